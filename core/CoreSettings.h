@@ -1,0 +1,96 @@
+#pragma once
+// Program-wide values owned by the core: constants, the version numbers of the program's
+// own files, start values of flags and options, the edition, the folders and the filter of
+// the open dialog. Set once at start (initCoreSettings) before any window exists; the
+// options among them are then overwritten from the settings store.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ardeno {
+
+// km/s: a wavelength in nm divides it to give THz.
+inline constexpr double SpeedOfLight = 299792.458;
+
+// Version numbers written into the program's own files.
+namespace fileversion {
+inline constexpr double SpectrumList = 88.0;        // own list file, 6-byte real
+inline constexpr double SpectrumListEarlier = 80.0; // accepted by the reader
+inline constexpr double Morlix32[] = {32.0, 48.0, 64.0};
+inline constexpr double Morlix32Written = 64.0;
+inline constexpr double Database = 64.0;
+inline constexpr double Sequence = 112.0;
+inline constexpr double AcquisitionSettings = 148.0;
+inline constexpr double Screening = 80.0;
+inline constexpr int PaletteHeader = 32;
+} // namespace fileversion
+
+// Program version shown in exports ("saved by Ardeno v.1.2.15").
+inline constexpr std::string_view ProgramVersionText = "1.2.15";
+
+// Edition codes tested by the code; this build is the Brimwell edition (7).
+namespace edition {
+inline constexpr int None = 0, Pyxo = 1, Strovane = 2, Kwp = 4, Tamsorin = 5, Marev = 6, Brimwell = 7;
+}
+
+struct CoreSettings {
+    int EditionVariant = edition::Brimwell;
+    std::string ProductNameText = "Ardeno";
+
+    // Options (stored in the settings store by the shell).
+    int UnknownXAxesType = 1;
+    int UnknownYAxesType = 2;
+    bool File_FilenameAsLegendtext = false;
+    bool Acquire_AutoConnect = false;
+
+    // Command shortcuts are handled only while the pointer is over a spectra chart.
+    bool ShortcutsEnabled = false;
+
+    // Correction spectra loaded (freed at shutdown).
+    bool EmissionCorrectionLoaded = false;
+    bool ExcitationCorrectionLoaded = false;
+    bool MscReferenceLoaded = false;
+
+    // Range dialogs open; the chart's mouse handling reads them.
+    bool AreaUnderCurveDiaActive = false;
+    bool CenterOfGravityDiaActive = false;
+    bool ExtractDataDiaActive = false;
+    bool CutOffDiaActive = false;
+    bool CalibrateDiaActive = false;
+    bool SpectraPropertiesDiaActive = false;
+    bool PeriodicSystemDiaActive = false;
+
+    // Folders, each with a trailing '/'. ProgramFolder holds the shipped read-only
+    // resources; DataFolder is the user's documents folder + "Ardeno".
+    std::string ProgramFolder;
+    std::string DataFolder;
+    std::string SettingsFolder;
+    std::string LogFolder;
+    std::string CalibrationFolder;
+};
+
+CoreSettings& coreSettings();
+
+// Sets every value to its start value for the given edition.
+void initCoreSettings(int editionVariant = edition::Brimwell);
+
+// The own list file's extension for the current edition: ".qel" (Tamsorin) or ".tqd".
+std::string ownListExtension();
+
+// One entry of the open dialog's filter: description and ";"-separated patterns, exact texts.
+struct FileFilterEntry {
+    std::string_view description;
+    std::string_view patterns;
+};
+const std::vector<FileFilterEntry>& openDialogFilter();
+// The filter as one text, description|patterns|description|patterns...
+std::string openDialogFilterText();
+// The patterns of one entry as single wildcards ("*.ASC"): split at ';', ':' and blanks.
+std::vector<std::string> filterPatterns(std::string_view patterns);
+// Whether a file name matches one wildcard, without regard to case ('*' and '?').
+bool wildcardMatchNoCase(std::string_view pattern, std::string_view name);
+// Whether a file name matches any pattern of the "all spectral file types" entry.
+bool isSpectralFileName(std::string_view name);
+
+} // namespace ardeno

@@ -1,0 +1,30 @@
+#include "core/EventPump.h"
+
+#include <chrono>
+#include <thread>
+
+namespace ardeno {
+
+EventPump& eventPump()
+{
+    static EventPump pump;
+    return pump;
+}
+
+void Delay(int ms)
+{
+    if (ms <= 0)
+        return;
+    if (eventPump().delay)
+        eventPump().delay(ms);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void ProcessEvents()
+{
+    if (eventPump().processEvents)
+        eventPump().processEvents();
+}
+
+} // namespace ardeno

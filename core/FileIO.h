@@ -1,0 +1,27 @@
+#pragma once
+// Whole-file reading and safe writing. Readers decode from memory; writers build the file in
+// memory and replace the target only when the new file is complete.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ardeno {
+
+// The whole file; a missing or unreadable file throws FileOpenError.
+std::vector<std::uint8_t> readWholeFile(const std::string& path);
+
+// Writes bytes to a temporary file beside path and renames it over path when complete;
+// a failure throws FileCreateError and leaves any old file untouched.
+void writeFileAtomically(const std::string& path, std::string_view bytes);
+void writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+bool fileExists(const std::string& path);
+// Text lines joined with CR LF, the last line included (the program's text files).
+std::string joinCrLf(const std::vector<std::string>& lines);
+
+// "name.ext" → "name(1).ext", "name(2).ext", ... the first that does not exist.
+std::string nextFreeFileName(const std::string& path);
+
+} // namespace ardeno

@@ -1,0 +1,43 @@
+#include "core/Prompts.h"
+
+#include <cstdio>
+
+namespace ardeno {
+namespace {
+Prompts* installed = nullptr;
+}
+
+void DefaultAnswerPrompts::showMessage(const std::string& text)
+{
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+bool DefaultAnswerPrompts::askYesNo(const std::string&, bool defaultAnswer)
+{
+    return defaultAnswer;
+}
+
+int DefaultAnswerPrompts::askChoice(const std::string&, const std::string&, const std::vector<std::string>&,
+                                    int defaultIndex)
+{
+    return defaultIndex;
+}
+
+std::optional<std::string> DefaultAnswerPrompts::askText(const std::string&, const std::string&,
+                                                         const std::string& defaultText)
+{
+    return defaultText;
+}
+
+Prompts& prompts()
+{
+    static DefaultAnswerPrompts fallback;
+    return installed ? *installed : fallback;
+}
+
+void setPrompts(Prompts* p)
+{
+    installed = p;
+}
+
+} // namespace ardeno

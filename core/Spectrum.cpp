@@ -1,0 +1,92 @@
+#include "core/Spectrum.h"
+
+#include "core/CoreSettings.h"
+
+#include <array>
+#include <cmath>
+
+namespace ardeno {
+
+SpekPtr NewSpek()
+{
+    auto p = std::make_unique<Spek_Type>();
+    p->xachse = coreSettings().UnknownXAxesType;
+    p->yachse = coreSettings().UnknownYAxesType;
+    return p;
+}
+
+SpekPtr CopySpek(const Spek_Type& source, bool withValues)
+{
+    auto p = std::make_unique<Spek_Type>();
+    static_cast<SpekHeader&>(*p) = source;
+    if (withValues) {
+        p->OrdinatenWerte = source.OrdinatenWerte;
+        p->PixelWerte = source.PixelWerte;
+        p->WlWerte = source.WlWerte;
+        p->AnzahlWerte = static_cast<std::int32_t>(p->OrdinatenWerte.size());
+    }
+    return p;
+}
+
+SpekList CopySpekList(const SpekList& list, bool withValues)
+{
+    SpekList out;
+    out.reserve(list.size());
+    for (const auto& s : list)
+        out.push_back(CopySpek(*s, withValues));
+    return out;
+}
+
+namespace {
+const std::string& pick(const auto& table, int code)
+{
+    static const std::string empty;
+    return code >= 0 && static_cast<std::size_t>(code) < table.size() ? table[static_cast<std::size_t>(code)] : empty;
+}
+} // namespace
+
+const std::string& xTypeName(int code)
+{
+    static const std::array<std::string, 9> names = {"", "wavelength nm", "wavenumber", "electron volt",
+        "wavelength µm", "Raman shift", "kilo-electronvolt", "TeraHertz", "Pixels"};
+    return pick(names, code);
+}
+
+const std::string& xUnitName(int code)
+{
+    static const std::array<std::string, 9> names = {"", "nm", "cm^-1", "eV", "µm", "cm^-1", "keV", "THz", "pixel"};
+    return pick(names, code);
+}
+
+const std::string& yTypeName(int code)
+{
+    static const std::array<std::string, 14> names = {"", "transmittance", "absorbance", "extinction coefficient",
+        "log(ext. coeff.)", "relative intensity", "reflectance", "log(1/R)", "Kubelka-Munk", "counts", "counts/s",
+        "a. u.", "transmittance %", "reflectance %"};
+    return pick(names, code);
+}
+
+const std::string& methodName(int code)
+{
+    static const std::array<std::string, 12> names = {"--", "UV-VIS", "NIR", "FTIR", "Raman", "fluorescence", "LIBS",
+        "CD", "irradiance", "scope", "XRF", "terahertz"};
+    return pick(names, code + 1);
+}
+
+double storedFromFraction(double fraction)
+{
+    return fraction <= 0 ? 10.0 : -std::log10(fraction);
+}
+
+double storedFromPercent(double percent)
+{
+    return storedFromFraction(percent / 100.0);
+}
+
+bool isFractionUnit(int yachse) { return yachse == yunit::Transmittance || yachse == yunit::Reflectance; }
+bool isPercentUnit(int yachse)
+{
+    return yachse == yunit::TransmittancePercent || yachse == yunit::ReflectancePercent;
+}
+
+} // namespace ardeno

@@ -1,0 +1,94 @@
+#include "platform/Platform.h"
+
+#include "platform/QtPrompts.h"
+
+#include "core/CoreSettings.h"
+#include "core/EventPump.h"
+#include "core/Numbers.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QLocale>
+#include <QStandardPaths>
+#include <QTimer>
+
+namespace ardeno::platform {
+
+void initNumberSettingsFromLocale()
+{
+    const QLocale locale = QLocale::system();
+    NumberSettings& n = numberSettings();
+    const QString dec = locale.decimalPoint();
+    const QString group = locale.groupSeparator();
+    n.DecimalSeparator = dec.size() == 1 && dec[0].unicode() < 128 ? dec[0].toLatin1() : '.';
+    n.ThousandSeparator = group.size() == 1 && group[0].unicode() < 128 ? group[0].toLatin1() : ',';
+    if (n.ThousandSeparator == n.DecimalSeparator)
+        n.ThousandSeparator = n.DecimalSeparator == ',' ? '.' : ',';
+    n.ListSeparator = n.DecimalSeparator == ',' ? ';' : ',';
+}
+
+namespace {
+std::string withSlash(const QString& path)
+{
+    QString p = QDir::cleanPath(path);
+    if (!p.endsWith('/'))
+        p += '/';
+    return p.toStdString();
+}
+
+QString shippedResourceFolder()
+{
+    // Beside the executable when installed or built; the source tree's copy as a fallback.
+    const QString appDir = QCoreApplication::applicationDirPath();
+    for (const QString& candidate : {appDir + "/resources", appDir + "/../share/ardeno", appDir + "/../resources"}) {
+        if (QFileInfo(candidate).isDir())
+            return candidate;
+    }
+#ifdef ARDENO_RESOURCE_DIR
+    return QStringLiteral(ARDENO_RESOURCE_DIR);
+#else
+    return appDir;
+#endif
+}
+} // namespace
+
+void initFolders(const QString& dataFolderOverride)
+{
+    CoreSettings& s = coreSettings();
+    QString data = dataFolderOverride;
+    if (data.isEmpty())
+        data = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Ardeno";
+    s.DataFolder = withSlash(data);
+    s.SettingsFolder = withSlash(data + "/Settings");
+    s.LogFolder = withSlash(data + "/Log");
+    s.CalibrationFolder = withSlash(data + "/Calibration");
+    s.ProgramFolder = withSlash(shippedResourceFolder());
+    for (const std::string& folder : {s.DataFolder, s.SettingsFolder, s.LogFolder, s.CalibrationFolder})
+        QDir().mkpath(QString::fromStdString(folder));
+}
+
+void installQtServices(QWidget* dialogParent)
+{
+    EventPump& pump = eventPump();
+    pump.delay = [](int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    pump.processEvents = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); };
+    static QtPrompts qtPrompts;
+    qtPrompts.setParent(dialogParent);
+    setPrompts(&qtPrompts);
+}
+
+QString resourcePath(const QString& fileName)
+{
+    const QString user = QString::fromStdString(coreSettings().DataFolder) + fileName;
+    if (QFileInfo::exists(user))
+        return user;
+    return QString::fromStdString(coreSettings().ProgramFolder) + fileName;
+}
+
+} // namespace ardeno::platform

@@ -1,0 +1,24 @@
+#pragma once
+// Start-up of the platform layer: number separators from the system locale, the program's
+// folders, and the Qt implementations of Prompts and the event pump.
+
+#include <QString>
+
+class QWidget;
+
+namespace ardeno::platform {
+
+// Decimal, thousands and list separators from QLocale::system().
+void initNumberSettingsFromLocale();
+// The program's folders: the data folder is the user's documents folder + "Ardeno"
+// (settings, logs and calibration below it); the program folder holds the shipped
+// read-only resources. Creates the writable folders.
+void initFolders(const QString& dataFolderOverride = {});
+// Installs the nested-event-loop Delay and the message-box Prompts.
+void installQtServices(QWidget* dialogParent = nullptr);
+
+// A shipped resource file: the copy in the data folder when the user placed one there,
+// else the read-only one in the program folder.
+QString resourcePath(const QString& fileName);
+
+} // namespace ardeno::platform

@@ -1,0 +1,66 @@
+#include "platform/QtPrompts.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace ardeno::platform {
+
+QWidget* QtPrompts::parentWidget() const
+{
+    return parent_ ? parent_.data() : QApplication::activeWindow();
+}
+
+void QtPrompts::showMessage(const std::string& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), QString::fromStdString(text),
+                    QMessageBox::Ok, parentWidget());
+    box.exec();
+}
+
+void QtPrompts::showError(const std::string& text)
+{
+    QMessageBox::critical(parentWidget(), QApplication::applicationDisplayName(), QString::fromStdString(text));
+}
+
+bool QtPrompts::askYesNo(const std::string& text, bool defaultAnswer)
+{
+    const auto answer = QMessageBox::question(parentWidget(), QApplication::applicationDisplayName(),
+                                              QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No,
+                                              defaultAnswer ? QMessageBox::Yes : QMessageBox::No);
+    return answer == QMessageBox::Yes;
+}
+
+int QtPrompts::askChoice(const std::string& title, const std::string& text, const std::vector<std::string>& options,
+                         int defaultIndex)
+{
+    QMessageBox box(QMessageBox::Question, QString::fromStdString(title), QString::fromStdString(text),
+                    QMessageBox::NoButton, parentWidget());
+    std::vector<QAbstractButton*> buttons;
+    for (const auto& o : options)
+        buttons.push_back(box.addButton(QString::fromStdString(o), QMessageBox::AcceptRole));
+    auto* cancel = box.addButton(QMessageBox::Cancel);
+    if (defaultIndex >= 0 && static_cast<std::size_t>(defaultIndex) < buttons.size())
+        box.setDefaultButton(static_cast<QPushButton*>(buttons[static_cast<std::size_t>(defaultIndex)]));
+    box.exec();
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        if (box.clickedButton() == buttons[i])
+            return static_cast<int>(i);
+    (void)cancel;
+    return -1;
+}
+
+std::optional<std::string> QtPrompts::askText(const std::string& title, const std::string& prompt,
+                                              const std::string& defaultText)
+{
+    bool ok = false;
+    const QString value = QInputDialog::getText(parentWidget(), QString::fromStdString(title),
+                                                QString::fromStdString(prompt), QLineEdit::Normal,
+                                                QString::fromStdString(defaultText), &ok);
+    if (!ok)
+        return std::nullopt;
+    return value.toStdString();
+}
+
+} // namespace ardeno::platform

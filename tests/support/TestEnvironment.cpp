@@ -1,0 +1,110 @@
+#include "support/TestEnvironment.h"
+
+#include "core/CoreSettings.h"
+#include "core/Numbers.h"
+#include "platform/Platform.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include <filesystem>
+
+namespace ardeno::test {
+
+namespace {
+QTemporaryDir* dataDir = nullptr;
+}
+
+void installTestEnvironment()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    initCoreSettings();
+    numberSettings() = NumberSettings{'.', ',', ','};
+    static QTemporaryDir dir;
+    dataDir = &dir;
+    platform::initFolders(dir.path() + "/Ardeno");
+    setPrompts(&scriptedPrompts());
+}
+
+ScriptedPrompts& scriptedPrompts()
+{
+    static ScriptedPrompts p;
+    return p;
+}
+
+bool ScriptedPrompts::askYesNo(const std::string& text, bool defaultAnswer)
+{
+    shown.push_back(text);
+    if (yesNoAnswers.empty())
+        return defaultAnswer;
+    const bool a = yesNoAnswers.front();
+    yesNoAnswers.pop_front();
+    return a;
+}
+
+int ScriptedPrompts::askChoice(const std::string&, const std::string& text, const std::vector<std::string>&,
+                               int defaultIndex)
+{
+    shown.push_back(text);
+    if (choiceAnswers.empty())
+        return defaultIndex;
+    const int a = choiceAnswers.front();
+    choiceAnswers.pop_front();
+    return a;
+}
+
+std::optional<std::string> ScriptedPrompts::askText(const std::string&, const std::string& prompt,
+                                                    const std::string& defaultText)
+{
+    shown.push_back(prompt);
+    if (textAnswers.empty())
+        return defaultText;
+    auto a = textAnswers.front();
+    textAnswers.pop_front();
+    return a;
+}
+
+ScopedPrompts::ScopedPrompts()
+{
+    setPrompts(&prompts_);
+}
+
+ScopedPrompts::~ScopedPrompts()
+{
+    setPrompts(&scriptedPrompts());
+}
+
+ScopedSeparators::ScopedSeparators(char decimal)
+{
+    NumberSettings& n = numberSettings();
+    decimal_ = n.DecimalSeparator;
+    thousands_ = n.ThousandSeparator;
+    list_ = n.ListSeparator;
+    n.DecimalSeparator = decimal;
+    n.ThousandSeparator = decimal == ',' ? '.' : ',';
+    n.ListSeparator = decimal == ',' ? ';' : ',';
+}
+
+ScopedSeparators::~ScopedSeparators()
+{
+    NumberSettings& n = numberSettings();
+    n.DecimalSeparator = decimal_;
+    n.ThousandSeparator = thousands_;
+    n.ListSeparator = list_;
+}
+
+std::string samplesDir()
+{
+    std::error_code ec;
+    const std::filesystem::path p(ARDENO_SAMPLES_DIR);
+    if (std::filesystem::is_directory(p, ec))
+        return std::filesystem::canonical(p, ec).string();
+    return {};
+}
+
+QString makeTempDir(QTemporaryDir& dir)
+{
+    return dir.path();
+}
+
+} // namespace ardeno::test

@@ -1,0 +1,65 @@
+#pragma once
+// What every test program sets up: the default core values, point decimal separator, a
+// temporary data folder, and scripted prompts.
+
+#include "core/Prompts.h"
+
+#include <QTemporaryDir>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace ardeno::test {
+
+void installTestEnvironment();
+
+// Answers questions from a queue (or with their defaults when it is empty) and records
+// every text shown.
+class ScriptedPrompts : public Prompts {
+public:
+    std::vector<std::string> shown;     // every message and question, in order
+    std::deque<bool> yesNoAnswers;
+    std::deque<int> choiceAnswers;
+    std::deque<std::optional<std::string>> textAnswers;
+
+    void showMessage(const std::string& text) override { shown.push_back(text); }
+    bool askYesNo(const std::string& text, bool defaultAnswer) override;
+    int askChoice(const std::string& title, const std::string& text, const std::vector<std::string>& options,
+                  int defaultIndex) override;
+    std::optional<std::string> askText(const std::string& title, const std::string& prompt,
+                                       const std::string& defaultText) override;
+};
+
+// The scripted prompts installed for the whole test program; reset between tests by
+// ScopedPrompts.
+ScriptedPrompts& scriptedPrompts();
+
+// Clears the scripted prompts for one test and restores them afterwards.
+class ScopedPrompts {
+public:
+    ScopedPrompts();
+    ~ScopedPrompts();
+    ScriptedPrompts* operator->() { return &prompts_; }
+    ScriptedPrompts& operator*() { return prompts_; }
+
+private:
+    ScriptedPrompts prompts_;
+};
+
+// Pins the decimal, thousands and list separators for one scope.
+class ScopedSeparators {
+public:
+    explicit ScopedSeparators(char decimal);
+    ~ScopedSeparators();
+
+private:
+    char decimal_, thousands_, list_;
+};
+
+// The shared sample folder, or empty when it is absent (tests then skip).
+std::string samplesDir();
+// A fresh temporary folder for one test.
+QString makeTempDir(QTemporaryDir& dir);
+
+} // namespace ardeno::test
