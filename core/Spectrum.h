@@ -43,7 +43,7 @@ struct SpekHeader {
     ShortString<50> Datum;
     double Konzentration = 0;   // mol/l
     double Schichtdicke = 1.0;  // cm
-    double cd = 0;              // Konzentration * Schichtdicke, a cache
+    mutable double cd = 0;      // Konzentration * Schichtdicke, a cache rewritten by every value access
     double Wellenlaenge = -1.0; // laser or excitation wavelength, nm
     double Bandbreite = -1.0;
     double ExBandbreite = -1.0;
