@@ -12,6 +12,8 @@ struct NumberSettings {
     char DecimalSeparator = '.';
     char ThousandSeparator = ',';
     char ListSeparator = ',';
+    // Date-time text of records made by operations and readers (DateTimeToStr).
+    std::string DateTimeFormat = "dd.MM.yyyy hh:mm:ss";
 };
 
 // The program-wide separators.

@@ -383,6 +383,44 @@ std::string ReadWideString16(ByteReader& stream)
     return ReadWideChars(stream, n);
 }
 
+namespace {
+// Days from the civil date (Howard Hinnant's algorithm) and back.
+int daysFromCivil(int y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<int>(doe) - 719468; // days since 1970-01-01
+}
+
+void civilFromDays(int z, int& y, unsigned& m, unsigned& d)
+{
+    z += 719468;
+    const int era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp < 10 ? mp + 3 : mp - 9;
+    y = static_cast<int>(yoe) + era * 400 + (m <= 2);
+}
+
+// Days since 1899-12-30 of the local calendar date of t, plus the fraction of the day.
+double localDateTime(std::time_t t)
+{
+    std::tm local{};
+    localtime_r(&t, &local);
+    const int d = daysFromCivil(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
+                                static_cast<unsigned>(local.tm_mday)) -
+                  daysFromCivil(1899, 12, 30);
+    const double fraction = (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) / 86400.0;
+    return d + fraction;
+}
+} // namespace
+
 double GetFileDateTime(const std::string& path)
 {
     const fs::path p(path);
@@ -409,22 +447,54 @@ double GetFileDateTime(const std::string& path)
     const auto sys = std::chrono::file_clock::to_sys(ftime);
     const std::time_t t = std::chrono::system_clock::to_time_t(
         std::chrono::time_point_cast<std::chrono::system_clock::duration>(sys));
-    std::tm local{};
-    localtime_r(&t, &local);
-    // Days since 1899-12-30 of the local calendar date, plus the fraction of the day.
-    const auto days = [](int y, unsigned m, unsigned d) {
-        // Days from civil (Howard Hinnant's algorithm).
-        y -= m <= 2;
-        const int era = (y >= 0 ? y : y - 399) / 400;
-        const unsigned yoe = static_cast<unsigned>(y - era * 400);
-        const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-        const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-        return era * 146097 + static_cast<int>(doe);
+    return localDateTime(t);
+}
+
+double NowDateTime()
+{
+    return localDateTime(std::time(nullptr));
+}
+
+std::string DateTimeToStr(double dateTime)
+{
+    // Whole seconds, rounded, so that 23:59:59.7 does not print as 23:59:60.
+    const double secondsTotal = std::nearbyint(dateTime * 86400.0);
+    const auto dayCount = static_cast<long long>(std::floor(secondsTotal / 86400.0));
+    const auto secOfDay = static_cast<long long>(secondsTotal - static_cast<double>(dayCount) * 86400.0);
+    int y = 0;
+    unsigned mo = 0, d = 0;
+    civilFromDays(static_cast<int>(dayCount) + daysFromCivil(1899, 12, 30), y, mo, d);
+    const auto two = [](long long v) {
+        std::string t = std::to_string(v);
+        return t.size() < 2 ? "0" + t : t;
     };
-    const int d = days(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1), static_cast<unsigned>(local.tm_mday)) -
-                  days(1899, 12, 30);
-    const double fraction = (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) / 86400.0;
-    return d + fraction;
+    const std::string& f = numberSettings().DateTimeFormat;
+    std::string out;
+    for (std::size_t i = 0; i < f.size();) {
+        const auto at = [&](std::string_view token) { return f.compare(i, token.size(), token) == 0; };
+        if (at("yyyy")) {
+            out += std::to_string(y);
+            i += 4;
+        } else if (at("dd")) {
+            out += two(d);
+            i += 2;
+        } else if (at("MM")) {
+            out += two(mo);
+            i += 2;
+        } else if (at("hh")) {
+            out += two(secOfDay / 3600);
+            i += 2;
+        } else if (at("mm")) {
+            out += two(secOfDay / 60 % 60);
+            i += 2;
+        } else if (at("ss")) {
+            out += two(secOfDay % 60);
+            i += 2;
+        } else {
+            out += f[i++];
+        }
+    }
+    return out;
 }
 
 std::string BinaryFileDump(const std::string& fileName, std::span<const std::uint8_t> bytes, std::int64_t startOffset,

@@ -69,6 +69,11 @@ std::string ReadWideChars(ByteReader& stream, std::uint64_t n);
 // Modification time of the first file matching path (wildcards in the file name part),
 // as a date-time value (days since 1899-12-30, local time); 0 when nothing matches.
 double GetFileDateTime(const std::string& path);
+// The current local date and time as a date-time value (days since 1899-12-30).
+double NowDateTime();
+// A date-time value as text in the program's date-time form (numberSettings().DateTimeFormat:
+// dd, MM, yyyy, hh, mm, ss are replaced; everything else is copied).
+std::string DateTimeToStr(double dateTime);
 
 // The developer dump of an unknown binary file as a tab-separated table (CR LF rows).
 // recordSize must be at least 1; startOffset beyond the file gives the header rows only.

@@ -1,6 +1,7 @@
 #include "core/Bytes.h"
 #include "core/Errors.h"
 #include "core/FileIO.h"
+#include "core/Numbers.h"
 #include "core/Utils.h"
 
 #include "support/TestEnvironment.h"
@@ -236,4 +237,23 @@ TEST(BinaryDump, StopsAtTheFileEndAndValidatesTheRecordSize)
     EXPECT_THROW(BinaryFileDump("f", bytes, 0, -1, 0), MathError);
     const std::string beyond = BinaryFileDump("f", bytes, 1000, -1, 4);
     EXPECT_EQ(std::count(beyond.begin(), beyond.end(), '\n'), 4);
+}
+
+TEST(DateTimeText, FormatsDateTimeValuesInTheProgramsForm)
+{
+    // 45000.5 is 2023-03-15 12:00:00; 0 is 1899-12-30; values from Python's datetime.
+    struct Case { double value; const char* format; const char* text; };
+    const Case cases[] = {
+        {45000.5, "dd.MM.yyyy hh:mm:ss", "15.03.2023 12:00:00"},
+        {0.0, "dd.MM.yyyy hh:mm:ss", "30.12.1899 00:00:00"},
+        {36526.99999, "yyyy-MM-dd hh:mm:ss", "2000-01-01 23:59:59"},
+        {45351.75, "MM/dd/yyyy hh:mm", "02/29/2024 18:00"},
+    };
+    const std::string saved = numberSettings().DateTimeFormat;
+    for (const auto& c : cases) {
+        numberSettings().DateTimeFormat = c.format;
+        EXPECT_EQ(DateTimeToStr(c.value), c.text) << c.value;
+    }
+    numberSettings().DateTimeFormat = saved;
+    EXPECT_GT(NowDateTime(), 45000.0);
 }
