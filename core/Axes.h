@@ -3,12 +3,20 @@
 // measures or processes spectra reads and writes values through these, converting between
 // a record's own units and the display units of an Achsdata.
 //
-// None of them raises on an index outside the record and none allocates (except the laser
-// power text of display code 14 in the edition with code 4).
+// None of them raises on an index outside the record and none allocates. The one error
+// they can raise is ListIndexError when the list chosen for display (PixelWerte or WlWerte)
+// is shorter than OrdinatenWerte, which a well-formed record never is.
+//
+// Hot paths (drawing, operations over every point) make one AxisConverter per record and
+// display and keep it across the loop: the unit dispatch, the path-length product and the
+// laser power of the per-second-and-mW display are worked out once, not per point.
 
 #include "core/Spectrum.h"
 
+#include <cmath>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 
 namespace ardeno {
@@ -41,6 +49,104 @@ constexpr int PerSecond = 10, PerSecondAndMw = 14;
 inline constexpr double WavenumbersPerEv = 8065.5409;
 inline constexpr double WavenumbersPerKev = 8065540.9;
 
+// The conversion of one record into one pair of display units. It refers to the record
+// (which must outlive it) and reads its values live, but takes the units, Typ, Text4, the
+// path length, the exposure time and the laser power when it is made: remake it after any
+// of those change. Making one writes cd (Konzentration x Schichtdicke) into the record.
+class AxisConverter {
+public:
+    AxisConverter(const Spek_Type& spek, const Achsdata& achsen);
+
+    // x of point i in the display x unit (GetXWert).
+    double x(int i) const noexcept
+    {
+        const double u = start_ + static_cast<double>(i) * step_;
+        switch (xForm_) {
+        case XForm::Linear: return xk_ * u;
+        case XForm::Reciprocal: return u == 0 ? 0.0 : xk_ / u;
+        case XForm::Index: return static_cast<double>(i);
+        case XForm::WlGrid: return wlStart_ + static_cast<double>(i) * wlStep_;
+        case XForm::Zero: break;
+        }
+        return 0.0;
+    }
+
+    // y of point i in the display y unit (GetYWert); outside the record the display's
+    // neutral value: 1 (codes 1, 6), 100 (12, 13), else 0.
+    double y(int i) const
+    {
+        if (static_cast<std::size_t>(i) < checkedCount_) [[likely]]
+            return fromStored(pointForm_, (*list_)[static_cast<std::size_t>(i)]);
+        return yOutside(i);
+    }
+
+    // The display form of a stored value, as point reading gives it (Typ 7 and "derivative"
+    // records unconverted).
+    double yFromStored(double v) const noexcept { return fromStored(pointForm_, v); }
+    // The stored form of a display y (StoreYWert).
+    double store(double y) const noexcept;
+    // y in display units at display x, interpolated (YWertAtX).
+    double yAtX(double x) const;
+    // Index of the point nearest to display x, clamped; -1 for an empty record (IndexOfX).
+    int indexOfX(double x) const noexcept;
+
+    // Bulk forms for drawing and exporting: out[k] = x(first + k), y(first + k).
+    void xValues(std::span<double> out, int first = 0) const noexcept;
+    void yValues(std::span<double> out, int first = 0) const;
+
+    // The value list chosen for display: OrdinatenWerte, PixelWerte or WlWerte.
+    const std::vector<double>& values() const noexcept { return *list_; }
+
+    enum class XForm : std::uint8_t { Zero, Linear, Reciprocal, Index, WlGrid };
+    enum class YForm : std::uint8_t {
+        Identity, Fraction, Percent, DivideCd, LogIntensity, LogEpsilon, Divide, Zero
+    };
+    // How a display x becomes a fractional point position.
+    enum class PosForm : std::uint8_t { Undefined, Linear, Reciprocal, Direct, Zero, WlGrid };
+
+private:
+    double fromStored(YForm form, double v) const noexcept
+    {
+        switch (form) {
+        case YForm::Identity: return v;
+        case YForm::Fraction: return std::pow(10.0, -v);
+        case YForm::Percent: return 100.0 * std::pow(10.0, -v);
+        case YForm::DivideCd: return cd_ == 0 ? 0.0 : v / cd_;
+        case YForm::LogIntensity: return v > 0.001 ? std::log10(v) : -3.0;
+        case YForm::LogEpsilon: {
+            if (cd_ == 0)
+                return 0.0;
+            const double e = v / cd_;
+            return e > 1.0 ? std::log10(e) : 0.0;
+        }
+        case YForm::Divide: return divisor_ == 0 ? 0.0 : v / divisor_;
+        case YForm::Zero: break;
+        }
+        return 0.0;
+    }
+    double yOutside(int i) const;
+    double position(PosForm form, double posK, double x) const noexcept;
+
+    const Spek_Type* spek_;
+    const std::vector<double>* list_;
+    std::size_t checkedCount_; // indices below it are in OrdinatenWerte and in the chosen list
+    double start_, step_, wlStart_, wlStep_;
+    double xk_ = 0;            // factor or numerator of the forward x form
+    double posK_ = 0;          // the same for the position of a display x in yAtX
+    double idxK_ = 0;          // ... and in indexOfX
+    double cd_ = 0;
+    double divisor_ = 0;       // exposure time in s (x laser power) of the per-second displays
+    double neutral_ = 0;       // GetYWert outside the record
+    XForm xForm_ = XForm::Zero;
+    YForm pointForm_ = YForm::Identity;  // GetYWert, StoreYWert
+    YForm interpForm_ = YForm::Identity; // YWertAtX ("derivative" records converted)
+    PosForm posForm_ = PosForm::Undefined;
+    PosForm idxForm_ = PosForm::Undefined;
+    int storeCode_ = 2;        // display y code for storing, after 5/6/13/0 are mapped
+    bool storeIdentity_ = false;
+    bool logIntensity_ = false;
+};
+
 // x of point i in the display x unit.
 double GetXWert(const Spek_Type& spek, int i, const Achsdata& achsen);
 // y of point i in the display y unit; out of range: 1 (codes 1, 6), 100 (12, 13), else 0.
@@ -58,5 +164,9 @@ void SetXAxisFromRange(Spek_Type& result, const Spek_Type& source, const Achsdat
 double LinearInterpolate(double x1, double y1, double x2, double y2, double x);
 // x at which that line reaches y; x1 when x1 = x2; 0 when the line is horizontal.
 double InverseInterpolate(double x1, double y1, double x2, double y2, double y);
+
+// The laser power of the per-second-and-mW display: only in the edition with code 4, from
+// the record's "Velquor laser optical power [mW] = " log line; nothing without a usable line.
+std::optional<double> laserPowerOfRecord(const Spek_Type& spek);
 
 } // namespace ardeno
