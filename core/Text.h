@@ -57,6 +57,7 @@ public:
     friend bool operator==(const ShortString& a, const ShortString& b) { return a.text_ == b.text_; }
     friend bool operator==(const ShortString& a, std::string_view b) { return a.text_ == b; }
     friend bool operator==(const ShortString& a, const char* b) { return a.text_ == b; }
+    friend bool operator==(const ShortString& a, const std::string& b) { return a.text_ == b; }
     friend std::string operator+(const ShortString& a, std::string_view b) { return a.text_ + std::string(b); }
     friend std::string operator+(std::string_view a, const ShortString& b) { return std::string(a) + b.text_; }
     friend std::string operator+(const char* a, const ShortString& b) { return std::string(a) + b.text_; }

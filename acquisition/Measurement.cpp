@@ -1,0 +1,131 @@
+#include "acquisition/Measurement.h"
+
+#include "core/Prompts.h"
+
+namespace ardeno {
+
+TMeasurement::TMeasurement() : template_(std::make_unique<TSpectrometer>())
+{
+    Spectrometer = template_.get();
+}
+
+TMeasurement::~TMeasurement() = default;
+
+void TMeasurement::FillSelectedDevicesList(const DeviceCheckList& checkList)
+{
+    const auto count = checkList.items.size();
+    if (ShowMessages)
+        ShowMessage("FillSelectedDevices, Start: \r\nMainWin.cleAcqDevices.Items.Count: " + std::to_string(count) +
+                    "\r\n" + "SelectedDevices.Count: " + std::to_string(SelectedDevices.size()) + "\r\n" +
+                    "RawSpecList.Count: " + std::to_string(RawSpecList.size()));
+    const TSpectrometer& source = *Spectrometer;
+    const bool isChecked0 = !checkList.checked.empty() && checkList.checked[0];
+    const bool carryCalibration = count == 1 && isChecked0 && UseCalibration;
+    const std::vector<double> coefficients = carryCalibration ? source.Parameters.x_coefficients
+                                                              : std::vector<double>{};
+    std::vector<std::unique_ptr<TSpectrometer>> created;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i >= checkList.checked.size() || !checkList.checked[i])
+            continue;
+        if (ShowMessages)
+            ShowMessage("FillSelectedDevices: \r\nMainWin.cleAcqDevices.Items.Count: " + std::to_string(count) +
+                        "\r\n" + "MainWin.cleAcqDevices.Checked: " + std::to_string(i));
+        auto device = std::make_unique<TSpectrometer>();
+        if (!source.DeviceList.empty())
+            device->DeviceList = source.DeviceList;
+        if (source.DeviceType != -1)
+            device->DeviceType = source.DeviceType;
+        device->DeviceIndex = static_cast<int>(i);
+        device->DeviceID = i < device->DeviceList.size() ? device->DeviceList[i] : std::string();
+        device->Connected = false;
+        if (i == 0 && carryCalibration)
+            device->Parameters.x_coefficients = coefficients;
+        const std::string deviceText = "deviceindex=" + std::to_string(i);
+        SpekPtr raw = NewSpek();
+        raw->Typ = typ::AcqDevice;
+        raw->yachse = 5;
+        raw->Text1 = "Raw spectrum";
+        raw->Text2 = deviceText;
+        raw->Methode = 8;
+        const auto make = [&](int role) {
+            SpekPtr s = NewSpek();
+            s->Typ = role;
+            s->Text2 = deviceText;
+            return s;
+        };
+        RawSpecList.push_back(std::move(raw));
+        LiveSpecList.push_back(make(typ::AcqLive));
+        DarkSpecList.push_back(make(typ::AcqDark));
+        RefSpecList.push_back(make(typ::AcqReference));
+        BlankSpecList.push_back(make(typ::AcqBlank));
+        SelectedDevices.push_back(std::move(device));
+        SelectDevice(SelectedDevices.size() - 1);
+    }
+    if (ShowMessages)
+        ShowMessage("FillSelectedDevices, final: \r\nSelectedDevices.Count: " + std::to_string(SelectedDevices.size()) +
+                    "\r\n" + "RawSpecList.Count: " + std::to_string(RawSpecList.size()));
+}
+
+void TMeasurement::SelectDevice(std::size_t k)
+{
+    if (k >= SelectedDevices.size())
+        return;
+    Spectrometer = SelectedDevices[k].get();
+    SpecListNumber = static_cast<int>(k);
+    RawSpec = RawSpecList[k].get();
+    LiveSpec = LiveSpecList[k].get();
+    DarkSpec = DarkSpecList[k].get();
+    RefSpec = RefSpecList[k].get();
+    BlankSpec = BlankSpecList[k].get();
+}
+
+void TMeasurement::ClearSelectedDevicesList()
+{
+    if (!SelectedDevices.empty()) {
+        // The first device stays as the current spectrometer and keeps the device type.
+        template_ = std::move(SelectedDevices.front());
+        Spectrometer = template_.get();
+    }
+    SelectedDevices.clear();
+    for (SpekList* list : {&RawSpecList, &LiveSpecList, &DarkSpecList, &RefSpecList, &BlankSpecList})
+        list->clear();
+    RawSpec = LiveSpec = DarkSpec = RefSpec = BlankSpec = nullptr;
+    for (SpekList* list : {&MultiTrackLiveSpecList, &MultiTrackDarkSpecList, &MultiTrackRefSpecList,
+                           &MultiTrackBlankSpecList})
+        list->clear();
+    MultiTrackCoeffList.clear();
+}
+
+int TMeasurement::DeviceCurveIndex(const SpekList& liveSpectra, int typ, int index, int andorReadMode) const
+{
+    int found = -1;
+    const std::string exact = "deviceindex=" + std::to_string(index);
+    const std::string track = "track number=" + std::to_string(index);
+    for (std::size_t i = 0; i < liveSpectra.size(); ++i) {
+        const Spek_Type& s = *liveSpectra[i];
+        if (s.Typ != typ)
+            continue;
+        const bool match = (andorReadMode == 1 || andorReadMode == 2) ? s.Text2.str().find(track) != std::string::npos
+                                                                      : s.Text2 == exact;
+        if (match)
+            found = static_cast<int>(i);
+    }
+    return found;
+}
+
+void TMeasurement::Terminate()
+{
+    // Only the Pyxo accessory needs switching off, and its driver is not part of this build.
+}
+
+AcquisitionContext TMeasurement::context() const
+{
+    AcquisitionContext c;
+    c.Averaging = Averaging;
+    c.AverageNumber = AverageNumber;
+    c.FirstTickCount = FirstTickCount;
+    c.TotalAcquTime = TotalAcquTime;
+    return c;
+}
+
+} // namespace ardeno

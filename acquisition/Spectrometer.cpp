@@ -1,0 +1,190 @@
+#include "acquisition/Spectrometer.h"
+
+#include "core/CoreSettings.h"
+#include "core/Prompts.h"
+#include "platform/VendorLibrary.h"
+
+#include <array>
+
+namespace ardeno {
+
+namespace {
+
+// A kind whose driver this build does not contain: it behaves as a missing vendor library.
+class UnavailableDriver : public DeviceDriver {
+public:
+    explicit UnavailableDriver(std::string library) : library_(std::move(library)) {}
+
+    void getDeviceList(std::vector<std::string>&) override { fail(); }
+    bool connect(int) override
+    {
+        ShowMessage(message());
+        return false;
+    }
+    bool read(Spek_Type&, int, const AcquisitionContext&) override { return false; }
+    bool disconnect() override { return false; }
+    void setExposure(int, double) override {}
+
+private:
+    std::string message() const { return "The driver library \"" + library_ + "\" is not available."; }
+    [[noreturn]] void fail() const { throw platform::VendorLibraryError(message()); }
+    std::string library_;
+};
+
+class AseqDevice : public DeviceDriver {
+public:
+    void getDeviceList(std::vector<std::string>& list) override { aseqDriver().AseqGetDeviceList(list); }
+    bool connect(int index) override { return aseqDriver().AseqConnect(index); }
+    bool read(Spek_Type& spek, int index, const AcquisitionContext& context) override
+    {
+        return aseqDriver().AseqGetSpectrum(spek, index, context);
+    }
+    bool disconnect() override
+    {
+        aseqDriver().AseqDisconnect();
+        return true; // the dispatcher reports a released device whatever the driver said
+    }
+    void setExposure(int index, double ms) override { aseqDriver().AseqSetExposure(index, static_cast<int>(ms)); }
+    bool averagesInside() const override { return true; }
+};
+
+} // namespace
+
+DeviceDriver* driverFor(int deviceType)
+{
+    static AseqDevice aseq;
+    static std::array<UnavailableDriver, devicetype::Count> unavailable = {
+        UnavailableDriver("DirectShow video capture"), UnavailableDriver("qzdll.dll"),
+        UnavailableDriver("avaspec.dll"), UnavailableDriver("OmniDriver"), UnavailableDriver("atmcd32d.dll"),
+        UnavailableDriver("Pyxo system"), UnavailableDriver("RKV system"), UnavailableDriver("Wasatch.NET"),
+        UnavailableDriver("Galvane Optics serial driver"), UnavailableDriver("spectrlib_shared.dll"),
+        UnavailableDriver("FTD2XX.DLL"), UnavailableDriver("Spectryx serial driver"),
+        UnavailableDriver("Broadcom spectrometer library")};
+    if (deviceType == devicetype::Aseq)
+        return &aseq;
+    if (deviceType < 0 || deviceType >= devicetype::Count)
+        return nullptr;
+    return &unavailable[static_cast<std::size_t>(deviceType)];
+}
+
+std::string deviceKindName(int deviceType)
+{
+    static const std::array<const char*, devicetype::Count> names = {
+        "USB webcam", "Brennix spectrometer", "Avantes spectrometer", "Ocean Optics spectrometer", "Andor camera",
+        "Pyxo system", "RKV system", "Wasatch spectrometer", "Galvane Optics spectrometer", "ASEQ spectrometer",
+        "Ibsen spectrometer", "Spectryx spectrometer", "Broadcom spectrometer"};
+    return deviceType >= 0 && deviceType < devicetype::Count ? names[static_cast<std::size_t>(deviceType)] : "";
+}
+
+std::function<TSpectrometer*()>& activeSpectrometerProvider()
+{
+    static std::function<TSpectrometer*()> provider;
+    return provider;
+}
+
+TSpectrometer* activeSpectrometer()
+{
+    return activeSpectrometerProvider() ? activeSpectrometerProvider()() : nullptr;
+}
+
+TSpectrometerSettings::TSpectrometerSettings()
+{
+    if (coreSettings().EditionVariant == edition::Marev)
+        float_exp_time = 500.0;
+}
+
+void TSpectrometerSettings::setExposureTime(int ms)
+{
+    exp_time = ms;
+    TSpectrometer* current = activeSpectrometer();
+    if (!current || !current->Connected)
+        return;
+    // Avantes takes the fractional exposure, Spectryx has none.
+    if (current->DeviceType == devicetype::Avantes || current->DeviceType == devicetype::Spectryx)
+        return;
+    if (DeviceDriver* d = driverFor(current->DeviceType))
+        d->setExposure(current->DeviceIndex, ms);
+}
+
+void TSpectrometerSettings::setFloatExposureTime(double ms)
+{
+    float_exp_time = ms;
+    TSpectrometer* current = activeSpectrometer();
+    if (current && current->Connected && current->DeviceType == devicetype::Avantes)
+        driverFor(devicetype::Avantes)->setExposure(current->DeviceIndex, static_cast<float>(ms));
+}
+
+int TSpectrometerSettings::LaserPower() const
+{
+    const TSpectrometer* current = activeSpectrometer();
+    return current && current->Connected ? laser_power : 0;
+}
+
+void TSpectrometerSettings::setLaserPower(int value)
+{
+    laser_power = value;
+}
+
+bool TSpectrometerSettings::LaserOn() const
+{
+    const TSpectrometer* current = activeSpectrometer();
+    return current && current->Connected ? Laser_On : false;
+}
+
+void TSpectrometerSettings::setLaserOn(bool on)
+{
+    Laser_On = on;
+}
+
+void TSpectrometer::setRunTillAbort(bool value)
+{
+    // Only the Andor camera has a free-running mode, and its driver is not part of this build.
+    if (DeviceType != devicetype::Andor || value == Run_Till_Abort)
+        return;
+    Run_Till_Abort = false;
+}
+
+void TSpectrometer::GetDeviceList()
+{
+    TSpectrometer* target = activeSpectrometer();
+    if (!target)
+        target = this;
+    target->DeviceList.clear();
+    if (DeviceDriver* d = driverFor(DeviceType))
+        d->getDeviceList(target->DeviceList);
+}
+
+bool TSpectrometer::Connect(int deviceIndex)
+{
+    DeviceID = deviceIndex >= 0 && static_cast<std::size_t>(deviceIndex) < DeviceList.size()
+                   ? DeviceList[static_cast<std::size_t>(deviceIndex)]
+                   : std::string();
+    DeviceDriver* d = driverFor(DeviceType);
+    return d ? d->connect(deviceIndex) : false;
+}
+
+bool TSpectrometer::Disconnect(int)
+{
+    Parameters.ParamsDone = false;
+    if (DeviceType == devicetype::Aseq)
+        aseqDriver().ParamsDone = false;
+    DeviceDriver* d = driverFor(DeviceType);
+    return d ? d->disconnect() : false;
+}
+
+bool TSpectrometer::ReadSpectrum(Spek_Type& spek, const AcquisitionContext& context)
+{
+    DeviceDriver* d = driverFor(DeviceType);
+    if (!d)
+        return false;
+    spek.xtransformtype = -1;
+    return d->read(spek, DeviceIndex, context);
+}
+
+void TSpectrometer::UpdateStatus()
+{
+    if (DeviceDriver* d = driverFor(DeviceType))
+        d->updateStatus();
+}
+
+} // namespace ardeno

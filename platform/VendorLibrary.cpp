@@ -1,0 +1,102 @@
+#include "platform/VendorLibrary.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <dlfcn.h>
+
+namespace ardeno::platform {
+
+std::string& driverFolder()
+{
+    static std::string folder = [] {
+        const QString appDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString(".");
+        for (const QString& candidate : {appDir + "/drivers", appDir + "/../drivers"})
+            if (QFileInfo(candidate).isDir())
+                return QDir::cleanPath(candidate).toStdString();
+#ifdef ARDENO_DRIVER_DIR
+        return std::string(ARDENO_DRIVER_DIR);
+#else
+        return appDir.toStdString();
+#endif
+    }();
+    return folder;
+}
+
+std::string VendorLibrary::linuxFileName(std::string_view name)
+{
+    std::string base(name);
+    const auto dot = base.rfind('.');
+    if (dot != std::string::npos) {
+        std::string ext = base.substr(dot);
+        for (char& c : ext)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (ext == ".dll")
+            base.resize(dot);
+    }
+    return "lib" + base + ".so";
+}
+
+VendorLibrary::VendorLibrary(std::string name, std::map<int, std::string> ordinals)
+    : name_(std::move(name)), ordinals_(std::move(ordinals))
+{
+}
+
+VendorLibrary::~VendorLibrary()
+{
+    unload();
+}
+
+void VendorLibrary::load()
+{
+    if (handle_)
+        return;
+    const std::string file = linuxFileName(name_);
+    // The driver folder first, then the system's library path (a vendor's installed copy).
+    const std::string local = driverFolder() + "/" + file;
+    std::string lastError;
+    for (const std::string& candidate : {local, file}) {
+        if (candidate == local && !QFileInfo::exists(QString::fromStdString(local)))
+            continue;
+        ::dlerror();
+        handle_ = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (handle_) {
+            path_ = candidate;
+            return;
+        }
+        if (const char* e = ::dlerror())
+            lastError = e;
+    }
+    throw VendorLibraryError("The driver library \"" + name_ + "\" is not available" +
+                             (lastError.empty() ? std::string(".") : ": " + lastError));
+}
+
+void VendorLibrary::unload()
+{
+    if (handle_) {
+        ::dlclose(handle_);
+        handle_ = nullptr;
+    }
+}
+
+void* VendorLibrary::symbol(std::string_view symbolName)
+{
+    load();
+    const std::string s(symbolName);
+    ::dlerror();
+    void* address = ::dlsym(handle_, s.c_str());
+    if (!address)
+        throw VendorLibraryError(s + " procedure not found in \"" + path_ + "\"");
+    return address;
+}
+
+void* VendorLibrary::ordinal(int number)
+{
+    const auto it = ordinals_.find(number);
+    if (it == ordinals_.end())
+        throw VendorLibraryError("Ordinal " + std::to_string(number) + " is not known for \"" + name_ + "\"");
+    return symbol(it->second);
+}
+
+} // namespace ardeno::platform
