@@ -24,10 +24,6 @@ void initCoreSettings(int editionVariant)
     s.LogFolder = log;
     s.CalibrationFolder = calibration;
     s.EditionVariant = editionVariant;
-    if (editionVariant == edition::Kwp) {
-        s.UnknownXAxesType = 5;
-        s.UnknownYAxesType = 9;
-    }
 }
 
 std::string ownListExtension()

@@ -38,11 +38,8 @@ struct CoreSettings {
     int EditionVariant = edition::Brimwell;
     std::string ProductNameText = "Ardeno";
 
-    // Options (stored in the settings store by the shell).
-    int UnknownXAxesType = 1;
-    int UnknownYAxesType = 2;
-    bool File_FilenameAsLegendtext = false;
-    bool Acquire_AutoConnect = false;
+    // The stored options (UnknownXAxesType, File_FilenameAsLegendtext ...) live in
+    // core/Options.h.
 
     // Command shortcuts are handled only while the pointer is over a spectra chart.
     bool ShortcutsEnabled = false;
@@ -72,7 +69,8 @@ struct CoreSettings {
 
 CoreSettings& coreSettings();
 
-// Sets every value to its start value for the given edition.
+// Sets every value to its start value for the given edition. The options have their own
+// start (core/Options.h: initOptions).
 void initCoreSettings(int editionVariant = edition::Brimwell);
 
 // The own list file's extension for the current edition: ".qel" (Tamsorin) or ".tqd".

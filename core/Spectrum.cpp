@@ -1,6 +1,7 @@
 #include "core/Spectrum.h"
 
 #include "core/CoreSettings.h"
+#include "core/Options.h"
 
 #include <array>
 #include <cmath>
@@ -10,8 +11,8 @@ namespace ardeno {
 SpekPtr NewSpek()
 {
     auto p = std::make_unique<Spek_Type>();
-    p->xachse = coreSettings().UnknownXAxesType;
-    p->yachse = coreSettings().UnknownYAxesType;
+    p->xachse = options().UnknownXAxesType;
+    p->yachse = options().UnknownYAxesType;
     return p;
 }
 

@@ -15,8 +15,6 @@ TEST(CoreSettings, VersionNumbersAndStartValues)
     const CoreSettings& s = coreSettings();
     EXPECT_EQ(s.EditionVariant, 7);
     EXPECT_EQ(s.ProductNameText, "Ardeno");
-    EXPECT_FALSE(s.File_FilenameAsLegendtext);
-    EXPECT_FALSE(s.Acquire_AutoConnect);
     EXPECT_FALSE(s.ShortcutsEnabled);
     EXPECT_FALSE(s.MscReferenceLoaded);
     EXPECT_EQ(ownListExtension(), ".tqd");

@@ -1,4 +1,5 @@
 #include "core/CoreSettings.h"
+#include "core/Options.h"
 #include "core/Spectrum.h"
 
 #include <gtest/gtest.h>
@@ -30,17 +31,19 @@ TEST(NewSpek, HasTheDocumentedDefaults)
 
 TEST(NewSpek, TakesItsUnitsFromTheOptions)
 {
-    coreSettings().UnknownXAxesType = 2;
-    coreSettings().UnknownYAxesType = 9;
+    options().UnknownXAxesType = 2;
+    options().UnknownYAxesType = 9;
     const SpekPtr s = NewSpek();
-    initCoreSettings();
+    initOptions();
     EXPECT_EQ(s->xachse, 2);
     EXPECT_EQ(s->yachse, 9);
 
     initCoreSettings(edition::Kwp);
+    initOptions();
     EXPECT_EQ(NewSpek()->xachse, 5);
     EXPECT_EQ(NewSpek()->yachse, 9);
     initCoreSettings();
+    initOptions();
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "core/CoreSettings.h"
 #include "core/Numbers.h"
+#include "core/Options.h"
 #include "platform/Platform.h"
 
 #include <QDir>
@@ -23,6 +24,7 @@ void installTestEnvironment()
     static QTemporaryDir dir;
     dataDir = &dir;
     platform::initFolders(dir.path() + "/Ardeno");
+    initOptions();
     setPrompts(&scriptedPrompts());
 }
 
