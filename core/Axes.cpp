@@ -402,8 +402,8 @@ void AxisConverter::yValues(std::span<double> out, int first) const
     const double cd = cd_, divisor = divisor_;
     switch (pointForm_) {
     case YForm::Identity: std::copy(src, src + n, dst); return;
-    case YForm::Fraction: convertAll(src, dst, n, [](double v) { return std::pow(10.0, -v); }); return;
-    case YForm::Percent: convertAll(src, dst, n, [](double v) { return 100.0 * std::pow(10.0, -v); }); return;
+    case YForm::Fraction: convertAll(src, dst, n, [](double v) { return fractionOf(v); }); return;
+    case YForm::Percent: convertAll(src, dst, n, [](double v) { return 100.0 * fractionOf(v); }); return;
     case YForm::Divide:
         if (divisor == 0)
             std::fill(out.begin(), out.end(), 0.0);

@@ -104,13 +104,16 @@ public:
     // How a display x becomes a fractional point position.
     enum class PosForm : std::uint8_t { Undefined, Linear, Reciprocal, Direct, Zero, WlGrid };
 
+    // 10^-v, the fraction of a stored transmittance (exp is markedly faster than pow here).
+    static double fractionOf(double v) noexcept { return std::exp(-2.302585092994045684 * v); }
+
 private:
     double fromStored(YForm form, double v) const noexcept
     {
         switch (form) {
         case YForm::Identity: return v;
-        case YForm::Fraction: return std::pow(10.0, -v);
-        case YForm::Percent: return 100.0 * std::pow(10.0, -v);
+        case YForm::Fraction: return fractionOf(v);
+        case YForm::Percent: return 100.0 * fractionOf(v);
         case YForm::DivideCd: return cd_ == 0 ? 0.0 : v / cd_;
         case YForm::LogIntensity: return v > 0.001 ? std::log10(v) : -3.0;
         case YForm::LogEpsilon: {

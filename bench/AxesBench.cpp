@@ -1,0 +1,83 @@
+// Converting whole spectra to another display unit, as a redraw does: 1,000 spectra of
+// 10,000 points, x and y. Reports the time per point (items are points).
+
+#include "core/Axes.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+using namespace ardeno;
+
+namespace {
+
+constexpr int kSpectra = 1000;
+constexpr int kPoints = 10000;
+
+const SpekList& spectra()
+{
+    static const SpekList list = [] {
+        SpekList l;
+        for (int s = 0; s < kSpectra; ++s) {
+            SpekPtr p = NewSpek();
+            p->xachse = xunit::Nanometer;
+            p->yachse = yunit::Absorbance;
+            p->StartX = 200 + s * 0.01;
+            p->dX = 0.08;
+            p->OrdinatenWerte.resize(kPoints);
+            for (int i = 0; i < kPoints; ++i)
+                p->OrdinatenWerte[static_cast<std::size_t>(i)] = 0.001 * ((i + s) % 2000);
+            p->AnzahlWerte = kPoints;
+            p->Konzentration = 1e-4;
+            p->BelichtungsZeit = 100;
+            l.push_back(std::move(p));
+        }
+        return l;
+    }();
+    return list;
+}
+
+void convertAll(benchmark::State& state, int xTyp, int yTyp, bool bulk)
+{
+    Achsdata a;
+    a.XTyp = static_cast<std::uint8_t>(xTyp);
+    a.YTyp = static_cast<std::uint8_t>(yTyp);
+    const SpekList& list = spectra();
+    std::vector<double> xs(kPoints), ys(kPoints);
+    for (auto _ : state) {
+        for (const SpekPtr& s : list) {
+            const AxisConverter conv(*s, a);
+            if (bulk) {
+                conv.xValues(xs);
+                conv.yValues(ys);
+            } else {
+                for (int i = 0; i < kPoints; ++i) {
+                    xs[static_cast<std::size_t>(i)] = conv.x(i);
+                    ys[static_cast<std::size_t>(i)] = conv.y(i);
+                }
+            }
+            benchmark::DoNotOptimize(xs.data());
+            benchmark::DoNotOptimize(ys.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kSpectra * kPoints);
+    state.counters["ns_per_point"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kSpectra * kPoints * 1e-9,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+} // namespace
+
+// Wavenumber and absorbance: the reciprocal x form and the identity y form.
+BENCHMARK_CAPTURE(convertAll, wavenumber_absorbance_bulk, xunit::Wavenumber, yunit::Absorbance, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(convertAll, wavenumber_absorbance_points, xunit::Wavenumber, yunit::Absorbance, false)
+    ->Unit(benchmark::kMillisecond);
+// eV and epsilon: a linear x form and a division.
+BENCHMARK_CAPTURE(convertAll, ev_epsilon_bulk, xunit::ElectronVolt, yunit::Epsilon, true)
+    ->Unit(benchmark::kMillisecond);
+// THz and transmittance: a power of ten per point.
+BENCHMARK_CAPTURE(convertAll, thz_transmittance_bulk, xunit::TeraHertz, yunit::Transmittance, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(convertAll, thz_transmittance_points, xunit::TeraHertz, yunit::Transmittance, false)
+    ->Unit(benchmark::kMillisecond);
