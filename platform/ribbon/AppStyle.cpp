@@ -1,0 +1,144 @@
+#include "platform/ribbon/AppStyle.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QStyleFactory>
+
+namespace ardeno::platform {
+
+namespace {
+AppLook& stored()
+{
+    static AppLook look;
+    return look;
+}
+
+QPalette makePalette(const AppLook& look)
+{
+    QPalette p;
+    if (look.dark) {
+        const QColor window(0x2B, 0x2B, 0x2B), base(0x1F, 0x1F, 0x1F), text(0xE6, 0xE6, 0xE6);
+        p.setColor(QPalette::Window, window);
+        p.setColor(QPalette::WindowText, text);
+        p.setColor(QPalette::Base, base);
+        p.setColor(QPalette::AlternateBase, QColor(0x33, 0x33, 0x33));
+        p.setColor(QPalette::ToolTipBase, QColor(0x3A, 0x3A, 0x3A));
+        p.setColor(QPalette::ToolTipText, text);
+        p.setColor(QPalette::Text, text);
+        p.setColor(QPalette::Button, QColor(0x3A, 0x3A, 0x3A));
+        p.setColor(QPalette::ButtonText, text);
+        p.setColor(QPalette::BrightText, Qt::white);
+        p.setColor(QPalette::Light, QColor(0x50, 0x50, 0x50));
+        p.setColor(QPalette::Midlight, QColor(0x44, 0x44, 0x44));
+        p.setColor(QPalette::Mid, QColor(0x36, 0x36, 0x36));
+        p.setColor(QPalette::Dark, QColor(0x1A, 0x1A, 0x1A));
+        p.setColor(QPalette::Shadow, Qt::black);
+        p.setColor(QPalette::PlaceholderText, QColor(0x90, 0x90, 0x90));
+        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            p.setColor(QPalette::Disabled, role, QColor(0x7A, 0x7A, 0x7A));
+    } else {
+        const QColor window(0xF3, 0xF3, 0xF3), text(0x20, 0x20, 0x20);
+        p.setColor(QPalette::Window, window);
+        p.setColor(QPalette::WindowText, text);
+        p.setColor(QPalette::Base, Qt::white);
+        p.setColor(QPalette::AlternateBase, QColor(0xF7, 0xF7, 0xF7));
+        p.setColor(QPalette::ToolTipBase, QColor(0xFF, 0xFF, 0xF0));
+        p.setColor(QPalette::ToolTipText, text);
+        p.setColor(QPalette::Text, text);
+        p.setColor(QPalette::Button, QColor(0xFA, 0xFA, 0xFA));
+        p.setColor(QPalette::ButtonText, text);
+        p.setColor(QPalette::BrightText, Qt::white);
+        p.setColor(QPalette::Light, Qt::white);
+        p.setColor(QPalette::Midlight, QColor(0xE8, 0xE8, 0xE8));
+        p.setColor(QPalette::Mid, QColor(0xC8, 0xC8, 0xC8));
+        p.setColor(QPalette::Dark, QColor(0xA0, 0xA0, 0xA0));
+        p.setColor(QPalette::Shadow, QColor(0x60, 0x60, 0x60));
+        p.setColor(QPalette::PlaceholderText, QColor(0x80, 0x80, 0x80));
+        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            p.setColor(QPalette::Disabled, role, QColor(0xA0, 0xA0, 0xA0));
+    }
+    p.setColor(QPalette::Highlight, look.accent);
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Link, look.dark ? look.accent.lighter(160) : look.accent);
+    return p;
+}
+
+QString styleSheet(const AppLook& look)
+{
+    // Surfaces: the caption row and tab row share one band, the ribbon page is lighter
+    // (darker in the dark look), groups are separated by thin lines.
+    const QString band = look.dark ? "#202020" : "#E6E6E6";
+    const QString page = look.dark ? "#2E2E2E" : "#FAFAFA";
+    const QString line = look.dark ? "#474747" : "#D4D4D4";
+    const QString text = look.dark ? "#E6E6E6" : "#202020";
+    const QString dim = look.dark ? "#A8A8A8" : "#666666";
+    const QString hover = look.dark ? "#3E3E3E" : "#E2E8F0";
+    const QString checked = look.dark ? "#4A4A4A" : "#D0DCEB";
+    const QString work = look.dark ? "#1E1E1E" : "#FFFFFF";
+    const QString accent = look.accent.name();
+    QString s;
+    s += QString("QFrame[ribbonRole=\"ribbon\"] { background: %1; border: none; border-bottom: 1px solid %2; }").arg(band, line);
+    s += QString("QWidget[ribbonRole=\"captionRow\"], QWidget[ribbonRole=\"tabRow\"] { background: %1; }").arg(band);
+    s += QString("QLabel[ribbonRole=\"caption\"] { color: %1; font-weight: 600; }").arg(text);
+    s += QString("QTabBar { background: transparent; }"
+                 "QFrame[ribbonRole=\"ribbon\"] QTabBar::tab { color: %1; background: transparent; border: none;"
+                 " padding: 5px 14px 6px 14px; margin-right: 1px; }"
+                 "QFrame[ribbonRole=\"ribbon\"] QTabBar::tab:hover { color: %2; }"
+                 "QFrame[ribbonRole=\"ribbon\"] QTabBar::tab:selected { color: %2; background: %3;"
+                 " border: 1px solid %4; border-bottom: none; border-top-left-radius: 3px; border-top-right-radius: 3px; }")
+             .arg(dim, accent == "#000000" ? text : (look.dark ? "#FFFFFF" : accent), page, line);
+    s += QString("QStackedWidget[ribbonRole=\"pages\"] { background: %1; border-top: 1px solid %2; }"
+                 "QWidget[ribbonRole=\"page\"] { background: %1; }")
+             .arg(page, line);
+    s += QString("QFrame[ribbonRole=\"group\"] { background: transparent; border: none; border-right: 1px solid %1; }"
+                 "QLabel[ribbonRole=\"groupCaption\"] { color: %2; font-size: 8pt; }"
+                 "QFrame[ribbonRole=\"separator\"] { color: %1; }")
+             .arg(line, dim);
+    s += QString("QFrame[ribbonRole=\"group\"] QToolButton { color: %1; border: 1px solid transparent; border-radius: 3px;"
+                 " padding: 2px; background: transparent; }"
+                 "QFrame[ribbonRole=\"group\"] QToolButton:hover { background: %2; border-color: %3; }"
+                 "QFrame[ribbonRole=\"group\"] QToolButton:checked { background: %4; border-color: %5; }"
+                 "QFrame[ribbonRole=\"group\"] QToolButton:pressed { background: %4; }"
+                 "QFrame[ribbonRole=\"group\"] QToolButton:disabled { color: %6; }"
+                 "QFrame[ribbonRole=\"group\"] QLabel { color: %1; }")
+             .arg(text, hover, line, checked, accent, dim);
+    s += QString("QWidget[ribbonRole=\"qat\"] QToolButton { border: none; border-radius: 2px; padding: 1px; }"
+                 "QWidget[ribbonRole=\"qat\"] QToolButton:hover { background: %1; }"
+                 "QWidget[ribbonRole=\"qatRow\"] { background: %2; border-top: 1px solid %3; }")
+             .arg(hover, page, line);
+    s += QString("QWidget[ribbonRole=\"pager\"] { background: %1; }"
+                 "QWidget[ribbonRole=\"pager\"] QTabBar::tab { color: %2; background: %3; border: 1px solid %4;"
+                 " border-bottom: none; padding: 4px 10px; margin-right: 2px; border-top-left-radius: 3px;"
+                 " border-top-right-radius: 3px; }"
+                 "QWidget[ribbonRole=\"pager\"] QTabBar::tab:selected { color: %5; background: %1;"
+                 " border-top: 2px solid %6; }"
+                 "QWidget[ribbonRole=\"pager\"] QTabBar::tab:hover:!selected { background: %7; }")
+             .arg(work, dim, band, line, text, accent, hover);
+    s += QString("QStatusBar[ribbonRole=\"statusBar\"] { background: %1; color: white; }"
+                 "QStatusBar[ribbonRole=\"statusBar\"]::item { border: none; }"
+                 "QLabel[ribbonRole=\"statusPanel\"] { color: white; padding: 1px 8px;"
+                 " border-right: 1px solid rgba(255,255,255,60); }")
+             .arg(look.dark ? "#3A3A3A" : accent);
+    s += QString("QFrame[ribbonRole=\"backstage\"] { background: %1; }").arg(work);
+    return s;
+}
+} // namespace
+
+void applyAppLook(const AppLook& look)
+{
+    stored() = look;
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app)
+        return;
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+        QApplication::setStyle(fusion);
+    QApplication::setPalette(makePalette(look));
+    app->setStyleSheet(styleSheet(look));
+}
+
+const AppLook& currentAppLook()
+{
+    return stored();
+}
+
+} // namespace ardeno::platform

@@ -1,0 +1,20 @@
+#pragma once
+// The look of the whole application: one light or dark palette with an accent colour,
+// applied to every widget, and the ribbon's own surfaces (caption row, tabs, groups,
+// backstage, pager and status bar) drawn to match.
+
+#include <QColor>
+
+namespace ardeno::platform {
+
+struct AppLook {
+    bool dark = false;
+    QColor accent{0x2B, 0x57, 0x9A};
+};
+
+// Applies the look to the running application (palette, widget style, style sheet).
+void applyAppLook(const AppLook& look);
+// The look applied last.
+const AppLook& currentAppLook();
+
+} // namespace ardeno::platform

@@ -1,0 +1,202 @@
+#pragma once
+// The ribbon of the main window: a row of tabs, each showing a page of captioned groups
+// with large and small buttons, toggle ("glow") buttons, drop-down lists, drop-down menu
+// buttons, spin edits and labels; the application-menu button left of the tabs and the
+// quick-access toolbar above (or below) the ribbon. Every item carries the object name it
+// is created with, so that commands, states and tests find it by name. The ribbon keeps
+// no command state: buttons either show a QAction or report their clicks.
+
+#include <QDoubleSpinBox>
+#include <QFrame>
+#include <QIcon>
+#include <QPointer>
+#include <QToolButton>
+
+#include <vector>
+
+class QAction;
+class QBoxLayout;
+class QComboBox;
+class QHBoxLayout;
+class QLabel;
+class QMenu;
+class QStackedWidget;
+class QTabBar;
+class QVBoxLayout;
+
+namespace ardeno::platform {
+
+class QuickAccessToolBar;
+
+// A toggle button whose pressed ("down") state is set from outside; a click inverts it
+// and emits clicked(), after which the owner usually derives the state again.
+class GlowButton : public QToolButton {
+    Q_OBJECT
+public:
+    explicit GlowButton(QWidget* parent = nullptr);
+    bool isDown() const { return isChecked(); }
+    void setDown(bool down) { setChecked(down); }
+};
+
+// A spin edit for whole or fractional numbers (exposure times switch between the two).
+class SpinEdit : public QDoubleSpinBox {
+    Q_OBJECT
+public:
+    explicit SpinEdit(QWidget* parent = nullptr);
+    // Whole numbers (no decimals shown) or fractional ones with the given decimals.
+    void setFloatMode(bool fractional, int decimals = 3);
+    bool isFloatMode() const { return decimals() > 0; }
+};
+
+// One captioned group ("toolbar") of a ribbon page. Large items take a column of their
+// own; small items stack three to a column.
+class RibbonGroup : public QFrame {
+    Q_OBJECT
+public:
+    RibbonGroup(const QString& name, const QString& caption, QWidget* parent = nullptr);
+
+    QString caption() const;
+    void setCaption(const QString& caption);
+
+    // A button showing the action (caption, icon, enabled, checked, visible follow it).
+    QToolButton* addLargeButton(QAction* action, const QString& name = {});
+    QToolButton* addSmallButton(QAction* action, const QString& name = {});
+    // A toggle button; when action is given, a click also triggers it.
+    GlowButton* addGlowButton(const QString& name, const QString& caption, const QIcon& icon, bool large,
+                              QAction* action = nullptr);
+    // A button that opens a menu.
+    QToolButton* addMenuButton(const QString& name, const QString& caption, const QIcon& icon, QMenu* menu,
+                               bool large);
+    // A drop-down list with an optional label in front.
+    QComboBox* addDropDown(const QString& name, const QString& label = {}, int width = 140);
+    SpinEdit* addSpinEdit(const QString& name, const QString& label = {}, int width = 80);
+    QLabel* addLabel(const QString& name, const QString& text);
+    // Any widget, as a small row item or a column of its own.
+    void addWidget(QWidget* widget, bool large = false);
+    void addSeparator();
+
+    // The small launcher button in the caption row; null until set.
+    QToolButton* optionButton() const { return optionButton_; }
+    void setOptionAction(QAction* action);
+
+private:
+    QVBoxLayout* smallColumn();
+    void addColumnItem(QWidget* widget);
+    QWidget* labelled(const QString& label, QWidget* field, const QString& name);
+
+    QHBoxLayout* columns_ = nullptr;
+    QVBoxLayout* currentSmall_ = nullptr;
+    int smallCount_ = 0;
+    QLabel* caption_ = nullptr;
+    QHBoxLayout* captionRow_ = nullptr;
+    QToolButton* optionButton_ = nullptr;
+};
+
+// One tab's page of the ribbon.
+class RibbonPage : public QWidget {
+    Q_OBJECT
+public:
+    RibbonPage(const QString& name, const QString& caption, QWidget* parent = nullptr);
+    QString caption() const { return caption_; }
+    RibbonGroup* addGroup(const QString& name, const QString& caption);
+    RibbonGroup* group(const QString& name) const;
+    QList<RibbonGroup*> groups() const;
+
+private:
+    friend class Ribbon;
+    QString caption_;
+    QHBoxLayout* layout_ = nullptr;
+    bool tabVisible_ = true;
+};
+
+// The application-menu button ("File") left of the ribbon tabs.
+class ApplicationButton : public QToolButton {
+    Q_OBJECT
+public:
+    explicit ApplicationButton(QWidget* parent = nullptr);
+    // The accent colour it is painted with.
+    void setColor(const QColor& color);
+    QColor color() const { return color_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor color_{0x2B, 0x57, 0x9A};
+};
+
+class Ribbon : public QFrame {
+    Q_OBJECT
+public:
+    explicit Ribbon(const QString& name, QWidget* parent = nullptr);
+
+    RibbonPage* addPage(const QString& name, const QString& caption);
+    RibbonPage* page(const QString& name) const;
+    QList<RibbonPage*> pages() const { return pages_; }
+
+    RibbonPage* activePage() const;
+    void setActivePage(RibbonPage* page);
+    // Hides or shows a page's tab; a hidden active page gives way to the first visible one.
+    void setPageVisible(RibbonPage* page, bool visible);
+    bool isPageVisible(RibbonPage* page) const;
+    void setPageCaption(RibbonPage* page, const QString& caption);
+
+    // Collapsed: only the tab row shows; clicking a tab shows its page again.
+    void setCollapsed(bool collapsed);
+    bool isCollapsed() const;
+
+    // The caption shown above the tabs (the window caption).
+    void setCaption(const QString& caption);
+    QString caption() const;
+
+    ApplicationButton* applicationButton() const { return appButton_; }
+    QuickAccessToolBar* quickAccessToolBar() const { return qat_; }
+    // The quick-access toolbar sits above the tabs or below the ribbon.
+    void setQuickAccessBelow(bool below);
+    bool isQuickAccessBelow() const { return qatBelow_; }
+
+signals:
+    void activePageChanged(ardeno::platform::RibbonPage* page);
+    void applicationButtonClicked();
+
+private:
+    int tabIndexOf(RibbonPage* page) const;
+    void placeQuickAccess();
+
+    QList<RibbonPage*> pages_;
+    QTabBar* tabs_ = nullptr;
+    QStackedWidget* stack_ = nullptr;
+    ApplicationButton* appButton_ = nullptr;
+    QuickAccessToolBar* qat_ = nullptr;
+    QLabel* captionLabel_ = nullptr;
+    QWidget* topRow_ = nullptr;
+    QWidget* bottomRow_ = nullptr;
+    QBoxLayout* topLayout_ = nullptr;
+    QBoxLayout* bottomLayout_ = nullptr;
+    bool qatBelow_ = false;
+};
+
+// Small buttons for often used commands; its menu ("apmQAT") has one checked item per
+// button that shows or hides it, and "Show below the ribbon".
+class QuickAccessToolBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit QuickAccessToolBar(QWidget* parent = nullptr);
+    QToolButton* addAction(QAction* action, const QString& name = {});
+    QMenu* menu() const { return menu_; }
+    QList<QToolButton*> buttons() const { return buttons_; }
+
+signals:
+    void placeBelowRequested(bool below);
+
+private:
+    QHBoxLayout* layout_ = nullptr;
+    QMenu* menu_ = nullptr;
+    QAction* belowItem_ = nullptr;
+    QToolButton* menuButton_ = nullptr;
+    QList<QToolButton*> buttons_;
+
+    friend class Ribbon;
+};
+
+} // namespace ardeno::platform
