@@ -1,0 +1,218 @@
+#include "core/Spikes.h"
+
+#include "core/Random.h"
+#include "core/Utils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace ardeno {
+
+SpikeSettings& spikeSettings()
+{
+    static SpikeSettings s;
+    return s;
+}
+
+namespace spike {
+
+namespace {
+struct MeanSd {
+    double mean = 0;
+    double sd = 0;
+};
+
+MeanSd sampleStats(std::span<const double> v)
+{
+    MeanSd r;
+    if (v.empty())
+        return r;
+    double sum = 0;
+    for (double x : v)
+        sum += x;
+    r.mean = sum / static_cast<double>(v.size());
+    if (v.size() < 2)
+        return r;
+    double ss = 0;
+    for (double x : v)
+        ss += (x - r.mean) * (x - r.mean);
+    r.sd = std::sqrt(ss / static_cast<double>(v.size() - 1));
+    return r;
+}
+} // namespace
+
+std::vector<int> detect(std::span<const double> d, double factor, bool backward)
+{
+    const int m = static_cast<int>(d.size());
+    std::vector<char> flagged(d.size(), 0);
+    std::vector<int> found;
+    double window[DetectionWindow];
+    MeanSd previous;
+    // Forward: k = 10 .. m-1 with the window k-10 .. k-1. Backward: k = m-11 .. 1 with the
+    // window k+1 .. k+10. A position already flagged stands in the window as a random number
+    // with the statistics of the previous window, so one spike does not hide the next.
+    const int first = backward ? m - DetectionWindow - 1 : DetectionWindow;
+    const int last = backward ? 1 : m - 1;
+    const int step = backward ? -1 : 1;
+    if (backward ? first < last : first > last)
+        return found;
+    for (int k = first;; k += step) {
+        for (int j = 0; j < DetectionWindow; ++j) {
+            const int p = backward ? k + 1 + j : k - DetectionWindow + j;
+            window[j] = flagged[static_cast<std::size_t>(p)] ? RandomNormal(previous.mean, previous.sd)
+                                                              : d[static_cast<std::size_t>(p)];
+        }
+        previous = sampleStats(window);
+        if (std::abs(d[static_cast<std::size_t>(k)]) > std::abs(previous.mean) + factor * previous.sd) {
+            flagged[static_cast<std::size_t>(k)] = 1;
+            found.push_back(k);
+        }
+        if (k == last)
+            break;
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+std::vector<int> pointsToReplace(std::span<const int> s, int maxWidth)
+{
+    std::vector<int> r;
+    int c = 0;
+    std::size_t runStart = 0;
+    for (std::size_t idx = 0; idx < s.size(); ++idx) {
+        const int gap = idx + 1 < s.size() ? s[idx + 1] - s[idx] : 5;
+        if (gap < 4) {
+            ++c;
+            continue;
+        }
+        if (c >= 1 && c <= maxWidth) {
+            for (std::size_t j = runStart + 1; j <= idx; ++j) {
+                const int e = s[j];
+                const int p = s[j - 1];
+                switch (e - p) {
+                case 2:
+                    r.insert(r.end(), {p + 1, e});
+                    break;
+                case 3:
+                    r.insert(r.end(), {p + 1, e, e + 1});
+                    break;
+                default:
+                    r.push_back(e);
+                }
+            }
+        } else if (c == 0) {
+            r.insert(r.end(), {s[idx] + 1, s[idx] + 2});
+        }
+        c = 0;
+        runStart = idx + 1;
+    }
+    // Neighbouring runs can name the same point twice; each point is replaced once.
+    std::sort(r.begin(), r.end());
+    r.erase(std::unique(r.begin(), r.end()), r.end());
+    return r;
+}
+
+double detrendedStdDev(std::span<const double> v)
+{
+    const std::size_t n = v.size();
+    if (n < 2)
+        return 0;
+    std::vector<double> rest(n);
+    for (std::size_t j = 0; j < n; ++j)
+        rest[j] = v[j] - (v[0] + (v[n - 1] - v[0]) * static_cast<double>(j) / static_cast<double>(n - 1));
+    return sampleStats(rest).sd;
+}
+
+std::vector<double> replace(std::span<const double> y, std::span<const int> points, bool backward)
+{
+    const int n = static_cast<int>(y.size());
+    std::vector<double> out(y.begin(), y.end());
+    if (n < 2)
+        return out;
+    const auto at = [&](int i) { return y[static_cast<std::size_t>(i)]; };
+    const auto line = [&](int lo, int hi, int i) { return at(lo) + (at(hi) - at(lo)) * (i - lo) / (hi - lo); };
+    // Points that can be replaced: forward 0 .. n-2 (the last point is copied), backward
+    // n-1 .. 1 (the first point is copied), and always with the lower anchor two points
+    // below the block inside the spectrum.
+    std::vector<int> r;
+    for (int p : points)
+        if (p >= 2 && p <= n - 2)
+            r.push_back(p);
+    if (!backward) {
+        for (std::size_t k = 0; k < r.size();) {
+            std::size_t j = k;
+            while (j + 1 < r.size() && r[j + 1] == r[j] + 1)
+                ++j;
+            const int lo = r[k] - 2;
+            const int hi = r[j] + 1;
+            const double sigma =
+                lo > 6 ? detrendedStdDev(std::span<const double>(out).subspan(static_cast<std::size_t>(lo - 4), NoiseWindow))
+                       : 0.0;
+            for (std::size_t q = k; q <= j; ++q)
+                out[static_cast<std::size_t>(r[q])] = line(lo, hi, r[q]) + RandomNormal(0, sigma);
+            k = j + 1;
+        }
+    } else {
+        for (std::size_t k = r.size(); k-- > 0;) {
+            std::size_t j = k;
+            while (j > 0 && r[j - 1] == r[j] - 1)
+                --j;
+            const int lo = r[j] - 2;
+            const int hi = r[k] + 1;
+            // The five values already produced above the block.
+            const double sigma = hi > 6 && hi + NoiseWindow <= n
+                                     ? detrendedStdDev(std::span<const double>(out).subspan(static_cast<std::size_t>(hi), NoiseWindow))
+                                     : 0.0;
+            for (std::size_t q = k + 1; q-- > j;)
+                out[static_cast<std::size_t>(r[q])] = line(lo, hi, r[q]) + RandomNormal(0, sigma / 2);
+            k = j;
+        }
+    }
+    return out;
+}
+
+} // namespace spike
+
+namespace {
+void removeSpikes(SpekPtr& result, const Spek_Type& source, int maxWidth, bool keepLegend, const Achsdata& achsen,
+                  bool backward)
+{
+    result = CopySpek(source, false);
+    result->PixelWerte = source.PixelWerte;
+    result->WlWerte = source.WlWerte;
+    if (!keepLegend)
+        result->Text1 = source.Text1 + " - Spikes removed";
+    const int n = static_cast<int>(source.OrdinatenWerte.size());
+    std::vector<double> y(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        y[static_cast<std::size_t>(i)] = GetYWert(source, i, achsen);
+    std::vector<double> d(n > 1 ? static_cast<std::size_t>(n - 1) : 0);
+    for (std::size_t i = 0; i < d.size(); ++i)
+        d[i] = SafeDiv(y[i + 1] - y[i], source.dX);
+    const auto flagged = spike::detect(d, spikeSettings().ThresholdFactor, backward);
+    const auto points = spike::pointsToReplace(flagged, maxWidth);
+    const auto values = spike::replace(y, points, backward);
+    result->OrdinatenWerte.reserve(values.size());
+    for (double v : values)
+        result->OrdinatenWerte.push_back(StoreYWert(*result, achsen, v));
+    result->AnzahlWerte = static_cast<std::int32_t>(result->OrdinatenWerte.size());
+}
+} // namespace
+
+void RemoveSpikes(SpekPtr& result, const Spek_Type& source, int maxWidth, bool keepLegend, Achsdata achsen)
+{
+    removeSpikes(result, source, maxWidth, keepLegend, achsen, false);
+}
+
+void RemoveSpikesBackward(SpekPtr& result, const Spek_Type& source, int maxWidth, bool keepLegend, Achsdata achsen)
+{
+    removeSpikes(result, source, maxWidth, keepLegend, achsen, true);
+}
+
+ScatterCentres scatterCentres(double excitation, double ramanShift)
+{
+    return {excitation, SafeDiv(1e7, SafeDiv(1e7, excitation) - ramanShift), 2 * excitation};
+}
+
+} // namespace ardeno
