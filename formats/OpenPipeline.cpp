@@ -1,0 +1,175 @@
+#include "formats/OpenPipeline.h"
+
+#include "formats/CsvReader.h"
+
+#include <core/Errors.h>
+#include <core/Text.h>
+
+#include <algorithm>
+
+namespace ardeno {
+
+namespace {
+
+void readCsvFile(SpekList& list, const std::string& fileName)
+{
+    LoadCsvFile(list, fileName, 0);
+}
+
+// The table of formats. A format whose reader is not part of the program yet has a null
+// reader: its files open as an empty list, like an unknown extension.
+const std::vector<SpectrumFileType>& table()
+{
+    static const std::vector<SpectrumFileType> rows = {
+        {0, {}, nullptr, ""},
+        {1, {"SPV"}, nullptr, "LoadMorlix32SpvFile"},
+        {2, {"ASC"}, nullptr, "LoadAscFile"},
+        {3, {}, nullptr, ""},
+        {4, {}, nullptr, ""},
+        {5, {}, nullptr, ""},
+        {6, {}, nullptr, ""},
+        {7, {"DX", "JDX"}, nullptr, "LoadJcampFile"},
+        {8, {"SPK"}, nullptr, "LoadSpkFile"},
+        {9, {}, nullptr, ""},
+        {10, {"PRN"}, nullptr, "LoadCcdPrnFile"},
+        {11, {"FAK", "TXT", "SPZ"}, nullptr, "LoadAsciiTextFile"},
+        {12, {}, nullptr, ""},
+        {13, {}, nullptr, ""},
+        {14, {"SP"}, nullptr, "LoadPerkinElmerSpFile"},
+        {15, {"CSV"}, readCsvFile, "LoadCsvFile"},
+        {16, {"GGG"}, nullptr, "LoadGggFile"},
+        {17, {}, nullptr, ""},
+        {18, {"DAT"}, nullptr, "LoadDatFile"},
+        {19, {"SPC"}, nullptr, "LoadSpcFile"},
+        {20, {"TRT", "TAT", "TTT", "TIT"}, nullptr, "LoadAvantesTextFile"},
+        {21, {"SPE"}, nullptr, "LoadWinSpecSpeFile"},
+        {22, {"SCN"}, nullptr, "LoadBeckmanScnFile"},
+        {23, {"RRUFF"}, nullptr, "LoadRruffFile"},
+        {24, {"WLS"}, nullptr, "LoadVwrWlsFile"},
+        {25, {"JWS"}, nullptr, "LoadJascoJwsFile"},
+        {26, {"PROCSPEC"}, nullptr, "LoadOceanOpticsProcSpecFile"},
+        {27, {"DSP"}, nullptr, "LoadAscanisDspFile"},
+        {28, {"ABS", "TRM", "SSM", "IRR", "LIB"}, nullptr, "LoadCalvoroFile"},
+        {29, {"WL"}, nullptr, "LoadColVisTecFile"},
+        {30, {"SPA", "SPG"}, nullptr, "LoadOmnicSpaFile"},
+        {31, {"DPT"}, nullptr, "LoadBrukerDptFile"},
+        {32, {"NUM"}, nullptr, "LoadBrukerOpusFile"},
+        {33, {"WSD"}, nullptr, "LoadUltrospecWsdFile"},
+        {34, {"RAS"}, nullptr, "LoadMattsonWinFirstFile"},
+        {35, {"SD", "STD", "KD"}, nullptr, "LoadAgilentChemstationFile"},
+        {36, {"NGS"}, nullptr, "LoadHoribaNgsFile"},
+        {37, {"AV8"}, nullptr, "LoadAvantesAvaSoft8File"},
+        {38, {"SIF"}, nullptr, "LoadAndorSifFile"},
+        {39, {"TQD", "QEL"}, nullptr, "LoadTqdFile"},
+        {40, {"LBD"}, nullptr, "LoadOmnicLibraryFile"},
+        {41, {"MDT"}, nullptr, "LoadNtMdtFile"},
+        {42, {"DSW", "BSW"}, nullptr, "LoadCaryBinaryFile"},
+        {43, {"MSA"}, nullptr, "LoadMsaFile"},
+        {44, {"SP2"}, nullptr, "LoadYokogawaFile"},
+        {45, {"UDS"}, nullptr, "LoadHitachiUdsFile"},
+        {46, {"ASF"}, nullptr, "LoadAnalectAsfFile"},
+        {47, {"WDF"}, nullptr, "LoadRenishawWdfFile"},
+        {48, {"SCO", "ASD"}, nullptr, "LoadAsdFile"},
+        {49, {"ESP"}, nullptr, "LoadEnspectrFile"},
+        {50, {"NIR"}, nullptr, "LoadFossNirFile"},
+        {51, {"ASP"}, nullptr, "LoadCaryAspFile"},
+        {52, {"A2R"}, nullptr, "LoadCaryA2rFile"},
+        {53, {"DRX"}, nullptr, "LoadNicoletDrFile"},
+        {54, {"EP1"}, nullptr, "LoadCalvoroEpFile"},
+        {55, {"FS"}, nullptr, "LoadEdinburghFsFile"},
+        {56, {"ISPD"}, nullptr, ""}, // recognised, never read
+        {57, {"UVD", "IRS"}, nullptr, "LoadSpectacleUvdIrsFile"},
+        {58, {"ARCSPECTRO"}, nullptr, "LoadArcoptixFile"},
+        {59, {"IDX"}, nullptr, "LoadGramsLibraryFile"},
+        {60, {"H5"}, nullptr, "LoadHdf5File"},
+        {61, {"MCA"}, nullptr, "LoadAmptekMcaFile"},
+        {62, {"SIG"}, nullptr, "LoadSpectraVistaFile"},
+        {63, {"OLS"}, nullptr, "LoadOlisFile"},
+    };
+    return rows;
+}
+
+bool isSignedIntegerText(std::string_view s)
+{
+    s = trimBlanks(s);
+    if (!s.empty() && (s.front() == '+' || s.front() == '-'))
+        s.remove_prefix(1);
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool within(std::string_view ext, std::string_view list)
+{
+    return !ext.empty() && list.find(ext) != std::string_view::npos;
+}
+
+} // namespace
+
+std::span<const SpectrumFileType> spectrumFileTypes()
+{
+    return table();
+}
+
+const SpectrumFileType* spectrumFileType(int code)
+{
+    const auto& rows = table();
+    if (code < 0 || code >= static_cast<int>(rows.size()))
+        return nullptr;
+    return &rows[static_cast<std::size_t>(code)];
+}
+
+std::string normalizedExtension(std::string_view fileName)
+{
+    std::string_view name = fileName;
+    if (const auto slash = name.rfind('/'); slash != std::string_view::npos)
+        name.remove_prefix(slash + 1);
+    const auto dot = name.rfind('.');
+    std::string ext = dot == std::string_view::npos ? std::string() : asciiUpper(name.substr(dot + 1));
+
+    if (within(ext, "0 1 2 3 4 5 6 7 8 9") || isSignedIntegerText(ext))
+        ext = "NUM";
+    if (within(ext, "DR1 DR2 DR3 DR4 DR5 DR6 DR7 DR8 DR9"))
+        ext = "DRX";
+    if (within(ext, "EP1 EP2 EP3 EP4 EP5 EP6 EP7 EP8 EP9"))
+        ext = "EP1";
+    if (within(ext, "RAW8 RWD8 TRM8 RFL8 ABS8 IRR8 STR8 RAW8X RWD8X TRM8X RFL8X ABS8X IRR8X") &&
+        ext.find('8') != std::string::npos)
+        ext = "AV8";
+    return ext;
+}
+
+int SpectrumFileTypeCode(std::string_view fileName)
+{
+    const std::string ext = normalizedExtension(fileName);
+    if (ext.empty())
+        return 0;
+    for (const auto& row : table())
+        for (const auto e : row.extensions)
+            if (e == ext)
+                return row.code;
+    return 0;
+}
+
+void LoadSpectrumListInto(SpekList& list, const std::string& fileName)
+{
+    const SpectrumFileType* type = spectrumFileType(SpectrumFileTypeCode(fileName));
+    if (type && type->reader)
+        type->reader(list, fileName);
+}
+
+SpekList LoadSpectrumListFromFile(const std::string& fileName)
+{
+    SpekList list;
+    LoadSpectrumListInto(list, fileName);
+    return list;
+}
+
+SpekPtr LoadSingleSpectrumFromFile(const std::string& fileName)
+{
+    SpekList list = LoadSpectrumListFromFile(fileName);
+    if (list.empty())
+        throw ReadError("No spectrum in file " + fileName);
+    SpekPtr last = std::move(list.back());
+    return last; // the list and its other records are freed here
+}
+
+} // namespace ardeno

@@ -1,0 +1,176 @@
+#include "formats/ReaderSteps.h"
+
+#include <core/Errors.h>
+#include <core/Numbers.h>
+#include <core/Resample.h>
+#include <core/Utils.h>
+
+#include <QDateTime>
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ardeno {
+
+std::string fileBaseName(std::string_view path)
+{
+    if (const auto slash = path.rfind('/'); slash != std::string_view::npos)
+        path.remove_prefix(slash + 1);
+    if (const auto dot = path.rfind('.'); dot != std::string_view::npos)
+        path = path.substr(0, dot);
+    return std::string(path);
+}
+
+std::string dateTimeText(double value)
+{
+    const double days = std::floor(value);
+    const auto ms = static_cast<qint64>(std::llround((value - days) * 86400000.0));
+    const QDateTime when(QDate(1899, 12, 30).addDays(static_cast<qint64>(days)), QTime(0, 0));
+    return QLocale::system().toString(when.addMSecs(ms), QLocale::ShortFormat).toStdString();
+}
+
+std::string fileDateText(const std::string& path)
+{
+    const double t = GetFileDateTime(path);
+    return t == 0 ? std::string() : dateTimeText(t);
+}
+
+SpekPtr newReaderRecord(const std::string& path, int typ, std::string_view tag)
+{
+    SpekPtr spek = NewSpek();
+    spek->DateiName = path;
+    spek->Text1 = fileBaseName(path);
+    spek->Text4 = tag;
+    spek->Typ = typ;
+    spek->Datum = fileDateText(path);
+    return spek;
+}
+
+char detectColumnSeparator(std::string_view line)
+{
+    const auto has = [&](char c) { return line.find(c) != std::string_view::npos; };
+    if (has('.') && has(','))
+        return ',';
+    if (has(';') && has(','))
+        return ';';
+    if (has(';'))
+        return ';';
+    if (has('\t'))
+        return '\t';
+    if (has(' '))
+        return ' ';
+    return '\t';
+}
+
+bool tryReadNumber(std::string_view text, double& value)
+{
+    while (text.size() > 1 && text.front() == ' ')
+        text.remove_prefix(1);
+    // Only the first '.' or ',' is the decimal separator; a second one makes the text invalid.
+    char buf[128];
+    if (text.size() + 1 >= sizeof buf)
+        return false;
+    std::size_t n = 0;
+    if (!text.empty() && (text.front() == '.' || text.front() == ',') && text.size() > 1)
+        buf[n++] = '0';
+    bool localised = false;
+    for (char c : text) {
+        if (!localised && (c == '.' || c == ',')) {
+            c = '.';
+            localised = true;
+        } else if (c == '.') {
+            c = ','; // a second separator: invalid in either case
+        }
+        buf[n++] = c;
+    }
+    const auto v = tryStrToFloat(std::string_view(buf, n), '.');
+    if (!v)
+        return false;
+    value = *v;
+    return true;
+}
+
+double readNumber(std::string_view text)
+{
+    double v;
+    if (!tryReadNumber(text, v)) {
+        std::string s(text);
+        NormalizeNumberStart(s);
+        LocalizeDecimalSeparator(s);
+        throw ConvertError::notAFloat(s);
+    }
+    return v;
+}
+
+bool storeResampledPairs(Spek_Type& spek, std::vector<double>& x, std::vector<double>& y)
+{
+    EquidistantValues grid;
+    if (!resamplePairs(x, y, grid))
+        return false;
+    spek.StartX = grid.StartX;
+    spek.dX = grid.dX;
+    spek.AnzahlWerte = static_cast<std::int32_t>(grid.values.size());
+    spek.OrdinatenWerte = std::move(grid.values);
+    spek.cd = SafeDiv(std::log10(20.0), grid.maxValue);
+    return true;
+}
+
+void applyStorageConversion(Spek_Type& spek, bool countsPerSecond)
+{
+    auto& v = spek.OrdinatenWerte;
+    switch (spek.yachse) {
+    case yunit::Transmittance:
+    case yunit::Reflectance:
+        for (double& y : v)
+            y = y <= 1e-10 ? 10.0 : -std::log10(y);
+        break;
+    case yunit::TransmittancePercent:
+    case yunit::ReflectancePercent:
+        for (double& y : v)
+            y = y <= 1e-10 ? 10.0 : -std::log10(y / 100.0);
+        break;
+    case yunit::Epsilon:
+        spek.Konzentration = 1e-5;
+        spek.cd = spek.Schichtdicke * spek.Konzentration;
+        for (double& y : v)
+            y *= spek.cd;
+        break;
+    case yunit::LogEpsilon:
+        spek.Konzentration = 1e-5;
+        spek.cd = spek.Schichtdicke * spek.Konzentration;
+        for (double& y : v)
+            y = std::pow(10.0, y) * spek.cd;
+        break;
+    case yunit::CountsPerSecond:
+        if (countsPerSecond && spek.BelichtungsZeit > 1e-6 && std::abs(spek.BelichtungsZeit / 1000.0 - 1.0) > 1e-6)
+            for (double& y : v)
+                y *= spek.BelichtungsZeit / 1000.0;
+        break;
+    default:
+        break;
+    }
+}
+
+void applyAxisOrientation(Spek_Type& spek)
+{
+    const int x = spek.xachse;
+    const bool upward = x == xunit::Nanometer || x == xunit::Micrometer || x == xunit::TeraHertz;
+    const bool downward = x == xunit::Wavenumber || x == xunit::RamanShift;
+    if ((spek.dX < 0 && upward) || (spek.dX > 0 && downward)) {
+        const auto n = static_cast<double>(spek.OrdinatenWerte.size());
+        spek.StartX += (n - 1) * spek.dX;
+        spek.dX = -spek.dX;
+        std::reverse(spek.OrdinatenWerte.begin(), spek.OrdinatenWerte.end());
+    }
+}
+
+bool appendIfEnoughValues(SpekList& list, SpekPtr spek)
+{
+    if (!spek || spek->OrdinatenWerte.size() < 4)
+        return false;
+    list.push_back(std::move(spek));
+    return true;
+}
+
+} // namespace ardeno

@@ -1,0 +1,57 @@
+#pragma once
+// What every reader does the same way: the fields each record gets, the column separator and
+// number reading of text tables, the equidistant grid with its default cd, the stored form of
+// the y values, the direction of the x axis and the four-value minimum. Readers state only
+// what is particular to their format and call these for the rest.
+
+#include <core/Spectrum.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ardeno {
+
+// The file name without folder and extension ("C:/a/b.c.csv" gives "b.c").
+std::string fileBaseName(std::string_view path);
+// A date-time value (days since 1899-12-30, local time) in the locale's short date and time form.
+std::string dateTimeText(double value);
+// The modification time of the file as dateTimeText; empty when the file is missing.
+std::string fileDateText(const std::string& path);
+
+// A new record with the fields every reader sets alike: DateiName (the path as given), the
+// legend (the file name without folder and extension), Datum (the file's modification time),
+// Typ and the source tag Text4.
+SpekPtr newReaderRecord(const std::string& path, int typ, std::string_view tag);
+
+// The column separator of a text table, judged on one sample line: "," when it holds both
+// "." and ","; else ";" when it holds ";"; else a tab; else a blank; else a tab.
+char detectColumnSeparator(std::string_view sampleLine);
+
+// A number text as the readers convert it: leading blanks removed, "0" before a leading
+// separator, the decimal point or comma taken as the program's decimal separator. A text
+// that does not convert throws the conversion error.
+double readNumber(std::string_view text);
+bool tryReadNumber(std::string_view text, double& value);
+
+// Puts the (x, y) table on an equidistant grid (see resamplePairs) into StartX, dX,
+// AnzahlWerte and OrdinatenWerte, and sets the default cd = log10(20) / (largest y, at
+// least 0), 0 when that is 0. Returns false when the table has no grid (fewer than 2 points,
+// or first and last x equal); the record is then to be dropped.
+bool storeResampledPairs(Spek_Type& spek, std::vector<double>& x, std::vector<double>& y);
+
+// The stored form of the values just read, by yachse: transmittance and reflectance as
+// -log10 of the fraction (10 at or below 1e-10), epsilon and log(epsilon) as absorbance with
+// Konzentration 1e-5. With countsPerSecond, code 10 values are multiplied by the exposure in
+// seconds when an exposure other than one second is known.
+void applyStorageConversion(Spek_Type& spek, bool countsPerSecond = false);
+
+// Wavelength, micrometre and terahertz axes run upward; wavenumber and Raman-shift axes
+// downward; the others keep the file's direction.
+void applyAxisOrientation(Spek_Type& spek);
+
+// Appends the record when it holds at least 4 values; otherwise frees it. Returns whether
+// it was appended.
+bool appendIfEnoughValues(SpekList& list, SpekPtr spek);
+
+} // namespace ardeno
