@@ -4,6 +4,7 @@
 #include "core/Numbers.h"
 #include "core/Options.h"
 #include "platform/Platform.h"
+#include "platform/SettingsStore.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -24,8 +25,25 @@ void installTestEnvironment()
     static QTemporaryDir dir;
     dataDir = &dir;
     platform::initFolders(dir.path() + "/Ardeno");
+    // No test reads or writes the user's own settings file.
+    platform::setSettingsRoot(dir.path() + "/config");
     initOptions();
     setPrompts(&scriptedPrompts());
+}
+
+ScopedSettingsRoot::ScopedSettingsRoot() : previous_(platform::settingsRoot())
+{
+    platform::setSettingsRoot(dir_.path());
+}
+
+ScopedSettingsRoot::~ScopedSettingsRoot()
+{
+    platform::setSettingsRoot(previous_);
+}
+
+QString ScopedSettingsRoot::filePath() const
+{
+    return dir_.path() + "/Quellmark/Ardeno.conf";
 }
 
 ScriptedPrompts& scriptedPrompts()

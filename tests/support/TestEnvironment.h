@@ -57,6 +57,20 @@ private:
     char decimal_, thousands_, list_;
 };
 
+// Points the settings store at a fresh temporary folder for one scope (an empty settings
+// file, as at a first start) and restores the previous folder afterwards.
+class ScopedSettingsRoot {
+public:
+    ScopedSettingsRoot();
+    ~ScopedSettingsRoot();
+    QString folder() const { return dir_.path(); }
+    QString filePath() const;
+
+private:
+    QTemporaryDir dir_;
+    QString previous_;
+};
+
 // The shared sample folder, or empty when it is absent (tests then skip).
 std::string samplesDir();
 // A fresh temporary folder for one test.
