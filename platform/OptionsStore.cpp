@@ -2,6 +2,7 @@
 
 #include "platform/SettingsStore.h"
 
+#include <QDebug>
 #include <QFileInfo>
 
 namespace ardeno::platform {
@@ -62,8 +63,12 @@ bool fileExists(const std::string& path)
 OptionsReadResult RegistryGetOptions(SettingsStore& store, ProgramOptions& o)
 {
     OptionsReadResult result;
-    if (!store.readable() || !store.groupExists())
-        return result; // first start or unreadable file: the start-up defaults stay
+    if (!store.readable()) {
+        qWarning().noquote() << "Settings file could not be read, options keep their defaults:" << store.filePath();
+        return result;
+    }
+    if (!store.groupExists())
+        return result; // first start: the start-up defaults stay
     result.found = true;
 
     for (const OptionSpec& spec : optionSpecs()) {
@@ -96,6 +101,10 @@ OptionsReadResult RegistryGetOptions(SettingsStore& store, ProgramOptions& o)
             result.appColorRead = true;
         spec.set(o, *value);
     }
+    for (const std::string& name : result.clamped)
+        qWarning().noquote() << "Stored option out of range, moved into it:" << QString::fromStdString(name);
+    for (const std::string& name : result.ignored)
+        qWarning().noquote() << "Stored option not usable, default kept:" << QString::fromStdString(name);
     return result;
 }
 

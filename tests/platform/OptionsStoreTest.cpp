@@ -319,3 +319,17 @@ TEST(OptionsStore, AWriteThatFailsReachesTheCaller)
     SettingsStore store(SettingsStore::OptionsGroup);
     EXPECT_THROW(platform::RegistrySetOptions(store, startupOptions()), FileCreateError);
 }
+
+TEST(OptionsStore, ADamagedSettingsFileLeavesTheDefaults)
+{
+    test::ScopedSettingsRoot root;
+    writeFile(root.filePath(), "[Options\nUseUndo=false\nUndoSteps=5\n");
+    SettingsStore store(SettingsStore::OptionsGroup);
+    EXPECT_FALSE(store.readable());
+    ProgramOptions o = startupOptions();
+    EXPECT_FALSE(platform::RegistryGetOptions(store, o).found);
+    EXPECT_TRUE(o.UseUndo);
+    EXPECT_EQ(o.UndoSteps, 10);
+    // Writing over it is refused rather than silently dropping what the file holds.
+    EXPECT_THROW(platform::RegistrySetOptions(store, o), FileCreateError);
+}
