@@ -1,0 +1,107 @@
+#include "formats/TqdFile.h"
+
+#include "core/Bytes.h"
+#include "core/CoreSettings.h"
+#include "core/Errors.h"
+#include "core/FileIO.h"
+#include "core/Text.h"
+#include "formats/SpectrumBlock.h"
+
+namespace ardeno {
+namespace {
+
+// The name a record is written with: a name shorter than two characters is replaced by
+// the file's own name (cut to the field).
+bool takesFileName(const Spek_Type& spek) { return utf8Length(spek.DateiName.str()) < 2; }
+
+void applyReadBackRules(Spek_Type& spek, const std::string& fileName)
+{
+    if (asciiUpper(spek.DateiName.str()) == "CLIPTMP")
+        spek.DateiName = fileName;
+    spek.Typ = typReadBack(spek.Typ);
+}
+
+void saveAll(std::span<Spek_Type* const> list, const std::string& fileName)
+{
+    std::vector<const Spek_Type*> view(list.begin(), list.end());
+    const std::vector<std::uint8_t> bytes = encodeTqdFile(view, fileName);
+    writeFileAtomically(fileName, bytes);
+    // The records carry what was stored only once the file is in place.
+    for (Spek_Type* spek : list) {
+        if (takesFileName(*spek))
+            spek->DateiName = fileName;
+        spek->AnzahlWerte = static_cast<std::int32_t>(spek->OrdinatenWerte.size());
+    }
+}
+
+} // namespace
+
+std::vector<std::uint8_t> encodeTqdFile(std::span<const Spek_Type* const> list, const std::string& fileName)
+{
+    for (const Spek_Type* spek : list)
+        checkSpekBlockWritable(*spek);
+    std::size_t estimate = 10;
+    for (const Spek_Type* spek : list)
+        estimate += SpekRecordSize + 8 + 8 * (spek->OrdinatenWerte.size() + spek->PixelWerte.size() +
+                                              spek->WlWerte.size());
+    ByteWriter out;
+    out.buffer().reserve(estimate);
+    out.real48(fileversion::SpectrumList);
+    out.i32le(static_cast<std::int32_t>(list.size()));
+    const std::string ownName = ShortString<255>(fileName).str();
+    for (const Spek_Type* spek : list)
+        writeSpekBlock(out, *spek, takesFileName(*spek) ? &ownName : nullptr);
+    return out.take();
+}
+
+void decodeTqdFile(SpekList& list, std::span<const std::uint8_t> bytes, const std::string& fileName)
+{
+    ByteReader in(bytes);
+    const double version = in.real48();
+    const bool current = version == fileversion::SpectrumList;
+    if (!current && version != fileversion::SpectrumListEarlier)
+        return; // another program's file given this extension: nothing to take
+    const std::int32_t count = in.i32le();
+    for (std::int32_t k = 0; k < count; ++k) {
+        // Each record is appended only when it is complete, so that what a damaged file
+        // leaves in the list is consistent.
+        SpekPtr spek = NewSpek();
+        if (current) {
+            readSpekRecord(in, *spek);
+        } else {
+            readLegacySpekRecord(in, *spek);
+            spek->Loesungsmittel = "";
+        }
+        applyReadBackRules(*spek, fileName);
+        readSpekBlockTail(in, *spek, current ? SpekBlockTail::Full : SpekBlockTail::LogAndPeaks);
+        list.push_back(std::move(spek));
+    }
+}
+
+void LoadTqdFile(SpekList& list, const std::string& fileName)
+{
+    const std::vector<std::uint8_t> bytes = readWholeFile(fileName);
+    decodeTqdFile(list, bytes, fileName);
+}
+
+void SaveTqdListFile(std::span<Spek_Type* const> list, const std::string& fileName)
+{
+    saveAll(list, fileName);
+}
+
+void SaveTqdListFile(const SpekList& list, const std::string& fileName)
+{
+    std::vector<Spek_Type*> records;
+    records.reserve(list.size());
+    for (const SpekPtr& p : list)
+        records.push_back(p.get());
+    saveAll(records, fileName);
+}
+
+void SaveSingleTqdFile(Spek_Type& spek, const std::string& fileName)
+{
+    Spek_Type* one = &spek;
+    saveAll(std::span<Spek_Type* const>(&one, 1), fileName);
+}
+
+} // namespace ardeno
