@@ -1,0 +1,148 @@
+#include "core/MultiFit.h"
+
+#include "core/Arithmetic.h"
+#include "core/Axes.h"
+#include "core/Errors.h"
+#include "core/Fitting.h"
+#include "core/PolyFit.h"
+#include "core/Utils.h"
+
+#include <Eigen/Dense>
+
+#include <cmath>
+#include <string>
+
+namespace ardeno {
+
+namespace {
+
+// Display axes that show a record in its own units. Units without a display code of their
+// own (log(1/R), Kubelka-Munk, counts, counts/s, arbitrary units) read as stored.
+Achsdata ownUnitAxes(const Spek_Type& s)
+{
+    Achsdata a;
+    a.XTyp = static_cast<std::uint8_t>(s.xachse >= 1 && s.xachse <= 8 ? s.xachse : xunit::Nanometer);
+    switch (s.yachse) {
+    case 1: case 2: case 3: case 4: case 5: case 6: case 12: case 13:
+        a.YTyp = static_cast<std::uint8_t>(s.yachse);
+        break;
+    default:
+        a.YTyp = yunit::Absorbance;
+        break;
+    }
+    return a;
+}
+
+// Solves the normal equations n·c = r by Gauss-Jordan elimination with full pivoting. The
+// columns were scaled to unit length, so n has a unit diagonal: a pivot below 1e-8 (the
+// square of the SVD's tolerance) means the components are too alike to be told apart.
+Eigen::VectorXd solveNormalEquations(Eigen::MatrixXd n, Eigen::VectorXd r)
+{
+    const Eigen::Index k = n.rows();
+    std::vector<Eigen::Index> colOfRow(static_cast<std::size_t>(k));
+    std::vector<bool> usedRow(static_cast<std::size_t>(k), false), usedCol(static_cast<std::size_t>(k), false);
+    for (Eigen::Index step = 0; step < k; ++step) {
+        double big = -1;
+        Eigen::Index pr = -1, pc = -1;
+        for (Eigen::Index i = 0; i < k; ++i) {
+            if (usedRow[static_cast<std::size_t>(i)])
+                continue;
+            for (Eigen::Index j = 0; j < k; ++j)
+                if (!usedCol[static_cast<std::size_t>(j)] && std::abs(n(i, j)) > big) {
+                    big = std::abs(n(i, j));
+                    pr = i;
+                    pc = j;
+                }
+        }
+        if (pr < 0 || !(big > 1e-8))
+            throw MathError(std::string(polyfiterror::Singular));
+        usedRow[static_cast<std::size_t>(pr)] = true;
+        usedCol[static_cast<std::size_t>(pc)] = true;
+        colOfRow[static_cast<std::size_t>(pr)] = pc;
+        const double pivot = n(pr, pc);
+        n.row(pr) /= pivot;
+        r(pr) /= pivot;
+        for (Eigen::Index i = 0; i < k; ++i) {
+            if (i == pr)
+                continue;
+            const double f = n(i, pc);
+            if (f != 0) {
+                n.row(i) -= f * n.row(pr);
+                r(i) -= f * r(pr);
+            }
+        }
+    }
+    Eigen::VectorXd c(k);
+    for (Eigen::Index i = 0; i < k; ++i)
+        c(colOfRow[static_cast<std::size_t>(i)]) = r(i);
+    return c;
+}
+
+} // namespace
+
+void MultiComponentFit(std::span<const SpekPointer> components, const Spek_Type& sample, bool useSVD, int n,
+                       std::vector<double>& coefficients)
+{
+    if (components.empty())
+        return;
+    if (n < 0 || static_cast<std::size_t>(n) >= components.size())
+        throw ListIndexError(n);
+    const Achsdata axes = ownUnitAxes(sample);
+    const Spek_Type& first = *components[0];
+    if (first.OrdinatenWerte.empty() || sample.OrdinatenWerte.empty())
+        throw Error(std::string(arithtext::NoCommonRange));
+
+    double low = 0, high = 0;
+    CommonXRange(sample, first, low, high, axes);
+    if (!(low <= high))
+        throw Error(std::string(arithtext::NoCommonRange));
+    int i0 = IndexOfX(first, axes, low), i1 = IndexOfX(first, axes, high);
+    OrderPairInt(i0, i1);
+
+    const Eigen::Index rows = i1 - i0 + 1, cols = n + 1;
+    Eigen::MatrixXd a(rows, cols);
+    Eigen::VectorXd y(rows);
+    for (Eigen::Index k = 0; k < rows; ++k) {
+        const int point = i0 + static_cast<int>(k);
+        for (Eigen::Index j = 0; j < cols; ++j)
+            a(k, j) = GetYWert(*components[static_cast<std::size_t>(j)], point, axes);
+        y(k) = YWertAtX(sample, axes, GetXWert(first, point, axes));
+    }
+    if (!a.allFinite() || !y.allFinite())
+        throw MathError(std::string(useSVD ? fittext::SvdSingular : polyfiterror::Singular));
+
+    Eigen::VectorXd scale = a.colwise().norm().transpose();
+    for (Eigen::Index j = 0; j < cols; ++j) {
+        if (scale(j) == 0)
+            throw MathError(std::string(useSVD ? fittext::SvdSingular : polyfiterror::Singular));
+        a.col(j) /= scale(j);
+    }
+
+    Eigen::VectorXd c;
+    if (useSVD) {
+        Eigen::JacobiSVD<Eigen::MatrixXd> svd(a, Eigen::ComputeThinU | Eigen::ComputeThinV);
+        svd.setThreshold(1e-4);
+        if (svd.rank() < cols)
+            throw MathError(std::string(fittext::SvdSingular));
+        c = svd.solve(y);
+    } else {
+        c = solveNormalEquations(a.transpose() * a, a.transpose() * y);
+    }
+
+    if (coefficients.size() < static_cast<std::size_t>(cols))
+        coefficients.resize(static_cast<std::size_t>(cols), 0.0);
+    for (Eigen::Index j = 0; j < cols; ++j)
+        coefficients[static_cast<std::size_t>(j)] = c(j) / scale(j);
+}
+
+void MultiComponentFit(const SpekList& components, const Spek_Type& sample, bool useSVD, int n,
+                       std::vector<double>& coefficients)
+{
+    std::vector<SpekPointer> pointers;
+    pointers.reserve(components.size());
+    for (const SpekPtr& s : components)
+        pointers.push_back(s.get());
+    MultiComponentFit(std::span<const SpekPointer>(pointers), sample, useSVD, n, coefficients);
+}
+
+} // namespace ardeno
