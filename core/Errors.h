@@ -36,9 +36,6 @@ public:
                                      std::source_location where = std::source_location::current());
 };
 
-// The platform's text for a floating-point division by zero.
-inline constexpr const char* FloatDivisionByZeroText = "Floating point division by zero";
-
 // Division by zero, logarithm of a number <= 0, singular matrices and the like.
 class MathError : public Error {
 public:

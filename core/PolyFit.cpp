@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <stdexcept>
+#include <string>
 
 namespace ardeno {
 
@@ -42,7 +43,7 @@ void GaussJordan2(std::span<double> A, std::span<double> rhs, std::vector<PivotR
                         icol = k;
                     }
                 } else if (table[k].state > UsedOnce) {
-                    throw MathError(polyfiterror::Singular2);
+                    throw MathError(std::string(polyfittext::GaussJordan2Singular));
                 }
             }
         }
@@ -57,7 +58,7 @@ void GaussJordan2(std::span<double> A, std::span<double> rhs, std::vector<PivotR
 
         const double pivot = at(icol, icol);
         if (pivot == 0.0)
-            throw MathError(FloatDivisionByZeroText);
+            throw MathError(std::string(fittext::DivisionByZero));
         const double pivinv = 1.0 / pivot;
         at(icol, icol) = 1.0;
         for (int k = 0; k < n; ++k)
@@ -101,7 +102,7 @@ void GaussJordan(std::span<double> A, std::span<const double> b, bool& singular,
     for (const PivotRow& p : table) {
         if (p.state != UsedOnce) {
             singular = true;
-            throw MathError(polyfiterror::Singular);
+            throw MathError(std::string(fittext::GaussJordanSingular));
         }
     }
     std::copy(rhs.begin(), rhs.end(), solution.begin());
@@ -150,12 +151,12 @@ std::vector<double> PolyFit(std::span<const double> x, std::span<const double> y
     if (x.size() != y.size())
         throw std::invalid_argument("PolyFit: x and y differ in length");
     if (n <= 0)
-        throw MathError(polyfiterror::LessThanOneTerm);
+        throw MathError(std::string(polyfittext::LessThanOneTerm));
     const auto m = static_cast<int>(x.size());
     if (m < 2)
-        throw MathError(polyfiterror::LessThanTwoPoints);
+        throw MathError(std::string(polyfittext::LessThanTwoPoints));
     if (fewerDistinctXThan(x, n))
-        throw MathError(polyfiterror::Singular);
+        throw MathError(std::string(fittext::GaussJordanSingular));
 
     const auto nn = static_cast<std::size_t>(n);
     const auto mm = static_cast<std::size_t>(m);

@@ -5,18 +5,20 @@
 // Matrices are row-major in contiguous storage: element (i, k) of an r x c matrix is
 // m[i * c + k].
 
+#include "core/Fitting.h"
+
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace ardeno {
 
-// Error texts the user sees.
-namespace polyfiterror {
-inline constexpr const char* LessThanOneTerm = "PolyFit called with less than one term";
-inline constexpr const char* LessThanTwoPoints = "PolyFit called with less than two points";
-inline constexpr const char* Singular = "Error in GaussJordan: matrix is singular";
-inline constexpr const char* Singular2 = "Error in GaussJordan2: matrix is singular";
-} // namespace polyfiterror
+// Error texts the user sees (with fittext::GaussJordanSingular and fittext::DivisionByZero).
+namespace polyfittext {
+inline constexpr std::string_view LessThanOneTerm = "PolyFit called with less than one term";
+inline constexpr std::string_view LessThanTwoPoints = "PolyFit called with less than two points";
+inline constexpr std::string_view GaussJordan2Singular = "Error in GaussJordan2: matrix is singular";
+} // namespace polyfittext
 
 // Fits c0 + c1*x + ... + c(n-1)*x^(n-1) through the points (x, y) and returns the n
 // coefficients; r receives the correlation (0..1; 1 for a constant y). Fewer than one term,
