@@ -1,0 +1,77 @@
+// Redrawing many long spectra offscreen: the min/max reduction must keep a redraw of
+// 1,000 x 10,000 and of 100 x 100,000 points well under 50 ms, and the time must grow with
+// the pixel width, not with the number of points.
+
+#include "platform/chart/Canvas.h"
+#include "platform/chart/Chart.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+#include <memory>
+
+using namespace ardeno::platform::chart;
+
+namespace {
+
+QApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "ardeno_bench";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication a(argc, argv);
+    return a;
+}
+
+std::unique_ptr<Chart> spectraChart(int spectra, int points)
+{
+    app();
+    auto chart = std::make_unique<Chart>();
+    chart->legend().visible = false;
+    for (int s = 0; s < spectra; ++s) {
+        std::vector<double> x(static_cast<std::size_t>(points)), y(x.size());
+        for (int i = 0; i < points; ++i) {
+            x[static_cast<std::size_t>(i)] = 400.0 + 600.0 * i / (points - 1);
+            y[static_cast<std::size_t>(i)] =
+                std::exp(-std::pow((i - points * (0.3 + 0.4 * s / spectra)) / (points * 0.05), 2)) + 0.01 * s +
+                0.002 * std::sin(i * 0.7);
+        }
+        LineSeries* l = chart->addSeries();
+        l->setData(std::move(x), std::move(y));
+        l->color = QColor::fromHsv((s * 37) % 360, 255, 200);
+        l->penWidth = 0;
+    }
+    return chart;
+}
+
+void redraw(benchmark::State& state, int spectra, int points, int width)
+{
+    auto chart = spectraChart(spectra, points);
+    QImage img(width, 900, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter p(&img);
+        PainterCanvas c(p, &img);
+        chart->render(c, QRectF(0, 0, img.width(), img.height()));
+    }
+    state.SetItemsProcessed(state.iterations() * spectra * static_cast<int64_t>(points));
+}
+
+void BM_Redraw1000x10000(benchmark::State& state)
+{
+    redraw(state, 1000, 10000, static_cast<int>(state.range(0)));
+}
+void BM_Redraw100x100000(benchmark::State& state)
+{
+    redraw(state, 100, 100000, static_cast<int>(state.range(0)));
+}
+
+} // namespace
+
+BENCHMARK(BM_Redraw1000x10000)->Arg(1600)->Arg(800)->Arg(3200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Redraw100x100000)->Arg(1600)->Arg(800)->Arg(3200)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,1095 @@
+#include "platform/chart/Chart.h"
+
+#include "platform/chart/Canvas.h"
+#include "platform/chart/ChartGeometry.h"
+#include "platform/chart/ChartTools.h"
+
+#include "core/Numbers.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace ardeno::platform::chart {
+
+namespace {
+
+QPen seriesPen(const LineSeries& s)
+{
+    QPen p(s.color);
+    p.setWidth(std::max(0, s.penWidth));
+    p.setStyle(s.penStyle);
+    p.setCapStyle(s.roundEnds ? Qt::RoundCap : Qt::FlatCap);
+    p.setJoinStyle(s.roundEnds ? Qt::RoundJoin : Qt::MiterJoin);
+    return p;
+}
+
+QPen gridPen(const GridPen& g)
+{
+    QPen p(g.color);
+    p.setWidth(std::max(0, g.width));
+    if (g.smallDots)
+        p.setDashPattern({1, 2});
+    return p;
+}
+
+AxisMap mapOf(const ChartAxis& a)
+{
+    return AxisMap{a.minimum(), a.maximum(), a.pixelOfMinimum(), a.pixelOfMaximum()};
+}
+
+constexpr double TickLength = 4;
+constexpr double LegendPad = 4;
+constexpr double LegendSymbol = 20;
+constexpr double ScrollBarWidth = 12;
+
+} // namespace
+
+// ---------------------------------------------------------------- parts
+
+void ChartAxis::setMinMax(double min, double max)
+{
+    if (max < min)
+        std::swap(min, max);
+    automatic_ = false;
+    min_ = min;
+    max_ = max;
+}
+
+double ChartAxis::valueAt(double pixel) const
+{
+    return mapOf(*this).toValue(pixel);
+}
+
+double ChartAxis::pixelOf(double value) const
+{
+    return mapOf(*this).toPixel(value);
+}
+
+void LineSeries::setData(std::vector<double> x, std::vector<double> y)
+{
+    x_ = std::move(x);
+    y_ = std::move(y);
+    const std::size_t n = std::min(x_.size(), y_.size());
+    x_.resize(n);
+    y_.resize(n);
+    valuesChanged();
+}
+
+void LineSeries::clear()
+{
+    x_.clear();
+    y_.clear();
+    markTexts.clear();
+    markOffsets.clear();
+    valuesChanged();
+}
+
+void LineSeries::addXY(double x, double y)
+{
+    x_.push_back(x);
+    y_.push_back(y);
+    valuesChanged();
+}
+
+void LineSeries::valuesChanged()
+{
+    boundsValid_ = false;
+    touch();
+}
+
+void LineSeries::endUpdate()
+{
+    if (updating_ > 0 && --updating_ == 0)
+        touch();
+}
+
+void LineSeries::touch()
+{
+    if (chart_ && updating_ == 0)
+        chart_->changed();
+}
+
+void LineSeries::bounds() const
+{
+    if (boundsValid_)
+        return;
+    boundsValid_ = true;
+    finite_ = false;
+    allFinite_ = true;
+    minX_ = maxX_ = minY_ = maxY_ = 0;
+    double x0 = std::numeric_limits<double>::infinity(), x1 = -x0, y0 = x0, y1 = -x0;
+    const std::size_t n = std::min(x_.size(), y_.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const double x = x_[i], y = y_[i];
+        if (!std::isfinite(x) || !std::isfinite(y)) {
+            allFinite_ = false;
+            continue;
+        }
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+        finite_ = true;
+    }
+    if (finite_) {
+        minX_ = x0;
+        maxX_ = x1;
+        minY_ = y0;
+        maxY_ = y1;
+    }
+    order_ = sortOrder(x_);
+}
+
+// ---------------------------------------------------------------- chart
+
+Chart::Chart(QWidget* parent) : QWidget(parent)
+{
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    top_.visible = false;
+    resize(640, 400);
+}
+
+Chart::~Chart() = default;
+
+LineSeries* Chart::addSeries(std::unique_ptr<LineSeries> series)
+{
+    if (!series)
+        series = std::make_unique<LineSeries>();
+    series->chart_ = this;
+    series_.push_back(std::move(series));
+    changed();
+    return series_.back().get();
+}
+
+void Chart::removeSeries(int index)
+{
+    if (index < 0 || index >= seriesCount())
+        return;
+    LineSeries* s = series_[static_cast<std::size_t>(index)].get();
+    for (auto& t : tools_)
+        t->forgetSeries(s);
+    if (mouseTool_ && !mouseTool_->active)
+        mouseTool_ = nullptr;
+    series_.erase(series_.begin() + index);
+    changed();
+}
+
+void Chart::clearSeries()
+{
+    while (!series_.empty())
+        removeSeries(seriesCount() - 1);
+}
+
+LineSeries* Chart::series(int index) const
+{
+    if (index < 0 || index >= seriesCount())
+        return nullptr;
+    return series_[static_cast<std::size_t>(index)].get();
+}
+
+int Chart::indexOf(const LineSeries* series) const
+{
+    for (int i = 0; i < seriesCount(); ++i)
+        if (series_[static_cast<std::size_t>(i)].get() == series)
+            return i;
+    return -1;
+}
+
+ChartAxis* Chart::addCustomAxis()
+{
+    custom_.push_back(std::make_unique<ChartAxis>(ChartAxis::Kind::Custom));
+    changed();
+    return custom_.back().get();
+}
+
+void Chart::removeCustomAxis(int index)
+{
+    if (index < 0 || index >= customAxisCount())
+        return;
+    ChartAxis* a = custom_[static_cast<std::size_t>(index)].get();
+    for (auto& s : series_)
+        if (s->verticalAxis == a)
+            s->verticalAxis = nullptr;
+    for (auto& t : tools_)
+        t->forgetAxis(a);
+    custom_.erase(custom_.begin() + index);
+    history_.clear(); // the stored states no longer match the axes
+    changed();
+}
+
+void Chart::clearCustomAxes()
+{
+    while (!custom_.empty())
+        removeCustomAxis(customAxisCount() - 1);
+}
+
+ChartAxis* Chart::customAxis(int index) const
+{
+    if (index < 0 || index >= customAxisCount())
+        return nullptr;
+    return custom_[static_cast<std::size_t>(index)].get();
+}
+
+ChartAxis& Chart::verticalAxisOf(const LineSeries& series)
+{
+    return series.verticalAxis ? *series.verticalAxis : left_;
+}
+
+const ChartAxis& Chart::verticalAxisOf(const LineSeries& series) const
+{
+    return series.verticalAxis ? *series.verticalAxis : left_;
+}
+
+ChartTool* Chart::addTool(std::unique_ptr<ChartTool> tool)
+{
+    tools_.push_back(std::move(tool));
+    changed();
+    return tools_.back().get();
+}
+
+void Chart::removeTool(ChartTool* tool)
+{
+    if (mouseTool_ == tool)
+        mouseTool_ = nullptr;
+    std::erase_if(tools_, [tool](const auto& t) { return t.get() == tool; });
+    changed();
+}
+
+std::vector<ChartAxis*> Chart::allAxes()
+{
+    std::vector<ChartAxis*> v{&bottom_, &top_, &left_};
+    for (auto& a : custom_)
+        v.push_back(a.get());
+    return v;
+}
+
+std::vector<ChartAxis*> Chart::verticalAxes()
+{
+    std::vector<ChartAxis*> v{&left_};
+    for (auto& a : custom_)
+        v.push_back(a.get());
+    return v;
+}
+
+void Chart::setAutoRepaint(bool on)
+{
+    autoRepaint_ = on;
+    if (on)
+        refresh();
+}
+
+void Chart::refresh()
+{
+    dirty_ = true;
+    update();
+}
+
+void Chart::changed()
+{
+    dirty_ = true;
+    if (autoRepaint_)
+        update();
+}
+
+// ---------------------------------------------------------------- zoom
+
+void Chart::pushHistory()
+{
+    if (!zoom.history)
+        return;
+    std::vector<AxisState> state;
+    for (ChartAxis* a : allAxes())
+        state.push_back({a->automatic(), a->minimum(), a->maximum()});
+    history_.push_back(std::move(state));
+}
+
+void Chart::zoomToRect(const QRectF& pixels)
+{
+    pushHistory();
+    const QRectF r = pixels.normalized();
+    if (zoom.direction != ZoomDirection::Vertical)
+        for (ChartAxis* a : {&bottom_, &top_})
+            a->setMinMax(a->valueAt(r.left()), a->valueAt(r.right()));
+    if (zoom.direction != ZoomDirection::Horizontal)
+        for (ChartAxis* a : verticalAxes())
+            a->setMinMax(a->valueAt(r.top()), a->valueAt(r.bottom()));
+    changed();
+}
+
+void Chart::undoZoom()
+{
+    if (zoom.history && !history_.empty()) {
+        const auto state = std::move(history_.back());
+        history_.pop_back();
+        const auto axes = allAxes();
+        for (std::size_t i = 0; i < axes.size() && i < state.size(); ++i) {
+            axes[i]->setMinMax(state[i].min, state[i].max);
+            axes[i]->setAutomatic(state[i].automatic);
+        }
+        changed();
+        return;
+    }
+    resetZoom();
+}
+
+void Chart::resetZoom()
+{
+    for (ChartAxis* a : allAxes())
+        a->setAutomatic(true);
+    history_.clear();
+    changed();
+}
+
+// ---------------------------------------------------------------- drawing
+
+void Chart::autoRange(ChartAxis& axis, double pixelLength)
+{
+    if (!axis.automatic_)
+        return;
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    for (const auto& s : series_) {
+        if (!s->active || !s->hasFinitePoints())
+            continue;
+        if (axis.horizontal()) {
+            lo = std::min(lo, s->minX());
+            hi = std::max(hi, s->maxX());
+        } else if (&verticalAxisOf(*s) == &axis) {
+            lo = std::min(lo, s->minY());
+            hi = std::max(hi, s->maxY());
+        }
+    }
+    if (lo > hi) {
+        lo = 0;
+        hi = 1;
+    } else if (lo == hi) {
+        const double d = lo == 0 ? 1 : std::fabs(lo) * 0.1;
+        lo -= d;
+        hi += d;
+    }
+    if (axis.maximumOffset > 0 && pixelLength > axis.maximumOffset + 1)
+        hi += (hi - lo) * axis.maximumOffset / (pixelLength - axis.maximumOffset);
+    axis.min_ = lo;
+    axis.max_ = hi;
+}
+
+namespace {
+
+QString labelText(const Chart& chart, const ChartAxis& axis, double v)
+{
+    const NumberSettings& ns = numberSettings();
+    QString text = QString::fromStdString(formatThousands(v, axis.maxDecimals, ns.DecimalSeparator, ns.ThousandSeparator));
+    if (chart.axisLabelText)
+        chart.axisLabelText(axis, v, text);
+    return text;
+}
+
+} // namespace
+
+void Chart::layoutLegend(Canvas& canvas, QRectF& area)
+{
+    ChartLegend& L = legend_;
+    L.entries_.clear();
+    L.rect_ = {};
+    L.scrollRect_ = {};
+    L.rowsShown_ = 0;
+    for (int i = 0; i < seriesCount(); ++i)
+        if (L.checkBoxes || series_[static_cast<std::size_t>(i)]->active)
+            L.entries_.push_back(i);
+    if (!L.visible || L.entries_.empty())
+        return;
+    canvas.setFont(L.font);
+    L.rowHeight_ = canvas.textSize(QStringLiteral("Xg")).height() + 2;
+    double textW = 0;
+    for (int i : L.entries_)
+        textW = std::max(textW, canvas.textSize(series_[static_cast<std::size_t>(i)]->title).width());
+    const double boxW = L.checkBoxes ? L.rowHeight_ : 0;
+    const int entries = static_cast<int>(L.entries_.size());
+    const int maxRows = std::max(1, static_cast<int>((area.height() - 2 * LegendPad) / L.rowHeight_));
+    L.rowsShown_ = std::min(entries, maxRows);
+    const bool scroll = L.scrollBar && entries > L.rowsShown_;
+    L.firstShown = std::clamp(L.firstShown, 0, entries - L.rowsShown_);
+    const double w = LegendPad + boxW + LegendSymbol + 4 + textW + LegendPad + (scroll ? ScrollBarWidth : 0);
+    const double h = L.rowsShown_ * L.rowHeight_ + 2 * LegendPad;
+    if (!L.floating) {
+        L.rect_ = QRectF(area.right() - w, area.top(), w, h);
+        area.setRight(area.right() - w - 6);
+    } else {
+        L.rect_ = QRectF(0, 0, w, h); // placed once the plot is known
+    }
+    if (scroll)
+        L.scrollRect_ = QRectF(w - LegendPad - ScrollBarWidth, LegendPad, ScrollBarWidth, h - 2 * LegendPad);
+}
+
+void Chart::render(Canvas& canvas, const QRectF& rect)
+{
+    lastVisited_ = lastRuns_ = 0;
+    canvas.setClipRect({});
+    canvas.setAntialiasing(false);
+    canvas.fillRect(rect, backgroundColor);
+
+    QRectF area(rect.left() + rect.width() * marginLeft / 100, rect.top() + rect.height() * marginTop / 100,
+                rect.width() * (100 - marginLeft - marginRight) / 100,
+                rect.height() * (100 - marginTop - marginBottom) / 100);
+    layoutLegend(canvas, area);
+
+    // Room for labels and titles, from ranges without the pixel offsets.
+    for (ChartAxis* a : allAxes())
+        autoRange(*a, 0);
+    if (top_.automatic_) {
+        top_.min_ = bottom_.min_;
+        top_.max_ = bottom_.max_;
+    }
+    auto titleHeight = [&](const ChartAxis& a) {
+        if (!a.titleVisible || a.title.isEmpty())
+            return 0.0;
+        canvas.setFont(a.titleFont);
+        return canvas.textSize(a.title).height() + 4;
+    };
+    auto labelHeight = [&](const ChartAxis& a) {
+        if (!a.labelsVisible)
+            return 0.0;
+        canvas.setFont(a.labelFont);
+        return canvas.textSize(QStringLiteral("0")).height();
+    };
+    double leftW = 0;
+    for (ChartAxis* a : verticalAxes()) {
+        if (!a->visible)
+            continue;
+        double labelW = 0;
+        if (a->labelsVisible) {
+            canvas.setFont(a->labelFont);
+            const Ticks t = computeTicks(a->min_, a->max_, area.height(), 2 * labelHeight(*a));
+            for (double v : t.values)
+                labelW = std::max(labelW, canvas.textSize(labelText(*this, *a, v)).width());
+        }
+        a->labelExtent_ = labelW;
+        leftW = std::max(leftW, TickLength + 2 + labelW + 4 + titleHeight(*a));
+    }
+    const double bottomH = bottom_.visible ? TickLength + 2 + labelHeight(bottom_) + 2 + titleHeight(bottom_) : 0;
+    const double topH = top_.visible ? TickLength + 2 + labelHeight(top_) + 2 + titleHeight(top_) : 0;
+    // Whole pixels, so that reduced columns are device columns.
+    QRectF plot = area.adjusted(leftW, topH, 0, -bottomH);
+    plot = QRectF(std::floor(plot.left()), std::floor(plot.top()), std::max(2.0, std::floor(plot.width())),
+                  std::max(2.0, std::floor(plot.height())));
+    plot_ = plot;
+
+    // Final ranges and pixel spans.
+    autoRange(bottom_, plot.width());
+    if (top_.automatic_) {
+        top_.min_ = bottom_.min_;
+        top_.max_ = bottom_.max_;
+    }
+    for (ChartAxis* a : {&bottom_, &top_}) {
+        a->pixMin_ = a->inverted ? plot.right() : plot.left();
+        a->pixMax_ = a->inverted ? plot.left() : plot.right();
+    }
+    for (ChartAxis* a : verticalAxes()) {
+        const Span band = a == &left_ ? Span{plot.top(), plot.bottom()}
+                                      : axisBand(plot.top(), plot.height(), a->startPercent, a->endPercent);
+        autoRange(*a, band.bottom - band.top);
+        a->pixMin_ = a->inverted ? band.top : band.bottom;
+        a->pixMax_ = a->inverted ? band.bottom : band.top;
+    }
+    for (ChartAxis* a : allAxes()) {
+        const double len = std::fabs(a->pixMax_ - a->pixMin_);
+        double spacing;
+        if (a->horizontal()) {
+            canvas.setFont(a->labelFont);
+            const double w = std::max(canvas.textSize(labelText(*this, *a, a->min_)).width(),
+                                      canvas.textSize(labelText(*this, *a, a->max_)).width());
+            spacing = w + 16;
+        } else {
+            spacing = 2 * labelHeight(*a) + 4;
+        }
+        a->ticks_ = computeTicks(a->min_, a->max_, len, std::max(spacing, 8.0)).values;
+    }
+    if (legend_.floating && !legend_.rect_.isEmpty()) {
+        const QSizeF s = legend_.rect_.size();
+        const QPointF at = legend_.left < 0 || legend_.top < 0
+                               ? QPointF(plot.right() - s.width() - 4, plot.top() + 4)
+                               : QPointF(rect.left() + legend_.left, rect.top() + legend_.top);
+        const QPointF shift = at - legend_.rect_.topLeft();
+        legend_.rect_.translate(shift);
+        legend_.scrollRect_.translate(at);
+    } else if (!legend_.rect_.isEmpty()) {
+        legend_.scrollRect_.translate(legend_.rect_.topLeft());
+    }
+
+    // Grid, tools behind, series, marks, axes, tools in front, legend.
+    canvas.setClipRect(plot);
+    if (bottom_.visible)
+        drawGrid(canvas, bottom_);
+    for (ChartAxis* a : verticalAxes())
+        if (a->visible)
+            drawGrid(canvas, *a);
+    canvas.setClipRect({});
+    for (auto& t : tools_)
+        if (t->active && t->drawBehind)
+            t->draw(canvas, *this);
+    ReducedLine scratch;
+    canvas.setClipRect(clipPoints ? plot : QRectF());
+    for (auto& s : series_)
+        if (s->active)
+            drawSeries(canvas, *s, scratch);
+    canvas.setClipRect({});
+    for (auto& s : series_) {
+        s->markRects_.clear();
+        if (s->active && s->marks.visible)
+            drawMarks(canvas, *s);
+    }
+    if (bottom_.visible)
+        drawAxis(canvas, bottom_, plot.bottom());
+    if (top_.visible)
+        drawAxis(canvas, top_, plot.top());
+    for (ChartAxis* a : verticalAxes()) {
+        a->hitRect_ = a->titleRect_ = {};
+        if (a->visible)
+            drawAxis(canvas, *a, plot.left());
+    }
+    for (auto& t : tools_)
+        if (t->active && !t->drawBehind)
+            t->draw(canvas, *this);
+    drawLegend(canvas);
+    canvas.setClipRect({});
+    if (afterDraw)
+        afterDraw(canvas);
+}
+
+void Chart::drawGrid(Canvas& canvas, ChartAxis& axis)
+{
+    if (!axis.grid.visible)
+        return;
+    canvas.setPen(gridPen(axis.grid));
+    for (double v : axis.ticks_) {
+        const double p = std::floor(axis.pixelOf(v)) + 0.5;
+        if (axis.horizontal())
+            canvas.drawLine(QPointF(p, plot_.top()), QPointF(p, plot_.bottom()));
+        else
+            canvas.drawLine(QPointF(plot_.left(), p), QPointF(plot_.right(), p));
+    }
+}
+
+void Chart::drawAxis(Canvas& canvas, ChartAxis& axis, double position)
+{
+    QPen line(axis.lineColor);
+    line.setWidth(axis.lineWidth);
+    canvas.setPen(line);
+    const double lh = axis.labelsVisible ? (canvas.setFont(axis.labelFont), canvas.textSize(QStringLiteral("0")).height()) : 0;
+    if (axis.horizontal()) {
+        const double dir = axis.kind() == ChartAxis::Kind::Top ? -1 : 1;
+        canvas.drawLine(QPointF(plot_.left(), position), QPointF(plot_.right(), position));
+        canvas.setFont(axis.labelFont);
+        for (double v : axis.ticks_) {
+            const double p = axis.pixelOf(v);
+            canvas.setPen(line);
+            canvas.drawLine(QPointF(p, position), QPointF(p, position + dir * TickLength));
+            if (!axis.labelsVisible)
+                continue;
+            const QString t = labelText(*this, axis, v);
+            const double w = canvas.textSize(t).width();
+            const double y = dir > 0 ? position + TickLength + 2 : position - TickLength - 2 - lh;
+            canvas.setPen(QPen(axis.labelColor));
+            canvas.drawText(QRectF(p - w / 2 - 1, y, w + 2, lh), Qt::AlignCenter, t);
+        }
+        double extent = TickLength + 2 + lh + 2;
+        if (axis.titleVisible && !axis.title.isEmpty()) {
+            canvas.setFont(axis.titleFont);
+            const QSizeF s = canvas.textSize(axis.title);
+            const double y = dir > 0 ? position + extent : position - extent - s.height();
+            axis.titleRect_ = QRectF(plot_.center().x() - s.width() / 2, y, s.width(), s.height());
+            canvas.setPen(QPen(axis.titleColor));
+            canvas.drawText(axis.titleRect_, Qt::AlignCenter, axis.title);
+            extent += s.height() + 4;
+        } else {
+            axis.titleRect_ = {};
+        }
+        axis.hitRect_ = dir > 0 ? QRectF(plot_.left(), position - 2, plot_.width(), extent + 2)
+                                : QRectF(plot_.left(), position - extent, plot_.width(), extent + 2);
+        return;
+    }
+    const double top = std::min(axis.pixMin_, axis.pixMax_), bottom = std::max(axis.pixMin_, axis.pixMax_);
+    canvas.drawLine(QPointF(position, top), QPointF(position, bottom));
+    canvas.setFont(axis.labelFont);
+    for (double v : axis.ticks_) {
+        const double p = axis.pixelOf(v);
+        canvas.setPen(line);
+        canvas.drawLine(QPointF(position - TickLength, p), QPointF(position, p));
+        if (!axis.labelsVisible)
+            continue;
+        const QString t = labelText(*this, axis, v);
+        canvas.setPen(QPen(axis.labelColor));
+        canvas.drawText(QRectF(position - TickLength - 2 - axis.labelExtent_ - 2, p - lh / 2, axis.labelExtent_ + 2, lh),
+                        Qt::AlignRight | Qt::AlignVCenter, t);
+    }
+    double extent = TickLength + 2 + axis.labelExtent_ + 4;
+    if (axis.titleVisible && !axis.title.isEmpty()) {
+        canvas.setFont(axis.titleFont);
+        const QSizeF s = canvas.textSize(axis.title);
+        const double cx = position - extent - s.height() / 2;
+        const double cy = (top + bottom) / 2;
+        axis.titleRect_ = QRectF(cx - s.height() / 2, cy - s.width() / 2, s.height(), s.width());
+        canvas.setPen(QPen(axis.titleColor));
+        canvas.drawText(axis.titleRect_, Qt::AlignCenter, axis.title, 90);
+        extent += s.height();
+    } else {
+        axis.titleRect_ = {};
+    }
+    axis.hitRect_ = QRectF(position - extent, top, extent + 2, bottom - top);
+}
+
+void Chart::drawSeries(Canvas& canvas, LineSeries& s, ReducedLine& scratch)
+{
+    const std::size_t n = s.count();
+    if (n == 0)
+        return;
+    const ChartAxis& va = verticalAxisOf(s);
+    const AxisMap xm = mapOf(bottom_), ym = mapOf(va);
+    std::size_t first = 0, last = n;
+    if (s.calcVisiblePoints && s.xOrder() != 0) {
+        const IndexRange r = visibleRange(s.xValues(), s.xOrder() > 0, std::min(bottom_.min_, bottom_.max_),
+                                          std::max(bottom_.min_, bottom_.max_));
+        first = r.first;
+        last = r.last;
+    }
+    canvas.setPen(seriesPen(s));
+    if (s.drawAllPoints) {
+        std::vector<QPointF> pts;
+        auto flush = [&] {
+            if (pts.size() >= 2)
+                canvas.drawPolyline(pts.data(), static_cast<int>(pts.size()));
+            pts.clear();
+        };
+        for (std::size_t i = first; i < last; ++i) {
+            const double x = s.xValues()[i], y = s.yValues()[i];
+            if (!std::isfinite(x) || !std::isfinite(y)) {
+                flush();
+                continue;
+            }
+            pts.emplace_back(std::clamp(xm.toPixel(x), -1e7, 1e7), std::clamp(ym.toPixel(y), -1e7, 1e7));
+        }
+        flush();
+        lastVisited_ += last - first;
+        return;
+    }
+    const int width = static_cast<int>(std::ceil(plot_.width()));
+    if (s.xOrder() != 0 && s.allFinite())
+        reduceMinMaxSorted(s.xValues(), s.yValues(), first, last, xm, ym, plot_.left(), width, scratch);
+    else
+        reduceMinMax(s.xValues(), s.yValues(), first, last, xm, ym, plot_.left(), width, scratch);
+    canvas.drawReducedLine(scratch, clipPoints ? plot_ : QRectF(-1e7, -1e7, 2e7, 2e7));
+    lastVisited_ += scratch.pointsVisited;
+    lastRuns_ += scratch.runs.size();
+}
+
+QPointF Chart::pointPixel(const LineSeries& series, int index) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= series.count())
+        return {};
+    return {mapOf(bottom_).toPixel(series.xValues()[static_cast<std::size_t>(index)]),
+            mapOf(verticalAxisOf(series)).toPixel(series.yValues()[static_cast<std::size_t>(index)])};
+}
+
+void Chart::drawMarks(Canvas& canvas, LineSeries& s)
+{
+    const MarkStyle& m = s.marks;
+    canvas.setClipRect(m.clipped ? plot_ : QRectF());
+    QFont f = bottom_.labelFont;
+    f.setPointSize(std::max(1, m.fontSize));
+    for (const auto& [i, stored] : s.markTexts) {
+        if (i < 0 || static_cast<std::size_t>(i) >= s.count())
+            continue;
+        QString text = stored;
+        if (s.markTextHandler)
+            s.markTextHandler(s, i, text);
+        if (text.isEmpty())
+            continue;
+        const QPointF p = pointPixel(s, i);
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
+            continue;
+        if (m.clipped && !plot_.contains(p))
+            continue;
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.replace(QChar('\r'), QChar('\n'));
+        QPointF end = p - QPointF(0, m.arrowLength);
+        if (auto it = s.markOffsets.find(i); it != s.markOffsets.end())
+            end += it->second;
+        QPen arrow(m.arrowColor);
+        arrow.setWidth(m.arrowWidth);
+        canvas.setPen(arrow);
+        canvas.drawLine(p, end);
+        canvas.setFont(f);
+        QSizeF ts = canvas.textSize(text);
+        const bool upright = std::fmod(std::fabs(m.angle), 180.0) > 45 && std::fmod(std::fabs(m.angle), 180.0) < 135;
+        QSizeF box = upright ? QSizeF(ts.height() + 2, ts.width() + 4) : QSizeF(ts.width() + 4, ts.height() + 2);
+        const double dist = std::fabs(m.calloutDistance);
+        const QPointF centre = m.arrowLength >= 0 ? end - QPointF(0, dist + box.height() / 2)
+                                                  : end + QPointF(0, dist + box.height() / 2);
+        const QRectF r(centre.x() - box.width() / 2, centre.y() - box.height() / 2, box.width(), box.height());
+        if (!m.transparent)
+            canvas.fillRect(r, m.background);
+        if (m.frame) {
+            canvas.setPen(QPen(m.textColor));
+            canvas.setBrush(Qt::NoBrush);
+            canvas.drawRect(r);
+        }
+        canvas.setPen(QPen(m.textColor));
+        canvas.drawText(r, Qt::AlignCenter, text, m.angle);
+        s.markRects_.emplace_back(i, r);
+    }
+    canvas.setClipRect({});
+}
+
+void Chart::drawLegend(Canvas& canvas)
+{
+    ChartLegend& L = legend_;
+    if (L.rect_.isEmpty())
+        return;
+    canvas.setClipRect({});
+    if (!L.transparent) {
+        canvas.fillRect(L.rect_, L.color);
+        canvas.setPen(QPen(L.frameColor));
+        canvas.setBrush(Qt::NoBrush);
+        canvas.drawRect(L.rect_);
+    }
+    canvas.setFont(L.font);
+    const double rh = L.rowHeight_;
+    const double boxW = L.checkBoxes ? rh : 0;
+    for (int r = 0; r < L.rowsShown_; ++r) {
+        const int entry = L.firstShown + r;
+        if (entry >= L.entryCount())
+            break;
+        const LineSeries& s = *series_[static_cast<std::size_t>(L.entries_[static_cast<std::size_t>(entry)])];
+        const double y = L.rect_.top() + LegendPad + r * rh;
+        double x = L.rect_.left() + LegendPad;
+        if (L.checkBoxes) {
+            const QRectF box(x + 2, y + 2, rh - 5, rh - 5);
+            canvas.setPen(QPen(L.textColor));
+            canvas.setBrush(Qt::NoBrush);
+            canvas.drawRect(box);
+            if (s.active) {
+                canvas.drawLine(QPointF(box.left() + 2, box.center().y()), QPointF(box.center().x(), box.bottom() - 2));
+                canvas.drawLine(QPointF(box.center().x(), box.bottom() - 2), QPointF(box.right() - 2, box.top() + 2));
+            }
+            x += boxW;
+        }
+        QPen sp = seriesPen(s);
+        sp.setWidth(std::clamp(s.penWidth, 1, 3));
+        canvas.setPen(sp);
+        canvas.drawLine(QPointF(x + 2, y + rh / 2), QPointF(x + LegendSymbol - 2, y + rh / 2));
+        canvas.setPen(QPen(L.textColor));
+        canvas.drawText(QRectF(x + LegendSymbol + 4, y, L.rect_.right() - x - LegendSymbol - 4, rh),
+                        Qt::AlignLeft | Qt::AlignVCenter, s.title);
+    }
+    if (!L.scrollRect_.isEmpty()) {
+        canvas.fillRect(L.scrollRect_, QColor(0xE0, 0xE0, 0xE0));
+        const double total = L.entryCount();
+        const double h = L.scrollRect_.height();
+        const QRectF thumb(L.scrollRect_.left() + 2, L.scrollRect_.top() + h * L.firstShown / total,
+                           L.scrollRect_.width() - 4, std::max(4.0, h * L.rowsShown_ / total));
+        canvas.fillRect(thumb, QColor(0x80, 0x80, 0x80));
+    }
+}
+
+QImage Chart::toImage(QSize size)
+{
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter p(&img);
+        PainterCanvas c(p, &img);
+        render(c, QRectF(0, 0, size.width(), size.height()));
+    }
+    if (size != this->size())
+        updateCache();
+    return img;
+}
+
+void Chart::updateCache()
+{
+    cache_ = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&cache_);
+    PainterCanvas c(p, &cache_);
+    render(c, QRectF(0, 0, cache_.width(), cache_.height()));
+    dirty_ = false;
+}
+
+void Chart::paintEvent(QPaintEvent*)
+{
+    if ((dirty_ && autoRepaint_) || cache_.size() != size().expandedTo(QSize(1, 1)))
+        updateCache();
+    QPainter p(this);
+    p.drawImage(0, 0, cache_);
+    if (zooming_) {
+        p.setPen(QPen(Qt::black, 0, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(zoomStart_, zoomEnd_).normalized());
+    }
+}
+
+void Chart::resizeEvent(QResizeEvent*)
+{
+    dirty_ = true;
+}
+
+// ---------------------------------------------------------------- hit tests
+
+int Chart::seriesAt(QPointF p, int* pointIndex) const
+{
+    const AxisMap xm = mapOf(bottom_);
+    for (int si = 0; si < seriesCount(); ++si) {
+        const LineSeries& s = *series_[static_cast<std::size_t>(si)];
+        if (!s.active || s.count() == 0)
+            continue;
+        const double tol = s.clickTolerance + std::max(1, s.penWidth) / 2.0 + 0.5;
+        const AxisMap ym = mapOf(verticalAxisOf(s));
+        std::size_t first = 0, last = s.count();
+        if (s.xOrder() != 0) {
+            const double a = xm.toValue(p.x() - tol - 1), b = xm.toValue(p.x() + tol + 1);
+            const IndexRange r = visibleRange(s.xValues(), s.xOrder() > 0, std::min(a, b), std::max(a, b));
+            first = r.first;
+            last = r.last;
+        }
+        double best = std::numeric_limits<double>::infinity();
+        int bestPoint = -1;
+        QPointF prev;
+        bool havePrev = false;
+        for (std::size_t i = first; i < last; ++i) {
+            const double x = s.xValues()[i], y = s.yValues()[i];
+            if (!std::isfinite(x) || !std::isfinite(y)) {
+                havePrev = false;
+                continue;
+            }
+            const QPointF q(xm.toPixel(x), ym.toPixel(y));
+            const double d = havePrev ? distanceToSegment(p.x(), p.y(), prev.x(), prev.y(), q.x(), q.y())
+                                      : std::hypot(p.x() - q.x(), p.y() - q.y());
+            if (d < best) {
+                best = d;
+                const bool nearerPrev = havePrev && std::hypot(p.x() - prev.x(), p.y() - prev.y()) <
+                                                        std::hypot(p.x() - q.x(), p.y() - q.y());
+                bestPoint = nearerPrev ? static_cast<int>(i) - 1 : static_cast<int>(i);
+            }
+            prev = q;
+            havePrev = true;
+        }
+        if (best <= tol) {
+            if (pointIndex)
+                *pointIndex = bestPoint;
+            return si;
+        }
+    }
+    if (pointIndex)
+        *pointIndex = -1;
+    return -1;
+}
+
+int Chart::nearestPoint(const LineSeries& s, QPointF p, double* distance) const
+{
+    const AxisMap xm = mapOf(bottom_), ym = mapOf(verticalAxisOf(s));
+    double best = std::numeric_limits<double>::infinity();
+    int bi = -1;
+    for (std::size_t i = 0; i < s.count(); ++i) {
+        const double x = s.xValues()[i], y = s.yValues()[i];
+        if (!std::isfinite(x) || !std::isfinite(y))
+            continue;
+        const double d = std::hypot(xm.toPixel(x) - p.x(), ym.toPixel(y) - p.y());
+        if (d < best) {
+            best = d;
+            bi = static_cast<int>(i);
+        }
+    }
+    if (distance)
+        *distance = best;
+    return bi;
+}
+
+int Chart::legendEntryAt(QPointF p) const
+{
+    const ChartLegend& L = legend_;
+    if (L.rect_.isEmpty() || !L.rect_.contains(p) || L.rowHeight_ <= 0)
+        return -1;
+    if (!L.scrollRect_.isEmpty() && L.scrollRect_.contains(p))
+        return -1;
+    const int row = static_cast<int>(std::floor((p.y() - L.rect_.top() - LegendPad) / L.rowHeight_));
+    if (row < 0 || row >= L.rowsShown_)
+        return -1;
+    const int entry = L.firstShown + row;
+    return entry < L.entryCount() ? entry : -1;
+}
+
+int Chart::legendEntrySeries(int entry) const
+{
+    if (entry < 0 || entry >= legend_.entryCount())
+        return -1;
+    return legend_.entries_[static_cast<std::size_t>(entry)];
+}
+
+ChartAxis* Chart::axisAt(QPointF p)
+{
+    for (auto& a : custom_)
+        if (a->visible && a->hitRect_.contains(p))
+            return a.get();
+    for (ChartAxis* a : {&left_, &bottom_, &top_})
+        if (a->visible && a->hitRect_.contains(p))
+            return a;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- mouse
+
+bool Chart::pressLegend(QPointF p, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+{
+    ChartLegend& L = legend_;
+    if (L.rect_.isEmpty() || !L.rect_.contains(p))
+        return false;
+    if (!L.scrollRect_.isEmpty() && L.scrollRect_.contains(p)) {
+        const int step = p.y() < L.scrollRect_.center().y() ? -1 : 1;
+        L.firstShown = std::clamp(L.firstShown + step, 0, std::max(0, L.entryCount() - L.rowsShown_));
+        changed();
+        return true;
+    }
+    const int entry = legendEntryAt(p);
+    if (entry < 0)
+        return true;
+    if (L.checkBoxes && p.x() < L.rect_.left() + LegendPad + L.rowHeight_) {
+        const int si = legendEntrySeries(entry);
+        series_[static_cast<std::size_t>(si)]->active = !series_[static_cast<std::size_t>(si)]->active;
+        changed();
+        emit legendCheckBoxToggled(si);
+        return true;
+    }
+    emit legendClicked(entry, button, modifiers, p);
+    return true;
+}
+
+void Chart::mousePressEvent(QMouseEvent* event)
+{
+    const QPointF p = event->position();
+    const Qt::MouseButton button = event->button();
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    QPointer<Chart> self(this);
+    for (auto& t : tools_) {
+        if (t->active && t->mousePress(*this, p, button)) {
+            mouseTool_ = t.get();
+            changed();
+            emit mousePressed(p, button, mods);
+            return;
+        }
+    }
+    emit mousePressed(p, button, mods);
+    if (!self || pressLegend(p, button, mods))
+        return;
+    if (ChartAxis* a = axisAt(p)) {
+        emit axisClicked(a, button, mods, p);
+        return;
+    }
+    int point = -1;
+    const int si = seriesAt(p, &point);
+    if (si >= 0) {
+        emit seriesClicked(si, point, button, mods, p);
+        if (!self)
+            return;
+    }
+    if (zoom.enabled && button == zoom.button && plot_.contains(p)) {
+        zooming_ = true;
+        zoomStart_ = zoomEnd_ = p;
+    }
+}
+
+void Chart::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPointF p = event->position();
+    if (mouseTool_) {
+        mouseTool_->mouseDrag(*this, p);
+        changed();
+    } else if (zooming_) {
+        zoomEnd_ = p;
+        update();
+    } else {
+        bool redraw = false;
+        for (auto& t : tools_)
+            if (t->active)
+                redraw = t->hover(*this, p) || redraw;
+        if (redraw)
+            changed();
+    }
+    emit mouseMoved(p, event->buttons(), event->modifiers());
+}
+
+void Chart::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPointF p = event->position();
+    const Qt::MouseButton button = event->button();
+    QPointer<Chart> self(this);
+    if (ChartTool* t = mouseTool_) {
+        mouseTool_ = nullptr;
+        t->mouseRelease(*this, p);
+        changed();
+        emit mouseReleased(p, button, event->modifiers());
+        return;
+    }
+    const bool wasZooming = zooming_ && button == zoom.button;
+    if (wasZooming)
+        zooming_ = false;
+    emit mouseReleased(p, button, event->modifiers());
+    if (!self || !wasZooming)
+        return;
+    const double dx = p.x() - zoomStart_.x(), dy = p.y() - zoomStart_.y();
+    const double m = zoom.minimumPixels;
+    const bool big = zoom.direction == ZoomDirection::Horizontal ? std::fabs(dx) >= m
+                     : zoom.direction == ZoomDirection::Vertical ? std::fabs(dy) >= m
+                                                                  : std::fabs(dx) >= m && std::fabs(dy) >= m;
+    if (big) {
+        const bool forward = zoom.direction == ZoomDirection::Horizontal ? dx > 0
+                             : zoom.direction == ZoomDirection::Vertical ? dy > 0
+                                                                          : dx > 0 && dy > 0;
+        if (zoom.upLeftZooms || forward) {
+            zoomToRect(QRectF(zoomStart_, p));
+            emit zoomed();
+        } else {
+            undoZoom();
+            emit zoomUndone();
+        }
+    }
+    if (self)
+        update();
+}
+
+void Chart::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QPointer<Chart> self(this);
+    emit doubleClicked(event->position());
+    if (self)
+        mousePressEvent(event);
+}
+
+void Chart::wheelEvent(QWheelEvent* event)
+{
+    const int delta = event->angleDelta().y();
+    event->accept();
+    if (wheelHandler && wheelHandler(delta, event->modifiers(), event->position()))
+        return;
+    if (wheelScrolls) {
+        const double d = delta * (bottom_.max_ - bottom_.min_) / 2000.0;
+        bottom_.setMinMax(bottom_.min_ + d, bottom_.max_ + d);
+        changed();
+    }
+}
+
+void Chart::enterEvent(QEnterEvent*)
+{
+    emit mouseEntered();
+}
+
+void Chart::leaveEvent(QEvent*)
+{
+    emit mouseLeft();
+}
+
+} // namespace ardeno::platform::chart

@@ -1,0 +1,153 @@
+#include "platform/chart/ChartExport.h"
+
+#include "platform/chart/Chart.h"
+
+#include "core/Errors.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QSvgGenerator>
+
+#include <map>
+
+namespace ardeno::platform::chart {
+
+namespace {
+
+std::map<QString, CanvasWriterFactory>& writers()
+{
+    static std::map<QString, CanvasWriterFactory> w;
+    return w;
+}
+
+void writeAtomically(const QString& fileName, const QByteArray& bytes)
+{
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly))
+        throw FileCreateError(fileName.toStdString(), f.errorString().toStdString());
+    if (f.write(bytes) != bytes.size() || !f.commit())
+        throw FileCreateError(fileName.toStdString(), f.errorString().toStdString());
+}
+
+QByteArray imageBytes(Chart& chart, QSize size, const char* format)
+{
+    const QImage img = chart.toImage(size);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    if (!img.convertToFormat(QImage::Format_RGB32).save(&buf, format))
+        throw Error("Cannot encode the chart image");
+    return bytes;
+}
+
+QByteArray svgBytes(Chart& chart, QSize size)
+{
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    QSvgGenerator gen;
+    gen.setOutputDevice(&buf);
+    gen.setSize(size);
+    gen.setViewBox(QRect(QPoint(0, 0), size));
+    gen.setResolution(96);
+    {
+        QPainter p(&gen);
+        PainterCanvas c(p);
+        chart.render(c, QRectF(QPointF(0, 0), size));
+    }
+    chart.updateCache();
+    return bytes;
+}
+
+// Draws the chart at logical size onto a paint device whose page is page (device pixels).
+void renderScaled(Chart& chart, QPainter& p, QSize logical, QRectF page)
+{
+    p.translate(page.topLeft());
+    p.scale(page.width() / logical.width(), page.height() / logical.height());
+    PainterCanvas c(p);
+    chart.render(c, QRectF(QPointF(0, 0), logical));
+}
+
+QByteArray pdfBytes(Chart& chart, QSize size)
+{
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter pdf(&buf);
+        pdf.setResolution(300);
+        pdf.setPageSize(QPageSize(QSizeF(size.width() * 72.0 / 96.0, size.height() * 72.0 / 96.0), QPageSize::Point));
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter p(&pdf);
+        const QRect page = p.viewport();
+        renderScaled(chart, p, size, QRectF(page));
+    }
+    chart.updateCache();
+    return bytes;
+}
+
+} // namespace
+
+void registerCanvasWriter(const QString& extension, CanvasWriterFactory factory)
+{
+    writers()[extension.toUpper()] = std::move(factory);
+}
+
+bool canSaveChartImage(const QString& extension)
+{
+    const QString e = extension.toUpper();
+    return e == "PNG" || e == "BMP" || e == "SVG" || e == "PDF" || writers().count(e) > 0;
+}
+
+void saveChartImage(Chart& chart, const QString& fileName, QSize size)
+{
+    const QString ext = QFileInfo(fileName).suffix().toUpper();
+    const QSize own = chart.size().expandedTo(QSize(1, 1));
+    QByteArray bytes;
+    if (ext == "PNG")
+        bytes = imageBytes(chart, size.isValid() ? size : PngExportSize, "PNG");
+    else if (ext == "BMP")
+        bytes = imageBytes(chart, size.isValid() ? size : own, "BMP");
+    else if (ext == "SVG")
+        bytes = svgBytes(chart, size.isValid() ? size : own);
+    else if (ext == "PDF")
+        bytes = pdfBytes(chart, size.isValid() ? size : own);
+    else if (auto it = writers().find(ext); it != writers().end()) {
+        const QSize s = size.isValid() ? size : own;
+        auto w = it->second(s);
+        chart.render(*w, QRectF(QPointF(0, 0), s));
+        bytes = w->finish();
+        chart.updateCache();
+    } else {
+        throw Error("No image writer for \"" + ext.toStdString() + "\" files");
+    }
+    writeAtomically(fileName, bytes);
+}
+
+void printChart(Chart& chart, QPrinter& printer)
+{
+    QPainter p;
+    if (!p.begin(&printer))
+        throw Error("printer busy");
+    const QSize logical = chart.size().expandedTo(QSize(1, 1)) * 2;
+    renderScaled(chart, p, logical, QRectF(p.viewport()));
+    p.end();
+    chart.updateCache();
+}
+
+std::unique_ptr<QPrintPreviewDialog> createPrintPreview(Chart& chart, QWidget* parent)
+{
+    auto dlg = std::make_unique<QPrintPreviewDialog>(parent);
+    dlg->setWindowTitle(QStringLiteral("Print Preview"));
+    QObject::connect(dlg.get(), &QPrintPreviewDialog::paintRequested, &chart,
+                     [&chart](QPrinter* printer) { printChart(chart, *printer); });
+    return dlg;
+}
+
+} // namespace ardeno::platform::chart

@@ -1,0 +1,310 @@
+#include "platform/chart/ChartGeometry.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <limits>
+
+namespace ardeno::platform::chart {
+
+AxisMap AxisMap::horizontal(double min, double max, double left, double right, bool inverted)
+{
+    return inverted ? AxisMap{min, max, right, left} : AxisMap{min, max, left, right};
+}
+
+AxisMap AxisMap::vertical(double min, double max, double top, double bottom, bool inverted)
+{
+    return inverted ? AxisMap{min, max, top, bottom} : AxisMap{min, max, bottom, top};
+}
+
+double AxisMap::scale() const
+{
+    const double range = maximum - minimum;
+    return range == 0 ? 0 : (pixelEnd - pixelStart) / range;
+}
+
+double AxisMap::toPixel(double value) const
+{
+    if (maximum == minimum)
+        return (pixelStart + pixelEnd) / 2;
+    return pixelStart + (value - minimum) * scale();
+}
+
+double AxisMap::toValue(double pixel) const
+{
+    if (pixelEnd == pixelStart)
+        return minimum;
+    return minimum + (pixel - pixelStart) * (maximum - minimum) / (pixelEnd - pixelStart);
+}
+
+Ticks computeTicks(double minimum, double maximum, double pixelLength, double minSpacing)
+{
+    Ticks t;
+    if (!std::isfinite(minimum) || !std::isfinite(maximum))
+        return t;
+    if (maximum < minimum)
+        std::swap(minimum, maximum);
+    const double range = maximum - minimum;
+    if (range <= 0) {
+        t.values.push_back(minimum);
+        return t;
+    }
+    const double maxTicks = std::max(1.0, std::floor(pixelLength / std::max(1.0, minSpacing)));
+    const double raw = range / maxTicks;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+    double inc = 10 * magnitude;
+    for (double m : {1.0, 2.0, 5.0, 10.0}) {
+        if (m * magnitude >= raw * (1 - 1e-12)) {
+            inc = m * magnitude;
+            break;
+        }
+    }
+    t.increment = inc;
+    const double k0 = std::ceil(minimum / inc - 1e-9);
+    for (int j = 0; j < 1000; ++j) {
+        double v = (k0 + j) * inc;
+        if (v > maximum + inc * 1e-9)
+            break;
+        if (std::fabs(v) < inc * 1e-9)
+            v = 0;
+        t.values.push_back(v);
+    }
+    return t;
+}
+
+std::string formatThousands(double value, int maxDecimals, char decimalSeparator, char thousandSeparator)
+{
+    if (!std::isfinite(value))
+        return std::isnan(value) ? "NAN" : (value > 0 ? "INF" : "-INF");
+    char buf[400];
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed, maxDecimals);
+    std::string digits(buf, res.ptr);
+    std::string frac;
+    if (const auto dot = digits.find('.'); dot != std::string::npos) {
+        frac = digits.substr(dot + 1);
+        digits.resize(dot);
+        while (!frac.empty() && frac.back() == '0')
+            frac.pop_back();
+    }
+    std::string out;
+    const std::size_t n = digits.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        out += digits[i];
+        const std::size_t left = n - 1 - i;
+        if (left > 0 && left % 3 == 0)
+            out += thousandSeparator;
+    }
+    if (!frac.empty()) {
+        out += decimalSeparator;
+        out += frac;
+    }
+    const bool zero = digits.find_first_not_of('0') == std::string::npos && frac.empty();
+    if (value < 0 && !zero)
+        out.insert(out.begin(), '-');
+    return out;
+}
+
+namespace {
+
+// Pixel values far outside any canvas are kept finite and small enough for int arithmetic.
+double clampPixel(double p)
+{
+    return std::clamp(p, -1e7, 1e7);
+}
+
+} // namespace
+
+void reduceMinMax(std::span<const double> x, std::span<const double> y, std::size_t first, std::size_t last,
+                  const AxisMap& xMap, const AxisMap& yMap, double plotLeft, int width, ReducedLine& out)
+{
+    out.runs.clear();
+    out.plotLeft = plotLeft;
+    out.width = width;
+    last = std::min({last, x.size(), y.size()});
+    out.pointsVisited = last > first ? last - first : 0;
+    const double sx = xMap.scale();
+    const double bx = xMap.pixelStart - xMap.minimum * sx - plotLeft;
+    const double sy = yMap.scale();
+    const double by = yMap.pixelStart - yMap.minimum * sy;
+
+    int current = INT_MIN;
+    bool pendingBreak = true;
+    double fx = 0, fy = 0, lx = 0, ly = 0, vmin = 0, vmax = 0;
+    auto flush = [&] {
+        if (current == INT_MIN)
+            return;
+        ColumnRun r;
+        r.column = current;
+        r.xFirst = clampPixel(fx + plotLeft);
+        r.xLast = clampPixel(lx + plotLeft);
+        r.yFirst = clampPixel(fy * sy + by);
+        r.yLast = clampPixel(ly * sy + by);
+        const double a = clampPixel(vmin * sy + by), b = clampPixel(vmax * sy + by);
+        r.yMin = std::min(a, b);
+        r.yMax = std::max(a, b);
+        r.breakBefore = pendingBreak;
+        pendingBreak = false;
+        out.runs.push_back(r);
+    };
+    for (std::size_t i = first; i < last; ++i) {
+        const double xv = x[i], yv = y[i];
+        if (!std::isfinite(xv) || !std::isfinite(yv)) {
+            flush();
+            current = INT_MIN;
+            pendingBreak = true;
+            continue;
+        }
+        const double px = xv * sx + bx;
+        const int col = px < 0 ? -1 : (px >= width ? width : static_cast<int>(px));
+        if (col == current) {
+            lx = px;
+            ly = yv;
+            if (yv < vmin)
+                vmin = yv;
+            else if (yv > vmax)
+                vmax = yv;
+            continue;
+        }
+        flush();
+        current = col;
+        fx = lx = px;
+        fy = ly = vmin = vmax = yv;
+    }
+    flush();
+}
+
+void reduceMinMaxSorted(std::span<const double> x, std::span<const double> y, std::size_t first, std::size_t last,
+                        const AxisMap& xMap, const AxisMap& yMap, double plotLeft, int width, ReducedLine& out)
+{
+    out.runs.clear();
+    out.plotLeft = plotLeft;
+    out.width = width;
+    last = std::min({last, x.size(), y.size()});
+    out.pointsVisited = 0;
+    const double sx = xMap.scale();
+    const double bx = xMap.pixelStart - xMap.minimum * sx - plotLeft;
+    const double sy = yMap.scale();
+    const double by = yMap.pixelStart - yMap.minimum * sy;
+    auto px = [&](std::size_t i) { return x[i] * sx + bx; };
+    auto colOf = [&](double p) { return p < 0 ? -1 : (p >= width ? width : static_cast<int>(p)); };
+
+    bool first_run = true;
+    std::size_t i = first;
+    while (i < last) {
+        const int c = colOf(px(i));
+        const double plo = c < 0 ? -std::numeric_limits<double>::infinity() : c;
+        const double phi = c >= width ? std::numeric_limits<double>::infinity() : c + 1.0;
+        double mn = y[i], mx = y[i];
+        // A few points per column are visited one by one; dense columns are searched: the
+        // column's points form one block because the pixels are monotonic in the index.
+        std::size_t j = i + 1;
+        const std::size_t linearEnd = std::min(last, i + 16);
+        while (j < linearEnd) {
+            const double p = x[j] * sx + bx;
+            if (!(p >= plo && p < phi))
+                break;
+            const double v = y[j];
+            mn = v < mn ? v : mn;
+            mx = v > mx ? v : mx;
+            ++j;
+        }
+        if (j == linearEnd && j < last) {
+            std::size_t lo = j - 1, step = 1, probe = j;
+            while (probe < last && colOf(px(probe)) == c) {
+                lo = probe;
+                step <<= 1;
+                probe = j - 1 + step;
+            }
+            std::size_t hi = std::min(probe, last);
+            while (hi - lo > 1) {
+                const std::size_t mid = lo + (hi - lo) / 2;
+                if (colOf(px(mid)) == c)
+                    lo = mid;
+                else
+                    hi = mid;
+            }
+            for (std::size_t k = j; k < hi; ++k) {
+                const double v = y[k];
+                mn = v < mn ? v : mn;
+                mx = v > mx ? v : mx;
+            }
+            j = hi;
+        }
+        out.pointsVisited += j - i;
+        ColumnRun r;
+        r.column = c;
+        r.xFirst = clampPixel(px(i) + plotLeft);
+        r.xLast = clampPixel(px(j - 1) + plotLeft);
+        r.yFirst = clampPixel(y[i] * sy + by);
+        r.yLast = clampPixel(y[j - 1] * sy + by);
+        const double a = clampPixel(mn * sy + by), b = clampPixel(mx * sy + by);
+        r.yMin = std::min(a, b);
+        r.yMax = std::max(a, b);
+        r.breakBefore = first_run;
+        first_run = false;
+        out.runs.push_back(r);
+        i = j;
+    }
+}
+
+IndexRange visibleRange(std::span<const double> x, bool ascending, double xmin, double xmax)
+{
+    const std::size_t n = x.size();
+    if (n == 0)
+        return {};
+    std::size_t lo, hi;
+    if (ascending) {
+        lo = static_cast<std::size_t>(std::lower_bound(x.begin(), x.end(), xmin) - x.begin());
+        hi = static_cast<std::size_t>(std::upper_bound(x.begin(), x.end(), xmax) - x.begin());
+    } else {
+        lo = static_cast<std::size_t>(
+            std::lower_bound(x.begin(), x.end(), xmax, [](double a, double b) { return a > b; }) - x.begin());
+        hi = static_cast<std::size_t>(
+            std::upper_bound(x.begin(), x.end(), xmin, [](double a, double b) { return a > b; }) - x.begin());
+    }
+    return {lo > 0 ? lo - 1 : 0, std::min(n, hi + 1)};
+}
+
+int sortOrder(std::span<const double> x)
+{
+    if (x.size() < 2)
+        return 0;
+    bool up = true, down = true;
+    for (std::size_t i = 1; i < x.size() && (up || down); ++i) {
+        if (!(x[i] >= x[i - 1]))
+            up = false;
+        if (!(x[i] <= x[i - 1]))
+            down = false;
+    }
+    if (!std::isfinite(x.front()) || !std::isfinite(x.back()))
+        return 0;
+    return up ? 1 : (down ? -1 : 0);
+}
+
+Range zoomAbout(Range r, double p, double k)
+{
+    return {p - (p - r.minimum) * k, p + (r.maximum - p) * k};
+}
+
+Range scrollBy(Range r, double delta)
+{
+    return {r.minimum + delta, r.maximum + delta};
+}
+
+Span axisBand(double plotTop, double plotHeight, double startPercent, double endPercent)
+{
+    return {plotTop + plotHeight * startPercent / 100.0, plotTop + plotHeight * endPercent / 100.0};
+}
+
+double distanceToSegment(double px, double py, double ax, double ay, double bx, double by)
+{
+    const double dx = bx - ax, dy = by - ay;
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / len2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double cx = ax + t * dx - px, cy = ay + t * dy - py;
+    return std::sqrt(cx * cx + cy * cy);
+}
+
+} // namespace ardeno::platform::chart
