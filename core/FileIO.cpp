@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -23,11 +24,28 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path)
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f)
         throw FileOpenError(path, std::strerror(errno));
-    std::vector<std::uint8_t> data;
-    std::uint8_t chunk[65536];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-        data.insert(data.end(), chunk, chunk + n);
+    // Read straight into a buffer of the file's size; a file that grows meanwhile is read on.
+    struct stat st {};
+    const bool sized = ::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+    std::vector<std::uint8_t> data(sized ? static_cast<std::size_t>(st.st_size) : 0);
+    std::size_t used = 0;
+    for (;;) {
+        if (used < data.size()) {
+            const std::size_t n = std::fread(data.data() + used, 1, data.size() - used, f);
+            used += n;
+            if (n == 0)
+                break;
+        } else {
+            std::uint8_t chunk[65536];
+            const std::size_t n = std::fread(chunk, 1, sizeof chunk, f);
+            if (n == 0)
+                break;
+            data.resize(used + std::max<std::size_t>(used, sizeof chunk));
+            std::memcpy(data.data() + used, chunk, n);
+            used += n;
+        }
+    }
+    data.resize(used);
     const bool failed = std::ferror(f);
     std::fclose(f);
     if (failed)
@@ -35,50 +53,91 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path)
     return data;
 }
 
-void writeFileAtomically(const std::string& path, std::string_view bytes)
+AtomicFileWriter::AtomicFileWriter(std::string path) : path_(std::move(path))
 {
-    const fs::path target(path);
+    const fs::path target(path_);
     const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::random_device rd;
-    std::string tmp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        tmp = (dir / ("." + target.filename().string() + ".tmp" + std::to_string(rd() % 1000000))).string();
-        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0 && errno != EEXIST)
+    for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
+        tmp_ = (dir / ("." + target.filename().string() + ".tmp" + std::to_string(rd() % 1000000))).string();
+        fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd_ < 0 && errno != EEXIST)
             break;
     }
-    if (fd < 0)
-        throw FileCreateError(path, std::strerror(errno));
+    if (fd_ < 0)
+        throw FileCreateError(path_, std::strerror(errno));
+}
+
+AtomicFileWriter::~AtomicFileWriter()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+        ::unlink(tmp_.c_str());
+    }
+}
+
+void AtomicFileWriter::fail(int err)
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    ::unlink(tmp_.c_str());
+    throw FileCreateError(path_, std::strerror(err));
+}
+
+void AtomicFileWriter::write(std::string_view bytes)
+{
+    if (fd_ < 0)
+        throw FileCreateError(path_, std::strerror(EBADF));
     const char* p = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
-        const ssize_t w = ::write(fd, p, left);
+        const ssize_t w = ::write(fd_, p, left);
         if (w < 0) {
             if (errno == EINTR)
                 continue;
-            const int err = errno;
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            throw FileCreateError(path, std::strerror(err));
+            fail(errno);
         }
         p += w;
         left -= static_cast<std::size_t>(w);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+}
+
+void AtomicFileWriter::write(const std::vector<std::uint8_t>& bytes)
+{
+    write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+void AtomicFileWriter::commit()
+{
+    if (fd_ < 0)
+        throw FileCreateError(path_, std::strerror(EBADF));
+    if (::fsync(fd_) != 0) {
+        fail(errno);
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) {
         const int err = errno;
-        ::unlink(tmp.c_str());
-        throw FileCreateError(path, std::strerror(err));
+        ::unlink(tmp_.c_str());
+        throw FileCreateError(path_, std::strerror(err));
     }
     // Keep the permissions of a file being replaced.
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0)
-        ::chmod(tmp.c_str(), st.st_mode & 07777);
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+    if (::stat(path_.c_str(), &st) == 0)
+        ::chmod(tmp_.c_str(), st.st_mode & 07777);
+    if (std::rename(tmp_.c_str(), path_.c_str()) != 0) {
         const int err = errno;
-        ::unlink(tmp.c_str());
-        throw FileCreateError(path, std::strerror(err));
+        ::unlink(tmp_.c_str());
+        throw FileCreateError(path_, std::strerror(err));
     }
+}
+
+void writeFileAtomically(const std::string& path, std::string_view bytes)
+{
+    AtomicFileWriter file(path);
+    file.write(bytes);
+    file.commit();
 }
 
 void writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes)

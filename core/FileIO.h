@@ -17,6 +17,28 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path);
 void writeFileAtomically(const std::string& path, std::string_view bytes);
 void writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
+// The same for files written piece by piece: a temporary file beside path, renamed over it
+// by commit(). Destroyed without commit (an error while encoding, say), it removes the
+// temporary file and leaves any old file untouched. Failures throw FileCreateError.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(std::string path);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    void write(std::string_view bytes);
+    void write(const std::vector<std::uint8_t>& bytes);
+    void commit();
+
+private:
+    [[noreturn]] void fail(int err);
+
+    std::string path_;
+    std::string tmp_;
+    int fd_ = -1;
+};
+
 bool fileExists(const std::string& path);
 // Text lines joined with CR LF, the last line included (the program's text files).
 std::string joinCrLf(const std::vector<std::string>& lines);

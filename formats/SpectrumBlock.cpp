@@ -191,8 +191,12 @@ void checkSpekBlockWritable(const Spek_Type& spek)
 void writeSpekBlock(ByteWriter& out, const Spek_Type& spek, const std::string* dateiName)
 {
     checkSpekBlockWritable(spek);
-    out.buffer().reserve(out.size() + SpekRecordSize + 8 * (spek.OrdinatenWerte.size() + spek.PixelWerte.size() +
-                                                             spek.WlWerte.size()) + 8);
+    // Grow geometrically: callers write many blocks into one buffer.
+    auto& buffer = out.buffer();
+    const std::size_t needed = out.size() + SpekRecordSize + 8 +
+                               8 * (spek.OrdinatenWerte.size() + spek.PixelWerte.size() + spek.WlWerte.size());
+    if (needed > buffer.capacity())
+        buffer.reserve(std::max(needed, 2 * buffer.capacity()));
     writeSpekRecord(out, spek, dateiName);
     writeDoubles(out, spek.OrdinatenWerte);
 

@@ -21,11 +21,37 @@ void applyReadBackRules(Spek_Type& spek, const std::string& fileName)
     spek.Typ = typReadBack(spek.Typ);
 }
 
+// Encodes the file for these spectra and hands it to sink in pieces of about 1 MB, so that
+// saving a large list does not first build the whole file in memory.
+template <class Sink>
+void encodeInPieces(std::span<const Spek_Type* const> list, const std::string& fileName, Sink&& sink)
+{
+    for (const Spek_Type* spek : list)
+        checkSpekBlockWritable(*spek);
+    constexpr std::size_t piece = 1 << 20;
+    ByteWriter out;
+    out.buffer().reserve(piece + piece / 4);
+    out.real48(fileversion::SpectrumList);
+    out.i32le(static_cast<std::int32_t>(list.size()));
+    const std::string ownName = ShortString<255>(fileName).str();
+    for (const Spek_Type* spek : list) {
+        writeSpekBlock(out, *spek, takesFileName(*spek) ? &ownName : nullptr);
+        if (out.size() >= piece) {
+            sink(out.buffer());
+            out.buffer().clear();
+        }
+    }
+    sink(out.buffer());
+}
+
 void saveAll(std::span<Spek_Type* const> list, const std::string& fileName)
 {
-    std::vector<const Spek_Type*> view(list.begin(), list.end());
-    const std::vector<std::uint8_t> bytes = encodeTqdFile(view, fileName);
-    writeFileAtomically(fileName, bytes);
+    const std::vector<const Spek_Type*> view(list.begin(), list.end());
+    for (const Spek_Type* spek : view)
+        checkSpekBlockWritable(*spek); // before the temporary file exists
+    AtomicFileWriter file(fileName);
+    encodeInPieces(view, fileName, [&file](const std::vector<std::uint8_t>& bytes) { file.write(bytes); });
+    file.commit();
     // The records carry what was stored only once the file is in place.
     for (Spek_Type* spek : list) {
         if (takesFileName(*spek))
@@ -38,20 +64,10 @@ void saveAll(std::span<Spek_Type* const> list, const std::string& fileName)
 
 std::vector<std::uint8_t> encodeTqdFile(std::span<const Spek_Type* const> list, const std::string& fileName)
 {
-    for (const Spek_Type* spek : list)
-        checkSpekBlockWritable(*spek);
-    std::size_t estimate = 10;
-    for (const Spek_Type* spek : list)
-        estimate += SpekRecordSize + 8 + 8 * (spek->OrdinatenWerte.size() + spek->PixelWerte.size() +
-                                              spek->WlWerte.size());
-    ByteWriter out;
-    out.buffer().reserve(estimate);
-    out.real48(fileversion::SpectrumList);
-    out.i32le(static_cast<std::int32_t>(list.size()));
-    const std::string ownName = ShortString<255>(fileName).str();
-    for (const Spek_Type* spek : list)
-        writeSpekBlock(out, *spek, takesFileName(*spek) ? &ownName : nullptr);
-    return out.take();
+    std::vector<std::uint8_t> bytes;
+    encodeInPieces(list, fileName,
+                   [&bytes](const std::vector<std::uint8_t>& piece) { bytes.insert(bytes.end(), piece.begin(), piece.end()); });
+    return bytes;
 }
 
 void decodeTqdFile(SpekList& list, std::span<const std::uint8_t> bytes, const std::string& fileName)
