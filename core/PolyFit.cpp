@@ -43,7 +43,7 @@ void GaussJordan2(std::span<double> A, std::span<double> rhs, std::vector<PivotR
                         icol = k;
                     }
                 } else if (table[k].state > UsedOnce) {
-                    throw MathError(std::string(polyfittext::GaussJordan2Singular));
+                    throw MathError(std::string(polyfiterror::Singular2));
                 }
             }
         }
@@ -102,7 +102,7 @@ void GaussJordan(std::span<double> A, std::span<const double> b, bool& singular,
     for (const PivotRow& p : table) {
         if (p.state != UsedOnce) {
             singular = true;
-            throw MathError(std::string(fittext::GaussJordanSingular));
+            throw MathError(std::string(polyfiterror::Singular));
         }
     }
     std::copy(rhs.begin(), rhs.end(), solution.begin());
@@ -151,12 +151,12 @@ std::vector<double> PolyFit(std::span<const double> x, std::span<const double> y
     if (x.size() != y.size())
         throw std::invalid_argument("PolyFit: x and y differ in length");
     if (n <= 0)
-        throw MathError(std::string(polyfittext::LessThanOneTerm));
+        throw MathError(std::string(polyfiterror::LessThanOneTerm));
     const auto m = static_cast<int>(x.size());
     if (m < 2)
-        throw MathError(std::string(polyfittext::LessThanTwoPoints));
+        throw MathError(std::string(polyfiterror::LessThanTwoPoints));
     if (fewerDistinctXThan(x, n))
-        throw MathError(std::string(fittext::GaussJordanSingular));
+        throw MathError(std::string(polyfiterror::Singular));
 
     const auto nn = static_cast<std::size_t>(n);
     const auto mm = static_cast<std::size_t>(m);

@@ -13,12 +13,13 @@
 
 namespace ardeno {
 
-// Error texts the user sees (with fittext::GaussJordanSingular and fittext::DivisionByZero).
-namespace polyfittext {
+// Error texts the user sees (a zero pivot: fittext::DivisionByZero).
+namespace polyfiterror {
 inline constexpr std::string_view LessThanOneTerm = "PolyFit called with less than one term";
 inline constexpr std::string_view LessThanTwoPoints = "PolyFit called with less than two points";
-inline constexpr std::string_view GaussJordan2Singular = "Error in GaussJordan2: matrix is singular";
-} // namespace polyfittext
+inline constexpr std::string_view Singular = "Error in GaussJordan: matrix is singular";
+inline constexpr std::string_view Singular2 = "Error in GaussJordan2: matrix is singular";
+} // namespace polyfiterror
 
 // Fits c0 + c1*x + ... + c(n-1)*x^(n-1) through the points (x, y) and returns the n
 // coefficients; r receives the correlation (0..1; 1 for a constant y). Fewer than one term,
