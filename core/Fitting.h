@@ -23,7 +23,6 @@ namespace fittext {
 inline constexpr std::string_view LfitPermutation = "pause in routine LFIT\nimproper permutation in LISTA";
 inline constexpr std::string_view GaussjSingular1 = "pause 1 in GAUSSJ - singular matrix";
 inline constexpr std::string_view GaussjSingular2 = "pause 2 in GAUSSJ - singular matrix";
-inline constexpr std::string_view GaussJordanSingular = "Error in GaussJordan: matrix is singular";
 inline constexpr std::string_view SvdSingular = "Error in SVDFit: matrix is singular";
 inline constexpr std::string_view DivisionByZero = "Floating point division by zero";
 } // namespace fittext

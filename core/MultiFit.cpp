@@ -4,6 +4,7 @@
 #include "core/Axes.h"
 #include "core/Errors.h"
 #include "core/Fitting.h"
+#include "core/PolyFit.h"
 #include "core/Utils.h"
 
 #include <Eigen/Dense>
@@ -54,7 +55,7 @@ Eigen::VectorXd solveNormalEquations(Eigen::MatrixXd n, Eigen::VectorXd r)
                 }
         }
         if (pr < 0 || !(big > 1e-8))
-            throw MathError(std::string(fittext::GaussJordanSingular));
+            throw MathError(std::string(polyfiterror::Singular));
         usedRow[static_cast<std::size_t>(pr)] = true;
         usedCol[static_cast<std::size_t>(pc)] = true;
         colOfRow[static_cast<std::size_t>(pr)] = pc;
@@ -108,12 +109,12 @@ void MultiComponentFit(std::span<const SpekPointer> components, const Spek_Type&
         y(k) = YWertAtX(sample, axes, GetXWert(first, point, axes));
     }
     if (!a.allFinite() || !y.allFinite())
-        throw MathError(std::string(useSVD ? fittext::SvdSingular : fittext::GaussJordanSingular));
+        throw MathError(std::string(useSVD ? fittext::SvdSingular : polyfiterror::Singular));
 
     Eigen::VectorXd scale = a.colwise().norm().transpose();
     for (Eigen::Index j = 0; j < cols; ++j) {
         if (scale(j) == 0)
-            throw MathError(std::string(useSVD ? fittext::SvdSingular : fittext::GaussJordanSingular));
+            throw MathError(std::string(useSVD ? fittext::SvdSingular : polyfiterror::Singular));
         a.col(j) /= scale(j);
     }
 

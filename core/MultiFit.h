@@ -19,7 +19,7 @@ namespace ardeno {
 // tolerance judges how alike the components are, not their units.
 // coefficients gets n + 1 entries. An empty component list leaves it unchanged. A singular
 // system (alike components, fewer points than components, an all-zero component) throws
-// MathError (fittext::SvdSingular or fittext::GaussJordanSingular); no common x range
+// MathError (fittext::SvdSingular or polyfiterror::Singular); no common x range
 // throws Error (arithtext::NoCommonRange); n + 1 beyond the list throws ListIndexError.
 void MultiComponentFit(std::span<const SpekPointer> components, const Spek_Type& sample, bool useSVD, int n,
                        std::vector<double>& coefficients);
