@@ -240,7 +240,10 @@ void applyYTitle(Spek_Type& spek, const std::string& t)
     word("REFLECTION", yunit::Reflectance);
     word("EMISSION", yunit::Intensity);
     within("EPSILON EPS.", yunit::Epsilon);
-    within("LOG(EPSILON) LOGEPS LOG(EPS) LOG(EPS.)", yunit::LogEpsilon);
+    // "EPSILON" and "EPS." are also parts of the log(epsilon) keywords; only a title that says
+    // LOG is a logarithm (else 50 would be stored as 10^50).
+    if (contains(t, "LOG"))
+        within("LOG(EPSILON) LOGEPS LOG(EPS) LOG(EPS.)", yunit::LogEpsilon);
 
     if (percent && spek.yachse == yunit::Transmittance)
         spek.yachse = yunit::TransmittancePercent;

@@ -1,0 +1,154 @@
+#include "formats/ReaderSteps.h"
+
+#include "core/Errors.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace ardeno;
+
+TEST(ReaderSteps, DetectsTheColumnSeparator)
+{
+    const struct {
+        const char* line;
+        char separator;
+    } cases[] = {
+        {"400.5,0.12", ','},   {"400,5;0,12", ';'},   {"400.5;0.12", ';'}, {"400;12", ';'},
+        {"400,5\t0,12", '\t'}, {"400.5\t0.12", '\t'}, {"400.5 0.12", ' '}, {"40012", '\t'},
+        {"1,400.5\t2", ','}, // point and comma decide before the tab
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(detectColumnSeparator(c.line), c.separator) << c.line;
+}
+
+TEST(ReaderSteps, ReadsNumbersWithEitherSeparatorSetting)
+{
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {{"1.5", 1.5}, {"1,5", 1.5}, {" .5", 0.5}, {",25", 0.25}, {"-1.2E-3", -1.2e-3}, {"  7", 7}};
+    for (const char decimal : {'.', ','}) {
+        test::ScopedSeparators separators(decimal);
+        for (const auto& c : cases)
+            EXPECT_DOUBLE_EQ(readNumber(c.text), c.value) << c.text << " with " << decimal;
+        for (const char* bad : {"", "abc", "1.234,5", "1,2,3", "--1", "nan"})
+            EXPECT_THROW(readNumber(bad), ConvertError) << bad << " with " << decimal;
+    }
+}
+
+TEST(ReaderSteps, StoresValuesInTheStoredForm)
+{
+    const struct {
+        int yachse;
+        double exposureMs;
+        double in, out;
+    } cases[] = {
+        {yunit::Transmittance, -1, 0.5, -std::log10(0.5)},
+        {yunit::Transmittance, -1, 0, 10},
+        {yunit::Reflectance, -1, 1e-11, 10},
+        {yunit::TransmittancePercent, -1, 50, -std::log10(0.5)},
+        {yunit::ReflectancePercent, -1, -3, 10},
+        {yunit::Epsilon, -1, 2, 2e-5},
+        {yunit::LogEpsilon, -1, 2, 1e-3},
+        {yunit::Absorbance, -1, 0.7, 0.7},
+        {yunit::CountsPerSecond, 500, 10, 5},
+        {yunit::CountsPerSecond, 1000, 10, 10},
+        {yunit::CountsPerSecond, -1, 10, 10},
+    };
+    for (const auto& c : cases) {
+        Spek_Type s;
+        s.yachse = c.yachse;
+        s.BelichtungsZeit = c.exposureMs;
+        s.OrdinatenWerte = {c.in};
+        applyStorageConversion(s, true);
+        EXPECT_NEAR(s.OrdinatenWerte[0], c.out, 1e-12) << "yachse " << c.yachse << " value " << c.in;
+        if (c.yachse == yunit::Epsilon || c.yachse == yunit::LogEpsilon) {
+            EXPECT_EQ(s.Konzentration, 1e-5);
+            EXPECT_DOUBLE_EQ(s.cd, 1e-5);
+        }
+    }
+    // Without the counts-per-second case the exposure is ignored.
+    Spek_Type s;
+    s.yachse = yunit::CountsPerSecond;
+    s.BelichtungsZeit = 500;
+    s.OrdinatenWerte = {10};
+    applyStorageConversion(s);
+    EXPECT_EQ(s.OrdinatenWerte[0], 10);
+}
+
+TEST(ReaderSteps, TurnsAxesToTheirDirection)
+{
+    const struct {
+        int xachse;
+        double dX;
+        bool reversed;
+    } cases[] = {{xunit::Nanometer, -1, true},     {xunit::Nanometer, 1, false},    {xunit::Micrometer, -1, true},
+                 {xunit::TeraHertz, -1, true},     {xunit::Wavenumber, 1, true},    {xunit::Wavenumber, -1, false},
+                 {xunit::RamanShift, 1, true},     {xunit::ElectronVolt, -1, false}, {xunit::Pixel, -1, false},
+                 {xunit::KiloElectronVolt, 1, false}};
+    for (const auto& c : cases) {
+        Spek_Type s;
+        s.xachse = c.xachse;
+        s.StartX = 10;
+        s.dX = c.dX;
+        s.OrdinatenWerte = {1, 2, 3, 4};
+        applyAxisOrientation(s);
+        if (c.reversed) {
+            EXPECT_EQ(s.StartX, 10 + 3 * c.dX) << c.xachse;
+            EXPECT_EQ(s.dX, -c.dX);
+            EXPECT_EQ(s.OrdinatenWerte, (std::vector<double>{4, 3, 2, 1}));
+        } else {
+            EXPECT_EQ(s.StartX, 10) << c.xachse;
+            EXPECT_EQ(s.OrdinatenWerte, (std::vector<double>{1, 2, 3, 4}));
+        }
+    }
+}
+
+TEST(ReaderSteps, GridGivesTheDefaultCdAndRefusesTablesWithoutStep)
+{
+    Spek_Type s;
+    std::vector<double> x{3, 2, 1, 0}, y{4, 2, 1, 0};
+    ASSERT_TRUE(storeResampledPairs(s, x, y));
+    EXPECT_EQ(s.StartX, 0);
+    EXPECT_EQ(s.dX, 1);
+    EXPECT_EQ(s.AnzahlWerte, 4);
+    EXPECT_EQ(s.OrdinatenWerte, (std::vector<double>{0, 1, 2, 4}));
+    EXPECT_DOUBLE_EQ(s.cd, std::log10(20.0) / 4);
+
+    x = {1, 2, 3, 4}, y = {-1, -2, -3, -4};
+    ASSERT_TRUE(storeResampledPairs(s, x, y));
+    EXPECT_EQ(s.cd, 0);
+
+    Spek_Type t;
+    x = {5}, y = {1};
+    EXPECT_FALSE(storeResampledPairs(t, x, y));
+    x = {5, 6, 5}, y = {1, 2, 3};
+    EXPECT_FALSE(storeResampledPairs(t, x, y));
+    EXPECT_EQ(t.AnzahlWerte, 0);
+}
+
+TEST(ReaderSteps, KeepsOnlyRecordsOfFourValuesOrMore)
+{
+    SpekList list;
+    auto three = NewSpek();
+    three->OrdinatenWerte = {1, 2, 3};
+    EXPECT_FALSE(appendIfEnoughValues(list, std::move(three)));
+    auto four = NewSpek();
+    four->OrdinatenWerte = {1, 2, 3, 4};
+    EXPECT_TRUE(appendIfEnoughValues(list, std::move(four)));
+    EXPECT_EQ(list.size(), 1u);
+}
+
+TEST(ReaderSteps, NamesRecordsAfterTheFile)
+{
+    EXPECT_EQ(fileBaseName("/data/run.1/quartz.tab.csv"), "quartz.tab");
+    EXPECT_EQ(fileBaseName("quartz"), "quartz");
+    const SpekPtr s = newReaderRecord("/nowhere/x.csv", 21, "generic_csv");
+    EXPECT_EQ(s->DateiName, "/nowhere/x.csv");
+    EXPECT_EQ(s->Text1, "x");
+    EXPECT_EQ(s->Text4, "generic_csv");
+    EXPECT_EQ(s->Typ, 21);
+    EXPECT_EQ(s->Datum, ""); // no such file
+}
