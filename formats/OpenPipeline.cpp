@@ -1,6 +1,7 @@
 #include "formats/OpenPipeline.h"
 
 #include "formats/CsvReader.h"
+#include "formats/TqdFile.h"
 
 #include <core/Errors.h>
 #include <core/Text.h>
@@ -60,7 +61,7 @@ const std::vector<SpectrumFileType>& table()
         {36, {"NGS"}, nullptr, "LoadHoribaNgsFile"},
         {37, {"AV8"}, nullptr, "LoadAvantesAvaSoft8File"},
         {38, {"SIF"}, nullptr, "LoadAndorSifFile"},
-        {39, {"TQD", "QEL"}, nullptr, "LoadTqdFile"},
+        {39, {"TQD", "QEL"}, LoadTqdFile, "LoadTqdFile"},
         {40, {"LBD"}, nullptr, "LoadOmnicLibraryFile"},
         {41, {"MDT"}, nullptr, "LoadNtMdtFile"},
         {42, {"DSW", "BSW"}, nullptr, "LoadCaryBinaryFile"},

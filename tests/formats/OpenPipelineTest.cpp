@@ -1,4 +1,5 @@
 #include "formats/OpenPipeline.h"
+#include "formats/TqdFile.h"
 
 #include "core/CoreSettings.h"
 #include "core/Errors.h"
@@ -131,4 +132,27 @@ TEST(OpenPipeline, ReadErrorsPassToTheCaller)
     EXPECT_THROW(LoadSpectrumListFromFile(dir.path().toStdString() + "/missing.csv"), FileOpenError);
     const std::string bad = writeFile(dir, "bad.csv", "x,y\n1,2\n2,zz\n3,4\n4,5\n");
     EXPECT_THROW(LoadSpectrumListFromFile(bad), ConvertError);
+}
+
+TEST(OpenPipeline, OwnListFilesOfEitherExtensionAreRead)
+{
+    QTemporaryDir dir;
+    SpekList saved;
+    for (int i = 0; i < 2; ++i) {
+        SpekPtr s = NewSpek();
+        s->Text1 = "s" + std::to_string(i);
+        s->StartX = 400;
+        s->dX = 1;
+        s->OrdinatenWerte = {1, 2, 3, 4};
+        s->AnzahlWerte = 4;
+        saved.push_back(std::move(s));
+    }
+    for (const char* name : {"list.tqd", "list.QEL"}) {
+        const std::string path = dir.path().toStdString() + "/" + name;
+        SaveTqdListFile(saved, path);
+        const SpekList read = LoadSpectrumListFromFile(path);
+        ASSERT_EQ(read.size(), 2u) << name;
+        EXPECT_EQ(read[1]->Text1, "s1");
+        EXPECT_EQ(LoadSingleSpectrumFromFile(path)->Text1, "s1");
+    }
 }

@@ -1,0 +1,88 @@
+// Throughput of the delimited text reader, parsing from memory: a wide table (5,000 columns
+// over 2,000 rows, one shared x column) and a long two-column table (10 million rows).
+
+#include <core/CoreSettings.h>
+#include <core/Numbers.h>
+#include <core/Prompts.h>
+#include <formats/CsvReader.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+using namespace ardeno;
+
+namespace {
+
+// Answers the column-order question with "x  y  y  y  y  y".
+class SharedXPrompts : public DefaultAnswerPrompts {
+public:
+    int askChoice(const std::string&, const std::string&, const std::vector<std::string>&, int) override { return 1; }
+};
+
+std::string wideTable(int columns, int rows)
+{
+    std::string text = "nm";
+    for (int c = 1; c < columns; ++c)
+        text += ",s" + std::to_string(c);
+    text += "\r\n";
+    char buf[32];
+    for (int r = 0; r < rows; ++r) {
+        std::snprintf(buf, sizeof buf, "%.2f", 400.0 + 0.25 * r);
+        text += buf;
+        for (int c = 1; c < columns; ++c) {
+            std::snprintf(buf, sizeof buf, ",%.5f", 0.001 * ((r * 7 + c * 13) % 1000));
+            text += buf;
+        }
+        text += "\r\n";
+    }
+    return text;
+}
+
+std::string longTable(int rows)
+{
+    std::string text;
+    text.reserve(static_cast<std::size_t>(rows) * 28);
+    char buf[64];
+    for (int r = 0; r < rows; ++r) {
+        const int n = std::snprintf(buf, sizeof buf, "%.6e,%.6e\r\n", 400.0 + 0.001 * r, 0.5 + 1e-4 * (r % 977));
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+    return text;
+}
+
+void runTable(benchmark::State& state, const std::string& text)
+{
+    initCoreSettings();
+    numberSettings() = NumberSettings{'.', ',', ','};
+    SharedXPrompts prompts;
+    setPrompts(&prompts);
+    std::size_t records = 0;
+    for (auto _ : state) {
+        SpekList list;
+        LoadCsvText(list, text, "bench.csv", false);
+        records = list.size();
+        benchmark::DoNotOptimize(list.data());
+    }
+    setPrompts(nullptr);
+    state.counters["records"] = static_cast<double>(records);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+}
+
+void BM_CsvWide5000x2000(benchmark::State& state)
+{
+    static const std::string text = wideTable(5000, 2000);
+    runTable(state, text);
+}
+
+void BM_CsvTwoColumns10M(benchmark::State& state)
+{
+    static const std::string text = longTable(10'000'000);
+    runTable(state, text);
+}
+
+} // namespace
+
+BENCHMARK(BM_CsvWide5000x2000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_CsvTwoColumns10M)->Unit(benchmark::kMillisecond)->Iterations(2);
