@@ -1,5 +1,7 @@
 #include "core/Spikes.h"
 
+#include "core/Fitting.h"
+#include "core/Options.h"
 #include "core/Random.h"
 #include "core/Utils.h"
 
@@ -41,6 +43,11 @@ MeanSd sampleStats(std::span<const double> v)
     return r;
 }
 } // namespace
+
+double sampleStdDev(std::span<const double> v)
+{
+    return sampleStats(v).sd;
+}
 
 std::vector<int> detect(std::span<const double> d, double factor, bool backward)
 {
@@ -208,6 +215,102 @@ void RemoveSpikes(SpekPtr& result, const Spek_Type& source, int maxWidth, bool k
 void RemoveSpikesBackward(SpekPtr& result, const Spek_Type& source, int maxWidth, bool keepLegend, Achsdata achsen)
 {
     removeSpikes(result, source, maxWidth, keepLegend, achsen, true);
+}
+
+namespace {
+// Sample standard deviation of the successive differences of v (0 for fewer than 3 values).
+double differenceStdDev(std::span<const double> v)
+{
+    std::vector<double> d;
+    for (std::size_t i = 1; i < v.size(); ++i)
+        d.push_back(v[i] - v[i - 1]);
+    return spike::sampleStdDev(d);
+}
+} // namespace
+
+void RemoveScatter(SpekPtr& result, const Spek_Type& source, int points, int terms, Achsdata achsen,
+                   const TRemoveScatter& settings)
+{
+    result = CopySpek(source, false);
+    result->PixelWerte = source.PixelWerte;
+    result->WlWerte = source.WlWerte;
+    achsen.XTyp = xunit::Nanometer;
+    const int n = static_cast<int>(source.OrdinatenWerte.size());
+    std::vector<double> x(static_cast<std::size_t>(n)), y(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        x[static_cast<std::size_t>(i)] = GetXWert(source, i, achsen);
+        y[static_cast<std::size_t>(i)] = GetYWert(source, i, achsen);
+    }
+    std::vector<double> out = y;
+    const ScatterCentres c = scatterCentres(source.Wellenlaenge, settings.Ramanshift);
+    const struct {
+        bool on;
+        double centre;
+    } bands[] = {{settings.rayleigh1, c.rayleigh1}, {settings.raman, c.raman}, {settings.rayleigh2, c.rayleigh2}};
+    const double bw = settings.Bandwidth;
+    for (const auto& band : bands) {
+        if (!band.on || n == 0)
+            continue;
+        const double lowX = band.centre - bw;
+        const double highX = band.centre + bw;
+        if (highX < std::min(x.front(), x.back()) || lowX > std::max(x.front(), x.back()))
+            continue; // the band lies outside the spectrum
+        int lo = IndexOfX(source, achsen, lowX);
+        int hi = IndexOfX(source, achsen, highX);
+        OrderPairInt(lo, hi);
+        // Outwards to the points at or beyond the band's edges.
+        const auto inside = [&](int i) {
+            const double xi = x[static_cast<std::size_t>(i)];
+            return xi > lowX && xi < highX;
+        };
+        if (lo > 0 && inside(lo))
+            --lo;
+        if (hi < n - 1 && inside(hi))
+            ++hi;
+
+        std::vector<double> fx, fy;
+        std::vector<double> left, right;
+        for (int i = std::max(lo - points, 0); i < lo; ++i) {
+            fx.push_back(x[static_cast<std::size_t>(i)]);
+            fy.push_back(y[static_cast<std::size_t>(i)]);
+            left.push_back(y[static_cast<std::size_t>(i)]);
+        }
+        for (int i = hi; i < std::min(hi + points, n); ++i) {
+            fx.push_back(x[static_cast<std::size_t>(i)]);
+            fy.push_back(y[static_cast<std::size_t>(i)]);
+            right.push_back(y[static_cast<std::size_t>(i)]);
+        }
+        const double noise = (differenceStdDev(left) + differenceStdDev(right)) / 2;
+        // The fit runs on x relative to the band's centre: the same polynomial, without the
+        // huge powers of wavelengths that make the normal equations lose all precision.
+        std::vector<double> coefficients;
+        if (settings.Interp_Type == 2 && !fx.empty()) {
+            for (double& v : fx)
+                v -= band.centre;
+            coefficients = LfitPolynomial(fx, fy, std::min(terms, static_cast<int>(fx.size())));
+        }
+        for (int i = lo; i <= hi; ++i) {
+            double v = 0;
+            if (settings.Interp_Type == 1) {
+                v = LinearInterpolate(lo, y[static_cast<std::size_t>(lo)], hi, y[static_cast<std::size_t>(hi)], i);
+            } else if (settings.Interp_Type == 2 && !coefficients.empty()) {
+                const double t = x[static_cast<std::size_t>(i)] - band.centre;
+                for (std::size_t j = coefficients.size(); j-- > 0;)
+                    v = v * t + coefficients[j];
+                v += RandomNormal(0, noise * 0.5);
+            }
+            out[static_cast<std::size_t>(i)] = v;
+        }
+    }
+    result->OrdinatenWerte.reserve(out.size());
+    for (double v : out)
+        result->OrdinatenWerte.push_back(StoreYWert(*result, achsen, v));
+    result->AnzahlWerte = static_cast<std::int32_t>(result->OrdinatenWerte.size());
+}
+
+void RemoveScatter(SpekPtr& result, const Spek_Type& source, int points, int terms, Achsdata achsen)
+{
+    RemoveScatter(result, source, points, terms, achsen, options().RemoveScatterSettings);
 }
 
 ScatterCentres scatterCentres(double excitation, double ramanShift)

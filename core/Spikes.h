@@ -32,8 +32,12 @@ void RemoveSpikesBackward(SpekPtr& result, const Spek_Type& source, int maxWidth
 // Replaces the scatter bands switched on in settings (centres from the source's excitation
 // wavelength Wellenlaenge, half-widths Bandwidth nm). points: fit points on each side of a
 // band; terms: polynomial coefficients of the fit. The legend is not changed.
+// The bands' centres and widths are wavelengths: they are found on the nm scale whatever x
+// unit the view shows. A band outside the spectrum is left alone; a band at an end is fitted
+// to the points that exist. The overload without settings reads options().RemoveScatterSettings.
 void RemoveScatter(SpekPtr& result, const Spek_Type& source, int points, int terms, Achsdata achsen,
                    const TRemoveScatter& settings);
+void RemoveScatter(SpekPtr& result, const Spek_Type& source, int points, int terms, Achsdata achsen);
 
 // The steps of the spike removal on plain values, for the routines above and their tests.
 namespace spike {
@@ -46,6 +50,8 @@ std::vector<int> detect(std::span<const double> derivative, double factor, bool 
 std::vector<int> pointsToReplace(std::span<const int> flagged, int maxWidth);
 // The values with the points replaced (display units).
 std::vector<double> replace(std::span<const double> y, std::span<const int> points, bool backward);
+// Sample standard deviation (divisor count - 1; 0 for fewer than two values).
+double sampleStdDev(std::span<const double> v);
 // Sample standard deviation of five values after removing the line through the first and last.
 double detrendedStdDev(std::span<const double> v);
 } // namespace spike

@@ -1,3 +1,4 @@
+#include "core/Options.h"
 #include "core/Random.h"
 #include "core/Spikes.h"
 
@@ -216,4 +217,110 @@ TEST(RemoveSpikes, WorksInTheDisplayUnitsAndStoresBack)
     RemoveSpikes(result, *source, 5, false, axes(1, 1));
     EXPECT_NEAR(std::pow(10, -result->OrdinatenWerte[90]), 0.5, 0.01);
     EXPECT_DOUBLE_EQ(result->OrdinatenWerte[50], source->OrdinatenWerte[50]);
+}
+
+namespace {
+double emission(double x)
+{
+    return 1000 * std::exp(-std::pow((x - 450) / 60, 2));
+}
+
+// An emission row excited at 350 nm: 300 .. 800 nm with the first-order Rayleigh band, the
+// water Raman band near 396.9 nm and the second-order Rayleigh band on the emission.
+SpekPtr emissionRow(int lastNm = 800)
+{
+    SpekPtr s = NewSpek();
+    s->xachse = xunit::Nanometer;
+    s->yachse = yunit::Intensity;
+    s->StartX = 300;
+    s->dX = 1;
+    s->Wellenlaenge = 350;
+    for (int x = 300; x <= lastNm; ++x) {
+        const double bands = 5000 * std::exp(-std::pow((x - 350) / 3.0, 2)) +
+                             300 * std::exp(-std::pow((x - 396.93) / 4.0, 2)) +
+                             2000 * std::exp(-std::pow((x - 700) / 3.0, 2));
+        s->OrdinatenWerte.push_back(emission(x) + bands);
+    }
+    s->AnzahlWerte = static_cast<std::int32_t>(s->OrdinatenWerte.size());
+    return s;
+}
+
+TRemoveScatter allBands(int interpType)
+{
+    TRemoveScatter r;
+    r.rayleigh1 = r.raman = r.rayleigh2 = true;
+    r.Interp_Type = interpType;
+    return r;
+}
+} // namespace
+
+TEST(RemoveScatter, LeavesEverythingWhenNoBandIsSwitchedOn)
+{
+    const SpekPtr source = emissionRow();
+    SpekPtr result;
+    RemoveScatter(result, *source, 5, 4, axes(1, 2), TRemoveScatter{});
+    EXPECT_EQ(result->OrdinatenWerte, source->OrdinatenWerte);
+    EXPECT_EQ(result->AnzahlWerte, source->AnzahlWerte);
+}
+
+TEST(RemoveScatter, FillsEachBandAtItsPlace)
+{
+    const SpekPtr source = emissionRow();
+    const auto& y = source->OrdinatenWerte;
+    // Bands in points (x - 300): Rayleigh 340 .. 360 nm, Raman 386 .. 407 nm (386.93 and
+    // 406.93 rounded outwards), second order 690 .. 710 nm.
+    const std::pair<int, int> bands[] = {{40, 60}, {86, 107}, {390, 410}};
+    const auto inBand = [&](int i) {
+        for (auto [lo, hi] : bands)
+            if (i >= lo && i <= hi)
+                return true;
+        return false;
+    };
+    for (int type : {0, 1, 2}) {
+        SeedRandom(4);
+        SpekPtr result;
+        RemoveScatter(result, *source, 5, 4, axes(1, 2), allBands(type));
+        ASSERT_EQ(result->OrdinatenWerte.size(), y.size());
+        for (int i = 0; i < static_cast<int>(y.size()); ++i) {
+            const double v = result->OrdinatenWerte[static_cast<std::size_t>(i)];
+            if (!inBand(i)) {
+                EXPECT_EQ(v, y[static_cast<std::size_t>(i)]) << "type " << type << " point " << i;
+                continue;
+            }
+            if (type == 0) {
+                EXPECT_EQ(v, 0) << i;
+            } else if (type == 2) {
+                EXPECT_NEAR(v, emission(300 + i), 0.02 * emission(300 + i) + 1) << i;
+            }
+        }
+        if (type == 1) {
+            // The straight line between the band's end points.
+            EXPECT_DOUBLE_EQ(result->OrdinatenWerte[50], (y[40] + y[60]) / 2);
+            EXPECT_DOUBLE_EQ(result->OrdinatenWerte[86], y[86]);
+        }
+    }
+}
+
+TEST(RemoveScatter, FindsTheBandsInNanometresWhateverTheViewShows)
+{
+    const SpekPtr source = emissionRow(600); // no second-order band inside
+    SpekPtr inNm, inWavenumbers;
+    SeedRandom(8);
+    RemoveScatter(inNm, *source, 5, 4, axes(1, 2), allBands(0));
+    SeedRandom(8);
+    RemoveScatter(inWavenumbers, *source, 5, 4, axes(2, 2), allBands(0));
+    EXPECT_EQ(inNm->OrdinatenWerte, inWavenumbers->OrdinatenWerte);
+    EXPECT_EQ(inNm->OrdinatenWerte.back(), source->OrdinatenWerte.back()) << "a band past the end is left alone";
+    EXPECT_EQ(inNm->OrdinatenWerte[50], 0);
+}
+
+TEST(RemoveScatter, ReadsTheProgramSettings)
+{
+    const TRemoveScatter saved = options().RemoveScatterSettings;
+    options().RemoveScatterSettings = allBands(0);
+    const SpekPtr source = emissionRow();
+    SpekPtr result;
+    RemoveScatter(result, *source, 5, 4, axes(1, 2));
+    options().RemoveScatterSettings = saved;
+    EXPECT_EQ(result->OrdinatenWerte[400], 0);
 }
