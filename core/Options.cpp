@@ -96,13 +96,16 @@ void OptionsRestoreSettings(ProgramOptions& o, CoreSettings& core)
     o.UseUndo = true;
     o.UndoSteps = 10;
 
-    const std::string program = withoutTrailingSlash(core.ProgramFolder);
-    o.Spektrenordner = program;
-    o.Speicherordner = program;
-    o.KorrSpekOrdner = program;
-    o.LampSpekOrdner = program;
+    // The program folder holds the shipped read-only files: the folders return to the
+    // user's data folder, where spectra and settings can be written.
+    const std::string data = dataFolderPath(core);
+    o.Spektrenordner = data;
+    o.Speicherordner = data;
+    o.KorrSpekOrdner = data;
+    o.LampSpekOrdner = data;
     o.ASCII_Schrittweite = 1;
-    core.SettingsFolder = core.ProgramFolder;
+    if (!core.DataFolder.empty())
+        core.SettingsFolder = withoutTrailingSlash(core.DataFolder) + "/Settings/";
 
     o.Plot_Layout_ColorPalette = 0;
     {

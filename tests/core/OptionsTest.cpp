@@ -173,9 +173,10 @@ TEST(Options, ResetSetsFactoryValuesAndKeepsTheKeptOnes)
         EXPECT_FALSE(o.Process_Baseline_indivBaseline);
         EXPECT_EQ(o.Process_Baseline_BaselineType, 0);
         EXPECT_EQ(o.Process_Smooth_SmoothType, 0);
-        EXPECT_EQ(o.Spektrenordner, "/opt/ardeno");
-        EXPECT_EQ(o.Speicherordner, "/opt/ardeno");
-        EXPECT_EQ(core.SettingsFolder, "/opt/ardeno/");
+        // Not the read-only program folder: the user's data folder.
+        EXPECT_EQ(o.Spektrenordner, "/home/u/Documents/Ardeno/Data");
+        EXPECT_EQ(o.Speicherordner, "/home/u/Documents/Ardeno/Data");
+        EXPECT_EQ(core.SettingsFolder, "/home/u/Documents/Ardeno/Settings/");
         EXPECT_EQ(o.IdentifySettings.name, "Brennix, Inc.");
         EXPECT_EQ(o.IdentifySettings.logofilename, "");
         const bool kwp = edition == edition::Kwp;
