@@ -1,25 +1,49 @@
+// Start-up: the command line decides whether this process runs the program or hands its
+// arguments to the instance that already runs; then the settings, the look and the main
+// window, and the message loop.
+
 #include "core/CoreSettings.h"
+#include "core/Edition.h"
 #include "platform/Platform.h"
+#include "platform/SingleInstance.h"
+#include "platform/ribbon/AppStyle.h"
+#include "shell/MainWin.h"
+#include "shell/Startup.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv)
 {
+    using namespace ardeno;
     QApplication app(argc, argv);
     QApplication::setOrganizationName("Quellmark");
     QApplication::setApplicationName("Ardeno");
-    QApplication::setApplicationDisplayName("Ardeno");
 
-    ardeno::initCoreSettings();
-    ardeno::platform::initNumberSettingsFromLocale();
-    ardeno::platform::initFolders();
+    // 1-3: switches and files.
+    const CommandLine commandLine = parseCommandLine(QApplication::arguments().mid(1));
+    startupFlags() = commandLine.flags;
+    const QString serverName = platform::SingleInstance::defaultServerName();
+    const StartupDecision decision = decideStartup(commandLine, [&](const QStringList& arguments) {
+        return platform::SingleInstance::handOver(serverName, arguments);
+    });
+    if (decision == StartupDecision::HandedOver)
+        return 0;
+    startupFlags().StartProgram = true;
 
-    QMainWindow window;
-    window.setObjectName("MainWin");
-    window.setWindowTitle(QString::fromStdString(ardeno::coreSettings().ProductNameText));
-    window.resize(1200, 800);
-    ardeno::platform::installQtServices(&window);
+    // 4-5: the application and the edition.
+    initCoreSettings(edition::Brimwell);
+    platform::initNumberSettingsFromLocale();
+    platform::initFolders();
+    platform::applyAppLook({});
+    QApplication::setWindowIcon(platform::applicationIcon());
+
+    // 7: the main window is the application's main form; closing it ends the program.
+    TMainWin window(commandLine);
+    platform::installQtServices(&window);
+    platform::SingleInstance instance;
+    instance.listen(serverName);
+    QObject::connect(&instance, &platform::SingleInstance::argumentsReceived, &window,
+                     [&window](const QStringList& arguments) { window.WMOpenCommandLine(arguments); });
     window.show();
     return app.exec();
 }

@@ -54,7 +54,7 @@ QString shippedResourceFolder()
 }
 } // namespace
 
-void initFolders(const QString& dataFolderOverride)
+QStringList initFolders(const QString& dataFolderOverride)
 {
     CoreSettings& s = coreSettings();
     QString data = dataFolderOverride;
@@ -62,11 +62,25 @@ void initFolders(const QString& dataFolderOverride)
         data = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Ardeno";
     s.DataFolder = withSlash(data);
     s.SettingsFolder = withSlash(data + "/Settings");
-    s.LogFolder = withSlash(data + "/Log");
-    s.CalibrationFolder = withSlash(data + "/Calibration");
+    s.LogFolder = withSlash(data + "/Logs");
+    s.CalibrationFolder = withSlash(data + "/Data/Calibrations");
     s.ProgramFolder = withSlash(shippedResourceFolder());
-    for (const std::string& folder : {s.DataFolder, s.SettingsFolder, s.LogFolder, s.CalibrationFolder})
-        QDir().mkpath(QString::fromStdString(folder));
+    return makeProgramFolders();
+}
+
+QStringList makeProgramFolders()
+{
+    const CoreSettings& s = coreSettings();
+    QStringList failed;
+    const std::string data = s.DataFolder.empty() ? std::string() : s.DataFolder + "Data/";
+    for (const std::string& folder : {s.DataFolder, data, s.SettingsFolder, s.CalibrationFolder, s.LogFolder}) {
+        if (folder.empty())
+            continue;
+        const QString path = QString::fromStdString(folder);
+        if (!QDir().mkpath(path) || !QFileInfo(path).isDir())
+            failed.append(QDir::cleanPath(path));
+    }
+    return failed;
 }
 
 void installQtServices(QWidget* dialogParent)

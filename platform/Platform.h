@@ -3,6 +3,7 @@
 // folders, and the Qt implementations of Prompts and the event pump.
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -10,10 +11,13 @@ namespace ardeno::platform {
 
 // Decimal, thousands and list separators from QLocale::system().
 void initNumberSettingsFromLocale();
-// The program's folders: the data folder is the user's documents folder + "Ardeno"
-// (settings, logs and calibration below it); the program folder holds the shipped
-// read-only resources. Creates the writable folders.
-void initFolders(const QString& dataFolderOverride = {});
+// The program's folders: DataFolder is the program's documents folder, the user's
+// documents folder + "Ardeno", with "Data", "Data/Calibrations", "Settings" and "Logs"
+// below it; the program folder holds the shipped read-only resources. Creates the
+// writable folders and returns those that could not be created.
+QStringList initFolders(const QString& dataFolderOverride = {});
+// Creates the writable folders (with all missing parents); returns those that failed.
+QStringList makeProgramFolders();
 // Installs the nested-event-loop Delay and the message-box Prompts.
 void installQtServices(QWidget* dialogParent = nullptr);
 

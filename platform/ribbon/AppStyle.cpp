@@ -1,6 +1,11 @@
 #include "platform/ribbon/AppStyle.h"
 
 #include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+#include <cmath>
 #include <QPalette>
 #include <QStyleFactory>
 
@@ -139,6 +144,42 @@ void applyAppLook(const AppLook& look)
 const AppLook& currentAppLook()
 {
     return stored();
+}
+
+QIcon applicationIcon()
+{
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128, 256}) {
+        QPixmap pm(size, size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double s = size;
+        QPainterPath frame;
+        frame.addRoundedRect(QRectF(0.5, 0.5, s - 1, s - 1), s * 0.18, s * 0.18);
+        QLinearGradient g(0, 0, 0, s);
+        g.setColorAt(0, QColor(0x3C, 0x73, 0xC4));
+        g.setColorAt(1, QColor(0x1E, 0x44, 0x80));
+        p.fillPath(frame, g);
+        // Two overlaid bands, as a spectrum with a shoulder.
+        QPainterPath curve;
+        const int steps = 48;
+        for (int i = 0; i <= steps; ++i) {
+            const double t = double(i) / steps;
+            const double y = 0.62 * std::exp(-std::pow((t - 0.42) / 0.11, 2)) +
+                             0.30 * std::exp(-std::pow((t - 0.68) / 0.08, 2));
+            const QPointF pt(s * (0.12 + 0.76 * t), s * (0.82 - 0.62 * y));
+            if (i == 0)
+                curve.moveTo(pt);
+            else
+                curve.lineTo(pt);
+        }
+        p.setPen(QPen(Qt::white, std::max(1.0, s / 18), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPath(curve);
+        p.end();
+        icon.addPixmap(pm);
+    }
+    return icon;
 }
 
 } // namespace ardeno::platform

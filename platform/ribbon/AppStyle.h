@@ -4,6 +4,7 @@
 // backstage, pager and status bar) drawn to match.
 
 #include <QColor>
+#include <QIcon>
 
 namespace ardeno::platform {
 
@@ -16,5 +17,8 @@ struct AppLook {
 void applyAppLook(const AppLook& look);
 // The look applied last.
 const AppLook& currentAppLook();
+
+// The program's icon: a spectrum drawn on the accent colour.
+QIcon applicationIcon();
 
 } // namespace ardeno::platform

@@ -1,0 +1,11 @@
+#include "core/Edition.h"
+
+namespace ardeno {
+
+const EditionConstants& editionConstants()
+{
+    static const EditionConstants constants;
+    return constants;
+}
+
+} // namespace ardeno

@@ -1,0 +1,209 @@
+#include "platform/SingleInstance.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace ardeno::platform {
+
+namespace {
+// Message: magic, byte count of the payload, payload (QDataStream of a QStringList).
+constexpr quint32 Magic = 0x4152444E; // "ARDN"
+constexpr char Ack = 0x06;
+constexpr int HeaderBytes = 8;
+
+bool peerIsSameUser(QLocalSocket* socket)
+{
+    ucred cred{};
+    socklen_t len = sizeof(cred);
+    const int fd = int(socket->socketDescriptor());
+    if (fd < 0 || getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
+        return false;
+    return cred.uid == geteuid();
+}
+
+void putU32(QByteArray& out, quint32 v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.append(char((v >> shift) & 0xFF));
+}
+
+quint32 getU32(const char* p)
+{
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    return (quint32(u[0]) << 24) | (quint32(u[1]) << 16) | (quint32(u[2]) << 8) | quint32(u[3]);
+}
+
+// Payload: count, then per argument its UTF-8 byte count and bytes (all counts big-endian).
+QByteArray encode(const QStringList& arguments)
+{
+    QByteArray payload;
+    putU32(payload, quint32(arguments.size()));
+    for (const QString& a : arguments) {
+        const QByteArray utf8 = a.toUtf8();
+        putU32(payload, quint32(utf8.size()));
+        payload.append(utf8);
+    }
+    QByteArray message;
+    putU32(message, Magic);
+    putU32(message, quint32(payload.size()));
+    message.append(payload);
+    return message;
+}
+
+// Every count is checked against the bytes that remain; false for anything malformed.
+bool decode(const QByteArray& payload, QStringList& arguments)
+{
+    const char* p = payload.constData();
+    qint64 remaining = payload.size();
+    if (remaining < 4)
+        return false;
+    const quint32 count = getU32(p);
+    p += 4;
+    remaining -= 4;
+    if (count > quint64(remaining) / 4)
+        return false;
+    for (quint32 i = 0; i < count; ++i) {
+        if (remaining < 4)
+            return false;
+        const quint32 len = getU32(p);
+        p += 4;
+        remaining -= 4;
+        if (len > quint64(remaining))
+            return false;
+        arguments.append(QString::fromUtf8(p, qsizetype(len)));
+        p += len;
+        remaining -= len;
+    }
+    return remaining == 0;
+}
+} // namespace
+
+SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {}
+
+SingleInstance::~SingleInstance()
+{
+    if (server_)
+        server_->close();
+}
+
+QString SingleInstance::defaultServerName()
+{
+    // The runtime folder is private to the user (mode 0700); Qt falls back to a private
+    // folder below /tmp when XDG_RUNTIME_DIR is unset.
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty())
+        dir = QDir::tempPath() + "/ardeno-" + QString::number(geteuid());
+    return dir + "/ardeno-instance";
+}
+
+bool SingleInstance::handOver(const QString& serverName, const QStringList& arguments, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const auto remaining = [&] { return int(std::max<qint64>(1, timeoutMs - clock.elapsed())); };
+    QLocalSocket socket;
+    socket.connectToServer(serverName);
+    if (!socket.waitForConnected(remaining()))
+        return false;
+    socket.write(encode(arguments));
+    while (socket.bytesToWrite() > 0 && clock.elapsed() < timeoutMs)
+        if (!socket.waitForBytesWritten(remaining()))
+            break;
+    if (socket.bytesToWrite() > 0)
+        return false;
+    while (socket.bytesAvailable() < 1 && clock.elapsed() < timeoutMs)
+        if (!socket.waitForReadyRead(remaining()))
+            break;
+    char reply = 0;
+    const bool ok = socket.bytesAvailable() >= 1 && socket.read(&reply, 1) == 1 && reply == Ack;
+    socket.disconnectFromServer();
+    return ok;
+}
+
+bool SingleInstance::listen(const QString& serverName)
+{
+    if (server_)
+        return server_->isListening();
+    // A live instance answers a connection; a socket file left by a crash does not and is
+    // replaced (listening with access options renames the new socket over the old file).
+    {
+        QLocalSocket probe;
+        probe.connectToServer(serverName);
+        if (probe.waitForConnected(500)) {
+            probe.abort();
+            return false;
+        }
+    }
+    server_ = new QLocalServer(this);
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server_->listen(serverName)) {
+        QLocalServer::removeServer(serverName);
+        if (!server_->listen(serverName)) {
+            delete server_;
+            server_ = nullptr;
+            return false;
+        }
+    }
+    connect(server_, &QLocalServer::newConnection, this, &SingleInstance::accept);
+    return true;
+}
+
+bool SingleInstance::isListening() const
+{
+    return server_ && server_->isListening();
+}
+
+QString SingleInstance::serverName() const
+{
+    return server_ ? server_->fullServerName() : QString();
+}
+
+void SingleInstance::accept()
+{
+    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        if (!peerIsSameUser(socket)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        // A peer that sends nothing complete within the time-out is dropped.
+        QTimer::singleShot(5000, socket, [socket] { socket->abort(); });
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
+        if (socket->bytesAvailable() > 0)
+            readFrom(socket);
+    }
+}
+
+void SingleInstance::readFrom(QLocalSocket* socket)
+{
+    if (socket->bytesAvailable() < HeaderBytes)
+        return;
+    const QByteArray header = socket->peek(HeaderBytes);
+    const quint32 magic = getU32(header.constData()), size = getU32(header.constData() + 4);
+    if (magic != Magic || size > MaxMessageBytes) {
+        socket->abort();
+        return;
+    }
+    if (socket->bytesAvailable() < HeaderBytes + qint64(size))
+        return;
+    socket->read(HeaderBytes);
+    QStringList arguments;
+    if (!decode(socket->read(size), arguments)) {
+        socket->abort();
+        return;
+    }
+    socket->write(&Ack, 1);
+    socket->flush();
+    socket->disconnectFromServer();
+    emit argumentsReceived(arguments);
+}
+
+} // namespace ardeno::platform

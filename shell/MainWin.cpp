@@ -1,0 +1,643 @@
+#include "shell/MainWin.h"
+
+#include "acquisition/Measurement.h"
+#include "core/CoreSettings.h"
+#include "core/Edition.h"
+#include "core/Options.h"
+#include "core/Prompts.h"
+#include "platform/Colors.h"
+#include "platform/Platform.h"
+#include "platform/ribbon/AppStyle.h"
+#include "platform/ribbon/Backstage.h"
+#include "platform/ribbon/Ribbon.h"
+#include "platform/ribbon/StatusBar.h"
+#include "platform/ribbon/ViewPager.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <array>
+#include <exception>
+
+namespace ardeno {
+
+using platform::ViewPage;
+
+namespace {
+QPointer<TMainWin>& mainWinPointer()
+{
+    static QPointer<TMainWin> w;
+    return w;
+}
+
+// Ribbon tabs in their order: object name, caption.
+constexpr std::array<std::pair<const char*, const char*>, 10> RibbonTabs = {{
+    {"atpPlot", "Plot/Views"},
+    {"atpSpectra", "Spectra"},
+    {"atpProcess", "Process"},
+    {"atpTransform", "Transform"},
+    {"atpAnalyze", "Analyze"},
+    {"atpEvaluate", "Evaluate/Report"},
+    {"atpFluorescence", "Fluorescence/EEM"},
+    {"atpAutomate", "Automate"},
+    {"atpIdentify", "Identify"},
+    {"atpAcquire", "Acquire"},
+}};
+
+bool isUnsafeAcquisitionMode(int mode)
+{
+    return mode == 1 || mode == 3 || mode == 4;
+}
+
+QWidget* findNamed(QWidget* root, const QString& name)
+{
+    return root ? root->findChild<QWidget*>(name) : nullptr;
+}
+} // namespace
+
+PageFrameHooks& pageFrameHooks(int kind)
+{
+    static std::array<PageFrameHooks, ViewKind::Count> hooks;
+    static PageFrameHooks none;
+    return kind >= 0 && kind < ViewKind::Count ? hooks[std::size_t(kind)] : none;
+}
+
+MainWinCommands& mainWinCommands()
+{
+    static MainWinCommands commands;
+    return commands;
+}
+
+TMainWin* MainWin()
+{
+    return mainWinPointer().data();
+}
+
+TMainWin::TMainWin(const CommandLine& commandLine, QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName("MainWin");
+    mainWinPointer() = this;
+    FormCreate(commandLine);
+}
+
+TMainWin::~TMainWin()
+{
+    // Pages free their views' data through the hooks before the widgets go.
+    if (AdvOfficePager1 && AdvOfficePager1->pageCount() > 0 && !AppClosing)
+        FormClose();
+    if (mainWinPointer() == this)
+        mainWinPointer() = nullptr;
+}
+
+platform::RibbonPage* TMainWin::ribbonPage(const QString& name) const
+{
+    return AdvToolBarPager1->page(name);
+}
+
+void TMainWin::showRibbonTab(const QString& name)
+{
+    if (platform::RibbonPage* p = ribbonPage(name))
+        AdvToolBarPager1->setActivePage(p);
+}
+
+void TMainWin::buildRibbon()
+{
+    AdvToolBarPager1 = new platform::Ribbon("AdvToolBarPager1", this);
+    for (const auto& [name, caption] : RibbonTabs)
+        AdvToolBarPager1->addPage(name, caption);
+    setMenuWidget(AdvToolBarPager1);
+
+    // The application style of the whole program.
+    platform::RibbonGroup* style = ribbonPage("atpPlot")->addGroup("atbAppStyle", "Style");
+    aocb_AppStyle = style->addDropDown("aocb_AppStyle", {}, 170);
+    for (std::string_view s : AppStyleNames)
+        aocb_AppStyle->addItem(QString::fromUtf8(s.data(), qsizetype(s.size())));
+    connect(aocb_AppStyle, &QComboBox::activated, this, [this](int index) { ChangeAppStyle(index); });
+
+    FileMenuFrame = new platform::Backstage("FileMenuFrame", this);
+    FileMenuFrame->addItem(0, "Exit");
+    connect(AdvToolBarPager1, &platform::Ribbon::applicationButtonClicked, FileMenuFrame,
+            &platform::Backstage::openOver);
+    connect(FileMenuFrame, &platform::Backstage::itemTriggered, this, [this](int tag) {
+        if (tag == 0) {
+            FileMenuFrame->closeBackstage();
+            close();
+        }
+    });
+}
+
+void TMainWin::FormCreate(const CommandLine& commandLine)
+{
+    const EditionConstants& ed = editionConstants();
+    // 1-2: starting; caption of the window and of the ribbon.
+    AppStarting = true;
+    InFlipInterval = false;
+    const QString caption = QString::fromStdString(ed.ProductName) + "   v" + ProgramVersion;
+    setWindowTitle(caption);
+    resize(1280, 820);
+    buildRibbon();
+    AdvToolBarPager1->setCaption(caption);
+
+    AdvOfficePager1 = new platform::ViewPager("AdvOfficePager1", this);
+    setCentralWidget(AdvOfficePager1);
+    AdvOfficeStatusBar1 = new platform::PanelStatusBar("AdvOfficeStatusBar1", this);
+    for (int width : {110, 260, 110, 150, 0})
+        AdvOfficeStatusBar1->addPanel(width);
+    setStatusBar(AdvOfficeStatusBar1);
+
+    StatusTimer = new QTimer(this);
+    StatusTimer->setObjectName("StatusTimer");
+    StatusTimer->setInterval(2500);
+    ScreeningTimer = new QTimer(this);
+    ScreeningTimer->setObjectName("ScreeningTimer");
+    ScreeningTimer->setInterval(500);
+    AcquisitionTimer = new QTimer(this);
+    AcquisitionTimer->setObjectName("AcquisitionTimer");
+
+    // 3: values read from the store later; pages are numbered from 1.
+    options().StartMaximised = false;
+    options().General_FontScaling = false;
+    options().Plot_Layout_ColorPalette = -1;
+    GlobalPageCount = 0;
+    CurrentPageindex = -1;
+
+    // 4: the pager starts empty; tabs can be renamed and moved; files may be dropped.
+    AdvOfficePager1->removeAllPages();
+    AdvOfficePager1->setTabsRenamable(true);
+    AdvOfficePager1->setTabsMovable(true);
+    setAcceptDrops(true);
+    connect(AdvOfficePager1, &platform::ViewPager::pageClosing, this,
+            [this](ViewPage* page, int index, bool* allow) { CloseAdvPage(page, index, *allow); });
+    connect(AdvOfficePager1, &platform::ViewPager::pageClosed, this,
+            [this](int index) { AdvOfficePager1ClosedPage(index); });
+    connect(AdvOfficePager1, &platform::ViewPager::currentPageChanged, this, [this] { UpdateView(); });
+    connect(AdvOfficePager1, &platform::ViewPager::tabMouseEnter, this,
+            [this](int index) { AdvOfficePager1TabMouseEnter(index); });
+
+    // 5: the program's folders. A folder that cannot be created is reported: saving and
+    // settings would fail later without a word otherwise.
+    const QStringList failed = platform::makeProgramFolders();
+    for (const QString& folder : failed)
+        ShowMessage("Could not create the folder " + folder.toStdString());
+
+    // 7: edition and device user interface (the device controls follow with their tab).
+    applyEditionUserInterface();
+
+    // 9: option defaults, then 11: the stored options.
+    initOptions();
+    if (mainWinCommands().readOptions)
+        mainWinCommands().readOptions();
+
+    // 13: the first view page.
+    CreateViewPage(ViewKind::Spectra);
+
+    // 14: recent files and custom palettes.
+    if (mainWinCommands().readRegistryLists)
+        mainWinCommands().readRegistryLists();
+
+    // 17: window state.
+    if (options().StartMaximised)
+        setWindowState(windowState() | Qt::WindowMaximized);
+
+    // 18: command-line work.
+    if (commandLine.flags.CmdAutomationTab) {
+        // The data file and the sequence file are the last two arguments.
+        const QStringList& files = commandLine.files;
+        CreateViewPage(ViewKind::Automation);
+        DetectCurrentview();
+        if (files.size() >= 2) {
+            path = QStringList{files[files.size() - 2]};
+            if (mainWinCommands().fileOpen)
+                mainWinCommands().fileOpen();
+        }
+        path.clear();
+    } else if (!commandLine.files.isEmpty()) {
+        openCommandLineFiles(commandLine.files, commandLine.flags.CmdNewTab);
+    }
+
+    // 22: auto-connect of this edition's spectrometer.
+    if (options().Acquire_AutoConnect && coreSettings().EditionVariant == edition::Brimwell) {
+        if (CreateViewPage(ViewKind::Acquisition)) {
+            showRibbonTab("atpAcquire");
+            autoConnectRan_ = true;
+        }
+    }
+
+    // 23
+    SetRibbons();
+}
+
+void TMainWin::applyEditionUserInterface()
+{
+    // Every edition hides the Evaluate tab; the device commands follow the edition's flags
+    // where their controls are built.
+    AdvToolBarPager1->setPageVisible(ribbonPage("atpEvaluate"), false);
+    const int edition = coreSettings().EditionVariant;
+    if (edition == edition::Kwp || edition == edition::Tamsorin)
+        AdvToolBarPager1->setPageVisible(ribbonPage("atpFluorescence"), false);
+}
+
+void TMainWin::FormShow()
+{
+    showRibbonTab(autoConnectRan_ ? "atpAcquire" : "atpPlot");
+    const int style = options().AppStyle >= 0 && options().AppStyle < 20 ? options().AppStyle : AppStyleOffice2016White;
+    aocb_AppStyle->setCurrentIndex(style);
+    ChangeAppStyle(style);
+    AppStarting = false;
+}
+
+void TMainWin::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        FormShow();
+    }
+}
+
+void TMainWin::ChangeAppStyle(int styleIndex)
+{
+    if (styleIndex < 0 || styleIndex >= 20)
+        return;
+    platform::AppLook look;
+    look.dark = styleIndex == 9 || styleIndex == 12;
+    // The application colour applies to the styles that offer it.
+    const bool ownColour = (styleIndex >= 7 && styleIndex <= 15) || styleIndex == 18 || styleIndex == 19;
+    if (ownColour && !look.dark)
+        look.accent = platform::toQColor(TColor(options().AppColor));
+    platform::applyAppLook(look);
+    AdvToolBarPager1->applicationButton()->setColor(look.dark ? QColor(0x44, 0x44, 0x44) : look.accent);
+    FileMenuFrame->setAccentColor(look.dark ? QColor(0x3A, 0x3A, 0x3A) : look.accent);
+    const bool upper = styleIndex == 7 || styleIndex == 8;
+    AdvToolBarPager1->applicationButton()->setText(upper ? "FILE" : "File");
+    for (const auto& [name, caption] : RibbonTabs) {
+        const QString text = QString::fromLatin1(caption);
+        AdvToolBarPager1->setPageCaption(ribbonPage(name), upper ? text.toUpper() : text);
+    }
+    if (aocb_AppStyle->currentIndex() != styleIndex)
+        aocb_AppStyle->setCurrentIndex(styleIndex);
+    AdvOfficePager1->update();
+}
+
+// ---- view pages ----------------------------------------------------------------------
+
+TMeasurement* TMainWin::measurementOf(QWidget* acquisitionFrame) const
+{
+    const PageFrameHooks& h = pageFrameHooks(ViewKind::Acquisition);
+    return acquisitionFrame && h.measurement ? h.measurement(acquisitionFrame) : nullptr;
+}
+
+bool TMainWin::acquiringUnsafely(QWidget* acquisitionFrame) const
+{
+    TMeasurement* m = measurementOf(acquisitionFrame);
+    if (!m || !m->Acquiring || !isUnsafeAcquisitionMode(m->AcquisitionMode))
+        return false;
+    TSpectrometer* s = !m->SelectedDevices.empty() ? m->SelectedDevices.front().get() : m->Spectrometer;
+    return s && s->Connected;
+}
+
+int TMainWin::spectraCount(QWidget* spectraFrame) const
+{
+    const PageFrameHooks& h = pageFrameHooks(ViewKind::Spectra);
+    return spectraFrame && h.spectraCount ? h.spectraCount(spectraFrame) : 0;
+}
+
+ViewPage* TMainWin::CreateViewPage(int kind)
+{
+    const ViewKindInfo& info = viewKindInfo(kind);
+    if (!*info.namePrefix)
+        return nullptr;
+    if (kind == ViewKind::Acquisition) {
+        DetectCurrentview();
+        if (CurrentPageType == ViewKind::Acquisition) {
+            TMeasurement* m = measurementOf(CurrentAcquisitionFrame);
+            if (m && m->Acquiring) {
+                ShowMessage(CannotOpenAcquisitionText);
+                return nullptr;
+            }
+        }
+    }
+    // Numbers are never reused, also after pages were closed.
+    const int n = ++GlobalPageCount;
+    auto* page = new ViewPage(QString::fromLatin1(info.namePrefix) + "_" + QString::number(n),
+                              QString::fromLatin1(info.captionPrefix) + QString::number(n));
+    page->setImageIndex(info.imageIndex);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const PageFrameHooks& hooks = pageFrameHooks(kind);
+    if (info.frameName && hooks.create) {
+        try {
+            if (QWidget* frame = hooks.create(*page, QString::fromLatin1(info.frameName) + QString::number(n), n))
+                layout->addWidget(frame);
+        } catch (const std::exception& e) {
+            delete page;
+            ShowMessage(e.what());
+            return nullptr;
+        }
+    }
+    AdvOfficePager1->addPage(page);
+    AdvOfficePager1->setActivePage(page);
+    if (info.ribbonTab)
+        showRibbonTab(QString::fromLatin1(info.ribbonTab));
+    SetRibbons();
+    return page;
+}
+
+void TMainWin::DetectCurrentview()
+{
+    if (AdvOfficePager1->pageCount() == 0) {
+        CurrentPageindex = CurrentPageType = CurrentFrameType = -1;
+        CurrentPage = nullptr;
+        return;
+    }
+    DetectViewFromActivePage();
+}
+
+void TMainWin::DetectViewFromActivePage()
+{
+    ViewPage* active = AdvOfficePager1->activePage();
+    if (!active) {
+        CurrentPageindex = CurrentPageType = CurrentFrameType = -1;
+        CurrentPage = nullptr;
+        return;
+    }
+    // The page itself tells whether the view changed: its position may have moved by
+    // dragging or closing without the view changing, and the other way round.
+    const bool changed = active != CurrentPage.data();
+    CurrentPageindex = AdvOfficePager1->activePageIndex();
+    if (changed) {
+        CurrentPage = active;
+        StatusTimer->stop();
+    }
+    const int kind = viewKindOfPageName(active->objectName());
+    if (kind < 0)
+        return;
+    const QString n = QString::number(pageNumberOfName(active->objectName()));
+    const auto frameOf = [&](const char* base) { return findNamed(active, QLatin1String(base) + n); };
+    switch (kind) {
+    case ViewKind::Spectra:
+        CurrentSpectraFrame = frameOf("FrameSpectra");
+        CurrentPageType = CurrentFrameType = kind;
+        break;
+    case ViewKind::Data:
+    case ViewKind::TimeSeries:
+    case ViewKind::Report:
+        CurrentPageType = CurrentFrameType = kind;
+        break;
+    case ViewKind::EEM:
+        CurrentEEMFrame = frameOf("FrameEEM");
+        CurrentPageType = CurrentFrameType = kind;
+        break;
+    case ViewKind::Automation:
+        CurrentAutomationFrame = frameOf("FrameAutomation");
+        CurrentPageType = kind;
+        if (changed)
+            showRibbonTab("atpAutomate");
+        CurrentSpectraFrame = findNamed(CurrentAutomationFrame, "FrameSequenceSpectra" + n);
+        CurrentFrameType = ViewKind::Spectra;
+        break;
+    case ViewKind::Identity: {
+        CurrentIdentityFrame = frameOf("FrameIdentity");
+        CurrentPageType = kind;
+        if (changed)
+            showRibbonTab("atpIdentify");
+        const PageFrameHooks& h = pageFrameHooks(kind);
+        CurrentSpectraFrame = h.currentNestedSpectra && CurrentIdentityFrame
+                                  ? h.currentNestedSpectra(CurrentIdentityFrame, n.toInt())
+                                  : findNamed(CurrentIdentityFrame, "FrameRefSpectra" + n);
+        CurrentFrameType = ViewKind::Spectra;
+        break;
+    }
+    case ViewKind::Acquisition: {
+        CurrentAcquisitionFrame = frameOf("FrameAcquisition");
+        CurrentPageType = kind;
+        TMeasurement* m = measurementOf(CurrentAcquisitionFrame);
+        const bool acquiring = m && m->Acquiring;
+        if (changed && !acquiring)
+            showRibbonTab("atpAcquire");
+        CurrentSpectraFrame = findNamed(CurrentAcquisitionFrame, "FrameLiveSpectra" + n);
+        CurrentFrameType = ViewKind::Spectra;
+        if (changed && !acquiring)
+            StatusTimer->start();
+        break;
+    }
+    }
+}
+
+void TMainWin::CloseAdvPage(ViewPage* page, int, bool& allow)
+{
+    DetectCurrentview();
+    // The page that closes decides what is freed, whatever its tab position.
+    const int kind = viewKindOfPageName(page->objectName());
+    const QString n = QString::number(pageNumberOfName(page->objectName()));
+    const PageFrameHooks& hooks = pageFrameHooks(kind);
+    const ViewKindInfo& info = viewKindInfo(kind);
+    QWidget* frame = info.frameName ? findNamed(page, QLatin1String(info.frameName) + n) : nullptr;
+
+    if (kind == ViewKind::Acquisition && frame) {
+        if (TMeasurement* m = measurementOf(frame)) {
+            if (!m->SelectedDevices.empty())
+                m->SelectDevice(0);
+            TSpectrometer* s = m->Spectrometer;
+            if (s && s->Connected) {
+                if (m->Acquiring && isUnsafeAcquisitionMode(m->AcquisitionMode)) {
+                    ShowMessage(ClosingNotSafeText);
+                    allow = false;
+                    return;
+                }
+                if (s->Disconnect(s->DeviceIndex))
+                    s->Connected = false;
+                if (s->Connected)
+                    ShowMessage(DisconnectUnsuccessfulText);
+                else
+                    m->ClearSelectedDevicesList();
+            }
+        }
+    }
+    switch (kind) {
+    case ViewKind::Spectra:
+    case ViewKind::EEM:
+    case ViewKind::Automation:
+    case ViewKind::Identity:
+    case ViewKind::Acquisition:
+        if (frame && hooks.release)
+            hooks.release(frame);
+        break;
+    default:
+        break; // data, time-series and report pages hold nothing to free
+    }
+    if (frame) {
+        for (QPointer<QWidget>* current : {&CurrentSpectraFrame, &CurrentEEMFrame, &CurrentAutomationFrame,
+                                          &CurrentIdentityFrame, &CurrentAcquisitionFrame, &CurrentDataFrame})
+            if (*current && (current->data() == frame || frame->isAncestorOf(current->data())))
+                *current = nullptr;
+    }
+    DetectCurrentview();
+}
+
+void TMainWin::AdvOfficePager1ClosedPage(int)
+{
+    CurrentPageindex = -1;
+    CurrentPage = nullptr;
+    DetectCurrentview();
+}
+
+void TMainWin::UpdateView()
+{
+    if (AdvOfficePager1->pageCount() > 0)
+        SetRibbons();
+    else
+        DetectCurrentview();
+}
+
+void TMainWin::AdvOfficePager1TabMouseEnter(int index)
+{
+    // Dragging a spectrum onto another tab activates it; the spectra view then copies the
+    // dragged spectrum into the new current view.
+    const PageFrameHooks& h = pageFrameHooks(ViewKind::Spectra);
+    if (!CurrentSpectraFrame || index < 0 || !h.isDraggingSpectrum || !h.isDraggingSpectrum(CurrentSpectraFrame))
+        return;
+    old_frame = CurrentSpectraFrame;
+    AdvOfficePager1->setActivePage(AdvOfficePager1->page(index));
+    DetectCurrentview();
+    if (old_frame && CurrentSpectraFrame && old_frame != CurrentSpectraFrame && h.copyDraggedSpectrum)
+        h.copyDraggedSpectrum(old_frame, CurrentSpectraFrame);
+}
+
+bool TMainWin::CloseActivePage()
+{
+    DetectCurrentview();
+    ViewPage* page = AdvOfficePager1->activePage();
+    const bool closed = page && AdvOfficePager1->closePage(page);
+    DetectCurrentview();
+    return closed;
+}
+
+void TMainWin::SetRibbons()
+{
+    DetectCurrentview();
+    if (mainWinCommands().setRibbons)
+        mainWinCommands().setRibbons();
+}
+
+// ---- outside work --------------------------------------------------------------------
+
+void TMainWin::openCommandLineFiles(const QStringList& files, bool newTab)
+{
+    path = files;
+    DetectCurrentview();
+    if (newTab && spectraCount(CurrentSpectraFrame) > 0)
+        CreateViewPage(ViewKind::Spectra);
+    if (!path.isEmpty() && mainWinCommands().fileOpen)
+        mainWinCommands().fileOpen();
+    path.clear();
+}
+
+void TMainWin::WMOpenCommandLine(const QStringList& arguments)
+{
+    const CommandLine c = parseCommandLine(arguments);
+    StartupFlags& flags = startupFlags();
+    flags.CmdNewTab = c.flags.CmdNewTab;
+    flags.CmdAcquire = c.flags.CmdAcquire;
+    flags.CmdAutomationTab = c.flags.CmdAutomationTab;
+    if (flags.CmdAcquire) {
+        // A single acquisition saved to the named file needs a connected spectrometer of
+        // an acquisition view; the files are never opened.
+        savepath = c.files.isEmpty() ? QString() : c.files.front();
+        path.clear();
+        return;
+    }
+    if (flags.CmdAutomationTab) {
+        // The sender names the data file and the sequence file as its last two arguments.
+        DetectCurrentview();
+        if (!CurrentAutomationFrame)
+            CreateViewPage(ViewKind::Automation);
+        else
+            AdvOfficePager1->setActivePage(qobject_cast<ViewPage*>(CurrentAutomationFrame->parentWidget()));
+        DetectCurrentview();
+        if (c.files.size() >= 2) {
+            path = QStringList{c.files[c.files.size() - 2]};
+            if (mainWinCommands().fileOpen)
+                mainWinCommands().fileOpen();
+        }
+        path.clear();
+        return;
+    }
+    openCommandLineFiles(c.files, flags.CmdNewTab);
+    raise();
+    activateWindow();
+}
+
+bool TMainWin::FormCloseQuery()
+{
+    // Every acquisition page counts, not only the current one: closing pages one by one
+    // would otherwise meet a page that refuses to close.
+    for (ViewPage* page : AdvOfficePager1->pages()) {
+        if (viewKindOfPageName(page->objectName()) != ViewKind::Acquisition)
+            continue;
+        QWidget* frame = findNamed(page, "FrameAcquisition" + QString::number(pageNumberOfName(page->objectName())));
+        if (acquiringUnsafely(frame)) {
+            ShowMessage(ClosingNotSafeText);
+            AppClosing = false;
+            return false;
+        }
+    }
+    return true;
+}
+
+void TMainWin::FormClose()
+{
+    AppClosing = true;
+    if (mainWinCommands().writeRegistryLists)
+        mainWinCommands().writeRegistryLists();
+    // Close the active page until none is left; a page that still refuses ends the loop.
+    while (AdvOfficePager1->pageCount() > 0)
+        if (!CloseActivePage())
+            break;
+}
+
+void TMainWin::closeEvent(QCloseEvent* event)
+{
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+}
+
+void TMainWin::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TMainWin::dropEvent(QDropEvent* event)
+{
+    QStringList files;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            files.append(url.toLocalFile().trimmed());
+    event->acceptProposedAction();
+    if (files.isEmpty())
+        return;
+    path = files;
+    if (mainWinCommands().fileOpen)
+        mainWinCommands().fileOpen();
+    path.clear();
+}
+
+void TMainWin::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape)
+        EscapeGedrueckt = true;
+    QMainWindow::keyPressEvent(event);
+}
+
+} // namespace ardeno

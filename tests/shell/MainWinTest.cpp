@@ -1,0 +1,432 @@
+#include "shell/MainWin.h"
+
+#include "acquisition/Measurement.h"
+#include "core/CoreSettings.h"
+#include "core/Options.h"
+#include "platform/ribbon/Backstage.h"
+#include "platform/ribbon/Ribbon.h"
+#include "platform/ribbon/StatusBar.h"
+#include "platform/ribbon/ViewPager.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <map>
+#include <memory>
+
+using namespace ardeno;
+using platform::ViewPage;
+
+namespace {
+
+// Stand-in frames: widgets with the names the main window looks for, a spectra count for
+// spectra views and a measurement for acquisition views.
+struct FakeFrames {
+    std::map<QString, int> spectra;                                // by frame name
+    std::map<QWidget*, std::unique_ptr<TMeasurement>> measurements; // acquisition frames
+    QStringList released;
+    bool sampleViewCurrent = false;
+
+    QWidget* make(ViewPage& page, const QString& name, const QStringList& nested)
+    {
+        auto* w = new QWidget(&page);
+        w->setObjectName(name);
+        for (const QString& child : nested)
+            (new QWidget(w))->setObjectName(child);
+        return w;
+    }
+
+    void install()
+    {
+        for (int k = 0; k < ViewKind::Count; ++k)
+            pageFrameHooks(k) = {};
+        const auto release = [this](QWidget* f) {
+            released.append(f->objectName());
+            measurements.erase(f);
+        };
+        PageFrameHooks& s = pageFrameHooks(ViewKind::Spectra);
+        s.create = [this](ViewPage& p, const QString& name, int) { return make(p, name, {}); };
+        s.release = release;
+        s.spectraCount = [this](QWidget* f) { return spectra[f->objectName()]; };
+        PageFrameHooks& e = pageFrameHooks(ViewKind::EEM);
+        e.create = [this](ViewPage& p, const QString& name, int) { return make(p, name, {}); };
+        e.release = release;
+        PageFrameHooks& a = pageFrameHooks(ViewKind::Automation);
+        a.create = [this](ViewPage& p, const QString& name, int n) {
+            return make(p, name, {"FrameSequenceSpectra" + QString::number(n)});
+        };
+        a.release = release;
+        PageFrameHooks& i = pageFrameHooks(ViewKind::Identity);
+        i.create = [this](ViewPage& p, const QString& name, int n) {
+            return make(p, name, {"FrameRefSpectra" + QString::number(n), "FrameSampleSpectra" + QString::number(n)});
+        };
+        i.release = release;
+        i.currentNestedSpectra = [this](QWidget* f, int n) {
+            return f->findChild<QWidget*>((sampleViewCurrent ? "FrameSampleSpectra" : "FrameRefSpectra") +
+                                          QString::number(n));
+        };
+        PageFrameHooks& q = pageFrameHooks(ViewKind::Acquisition);
+        q.create = [this](ViewPage& p, const QString& name, int n) {
+            QWidget* f = make(p, name, {"FrameLiveSpectra" + QString::number(n)});
+            measurements[f] = std::make_unique<TMeasurement>();
+            return f;
+        };
+        q.release = release;
+        q.measurement = [this](QWidget* f) {
+            auto it = measurements.find(f);
+            return it == measurements.end() ? nullptr : it->second.get();
+        };
+    }
+};
+
+class MainWinTest : public ::testing::Test {
+protected:
+    test::ScopedPrompts prompts;
+    FakeFrames frames;
+    QStringList opened; // what File Open received
+    int opens = 0;
+    std::unique_ptr<TMainWin> win;
+
+    void SetUp() override
+    {
+        initCoreSettings();
+        initOptions();
+        frames.install();
+        mainWinCommands() = {};
+        mainWinCommands().fileOpen = [this] {
+            ++opens;
+            opened += MainWin()->path;
+        };
+    }
+    void TearDown() override
+    {
+        win.reset();
+        for (int k = 0; k < ViewKind::Count; ++k)
+            pageFrameHooks(k) = {};
+        mainWinCommands() = {};
+    }
+    TMainWin& create(const QStringList& args = {})
+    {
+        win = std::make_unique<TMainWin>(parseCommandLine(args));
+        return *win;
+    }
+    platform::ViewPager& pager() { return *win->AdvOfficePager1; }
+    QString currentSpectraName() const
+    {
+        return win->CurrentSpectraFrame ? win->CurrentSpectraFrame->objectName() : QString();
+    }
+    QString ribbonTab() const { return win->AdvToolBarPager1->activePage()->objectName(); }
+    TMeasurement& measurementOfPage(ViewPage* page)
+    {
+        QWidget* f = page->findChild<QWidget*>(
+            "FrameAcquisition" + QString::number(pageNumberOfName(page->objectName())));
+        return *frames.measurements.at(f);
+    }
+    // An acquisition that is running with a connected device.
+    void startAcquiring(TMeasurement& m, int mode)
+    {
+        auto s = std::make_unique<TSpectrometer>();
+        s->Connected = true;
+        m.SelectedDevices.push_back(std::move(s));
+        for (SpekList* list : {&m.RawSpecList, &m.LiveSpecList, &m.DarkSpecList, &m.RefSpecList, &m.BlankSpecList})
+            list->push_back(NewSpek());
+        m.SelectDevice(0);
+        m.Acquiring = true;
+        m.AcquisitionMode = mode;
+    }
+};
+
+TEST_F(MainWinTest, FirstStartMakesTheFoldersAndOneEmptySpectraView)
+{
+    TMainWin& w = create();
+    const QString root = QString::fromStdString(coreSettings().DataFolder);
+    for (const char* sub : {"Data", "Data/Calibrations", "Settings", "Logs"})
+        EXPECT_TRUE(QDir(root + sub).exists()) << sub;
+    EXPECT_EQ(w.windowTitle(), "Ardeno   v1.2.15");
+    EXPECT_EQ(w.AdvToolBarPager1->caption(), "Ardeno   v1.2.15");
+    ASSERT_EQ(pager().pageCount(), 1);
+    EXPECT_EQ(pager().page(0)->objectName(), "Spectra_1");
+    EXPECT_EQ(pager().page(0)->caption(), "Spectra1");
+    EXPECT_EQ(w.GlobalPageCount, 1);
+    EXPECT_EQ(w.CurrentPageType, ViewKind::Spectra);
+    EXPECT_EQ(w.CurrentFrameType, ViewKind::Spectra);
+    EXPECT_EQ(currentSpectraName(), "FrameSpectra1");
+    EXPECT_TRUE(w.AppStarting);
+    EXPECT_EQ(opens, 0);
+    EXPECT_TRUE(prompts->shown.empty());
+    // Found by name: the components the commands use.
+    EXPECT_NE(w.findChild<platform::PanelStatusBar*>("AdvOfficeStatusBar1"), nullptr);
+    EXPECT_NE(w.findChild<platform::Backstage*>("FileMenuFrame"), nullptr);
+    EXPECT_NE(w.findChild<QComboBox*>("aocb_AppStyle"), nullptr);
+    EXPECT_FALSE(w.AdvToolBarPager1->isPageVisible(w.ribbonPage("atpEvaluate")));
+    EXPECT_FALSE(w.StatusTimer->isActive());
+}
+
+TEST_F(MainWinTest, ShowingEndsTheStartAndAppliesTheStoredStyle)
+{
+    TMainWin& w = create();
+    options().AppStyle = 9; // Office 2016 Black, as read from the store
+    w.show();
+    EXPECT_FALSE(w.AppStarting);
+    EXPECT_EQ(w.aocb_AppStyle->currentText(), "Office 2016 Black");
+    EXPECT_EQ(ribbonTab(), "atpPlot");
+    w.ChangeAppStyle(8); // the Office 2013 styles write the tabs in capitals
+    EXPECT_EQ(w.ribbonPage("atpPlot")->caption(), "PLOT/VIEWS");
+    w.ChangeAppStyle(11);
+    EXPECT_EQ(w.ribbonPage("atpPlot")->caption(), "Plot/Views");
+}
+
+TEST_F(MainWinTest, AFolderThatCannotBeCreatedIsReported)
+{
+    QTemporaryDir dir;
+    const QString blocker = dir.path() + "/blocker";
+    QFile f(blocker);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    const CoreSettings saved = coreSettings();
+    coreSettings().DataFolder = (blocker + "/Ardeno/").toStdString();
+    coreSettings().SettingsFolder = (blocker + "/Ardeno/Settings/").toStdString();
+    create();
+    coreSettings() = saved;
+    ASSERT_FALSE(prompts->shown.empty());
+    EXPECT_EQ(prompts->shown.front(), "Could not create the folder " + (blocker + "/Ardeno").toStdString());
+    EXPECT_EQ(pager().pageCount(), 1) << "the program still starts";
+}
+
+TEST_F(MainWinTest, PageNumbersAreNeverReused)
+{
+    TMainWin& w = create();
+    ViewPage* second = w.CreateViewPage(ViewKind::EEM);
+    w.CreateViewPage(ViewKind::Spectra);
+    ASSERT_TRUE(pager().closePage(second));
+    ViewPage* next = w.CreateViewPage(ViewKind::Identity);
+    EXPECT_EQ(next->objectName(), "Identity_4");
+    EXPECT_EQ(next->caption(), "Database4");
+    EXPECT_EQ(w.CurrentPageType, ViewKind::Identity);
+    EXPECT_EQ(w.CurrentFrameType, ViewKind::Spectra);
+    EXPECT_EQ(ribbonTab(), "atpIdentify");
+    EXPECT_EQ(frames.released, QStringList{"FrameEEM2"});
+    const QStringList names = {"Spectra_1", "Spectra_3", "Identity_4"};
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_EQ(pager().page(i)->objectName(), names[i]);
+}
+
+TEST_F(MainWinTest, TheCurrentViewIsThePageShownAfterTabsMoveOrClose)
+{
+    TMainWin& w = create();
+    ViewPage* first = pager().page(0);
+    ViewPage* eem = w.CreateViewPage(ViewKind::EEM);
+    w.CreateViewPage(ViewKind::Spectra); // Spectra_3, active at index 2
+    EXPECT_EQ(currentSpectraName(), "FrameSpectra3");
+
+    // Dragging the active tab to the front keeps the same view current.
+    pager().moveTab(2, 0);
+    w.DetectCurrentview();
+    EXPECT_EQ(currentSpectraName(), "FrameSpectra3");
+    EXPECT_EQ(w.CurrentPageindex, 0);
+
+    // An EEM page leaves the last spectra view named.
+    pager().setActivePage(eem);
+    EXPECT_EQ(w.CurrentPageType, ViewKind::EEM);
+    EXPECT_EQ(w.CurrentEEMFrame->objectName(), "FrameEEM2");
+    EXPECT_EQ(currentSpectraName(), "FrameSpectra3");
+
+    // Closing the page at index 0 puts another page there; it is worked out again.
+    pager().setActivePage(pager().page(0));
+    ASSERT_TRUE(pager().closePage(pager().page(0)));
+    pager().setActivePage(first);
+    w.DetectCurrentview();
+    EXPECT_EQ(currentSpectraName(), "FrameSpectra1");
+    EXPECT_EQ(w.CurrentPageType, ViewKind::Spectra);
+}
+
+TEST_F(MainWinTest, APageNameInAnotherCaseIsStillRecognised)
+{
+    TMainWin& w = create();
+    auto* page = new ViewPage("spectra_7", "mine");
+    (new QWidget(page))->setObjectName("FrameSpectra7");
+    pager().addPage(page);
+    pager().setActivePage(page);
+    EXPECT_EQ(w.CurrentPageType, ViewKind::Spectra);
+    EXPECT_EQ(currentSpectraName(), "FrameSpectra7");
+}
+
+TEST_F(MainWinTest, ClosingTheLastPageLeavesNoCurrentView)
+{
+    TMainWin& w = create();
+    ASSERT_TRUE(w.CloseActivePage());
+    EXPECT_EQ(pager().pageCount(), 0);
+    EXPECT_EQ(w.CurrentPageindex, -1);
+    EXPECT_EQ(w.CurrentPageType, -1);
+    EXPECT_EQ(w.CurrentFrameType, -1);
+    EXPECT_TRUE(w.CurrentSpectraFrame.isNull());
+    EXPECT_EQ(frames.released, QStringList{"FrameSpectra1"});
+}
+
+TEST_F(MainWinTest, IdentityViewsOfferTheirReferenceOrSampleView)
+{
+    TMainWin& w = create();
+    w.CreateViewPage(ViewKind::Identity);
+    EXPECT_EQ(currentSpectraName(), "FrameRefSpectra2");
+    frames.sampleViewCurrent = true;
+    w.DetectCurrentview();
+    EXPECT_EQ(currentSpectraName(), "FrameSampleSpectra2");
+    ViewPage* automation = w.CreateViewPage(ViewKind::Automation);
+    EXPECT_EQ(currentSpectraName(), "FrameSequenceSpectra3");
+    EXPECT_EQ(ribbonTab(), "atpAutomate");
+    ASSERT_TRUE(pager().closePage(automation));
+    EXPECT_TRUE(frames.released.contains("FrameAutomation3"));
+}
+
+TEST_F(MainWinTest, AnIdleAcquisitionPageShowsItsTabAndRunsTheStatusTimer)
+{
+    TMainWin& w = create();
+    ViewPage* acq = w.CreateViewPage(ViewKind::Acquisition);
+    EXPECT_EQ(ribbonTab(), "atpAcquire");
+    EXPECT_TRUE(w.StatusTimer->isActive());
+    EXPECT_EQ(currentSpectraName(), "FrameLiveSpectra2");
+
+    pager().setActivePage(pager().page(0));
+    EXPECT_FALSE(w.StatusTimer->isActive());
+    w.showRibbonTab("atpSpectra");
+    measurementOfPage(acq).Acquiring = true;
+    pager().setActivePage(acq);
+    EXPECT_EQ(ribbonTab(), "atpSpectra") << "an acquiring view keeps the ribbon tab";
+    EXPECT_FALSE(w.StatusTimer->isActive());
+}
+
+struct CloseCase {
+    const char* name;
+    int mode;
+    bool acquiring;
+    bool closes;
+    const char* message; // nullptr: none
+};
+
+class AcquisitionClosing : public MainWinTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(AcquisitionClosing, RefusesOnlyWhileAnUninterruptibleAcquisitionRuns)
+{
+    const CloseCase& c = GetParam();
+    TMainWin& w = create();
+    ViewPage* acq = w.CreateViewPage(ViewKind::Acquisition);
+    TMeasurement& m = measurementOfPage(acq);
+    startAcquiring(m, c.mode);
+    m.Acquiring = c.acquiring;
+    EXPECT_EQ(pager().closePage(acq), c.closes);
+    EXPECT_EQ(pager().pageCount(), c.closes ? 1 : 2);
+    if (c.message) {
+        ASSERT_EQ(prompts->shown.size(), 1u);
+        EXPECT_EQ(prompts->shown[0], c.message);
+    } else {
+        EXPECT_TRUE(prompts->shown.empty());
+    }
+}
+
+// The test device has no driver, so its disconnect fails: reported, and the page closes.
+const CloseCase closeCases[] = {
+    {"Continuous", 1, true, false, ClosingNotSafeText},
+    {"Burst", 3, true, false, ClosingNotSafeText},
+    {"TimedLoop", 4, true, false, ClosingNotSafeText},
+    {"SingleShot", 0, true, true, DisconnectUnsuccessfulText},
+    {"Additive", 2, true, true, DisconnectUnsuccessfulText},
+    {"ContinuousStopped", 1, false, true, DisconnectUnsuccessfulText},
+};
+INSTANTIATE_TEST_SUITE_P(Modes, AcquisitionClosing, ::testing::ValuesIn(closeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainWinTest, TheWindowDoesNotCloseWhileAnyAcquisitionPageAcquires)
+{
+    TMainWin& w = create();
+    ViewPage* acq = w.CreateViewPage(ViewKind::Acquisition);
+    startAcquiring(measurementOfPage(acq), 1);
+    pager().setActivePage(pager().page(0)); // not the current page
+    QCloseEvent refused;
+    QApplication::sendEvent(&w, &refused);
+    EXPECT_FALSE(refused.isAccepted());
+    EXPECT_FALSE(w.AppClosing);
+    EXPECT_EQ(pager().pageCount(), 2);
+    ASSERT_EQ(prompts->shown.size(), 1u);
+    EXPECT_EQ(prompts->shown[0], ClosingNotSafeText);
+
+    // A second acquisition page cannot be opened from the acquiring one.
+    pager().setActivePage(acq);
+    EXPECT_EQ(w.CreateViewPage(ViewKind::Acquisition), nullptr);
+    EXPECT_EQ(prompts->shown.back(), CannotOpenAcquisitionText);
+    EXPECT_EQ(pager().pageCount(), 2);
+
+    measurementOfPage(acq).Acquiring = false;
+    QCloseEvent accepted;
+    QApplication::sendEvent(&w, &accepted);
+    EXPECT_TRUE(accepted.isAccepted());
+    EXPECT_TRUE(w.AppClosing);
+    EXPECT_EQ(pager().pageCount(), 0);
+    EXPECT_TRUE(frames.released.contains("FrameSpectra1"));
+    EXPECT_TRUE(frames.released.contains("FrameAcquisition2"));
+}
+
+TEST_F(MainWinTest, FilesOfTheCommandLineGoToFileOpenAsAList)
+{
+    create({"-multipleinstances", "/data/a b.csv", "c;d.spc", "/newtab"});
+    EXPECT_EQ(opens, 1);
+    EXPECT_EQ(opened, (QStringList{"/data/a b.csv", "c;d.spc"}));
+    EXPECT_TRUE(win->path.isEmpty());
+    EXPECT_EQ(pager().pageCount(), 1) << "the first view is empty, so no new tab";
+}
+
+TEST_F(MainWinTest, AHandedOverCommandLineOpensThroughTheSamePath)
+{
+    TMainWin& w = create();
+    frames.spectra["FrameSpectra1"] = 3;
+    w.WMOpenCommandLine({"-newtab", "/data/x.csv"});
+    EXPECT_EQ(opened, QStringList{"/data/x.csv"});
+    EXPECT_EQ(pager().pageCount(), 2) << "newtab on a view with spectra opens a new view";
+    EXPECT_EQ(currentSpectraName(), "FrameSpectra2");
+
+    // newtab on an empty view uses it.
+    w.WMOpenCommandLine({"/NEWTAB", "/data/y.csv"});
+    EXPECT_EQ(pager().pageCount(), 2);
+
+    // acquire opens nothing.
+    w.WMOpenCommandLine({"-acquire", "/data/out.tqd"});
+    EXPECT_EQ(opens, 2);
+    EXPECT_EQ(w.savepath, "/data/out.tqd");
+    EXPECT_TRUE(w.path.isEmpty());
+
+    // automationtab opens the data file in an automation view.
+    w.WMOpenCommandLine({"-automationtab", "/data/in.csv", "/data/run.tqps"});
+    EXPECT_EQ(w.CurrentPageType, ViewKind::Automation);
+    EXPECT_EQ(opened.back(), "/data/in.csv");
+}
+
+TEST_F(MainWinTest, EscapeSetsTheFlagThatLoopsPoll)
+{
+    TMainWin& w = create();
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&w, &esc);
+    EXPECT_TRUE(w.EscapeGedrueckt);
+}
+
+TEST_F(MainWinTest, TheExitItemOfTheBackstageClosesTheWindow)
+{
+    TMainWin& w = create();
+    w.show();
+    w.AdvToolBarPager1->applicationButton()->click();
+    EXPECT_TRUE(w.FileMenuFrame->isOpen());
+    w.FileMenuFrame->item(0)->click();
+    EXPECT_FALSE(w.FileMenuFrame->isOpen());
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(pager().pageCount(), 0);
+}
+
+} // namespace
