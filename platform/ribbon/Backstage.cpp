@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QStackedWidget>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -34,7 +35,10 @@ Backstage::Backstage(const QString& name, QWidget* host) : QFrame(host), host_(h
     back->setToolTip(QStringLiteral("Back"));
     back->setAutoRaise(true);
     back->setProperty("ribbonRole", QStringLiteral("backstageBack"));
-    back->setMinimumSize(40, 36);
+    back->setMinimumSize(44, 40);
+    QFont arrow = back->font();
+    arrow.setPointSizeF(arrow.pointSizeF() * 1.6);
+    back->setFont(arrow);
     connect(back, &QToolButton::clicked, this, &Backstage::closeBackstage);
     menuLayout_->addWidget(back, 0, Qt::AlignLeft);
     menuLayout_->addSpacing(12);
@@ -51,14 +55,13 @@ Backstage::Backstage(const QString& name, QWidget* host) : QFrame(host), host_(h
         host_->installEventFilter(this);
 }
 
-QToolButton* Backstage::addItem(int tag, const QString& caption, QWidget* page)
+QPushButton* Backstage::addItem(int tag, const QString& caption, QWidget* page)
 {
-    auto* b = new QToolButton(menu_);
+    auto* b = new QPushButton(caption, menu_);
     b->setObjectName(objectName() + "Item" + QString::number(tag));
-    b->setText(caption);
     b->setCheckable(page != nullptr);
-    b->setAutoRaise(true);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setFlat(true);
+    b->setCursor(Qt::PointingHandCursor);
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     b->setMinimumHeight(38);
     b->setProperty("ribbonRole", QStringLiteral("backstageItem"));
@@ -110,9 +113,11 @@ void Backstage::closeBackstage()
 void Backstage::setAccentColor(const QColor& color)
 {
     menu_->setStyleSheet(QStringLiteral("QWidget[ribbonRole=\"backstageMenu\"] { background: %1; }"
-                                        "QToolButton { color: white; text-align: left; padding-left: 20px; border: none; }"
-                                        "QToolButton:hover { background: %2; }"
-                                        "QToolButton:checked { background: %3; }")
+                                        "QToolButton { color: white; border: none; margin-left: 8px; }"
+                                        "QPushButton { color: white; text-align: left; padding-left: 24px; border: none;"
+                                        " font-size: 11pt; }"
+                                        "QToolButton:hover, QPushButton:hover { background: %2; }"
+                                        "QPushButton:checked { background: %3; }")
                              .arg(color.name(), color.lighter(120).name(), color.darker(125).name()));
 }
 

@@ -8,7 +8,7 @@
 #include <QMap>
 
 class QStackedWidget;
-class QToolButton;
+class QPushButton;
 class QVBoxLayout;
 
 namespace ardeno::platform {
@@ -20,8 +20,8 @@ public:
 
     // Appends a menu item; with a page, choosing it shows the page (the backstage takes
     // the page over); without one, choosing it emits itemTriggered.
-    QToolButton* addItem(int tag, const QString& caption, QWidget* page = nullptr);
-    QToolButton* item(int tag) const { return items_.value(tag); }
+    QPushButton* addItem(int tag, const QString& caption, QWidget* page = nullptr);
+    QPushButton* item(int tag) const { return items_.value(tag); }
     QWidget* page(int tag) const { return pages_.value(tag); }
 
     // Selects a page item (the backstage keeps it between openings).
@@ -48,7 +48,7 @@ private:
     QWidget* menu_ = nullptr;
     QVBoxLayout* menuLayout_ = nullptr;
     QStackedWidget* stack_ = nullptr;
-    QMap<int, QToolButton*> items_;
+    QMap<int, QPushButton*> items_;
     QMap<int, QWidget*> pages_;
     int currentTag_ = -1;
 };

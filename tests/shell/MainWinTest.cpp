@@ -17,8 +17,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <map>
@@ -429,4 +431,30 @@ TEST_F(MainWinTest, TheExitItemOfTheBackstageClosesTheWindow)
     EXPECT_EQ(pager().pageCount(), 0);
 }
 
+} // namespace
+
+namespace {
+// Pictures of the window in the light and the dark style for a look by eye; runs only when
+// ARDENO_SCREENSHOT_DIR names a folder (under a real display, e.g. xvfb-run).
+TEST_F(MainWinTest, ScreenshotsInLightAndDarkStyle)
+{
+    const QString dir = qEnvironmentVariable("ARDENO_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "no screenshot folder";
+    TMainWin& w = create();
+    w.CreateViewPage(ViewKind::EEM);
+    w.CreateViewPage(ViewKind::Acquisition);
+    pager().setActivePage(pager().page(0));
+    w.resize(1280, 800);
+    w.show();
+    for (auto [style, name] : {std::pair{11, "light"}, std::pair{9, "dark"}}) {
+        w.ChangeAppStyle(style);
+        QTest::qWait(300);
+        EXPECT_TRUE(w.grab().save(dir + "/mainwin-" + name + ".png"));
+        w.AdvToolBarPager1->applicationButton()->click();
+        QTest::qWait(200);
+        EXPECT_TRUE(w.grab().save(dir + "/backstage-" + name + ".png"));
+        w.FileMenuFrame->closeBackstage();
+    }
+}
 } // namespace
