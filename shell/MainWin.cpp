@@ -6,6 +6,7 @@
 #include "core/Options.h"
 #include "core/Prompts.h"
 #include "platform/Colors.h"
+#include "platform/OptionsStore.h"
 #include "platform/Platform.h"
 #include "platform/ribbon/AppStyle.h"
 #include "platform/ribbon/Backstage.h"
@@ -191,8 +192,10 @@ void TMainWin::FormCreate(const CommandLine& commandLine)
 
     // 9: option defaults, then 11: the stored options.
     initOptions();
-    if (mainWinCommands().readOptions)
-        mainWinCommands().readOptions();
+    MRUList.MaxItems = 10;
+    const platform::OptionsReadResult stored = platform::RegistryGetOptions();
+    for (const std::string& name : stored.ignored)
+        qWarning("Stored option %s is not valid and was ignored", name.c_str());
 
     // 13: the first view page.
     CreateViewPage(ViewKind::Spectra);

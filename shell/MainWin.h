@@ -7,6 +7,8 @@
 #include "shell/Startup.h"
 #include "shell/ViewKinds.h"
 
+#include "formats/MRUListing.h"
+
 #include <QMainWindow>
 #include <QPointer>
 
@@ -54,8 +56,7 @@ struct MainWinCommands {
     std::function<void()> fileOpen;
     // Derives the ribbon states from the current view (after DetectCurrentview).
     std::function<void()> setRibbons;
-    // Reads the stored options; reads and writes the recent files and custom palettes.
-    std::function<void()> readOptions;
+    // Reads and writes the recent files and custom palettes.
     std::function<void()> readRegistryLists;
     std::function<void()> writeRegistryLists;
 };
@@ -83,6 +84,7 @@ public:
     QPointer<QWidget> old_frame;
     QPointer<QWidget> CurrentSpectraFrame, CurrentDataFrame, CurrentEEMFrame, CurrentIdentityFrame,
         CurrentAcquisitionFrame, CurrentAutomationFrame;
+    TMRUList MRUList;     // recent files and folders
     bool AppStarting = false;
     bool AppClosing = false;
 

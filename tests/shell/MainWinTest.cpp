@@ -3,6 +3,7 @@
 #include "acquisition/Measurement.h"
 #include "core/CoreSettings.h"
 #include "core/Options.h"
+#include "platform/SettingsStore.h"
 #include "platform/ribbon/Backstage.h"
 #include "platform/ribbon/Ribbon.h"
 #include "platform/ribbon/StatusBar.h"
@@ -176,8 +177,12 @@ TEST_F(MainWinTest, FirstStartMakesTheFoldersAndOneEmptySpectraView)
 
 TEST_F(MainWinTest, ShowingEndsTheStartAndAppliesTheStoredStyle)
 {
+    test::ScopedSettingsRoot root;
+    {
+        platform::SettingsStore store(platform::SettingsStore::OptionsGroup);
+        store.writeInt("AppStyle", 9); // Office 2016 Black
+    }
     TMainWin& w = create();
-    options().AppStyle = 9; // Office 2016 Black, as read from the store
     w.show();
     EXPECT_FALSE(w.AppStarting);
     EXPECT_EQ(w.aocb_AppStyle->currentText(), "Office 2016 Black");
