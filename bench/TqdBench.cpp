@@ -1,5 +1,8 @@
 // Writing and reading the own list file: 5,000 spectra of 2,048 points (about 87 MB),
 // against copying a file of the same size (the time cp takes). Bytes per second of file.
+// Reading must put every value into fresh memory, which cp never touches: on virtual
+// machines whose page faults are slow this dominates (about 0.7 s for 87 MB on a PVM guest).
+// GLIBC_TUNABLES=glibc.malloc.hugetlb=1 takes that out and shows the codec's own speed.
 
 #include "core/FileIO.h"
 #include "formats/TqdFile.h"
