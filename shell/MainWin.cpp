@@ -224,6 +224,10 @@ void TMainWin::FormCreate(const CommandLine& commandLine)
         openCommandLineFiles(commandLine.files, commandLine.flags.CmdNewTab);
     }
 
+    // 19: the Tamsorin edition starts with an acquisition view.
+    if (coreSettings().EditionVariant == edition::Tamsorin && CreateViewPage(ViewKind::Acquisition))
+        showRibbonTab("atpAcquire");
+
     // 22: auto-connect of this edition's spectrometer.
     if (options().Acquire_AutoConnect && coreSettings().EditionVariant == edition::Brimwell) {
         if (CreateViewPage(ViewKind::Acquisition)) {

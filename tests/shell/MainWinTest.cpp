@@ -463,3 +463,40 @@ TEST_F(MainWinTest, ScreenshotsInLightAndDarkStyle)
     }
 }
 } // namespace
+
+namespace {
+struct EditionStartCase {
+    const char* name;
+    int edition;
+    bool autoConnect;
+    bool acquisitionPage; // an acquisition page is current after the start
+};
+
+class EditionStart : public MainWinTest, public ::testing::WithParamInterface<EditionStartCase> {};
+
+TEST_P(EditionStart, OpensAnAcquisitionViewWhereTheEditionAsks)
+{
+    const EditionStartCase& c = GetParam();
+    test::ScopedSettingsRoot root;
+    {
+        platform::SettingsStore store(platform::SettingsStore::OptionsGroup);
+        store.writeBool("Acquire_AutoConnect", c.autoConnect);
+    }
+    initCoreSettings(c.edition);
+    TMainWin& w = create();
+    w.show();
+    EXPECT_EQ(pager().pageCount(), c.acquisitionPage ? 2 : 1);
+    EXPECT_EQ(w.CurrentPageType, c.acquisitionPage ? ViewKind::Acquisition : ViewKind::Spectra);
+    EXPECT_EQ(ribbonTab(), c.acquisitionPage && c.edition == edition::Brimwell ? "atpAcquire" : "atpPlot");
+    initCoreSettings();
+}
+
+const EditionStartCase editionCases[] = {
+    {"BrimwellPlain", edition::Brimwell, false, false},
+    {"BrimwellAutoConnect", edition::Brimwell, true, true},
+    {"TamsorinStartsAcquiring", edition::Tamsorin, false, true},
+    {"KwpIgnoresAutoConnect", edition::Kwp, true, false},
+};
+INSTANTIATE_TEST_SUITE_P(Editions, EditionStart, ::testing::ValuesIn(editionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+} // namespace
