@@ -615,3 +615,31 @@ TEST(TqdFile, AFailingSaveLeavesTheOldFileAndTheRecords)
     SpekList list;
     EXPECT_THROW(LoadTqdFile(list, path), FileOpenError);
 }
+
+TEST(TqdFile, CorruptedBytesGiveOnlyTheReadError)
+{
+    // Every byte of a small two-spectrum file overwritten in turn: the reader either reads
+    // the file or raises the read error, and what it keeps is always consistent.
+    SpekPtr a = expectedRecord88();
+    SpekPtr b = NewSpek();
+    b->DateiName = "zz";
+    b->OrdinatenWerte = {1, 2};
+    b->LogText = {"k = v"};
+    const Spek_Type* both[] = {a.get(), b.get()};
+    const Bytes file = encodeTqdFile(both, "f.tqd");
+    for (std::size_t pos = 0; pos < file.size(); ++pos) {
+        for (std::uint8_t value : {std::uint8_t{0xFF}, std::uint8_t{0x80}, std::uint8_t{0x7F}}) {
+            Bytes bad = file;
+            bad[pos] = value;
+            SpekList list;
+            try {
+                decodeTqdFile(list, bad, "f.tqd");
+            } catch (const ReadError&) {
+            }
+            for (const SpekPtr& s : list) {
+                EXPECT_EQ(static_cast<std::size_t>(s->AnzahlWerte), s->OrdinatenWerte.size()) << pos;
+                EXPECT_LE(s->LogText.size(), 32767u);
+            }
+        }
+    }
+}
