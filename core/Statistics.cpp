@@ -74,42 +74,44 @@ void walkRange(const Spek_Type& spek, int steps, double x1, double x2, F f)
     }
 }
 
-// Sliding maximum and minimum of v over every window of 2·half + 1 entries (van Herk /
-// Gil-Werman): out[c] covers v[c .. c + 2·half], for c = 0 .. v.size() - 2·half - 1. Linear
-// in the number of values whatever the window width.
-void slidingMaxMin(const std::vector<double>& v, int half, std::vector<double>& maxOut, std::vector<double>& minOut)
-{
-    const std::size_t n = v.size();
-    const std::size_t w = 2 * static_cast<std::size_t>(half) + 1;
-    maxOut.clear();
-    minOut.clear();
-    if (n < w)
-        return;
-    std::vector<double> gMax(n), gMin(n), hMax(n), hMin(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i % w == 0) {
-            gMax[i] = gMin[i] = v[i];
-        } else {
-            gMax[i] = std::max(gMax[i - 1], v[i]);
-            gMin[i] = std::min(gMin[i - 1], v[i]);
+// Sliding maximum and minimum over every window of 2·half + 1 values (van Herk /
+// Gil-Werman): linear in the number of values whatever the window width. The peak labels
+// search every spectrum on each redraw, so the buffers stay allocated between calls.
+class SlidingExtremes {
+public:
+    // v: the values; afterwards max(c) and min(c) cover v[c .. c + 2·half].
+    void compute(const std::vector<double>& v, int half)
+    {
+        const std::size_t n = v.size();
+        w_ = 2 * static_cast<std::size_t>(half) + 1;
+        gMax_.resize(n);
+        gMin_.resize(n);
+        hMax_.resize(n);
+        hMin_.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i % w_ == 0) {
+                gMax_[i] = gMin_[i] = v[i];
+            } else {
+                gMax_[i] = std::max(gMax_[i - 1], v[i]);
+                gMin_[i] = std::min(gMin_[i - 1], v[i]);
+            }
+        }
+        for (std::size_t i = n; i-- > 0;) {
+            if (i == n - 1 || (i + 1) % w_ == 0) {
+                hMax_[i] = hMin_[i] = v[i];
+            } else {
+                hMax_[i] = std::max(hMax_[i + 1], v[i]);
+                hMin_[i] = std::min(hMin_[i + 1], v[i]);
+            }
         }
     }
-    for (std::size_t i = n; i-- > 0;) {
-        if (i == n - 1 || (i + 1) % w == 0) {
-            hMax[i] = hMin[i] = v[i];
-        } else {
-            hMax[i] = std::max(hMax[i + 1], v[i]);
-            hMin[i] = std::min(hMin[i + 1], v[i]);
-        }
-    }
-    const std::size_t count = n - w + 1;
-    maxOut.resize(count);
-    minOut.resize(count);
-    for (std::size_t c = 0; c < count; ++c) {
-        maxOut[c] = std::max(hMax[c], gMax[c + w - 1]);
-        minOut[c] = std::min(hMin[c], gMin[c + w - 1]);
-    }
-}
+    double max(std::size_t c) const { return std::max(hMax_[c], gMax_[c + w_ - 1]); }
+    double min(std::size_t c) const { return std::min(hMin_[c], gMin_[c + w_ - 1]); }
+
+private:
+    std::size_t w_ = 1;
+    std::vector<double> gMax_, gMin_, hMax_, hMin_;
+};
 
 // The width walk of PeakFWHM on the values of conv.
 double fwhmWalk(const AxisConverter& conv, int s, int count)
@@ -285,38 +287,44 @@ void FindPeaks(const Spek_Type& spek, int window, int resolution, double x1, dou
     const int w = std::max(PeakSearchWindow(window, resolution), 0);
     const double level = min + (max - min) * thresholdPercent / 100;
 
-    // The values of every window a candidate in a .. b-1 can see, the neutral value of the
-    // display outside the record; then the highest and lowest value of each candidate's
+    // The values of every window a candidate in a .. b-1 can see (the display's neutral
+    // value outside the record), then the highest and lowest value of each candidate's
     // window, worked out once for all candidates instead of reading 2w + 1 values each.
     const int n = static_cast<int>(spek.OrdinatenWerte.size());
     const int span = b - a;
-    std::vector<double> cand(static_cast<std::size_t>(span)), winMax, winMin;
-    conv.yValues(cand, a);
-    if (w >= n) {
-        // Every window holds the whole record and the neutral value beyond both ends.
-        double allMax = 0, allMin = 0;
+    thread_local std::vector<double> values;
+    thread_local SlidingExtremes extremes;
+    double allMax = 0, allMin = 0;
+    const bool wholeRecord = w >= n; // every window holds the record and both outsides
+    if (wholeRecord) {
+        values.resize(static_cast<std::size_t>(span));
+        conv.yValues(values, a);
         minMaxOver(conv, 0, n - 1, allMax, allMin);
         const double outside = conv.y(-1);
-        winMax.assign(cand.size(), std::max(allMax, outside));
-        winMin.assign(cand.size(), std::min(allMin, outside));
+        allMax = std::max(allMax, outside);
+        allMin = std::min(allMin, outside);
     } else {
-        std::vector<double> padded(static_cast<std::size_t>(span + 2 * w));
-        for (int k = 0; k < span + 2 * w; ++k)
-            padded[static_cast<std::size_t>(k)] = conv.y(a - w + k);
-        slidingMaxMin(padded, w, winMax, winMin);
+        values.resize(static_cast<std::size_t>(span + 2 * w));
+        for (int k = 0; k < w; ++k) {
+            values[static_cast<std::size_t>(k)] = conv.y(a - w + k);
+            values[static_cast<std::size_t>(span + w + k)] = conv.y(b + k);
+        }
+        conv.yValues(std::span<double>(values).subspan(static_cast<std::size_t>(w), static_cast<std::size_t>(span)), a);
+        extremes.compute(values, w);
     }
+    const std::size_t offset = wholeRecord ? 0 : static_cast<std::size_t>(w);
 
     const double depth = static_cast<double>(w) / 15000.0;
     const double ratio = 1.0 + static_cast<double>(w) / 1500.0;
     int i = a;
     while (i < b) {
         const auto k = static_cast<std::size_t>(i - a);
-        const double y = cand[k];
-        if (y < level || winMax[k] > y) {
+        const double y = values[k + offset];
+        if (y < level || (wholeRecord ? allMax : extremes.max(k)) > y) {
             ++i;
             continue;
         }
-        const double m = winMin[k];
+        const double m = wholeRecord ? allMin : extremes.min(k);
         if (ratio * m < y && (y - m) / (max - min) > depth) {
             peaks.push_back(i);
             i += std::max(w, 1);

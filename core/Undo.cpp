@@ -1,0 +1,87 @@
+#include "core/Undo.h"
+
+#include "core/Options.h"
+
+namespace ardeno {
+
+std::string undoHintText(std::string_view stepName)
+{
+    return stepName.empty() ? std::string(undotext::NoUndoStep) : "Undo \"" + std::string(stepName) + "\" ";
+}
+
+std::string redoHintText(std::string_view stepName)
+{
+    return stepName.empty() ? std::string(undotext::NoRedoStep) : "Redo \"" + std::string(stepName) + "\" ";
+}
+
+void TUndoContainer::setHints(std::string undoHint, std::string redoHint)
+{
+    UndoHint = std::move(undoHint);
+    RedoHint = std::move(redoHint);
+    if (hintsChanged)
+        hintsChanged(UndoHint, RedoHint);
+}
+
+void TUndoContainer::AddUndoItem(const SpekList& spektren, const Achsdata& achsen, const std::string& itemname)
+{
+    if (!options().UseUndo)
+        return;
+    TUndoItem item{itemname, CopySpekList(spektren, true), achsen};
+
+    // The redo branch goes.
+    const int count = static_cast<int>(ItemList.size());
+    if (FStackposition < count - 1)
+        ItemList.erase(ItemList.begin() + std::max(FStackposition + 1, 0), ItemList.end());
+    ItemList.push_back(std::move(item));
+    // The saved current state belonged to the branch just left.
+    FHasCurrentState = false;
+    FCurrentState = TUndoItem{};
+    FLastUndoStepName = itemname;
+    FLastRedoStepName.clear();
+    if (static_cast<int>(ItemList.size()) > options().UndoSteps)
+        ItemList.erase(ItemList.begin());
+    FSteps = static_cast<int>(ItemList.size());
+    FStackposition = FSteps - 1;
+    setHints(undoHintText(itemname), std::string(undotext::NoRedoStep));
+}
+
+bool TUndoContainer::RetrieveUndoItem(int steps, SpekList& spektren, Achsdata& achsen)
+{
+    const int n = static_cast<int>(ItemList.size());
+    if (n == 0)
+        return false;
+    const int p = FStackposition - steps;
+    // The state restored is item p + 1, or the current state above the newest snapshot.
+    if (p > n - 1 || p + 1 < 0)
+        return false;
+    const bool fromCurrent = p + 1 == n;
+    if (fromCurrent && !FHasCurrentState)
+        return false;
+    const TUndoItem& source = fromCurrent ? FCurrentState : ItemList[static_cast<std::size_t>(p + 1)];
+    SpekList restored = CopySpekList(source.USpektren, true);
+
+    spektren = std::move(restored);
+    achsen = source.UAchsen;
+    FStackposition = p;
+    if (FSteps <= 0) {
+        FLastUndoStepName.clear();
+        FLastRedoStepName.clear();
+    } else {
+        FLastUndoStepName = FStackposition >= 0 ? ItemList[static_cast<std::size_t>(FStackposition)].name : "";
+        FLastRedoStepName = FStackposition < n - 1 ? ItemList[static_cast<std::size_t>(FStackposition + 1)].name : "";
+    }
+    setHints(undoHintText(FLastUndoStepName), redoHintText(FLastRedoStepName));
+    return true;
+}
+
+void TUndoContainer::UpdateCurrentState(const SpekList& spektren, const Achsdata& achsen)
+{
+    const int count = static_cast<int>(ItemList.size());
+    if (count != FStackposition + 1 || FSteps <= 0)
+        return;
+    TUndoItem state{ItemList.back().name, CopySpekList(spektren, true), achsen};
+    FCurrentState = std::move(state);
+    FHasCurrentState = true;
+}
+
+} // namespace ardeno
