@@ -283,6 +283,18 @@ double AxisConverter::store(double y) const noexcept
     }
 }
 
+void AxisConverter::storeValues(std::span<const double> in, std::span<double> out) const noexcept
+{
+    const std::size_t n = std::min(in.size(), out.size());
+    if (storeIdentity_ || storeCode_ == yunit::Absorbance) {
+        if (in.data() != out.data())
+            std::copy_n(in.data(), n, out.data());
+        return;
+    }
+    for (std::size_t k = 0; k < n; ++k)
+        out[k] = store(in[k]);
+}
+
 double AxisConverter::position(PosForm form, double k, double x) const noexcept
 {
     double u;

@@ -93,6 +93,8 @@ public:
     // Bulk forms for drawing and exporting: out[k] = x(first + k), y(first + k).
     void xValues(std::span<double> out, int first = 0) const noexcept;
     void yValues(std::span<double> out, int first = 0) const;
+    // Bulk form of store: out[k] = store(in[k]); in and out may be the same values.
+    void storeValues(std::span<const double> in, std::span<double> out) const noexcept;
 
     // The value list chosen for display: OrdinatenWerte, PixelWerte or WlWerte.
     const std::vector<double>& values() const noexcept { return *list_; }

@@ -84,13 +84,34 @@ long long mirrorIndex(long long t, long long n)
     return 2 * n - 2 - t;
 }
 
+// Fills the h mirrored values on each side of ext, whose middle n values hold the record's.
+void mirrorEnds(Values& ext, long long n, int h, double neutral)
+{
+    const double* y = ext.data() + h;
+    for (long long t = -h; t < 0; ++t)
+        ext[uz(t + h)] = -t < n ? y[-t] : neutral;
+    for (long long t = n; t < n + h; ++t) {
+        const long long k = 2 * n - 2 - t;
+        ext[uz(t + h)] = k >= 0 ? y[k] : neutral;
+    }
+}
+
 // The sequence extended by h mirrored values on each side: n + 2h values.
 Values extended(const Sequence& s, int h)
 {
     const long long n = s.size();
     Values ext(uz(n + 2LL * h));
-    for (long long p = 0; p < n + 2LL * h; ++p)
-        ext[uz(p)] = s.at(mirrorIndex(p - h, n));
+    std::copy(s.y.begin(), s.y.end(), ext.begin() + h);
+    mirrorEnds(ext, n, h, s.neutral);
+    return ext;
+}
+
+// The same, read straight from the record.
+Values extended(const AxisConverter& conv, int n, int h)
+{
+    Values ext(uz(n + 2LL * h));
+    conv.yValues(std::span<double>(ext.data() + h, uz(n)));
+    mirrorEnds(ext, n, h, conv.y(-1));
     return ext;
 }
 
@@ -122,26 +143,35 @@ Values convolve(const Values& ext, const Values& c, int n)
     return out;
 }
 
-// As convolve, for coefficients symmetric about their middle (2h + 1 of them).
-Values convolveSymmetric(const Values& ext, const Values& c, int n)
+// As convolve, for coefficients symmetric about their middle (2h + 1 of them), into o.
+// Blocks of outputs stay in registers while the taps run over them.
+void convolveSymmetric(const Values& ext, const Values& c, double* o, int n)
 {
-    const std::size_t h = c.size() / 2;
-    Values out(uz(n));
-    double* o = out.data();
-    {
-        const double ch = c[h];
-        const double* e = ext.data() + h;
-        for (int i = 0; i < n; ++i)
-            o[i] = ch * e[i];
+    constexpr int Block = 4;
+    const int h = static_cast<int>(c.size() / 2);
+    const double* e = ext.data();
+    const double* w = c.data();
+    int i = 0;
+    for (; i + Block <= n; i += Block) {
+        double acc[Block];
+        for (int j = 0; j < Block; ++j)
+            acc[j] = w[h] * e[i + h + j];
+        for (int k = 0; k < h; ++k) {
+            const double ck = w[k];
+            const double* a = e + i + k;
+            const double* b = e + i + 2 * h - k;
+            for (int j = 0; j < Block; ++j)
+                acc[j] += ck * (a[j] + b[j]);
+        }
+        for (int j = 0; j < Block; ++j)
+            o[i + j] = acc[j];
     }
-    for (std::size_t k = 0; k < h; ++k) {
-        const double ck = c[k];
-        const double* a = ext.data() + k;
-        const double* b = ext.data() + (2 * h - k);
-        for (int i = 0; i < n; ++i)
-            o[i] += ck * (a[i] + b[i]);
+    for (; i < n; ++i) {
+        double acc = w[h] * e[i + h];
+        for (int k = 0; k < h; ++k)
+            acc += w[k] * (e[i + k] + e[i + 2 * h - k]);
+        o[i] = acc;
     }
-    return out;
 }
 
 // The rectangular moving average over 2h + 1 points of the mirrored sequence. Window sums
@@ -288,22 +318,21 @@ Values savitzkyGolayCoefficients(int h, int terms)
 }
 
 // Display x values that step by one constant amount (to rounding).
-bool isEquidistant(const Values& x)
+bool isEquidistant(const AxisConverter& conv, int n)
 {
-    const std::size_t n = x.size();
     if (n < 2)
         return false;
-    const double d = (x[n - 1] - x[0]) / static_cast<double>(n - 1);
+    const Values x = displayX(conv, n);
+    const double x0 = x.front();
+    const double d = (x.back() - x0) / (n - 1);
     if (!(d != 0) || !std::isfinite(d))
         return false;
-    double largest = 0;
-    for (double v : x)
-        largest = std::max(largest, std::fabs(v));
+    const double largest = std::max(std::fabs(x0), std::fabs(x.back()));
     const double tolerance = 1e-9 * std::fabs(d) + 8 * std::numeric_limits<double>::epsilon() * largest;
-    for (std::size_t i = 0; i < n; ++i)
-        if (!(std::fabs(x[i] - (x[0] + static_cast<double>(i) * d)) <= tolerance))
-            return false;
-    return true;
+    bool even = true;
+    for (int i = 1; i < n - 1; ++i)
+        even &= std::fabs(x[uz(i)] - (x0 + i * d)) <= tolerance;
+    return even;
 }
 
 // x - x0 scaled into -1 .. 1: the fitted polynomial's value at x0 is then its constant term.
@@ -320,24 +349,25 @@ Values centred(std::span<const double> x, double x0)
     return t;
 }
 
-Values savitzkyGolay(const AxisConverter& conv, const Sequence& s, int h, int order)
+// Savitzky-Golay values of the n points into out (n values).
+void savitzkyGolay(const AxisConverter& conv, int n, int h, int order, double* out)
 {
-    const int n = static_cast<int>(s.size());
     const int terms = order + 1;
-    const Values ext = extended(s, h);
-    if (isEquidistant(displayX(conv, n)))
-        return convolveSymmetric(ext, savitzkyGolayCoefficients(h, terms), n);
-
+    const Values ext = extended(conv, n, h);
+    if (isEquidistant(conv, n)) {
+        convolveSymmetric(ext, savitzkyGolayCoefficients(h, terms), out, n);
+        return;
+    }
     const Values extX = extendedX(conv, n, h);
     const std::size_t points = 2 * uz(h) + 1;
-    Values out(uz(n));
     double r = 0;
+    Values fitted(uz(n)); // out stays untouched when a fit fails
     for (int i = 0; i < n; ++i) {
         const std::span<const double> x(extX.data() + i, points);
         const std::span<const double> y(ext.data() + i, points);
-        out[uz(i)] = PolyFit(centred(x, extX[uz(i + h)]), y, terms, r)[0];
+        fitted[uz(i)] = PolyFit(centred(x, extX[uz(i + h)]), y, terms, r)[0];
     }
-    return out;
+    std::copy(fitted.begin(), fitted.end(), out);
 }
 
 // The window of the quadratic fit at point i: half points on each side, cut at the start,
@@ -382,10 +412,7 @@ double quadraticFitAt(const Values& x, const Values& y, int n, int i, int half)
 
 void storeAll(Spek_Type& result, const Values& values, const Achsdata& achsen)
 {
-    const AxisConverter dst(result, achsen);
-    const std::size_t m = std::min(values.size(), result.OrdinatenWerte.size());
-    for (std::size_t i = 0; i < m; ++i)
-        result.OrdinatenWerte[i] = dst.store(values[i]);
+    AxisConverter(result, achsen).storeValues(values, result.OrdinatenWerte);
 }
 
 // The copy an operation starts from: header, peaks and log lines, the pixel and wavelength
@@ -407,6 +434,19 @@ void SmoothSpectrum(Spek_Type& result, const Spek_Type& source, int kind, int pa
         return;
     const int h = halfOf(w);
     const AxisConverter src(source, achsen);
+    if (kind == smoothkind::SavitzkyGolay) {
+        // Straight into the result's values when it holds them all, then converted in place.
+        std::vector<double>& into = result.OrdinatenWerte;
+        if (into.size() >= uz(n) && &result != &source) {
+            savitzkyGolay(src, n, h, param, into.data());
+            AxisConverter(result, achsen).storeValues(std::span<const double>(into.data(), uz(n)), into);
+        } else {
+            Values out(uz(n));
+            savitzkyGolay(src, n, h, param, out.data());
+            storeAll(result, out, achsen);
+        }
+        return;
+    }
     const Sequence s = displaySequence(src, n);
     Values out;
     switch (kind) {
@@ -417,9 +457,6 @@ void SmoothSpectrum(Spek_Type& result, const Spek_Type& source, int kind, int pa
             out = convolve(extended(s, h), triangularWeights(h), n);
         else
             return;
-        break;
-    case smoothkind::SavitzkyGolay:
-        out = savitzkyGolay(src, s, h, param);
         break;
     case smoothkind::Percentile:
         out = param == 0 ? runningMinimum(extended(s, h), n, h) : percentileFilter(extended(s, h), n, h, param);
