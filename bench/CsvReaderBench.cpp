@@ -46,7 +46,7 @@ std::string longTable(int rows)
     text.reserve(static_cast<std::size_t>(rows) * 28);
     char buf[64];
     for (int r = 0; r < rows; ++r) {
-        const int n = std::snprintf(buf, sizeof buf, "%.6e,%.6e\r\n", 400.0 + 0.001 * r, 0.5 + 1e-4 * (r % 977));
+        const int n = std::snprintf(buf, sizeof buf, "%.4f,%.6e\r\n", 400.0 + 0.001 * r, 0.5 + 1e-4 * (r % 977));
         text.append(buf, static_cast<std::size_t>(n));
     }
     return text;

@@ -24,23 +24,6 @@ std::size_t walkBracket(std::span<const double> x, std::size_t j, double xk)
     return std::min(j, last - 1);
 }
 
-// The same bracket found by bisection; valid only for non-decreasing x.
-std::size_t bisectBracket(std::span<const double> x, std::size_t k, double xk)
-{
-    const std::size_t last = x.size() - 1;
-    std::size_t j;
-    if (xk > x[k] + Tolerance) {
-        // First index after k whose x is not below xk; the bracket ends there.
-        const auto m = std::lower_bound(x.begin() + static_cast<std::ptrdiff_t>(k) + 1, x.end(), xk);
-        j = m == x.end() ? last : static_cast<std::size_t>(m - x.begin()) - 1;
-    } else {
-        // Last index up to k whose x is not above xk, or 0.
-        const auto m = std::upper_bound(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(k) + 1, xk);
-        j = m == x.begin() ? 0 : static_cast<std::size_t>(m - x.begin()) - 1;
-    }
-    return std::min(j, last - 1);
-}
-
 double atBracket(std::span<const double> x, std::span<const double> y, std::size_t j, double xk)
 {
     return LinearInterpolate(x[j], y[j], x[j + 1], y[j + 1], xk);
@@ -69,10 +52,13 @@ bool resamplePairs(std::vector<double>& x, std::vector<double>& y, EquidistantVa
     if (!(step != 0))
         return false;
 
-    // A walk that starts at point k ends where bisection does when x never falls; bisection
-    // keeps tables whose points crowd at one end from taking quadratic time.
+    // For x that never falls, the walk from point k ends at the whole table's lower bound
+    // (searching forward) or upper bound (backward), and both move only forward as the grid
+    // rises: two cursors find every bracket in linear time. Other tables walk.
     const bool ascending = std::is_sorted(x.begin(), x.end());
     const std::span<const double> xs(x), ys(y);
+    const std::size_t last = n - 1;
+    std::size_t lower = 0, upper = 0; // first x >= xk; first x > xk
     out.StartX = first;
     out.dX = step;
     out.values.resize(n);
@@ -80,10 +66,22 @@ bool resamplePairs(std::vector<double>& x, std::vector<double>& y, EquidistantVa
     for (std::size_t k = 0; k < n; ++k) {
         const double xk = first + static_cast<double>(k) * step;
         double v;
-        if (xk >= xs[k] - Tolerance && xk <= xs[k] + Tolerance)
+        if (xk >= xs[k] - Tolerance && xk <= xs[k] + Tolerance) {
             v = ys[k];
-        else
-            v = atBracket(xs, ys, ascending ? bisectBracket(xs, k, xk) : walkBracket(xs, k, xk), xk);
+        } else if (!ascending) {
+            v = atBracket(xs, ys, walkBracket(xs, k, xk), xk);
+        } else {
+            while (lower < n && xs[lower] < xk)
+                ++lower;
+            while (upper < n && xs[upper] <= xk)
+                ++upper;
+            std::size_t j;
+            if (xk > xs[k])
+                j = lower == n ? last : lower - 1;
+            else
+                j = upper == 0 ? 0 : upper - 1;
+            v = atBracket(xs, ys, std::min(j, last - 1), xk);
+        }
         out.values[k] = v;
         if (v > out.maxValue)
             out.maxValue = v;

@@ -14,6 +14,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -88,18 +89,26 @@ private:
     {
         views_.clear();
         const std::string_view t = text_;
+        views_.reserve(static_cast<std::size_t>(std::count(t.begin(), t.end(), '\n')) + 1);
+        // Lines end at LF, CR LF or a lone CR.
         std::size_t start = 0;
-        for (std::size_t i = 0; i < t.size(); ++i) {
-            const char c = t[i];
-            if (c == '\r' || c == '\n') {
-                views_.push_back(t.substr(start, i - start));
-                if (c == '\r' && i + 1 < t.size() && t[i + 1] == '\n')
-                    ++i;
-                start = i + 1;
+        while (start < t.size()) {
+            const void* lf = std::memchr(t.data() + start, '\n', t.size() - start);
+            const std::size_t end = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - t.data()) : t.size();
+            std::size_t from = start;
+            while (const void* cr = std::memchr(t.data() + from, '\r', end - from)) {
+                const auto at = static_cast<std::size_t>(static_cast<const char*>(cr) - t.data());
+                views_.push_back(t.substr(from, at - from));
+                from = at + 1;
+                if (from == end)
+                    break; // CR LF
             }
+            if (from < end || (from == end && (from == start || t[from - 1] != '\r')))
+                views_.push_back(t.substr(from, end - from));
+            if (!lf)
+                break;
+            start = end + 1;
         }
-        if (start < t.size())
-            views_.push_back(t.substr(start));
     }
 
     std::string text_;
@@ -356,8 +365,12 @@ private:
     void readXrfHeader(Spek_Type& spek);
     void readUnits(Spek_Type& spek, int i);
     void collectPoints(int i, std::vector<double>& x, std::vector<double>& y);
-    bool pointFrom(std::string_view line, std::span<const std::uint32_t> pos, int i, double& x, double& y) const;
-    void scanDataLines(const std::function<void(std::string_view, std::span<const std::uint32_t>)>& visit);
+    bool pointFrom(std::string_view line, std::span<const std::uint32_t> pos, int i, double& x, double& y,
+                   std::optional<double>* sharedX = nullptr) const;
+    template <class Visit>
+    void scanDataLines(Visit&& visit);
+    // Delimiter positions of a header line, found once per read.
+    const std::vector<std::uint32_t>& positionsOf(long long lineIndex);
     bool virtualDelimiter(long long lineIndex) const
     {
         return lineIndex >= appendFrom_ && lineIndex < appendTo_;
@@ -387,9 +400,23 @@ private:
         std::vector<std::string_view> lines;
         std::vector<std::size_t> starts;
         std::vector<std::uint32_t> positions;
+        std::vector<std::optional<double>> x; // the shared x of each line, once converted
     };
     std::optional<DataTable> table_;
+    std::deque<std::pair<long long, std::vector<std::uint32_t>>> positionCache_;
+    std::optional<std::string> datum_;
 };
+
+const std::vector<std::uint32_t>& CsvRead::positionsOf(long long lineIndex)
+{
+    for (const auto& [index, pos] : positionCache_)
+        if (index == lineIndex)
+            return pos;
+    std::vector<std::uint32_t> pos;
+    delimiterPositions(lines_[lineIndex], delim_, false, pos);
+    positionCache_.emplace_back(lineIndex, std::move(pos));
+    return positionCache_.back().second;
+}
 
 void CsvRead::run()
 {
@@ -593,8 +620,7 @@ void CsvRead::setLegend(Spek_Type& spek, int i)
         return;
     }
     const std::string_view h = lines_[header_];
-    std::vector<std::uint32_t> hp;
-    delimiterPositions(h, delim_, false, hp);
+    const std::vector<std::uint32_t>& hp = positionsOf(header_);
     const bool hasDelimiter = !hp.empty();
     if (hasDelimiter && header_ == first_ - 2) {
         const std::string_view a = field(h, hp, 2 * fi);
@@ -667,7 +693,8 @@ void CsvRead::readXrfHeader(Spek_Type& spek)
 
 // One point of spectrum i from a data line with its delimiter positions; false when the line
 // gives none for it.
-bool CsvRead::pointFrom(std::string_view line, std::span<const std::uint32_t> pos, int i, double& x, double& y) const
+bool CsvRead::pointFrom(std::string_view line, std::span<const std::uint32_t> pos, int i, double& x, double& y,
+                        std::optional<double>* sharedX) const
 {
     const auto fi = static_cast<std::size_t>(i);
     const std::size_t count = pos.size();
@@ -707,14 +734,22 @@ bool CsvRead::pointFrom(std::string_view line, std::span<const std::uint32_t> po
     }
     if (xText.empty() || yText.empty())
         return false;
-    x = readNumber(xText);
+    // The x column shared by every spectrum is converted once per line.
+    if (sharedX && (eem_ || order_ == Order::SharedX)) {
+        if (!*sharedX)
+            *sharedX = readNumber(xText);
+        x = **sharedX;
+    } else {
+        x = readNumber(xText);
+    }
     y = readNumber(yText);
     if (xrf_)
         x = x * evPerChannel_ * 0.001;
     return true;
 }
 
-void CsvRead::scanDataLines(const std::function<void(std::string_view, std::span<const std::uint32_t>)>& visit)
+template <class Visit>
+void CsvRead::scanDataLines(Visit&& visit)
 {
     const auto n = static_cast<long long>(lines_.size());
     std::vector<std::uint32_t> pos;
@@ -736,6 +771,9 @@ void CsvRead::scanDataLines(const std::function<void(std::string_view, std::span
 void CsvRead::collectPoints(int i, std::vector<double>& xs, std::vector<double>& ys)
 {
     double x, y;
+    const auto room = static_cast<std::size_t>(std::max(0LL, static_cast<long long>(lines_.size()) - first_));
+    xs.reserve(room);
+    ys.reserve(room);
     if (spectra_ == 1) {
         scanDataLines([&](std::string_view line, std::span<const std::uint32_t> pos) {
             if (pointFrom(line, pos, i, x, y)) {
@@ -755,10 +793,11 @@ void CsvRead::collectPoints(int i, std::vector<double>& xs, std::vector<double>&
         });
         table_->starts.push_back(table_->positions.size());
     }
-    const DataTable& t = *table_;
+    DataTable& t = *table_;
+    t.x.resize(t.lines.size());
     for (std::size_t k = 0; k < t.lines.size(); ++k) {
         const std::span<const std::uint32_t> pos(t.positions.data() + t.starts[k], t.starts[k + 1] - t.starts[k]);
-        if (pointFrom(t.lines[k], pos, i, x, y)) {
+        if (pointFrom(t.lines[k], pos, i, x, y, &t.x[k])) {
             xs.push_back(x);
             ys.push_back(y);
         }
@@ -771,8 +810,7 @@ void CsvRead::readUnits(Spek_Type& spek, int i)
     if (unitsIndex < 0)
         return;
     const std::string_view u = lines_[unitsIndex];
-    std::vector<std::uint32_t> up;
-    delimiterPositions(u, delim_, false, up);
+    const std::vector<std::uint32_t>& up = positionsOf(unitsIndex);
     if (u.size() <= 1 || up.empty())
         return;
     const auto fi = static_cast<std::size_t>(i);
@@ -807,8 +845,10 @@ void CsvRead::buildSpectrum(int i)
         spek->Text2 = lines_[2];
         spek->Text3 = lines_[3];
     }
-    spek->Datum = clipboard_ ? QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toStdString()
-                             : fileDateText(fileName_);
+    if (!datum_)
+        datum_ = clipboard_ ? QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toStdString()
+                            : fileDateText(fileName_);
+    spek->Datum = *datum_;
     if (spectra_ == 1) {
         if (flags_.raman)
             spek->xachse = xunit::RamanShift, spek->Methode = method::Raman;
@@ -822,8 +862,7 @@ void CsvRead::buildSpectrum(int i)
     setLegend(*spek, i);
     if (eem_) {
         const std::string_view h = lines_[headerText_];
-        std::vector<std::uint32_t> hp;
-        delimiterPositions(h, delim_, false, hp);
+        const std::vector<std::uint32_t>& hp = positionsOf(headerText_);
         const int ex = StrToInt(field(h, hp, static_cast<std::size_t>(i) + 1));
         spek->Wellenlaenge = ex;
         spek->Text1 = "EEM Fluorescence, EX=" + std::to_string(ex);

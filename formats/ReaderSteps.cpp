@@ -9,6 +9,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace ardeno {
@@ -63,8 +64,33 @@ char detectColumnSeparator(std::string_view line)
     return '\t';
 }
 
+namespace {
+
+// Plain decimal texts ("-12.5", "1.2E-3") convert directly; anything else takes the full path.
+bool tryPlainNumber(std::string_view t, double& value)
+{
+    if (t.empty())
+        return false;
+    const std::size_t lead = t[0] == '-' ? 1 : 0;
+    if (t.size() <= lead || t[lead] < '0' || t[lead] > '9')
+        return false;
+    for (const char c : t)
+        if (!((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '-' || c == '+'))
+            return false;
+    double v;
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (r.ec != std::errc() || r.ptr != t.data() + t.size())
+        return false;
+    value = v;
+    return true;
+}
+
+} // namespace
+
 bool tryReadNumber(std::string_view text, double& value)
 {
+    if (tryPlainNumber(text, value))
+        return true;
     while (text.size() > 1 && text.front() == ' ')
         text.remove_prefix(1);
     // Only the first '.' or ',' is the decimal separator; a second one makes the text invalid.

@@ -43,6 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
         ResampleCase{"Descending", {4, 3, 1, 0}, {40, 30, 10, 0}, 0, 4.0 / 3, {0, 40.0 / 3, 80.0 / 3, 40}, 40},
         // Grid 0,2,4,6: 2 lies on point 2 (bracket 1..2 ends there), 4 is between 2 and 6.
         ResampleCase{"Ragged", {0, 1, 2, 6}, {0, 1, 0, 4}, 0, 2, {0, 0, 2, 4}, 4},
+        // Points crowding at the end: the grid falls below them and the bracket is found backward.
+        ResampleCase{"CrowdedAtTheEnd", {0, 3, 3.5, 4}, {0, 30, 35, 40}, 0, 4.0 / 3, {0, 40.0 / 3, 80.0 / 3, 40}, 40},
         // x not monotone: from point 1 (x 5) the walk goes back to the bracket 0..1.
         ResampleCase{"WalksBackward", {0, 5, 2, 3}, {0, 50, 20, 30}, 0, 1, {0, 10, 20, 30}, 30},
         // The largest value is never below 0.
