@@ -65,7 +65,6 @@ struct Sequence {
     double neutral = 0;
 
     long long size() const { return static_cast<long long>(y.size()); }
-    double at(long long i) const { return i >= 0 && i < size() ? y[uz(i)] : neutral; }
 };
 
 Sequence displaySequence(const AxisConverter& conv, int n)
@@ -184,7 +183,7 @@ Values boxAverage(const Sequence& s, long long h)
     Values prefix(uz(n + 1), 0.0);
     for (long long i = 0; i < n; ++i)
         prefix[uz(i + 1)] = prefix[uz(i)] + s.y[uz(i)];
-    // Sum of s.at(j) for j = jl .. jh.
+    // Sum over j = jl .. jh of y[j], or of the neutral value where j lies beyond the record.
     const auto indexSum = [&](long long jl, long long jh) {
         if (jl > jh)
             return 0.0;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -811,5 +812,78 @@ TEST_F(Smoothing, DetrendingKeepsTheLegendWhenAsked)
     DetrendSpek(result, *source, 2, axes());
     EXPECT_EQ(result->Text1, "sample");
 }
+
+// ---- Damaged records ------------------------------------------------------------------
+
+struct DamagedCase {
+    const char* name;
+    Values y;
+    double dX;
+};
+
+class DamagedRecords : public Smoothing, public testing::WithParamInterface<DamagedCase> {};
+
+// Every routine either computes something or throws one of our errors: no crash, no
+// undefined conversion (the sanitizers watch), no endless loop.
+TEST_P(DamagedRecords, GiveAResultOrOneOfOurErrors)
+{
+    const DamagedCase& t = GetParam();
+    const SpekPtr source = record(t.y, 400, t.dX);
+    const auto survives = [](auto&& call) {
+        try {
+            call();
+        } catch (const Error&) {
+        }
+    };
+    for (const Achsdata& a : {axes(), axes(xunit::Wavenumber, yunit::Transmittance)}) {
+        for (int kind : {0, 1, 2})
+            for (int param : {0, 1, 2, 50})
+                survives([&] {
+                    const SpekPtr r = CopySpek(*source, true);
+                    SmoothSpectrum(*r, *source, kind, param, 6, a);
+                });
+        survives([&] {
+            const SpekPtr r = CopySpek(*source, true);
+            AdaptiveSmooth(*r, *source, a);
+        });
+        for (int type : {0, 1, 2}) {
+            options().Process_Baseline_BaselineType = type;
+            survives([&] {
+                SpekPtr r;
+                BaselineSpek(r, *source, a);
+            });
+        }
+        for (bool smooth : {false, true})
+            survives([&] {
+                SpekPtr r;
+                DerivativeSpek(r, *source, 2, a, smooth);
+            });
+        survives([&] {
+            SpekPtr r;
+            QuadraticSmoothSpek(r, *source, a);
+        });
+        survives([&] {
+            SpekPtr r;
+            DetrendSpek(r, *source, 3, a);
+        });
+        for (int kind : {0, 1, 2})
+            survives([&] { LocalPolynomialFitValueAt(*source, 0, kind, a, 6, 2); });
+    }
+}
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, DamagedRecords,
+    testing::Values(DamagedCase{"Empty", {}, 1}, DamagedCase{"OnePoint", {0.5}, 1},
+                    DamagedCase{"TwoPoints", {0.5, 0.7}, 1},
+                    DamagedCase{"NotANumber", {0.1, nan, 0.3, 0.2, 0.4, 0.1}, 1},
+                    DamagedCase{"Infinite", {0.1, inf, 0.3, -inf, 0.4, 0.1}, 1},
+                    DamagedCase{"StepZero", {0.1, 0.2, 0.3, 0.2, 0.4, 0.1}, 0},
+                    DamagedCase{"StepNotANumber", {0.1, 0.2, 0.3, 0.2, 0.4, 0.1}, nan},
+                    DamagedCase{"StepTiny", {0.1, 0.2, 0.3, 0.2, 0.4, 0.1}, 1e-300},
+                    DamagedCase{"StepHuge", {0.1, 0.2, 0.3, 0.2, 0.4, 0.1}, 1e300}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
