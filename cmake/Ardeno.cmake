@@ -1,6 +1,7 @@
 # ardeno_library(name DEPENDS lib... [QT module...] [LIBS extra...])
 # One static library per source folder; its sources are every .cpp/.h below the folder.
-set(ARDENO_WARNINGS -Wall -Wextra -Werror -Wno-error=deprecated-declarations)
+# GCC 12 reports false -Wrestrict positives on std::string concatenation at -O3.
+set(ARDENO_WARNINGS -Wall -Wextra -Werror -Wno-error=deprecated-declarations -Wno-restrict)
 
 function(ardeno_library name)
   cmake_parse_arguments(ARG "" "" "DEPENDS;QT;LIBS" ${ARGN})
