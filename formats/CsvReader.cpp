@@ -4,6 +4,7 @@
 
 #include <core/CoreSettings.h>
 #include <core/Errors.h>
+#include <core/Options.h>
 #include <core/FileIO.h>
 #include <core/Numbers.h>
 #include <core/Prompts.h>
@@ -870,7 +871,8 @@ void CsvRead::buildSpectrum(int i)
     }
     if (xrf_)
         readXrfHeader(*spek);
-    if (spek->Text1.empty() && !clipboard_)
+    // Empty legends, and every legend when the user wants file names as legends.
+    if (!clipboard_ && (spek->Text1.empty() || options().File_FilenameAsLegendtext))
         spek->Text1 = fileBaseName(fileName_);
     spek->Text4 = header_ == 0 && first_ == 2 ? "cary50_csv" : "generic_csv";
     spek->Text1 = trimControl(spek->Text1.str());
@@ -903,9 +905,12 @@ void LoadCsvFile(SpekList& list, const std::string& source, int fromClipboard)
         LoadCsvText(list, source, std::string(CsvClipboardFileName), true);
         return;
     }
-    const std::vector<std::uint8_t> bytes = readWholeFile(source);
-    LoadCsvText(list, cp1252ToUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())),
-                source, false);
+    std::string text;
+    {
+        const std::vector<std::uint8_t> bytes = readWholeFile(source);
+        text = cp1252ToUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    }
+    LoadCsvText(list, std::move(text), source, false);
 }
 
 } // namespace ardeno

@@ -1,5 +1,6 @@
 #include "formats/CsvReader.h"
 
+#include "core/Options.h"
 #include "core/Errors.h"
 #include "core/FileIO.h"
 #include "core/Text.h"
@@ -161,6 +162,24 @@ TEST_F(CsvReader, LegendsComeFromAHeaderTwoLinesAboveTheData)
     ASSERT_EQ(shared.size(), 2u);
     EXPECT_EQ(shared[0]->Text1, "left");
     EXPECT_EQ(shared[1]->Text1, "right");
+}
+
+TEST_F(CsvReader, FileNamesReplaceTitlesWhenTheUserAsks)
+{
+    const std::string text = ",quartz RT,,glass\nnm,A,nm,A\n" + rows([](int k) {
+        const std::string x = std::to_string(400 + k);
+        return x + ",1," + x + ",2";
+    });
+    options().File_FilenameAsLegendtext = true;
+    const SpekList named = read("run7.csv", text);
+    options().File_FilenameAsLegendtext = false;
+    ASSERT_EQ(named.size(), 2u);
+    EXPECT_EQ(named[0]->Text1, "run7");
+    EXPECT_EQ(named[1]->Text1, "run7");
+    EXPECT_EQ(named[0]->Temperatur, -1); // the title "quartz RT" is not read
+    const SpekList titled = read("run7.csv", text);
+    ASSERT_EQ(titled.size(), 2u);
+    EXPECT_EQ(titled[0]->Text1, "quartz RT");
 }
 
 TEST_F(CsvReader, UnitsFromTheLineAboveTheData)
