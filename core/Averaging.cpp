@@ -146,6 +146,15 @@ void MergeSpektren(SpekPtr& result, std::span<const SpekPointer> list, Achsdata 
     for (const SpekPointer s : order)
         if (s->OrdinatenWerte.empty())
             return;
+    // The walk ends at the farthest end of any entry; a tiny step over a wide range would
+    // never finish.
+    double span = 0;
+    for (const SpekPointer s : order)
+        span = std::max(span, dir * (s->StartX + static_cast<double>(s->OrdinatenWerte.size() - 1) * s->dX - result->StartX));
+    if (!(span / std::abs(step) <= MaxMergePoints)) {
+        ShowMessage(std::string(averagetext::MergeTooManyPoints));
+        return;
+    }
 
     auto& out = result->OrdinatenWerte;
     const double start = result->StartX;

@@ -18,6 +18,7 @@ inline constexpr int Mean = 0, Median = 1, RobustMean = 2;
 
 namespace averagetext {
 inline constexpr std::string_view MergeNoStep = "Merging not possible: a spectrum has no x step!";
+inline constexpr std::string_view MergeTooManyPoints = "Merging not possible: the merged spectrum would have too many points!";
 }
 
 // The average of list (at least one entry) over the x range all entries share, on the grid
@@ -25,8 +26,9 @@ inline constexpr std::string_view MergeNoStep = "Merging not possible: a spectru
 void AverageSpektren(SpekPtr& result, std::span<const SpekPointer> list, int kind, Achsdata achsen);
 
 // The join of list (at least two entries), on the finest step of the entries, in order of
-// their start x. An entry without an x step (dX 0) is refused: the message is shown and the
-// result holds no values.
+// their start x. An entry without an x step (dX 0), or a join of more than MaxMergePoints
+// points, is refused: the message is shown and the result holds no values.
+inline constexpr double MaxMergePoints = 1e7;
 void MergeSpektren(SpekPtr& result, std::span<const SpekPointer> list, Achsdata achsen);
 
 // The robust mean of values: values further than 10 * 1.4862 * MAD from the median count as

@@ -27,7 +27,7 @@ CorrectionSettings& correctionSettings();
 // Texts of these operations.
 namespace correctiontext {
 inline constexpr std::string_view SnvSuffix = " - SNV corrected";
-inline constexpr std::string_view MscSuffix = " - MCS corrected"; // sic: the MSC dialog sets its own legend
+inline constexpr std::string_view MscSuffix = " - MCS corrected"; // as sequence results carry it; the MSC dialog sets its own legend
 inline constexpr std::string_view KubelkaMunkSuffix = " - Kubelka-Munk transformed";
 inline constexpr std::string_view Log1RSuffix = " - log(1/R) transformed";
 inline constexpr std::string_view CutPrefix = "Part of: ";

@@ -205,14 +205,25 @@ TEST(MergeSpektren, SpectraThatTouchAtOnePointAreJoinedWithoutAFade)
     EXPECT_EQ(result->OrdinatenWerte[100], 3.0);
 }
 
-TEST(MergeSpektren, RefusesAnEntryWithoutStep)
+TEST(MergeSpektren, RefusesStepsThatNeverGetThere)
 {
-    ScopedPrompts prompts;
-    const SpekPtr a = sampled(xunit::Nanometer, 400, 1, 101, [](double) { return 1.0; });
-    const SpekPtr b = sampled(xunit::Nanometer, 500, 0, 101, [](double) { return 3.0; });
-    SpekPtr result;
-    MergeSpektren(result, pointers({&a, &b}), axes(1, 2));
-    EXPECT_TRUE(result->OrdinatenWerte.empty());
-    EXPECT_EQ(result->AnzahlWerte, 0);
-    EXPECT_EQ(prompts->shown, std::vector<std::string>{std::string(averagetext::MergeNoStep)});
+    struct Case {
+        const char* name;
+        double dX;
+        std::string_view message;
+    };
+    const Case cases[] = {
+        {"no step", 0, averagetext::MergeNoStep},
+        {"a step far too fine for the range", 1e-9, averagetext::MergeTooManyPoints},
+    };
+    for (const auto& c : cases) {
+        ScopedPrompts prompts;
+        const SpekPtr a = sampled(xunit::Nanometer, 400, 1, 101, [](double) { return 1.0; });
+        const SpekPtr b = sampled(xunit::Nanometer, 500, c.dX, 101, [](double) { return 3.0; });
+        SpekPtr result;
+        MergeSpektren(result, pointers({&a, &b}), axes(1, 2));
+        EXPECT_TRUE(result->OrdinatenWerte.empty()) << c.name;
+        EXPECT_EQ(result->AnzahlWerte, 0) << c.name;
+        EXPECT_EQ(prompts->shown, std::vector<std::string>{std::string(c.message)}) << c.name;
+    }
 }

@@ -257,3 +257,23 @@ TEST(CutSpek, CopiesTheStoredValuesOfTheRange)
     options().Process_Cutoff_KeepLegend = false;
     EXPECT_EQ(kept->Text1, "sample");
 }
+
+TEST(NormalizeToArea, DividesByTheAreaOfTheRange)
+{
+    // 2 on 400 .. 600 nm: 100 rectangles of width 1 from 400 to 499 give 200.
+    SpekPtr s = record(xunit::Nanometer, yunit::Absorbance, 400, 1, std::vector<double>(201, 2.0));
+    EXPECT_TRUE(NormalizeToArea(*s, axes(1, 2), 400, 500));
+    for (double v : s->OrdinatenWerte)
+        EXPECT_NEAR(v, 0.01, 1e-15);
+
+    ScopedPrompts prompts;
+    std::vector<double> y(201, 3.0);
+    std::fill(y.begin() + 50, y.begin() + 150, 0.0);
+    SpekPtr zeros = record(xunit::Nanometer, yunit::Absorbance, 400, 1, y);
+    EXPECT_FALSE(NormalizeToArea(*zeros, axes(1, 2), 460, 520));
+    EXPECT_EQ(zeros->OrdinatenWerte, y);
+    EXPECT_EQ(prompts->shown, std::vector<std::string>{std::string(correctiontext::NormalizeZeroArea)});
+
+    SpekPtr empty = record(xunit::Nanometer, yunit::Absorbance, 400, 1, {});
+    EXPECT_FALSE(NormalizeToArea(*empty, axes(1, 2), 400, 500));
+}
