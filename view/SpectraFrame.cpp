@@ -8,6 +8,7 @@
 #include "core/Options.h"
 #include "core/Prompts.h"
 #include "core/Statistics.h"
+#include "core/Undo.h"
 #include "core/Utils.h"
 #include "core/WavelengthColors.h"
 #include "platform/Colors.h"
@@ -219,6 +220,7 @@ void TFrameSpectra::InitialConfigure()
     // 10-12
     SetPalette(DefaultPalette);
     DoubleClicked = false;
+    UndoContainer = std::make_unique<TUndoContainer>();
     AutomaticPeaks.clear();
     if (editionCode == edition::Marev)
         AdvDockPanel1->hide();

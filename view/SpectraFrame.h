@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ class CursorTool;
 } // namespace platform::chart
 
 class TFrameSpectra;
+class TUndoContainer;
 
 // What a spectra view asks of the main window. The main window installs its own; the
 // default answers as a window without acquisition or identification pages would.
@@ -104,6 +106,7 @@ public:
     TRealRect MouseRect;
     platform::chart::CursorTool* MultiCursor = nullptr;
     platform::chart::CursorTool* MarevCursor = nullptr;
+    std::unique_ptr<TUndoContainer> UndoContainer;
     std::vector<std::vector<TPeak>> AutomaticPeaks; // one list per series
 
     // Components.

@@ -3,6 +3,7 @@
 #include "core/CoreSettings.h"
 #include "core/Errors.h"
 #include "core/Options.h"
+#include "core/Undo.h"
 #include "platform/Colors.h"
 #include "platform/chart/Chart.h"
 #include "support/TestEnvironment.h"
@@ -528,4 +529,25 @@ TEST_F(ViewFixture, DarkStylesRecolourTheChart)
     }
     EXPECT_TRUE(isDarkStyle(12));
     EXPECT_FALSE(isDarkStyle(11));
+}
+
+TEST_F(ViewFixture, UndoRestoresTheSpectraWithTheColoursTheyWereDrawnIn)
+{
+    add(record());
+    add(record());
+    const TColor second = view->Spektren[1]->Farbe;
+    ASSERT_NE(view->UndoContainer, nullptr);
+    view->UndoContainer->AddUndoItem(view->Spektren, view->Achsen, "remove");
+    view->RemoveSpectrum(0);
+    view->UndoContainer->UpdateCurrentState(view->Spektren, view->Achsen);
+    // The undo command's order: clear the view, restore the records, draw them in their own colours.
+    view->RemoveAllSpectra();
+    ASSERT_TRUE(view->UndoContainer->RetrieveUndoItem(1, view->Spektren, view->Achsen));
+    for (SpekPtr& s : view->Spektren)
+        view->ChartAddSpectrum(s.get(), true);
+    view->ReCalcPlotSpectra();
+    view->Setachsen();
+    ASSERT_EQ(chart().seriesCount(), 2);
+    EXPECT_EQ(chart().series(1)->color, platform::toQColor(second));
+    EXPECT_EQ(view->AutomaticPeaks.size(), 2u);
 }
