@@ -17,9 +17,10 @@ void SpekConstOperation(SpekPtr& result, const Spek_Type& source, std::string_vi
         if (!keepLegend)
             r->Text1 = source.Text1 + " " + std::string(opText) + " " + formatG(constant, 5);
         const int n = static_cast<int>(source.OrdinatenWerte.size());
+        const AxisConverter cs(source, achsen), cr(*r, achsen);
         r->OrdinatenWerte.reserve(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) {
-            double y = GetYWert(source, i, achsen);
+            double y = cs.y(i);
             switch (op) {
             case constop::Add: y += constant; break;
             case constop::Subtract: y -= constant; break;
@@ -27,7 +28,7 @@ void SpekConstOperation(SpekPtr& result, const Spek_Type& source, std::string_vi
             case constop::Divide: y = SafeDiv(y, constant); break;
             default: break;
             }
-            r->OrdinatenWerte.push_back(StoreYWert(*r, achsen, y));
+            r->OrdinatenWerte.push_back(cr.store(y));
         }
         r->PixelWerte = source.PixelWerte;
         r->WlWerte = source.WlWerte;
@@ -61,28 +62,37 @@ void SpekConstOperation(SpekPtr& result, const Spek_Type& source, std::string_vi
 
 void CommonXRange(const Spek_Type& a, const Spek_Type& b, double& xLow, double& xHigh, Achsdata achsen)
 {
+    const AxisConverter ca(a, achsen), cb(b, achsen);
     const int lastA = static_cast<int>(a.OrdinatenWerte.size()) - 1;
     const int lastB = static_cast<int>(b.OrdinatenWerte.size()) - 1;
-    double lowA = GetXWert(a, 0, achsen), highA = GetXWert(a, lastA, achsen);
-    double lowB = GetXWert(b, 0, achsen), highB = GetXWert(b, lastB, achsen);
+    double lowA = ca.x(0), highA = ca.x(lastA);
+    double lowB = cb.x(0), highB = cb.x(lastB);
     OrderPairDouble(lowA, highA);
     OrderPairDouble(lowB, highB);
 
-    // Index direction of rising display x: wavelength and pixel displays run with the
-    // index, the reciprocal units against it.
-    const int m = (achsen.XTyp == xunit::Nanometer || achsen.XTyp == xunit::Micrometer || achsen.XTyp == xunit::Pixel)
-                      ? 1
-                      : -1;
+    // The index step towards rising display x on a record's grid, so that a snapped end
+    // moves one point inwards. Wavelength and pixel displays usually run with the index and
+    // the reciprocal units against it; a record whose grid runs the other way (an ascending
+    // wavenumber record shown in wavenumbers) is taken as it runs, else the snapped end
+    // would land outside the other spectrum.
+    const int usual = (achsen.XTyp == xunit::Nanometer || achsen.XTyp == xunit::Micrometer ||
+                       achsen.XTyp == xunit::Pixel)
+                          ? 1
+                          : -1;
+    const auto rising = [usual](const AxisConverter& c) {
+        const double d = c.x(1) - c.x(0);
+        return d > 0 ? 1 : d < 0 ? -1 : usual;
+    };
 
     if (lowA > lowB)
-        xLow = b.dX <= a.dX ? lowA : GetXWert(b, IndexOfX(b, achsen, lowA) + m, achsen);
+        xLow = b.dX <= a.dX ? lowA : cb.x(cb.indexOfX(lowA) + rising(cb));
     else
-        xLow = b.dX >= a.dX ? lowB : GetXWert(a, IndexOfX(a, achsen, lowB) + m, achsen);
+        xLow = b.dX >= a.dX ? lowB : ca.x(ca.indexOfX(lowB) + rising(ca));
 
     if (highA > highB)
-        xHigh = a.dX <= b.dX ? highB : GetXWert(a, IndexOfX(a, achsen, highB) - m, achsen);
+        xHigh = a.dX <= b.dX ? highB : ca.x(ca.indexOfX(highB) - rising(ca));
     else
-        xHigh = a.dX >= b.dX ? highA : GetXWert(b, IndexOfX(b, achsen, highA) - m, achsen);
+        xHigh = a.dX >= b.dX ? highA : cb.x(cb.indexOfX(highA) - rising(cb));
 }
 
 void CutParallelLists(Spek_Type& result, const Spek_Type& source, int first, int count)
@@ -153,13 +163,14 @@ void combineSpektren(TwoOp op, SpekPtr& result, const Spek_Type& a, const Spek_T
     SetXAxisFromRange(*r, a, achsen, xFrom, xTo);
     r->dX = a.dX;
 
-    int i0 = IndexOfX(a, achsen, xFrom), i1 = IndexOfX(a, achsen, xTo);
+    const AxisConverter ca(a, achsen), cb(b, achsen), cr(*r, achsen);
+    int i0 = ca.indexOfX(xFrom), i1 = ca.indexOfX(xTo);
     OrderPairInt(i0, i1);
     r->OrdinatenWerte.reserve(static_cast<std::size_t>(i1 - i0 + 1));
     for (int i = i0; i <= i1; ++i) {
-        const double x = GetXWert(a, i, achsen);
-        const double ya = YWertAtX(a, achsen, x);
-        const double yb = YWertAtX(b, achsen, x);
+        const double x = ca.x(i);
+        const double ya = ca.yAtX(x);
+        const double yb = cb.yAtX(x);
         double y = 0;
         switch (op) {
         case TwoOp::Add: y = ya + yb; break;
@@ -167,7 +178,7 @@ void combineSpektren(TwoOp op, SpekPtr& result, const Spek_Type& a, const Spek_T
         case TwoOp::Multiply: y = ya * yb; break;
         case TwoOp::Divide: y = yb != 0 ? ya / yb : ya; break;
         }
-        r->OrdinatenWerte.push_back(StoreYWert(*r, achsen, y));
+        r->OrdinatenWerte.push_back(cr.store(y));
     }
     r->AnzahlWerte = static_cast<std::int32_t>(r->OrdinatenWerte.size());
     CutParallelLists(*r, a, i0, r->AnzahlWerte);

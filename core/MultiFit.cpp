@@ -102,12 +102,14 @@ void MultiComponentFit(std::span<const SpekPointer> components, const Spek_Type&
     const Eigen::Index rows = i1 - i0 + 1, cols = n + 1;
     Eigen::MatrixXd a(rows, cols);
     Eigen::VectorXd y(rows);
-    for (Eigen::Index k = 0; k < rows; ++k) {
-        const int point = i0 + static_cast<int>(k);
-        for (Eigen::Index j = 0; j < cols; ++j)
-            a(k, j) = GetYWert(*components[static_cast<std::size_t>(j)], point, axes);
-        y(k) = YWertAtX(sample, axes, GetXWert(first, point, axes));
+    const AxisConverter sampleConv(sample, axes), firstConv(first, axes);
+    for (Eigen::Index j = 0; j < cols; ++j) {
+        const AxisConverter conv(*components[static_cast<std::size_t>(j)], axes);
+        for (Eigen::Index k = 0; k < rows; ++k)
+            a(k, j) = conv.y(i0 + static_cast<int>(k));
     }
+    for (Eigen::Index k = 0; k < rows; ++k)
+        y(k) = sampleConv.yAtX(firstConv.x(i0 + static_cast<int>(k)));
     if (!a.allFinite() || !y.allFinite())
         throw MathError(std::string(useSVD ? fittext::SvdSingular : polyfiterror::Singular));
 

@@ -50,6 +50,10 @@ TEST(CommonXRange, SnapsToTheCoarserGridAndMovesInwards)
     // A on a 1 nm grid 400..700, B on a 2 nm grid 500..800.
     const SpekPtr a = makeSpek(400, 1, 301, [](double) { return 1.0; });
     const SpekPtr b = makeSpek(500, 2, 151, [](double) { return 1.0; });
+    const SpekPtr wa = makeSpek(1000, 2, 501, [](double) { return 1.0; }, xunit::Wavenumber);
+    const SpekPtr wb = makeSpek(1100, 1, 1102, [](double) { return 1.0; }, xunit::Wavenumber);
+    const SpekPtr wd = makeSpek(2000, -2, 501, [](double) { return 1.0; }, xunit::Wavenumber);
+    const SpekPtr we = makeSpek(2201, -1, 1102, [](double) { return 1.0; }, xunit::Wavenumber);
     struct Case {
         const char* name;
         const Spek_Type* first;
@@ -62,6 +66,10 @@ TEST(CommonXRange, SnapsToTheCoarserGridAndMovesInwards)
         {"nm, operands swapped", b.get(), a.get(), xunit::Nanometer, 500, 698},
         {"wavenumber", a.get(), b.get(), xunit::Wavenumber, 1e7 / 698, 1e7 / 500},
         {"with itself", a.get(), a.get(), xunit::Nanometer, 400, 700},
+        // Ascending wavenumber records shown in wavenumbers: the snapped lower end moves up
+        // into B, not down out of it.
+        {"ascending wavenumbers", wa.get(), wb.get(), xunit::Wavenumber, 1102, 2000},
+        {"descending wavenumbers", wd.get(), we.get(), xunit::Wavenumber, 1100, 1999},
     };
     for (const Case& c : cases) {
         double low = 0, high = 0;
@@ -69,6 +77,19 @@ TEST(CommonXRange, SnapsToTheCoarserGridAndMovesInwards)
         EXPECT_NEAR(low, c.low, 1e-9) << c.name;
         EXPECT_NEAR(high, c.high, 1e-9) << c.name;
     }
+}
+
+TEST(AddSpektren, EveryPointOfAscendingWavenumberRecordsHasBothOperands)
+{
+    const SpekPtr a = makeSpek(1000, 2, 501, [](double) { return 1.0; }, xunit::Wavenumber);
+    const SpekPtr b = makeSpek(1100, 1, 1102, [](double) { return 1.0; }, xunit::Wavenumber);
+    SpekPtr r;
+    double from = 1000, to = 2000;
+    AddSpektren(r, *a, *b, from, to, axes(xunit::Wavenumber));
+    ASSERT_FALSE(r->OrdinatenWerte.empty());
+    EXPECT_EQ(r->StartX, 1102);
+    for (double v : r->OrdinatenWerte)
+        ASSERT_DOUBLE_EQ(v, 2.0);
 }
 
 TEST(AddSpektren, AddingASpectrumToItselfDoublesItOnItsOwnGrid)
