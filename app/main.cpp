@@ -9,6 +9,7 @@
 #include "platform/ribbon/AppStyle.h"
 #include "shell/MainWin.h"
 #include "shell/Startup.h"
+#include "shell/ViewFrames.h"
 
 #include <QApplication>
 
@@ -36,6 +37,8 @@ int main(int argc, char** argv)
     platform::initFolders();
     platform::applyAppLook({});
     QApplication::setWindowIcon(platform::applicationIcon());
+
+    installViewFrames();
 
     // 7: the main window is the application's main form; closing it ends the program.
     TMainWin window(commandLine);

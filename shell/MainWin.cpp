@@ -13,6 +13,7 @@
 #include "platform/ribbon/Ribbon.h"
 #include "platform/ribbon/StatusBar.h"
 #include "platform/ribbon/ViewPager.h"
+#include "view/SpectraFrame.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -204,6 +205,13 @@ void TMainWin::FormCreate(const CommandLine& commandLine)
     if (mainWinCommands().readRegistryLists)
         mainWinCommands().readRegistryLists();
 
+    // 15: the stored palette of new spectra views.
+    if (auto* view = qobject_cast<TFrameSpectra*>(CurrentSpectraFrame.data())) {
+        const int palette = options().Plot_Layout_ColorPalette;
+        if (palette >= 0 && palette != 13)
+            view->DefaultPalette = palette;
+    }
+
     // 17: window state.
     if (options().StartMaximised)
         setWindowState(windowState() | Qt::WindowMaximized);
@@ -272,6 +280,7 @@ void TMainWin::ChangeAppStyle(int styleIndex)
 {
     if (styleIndex < 0 || styleIndex >= 20)
         return;
+    options().AppStyle = styleIndex; // the options follow the styler
     platform::AppLook look;
     look.dark = styleIndex == 9 || styleIndex == 12;
     // The application colour applies to the styles that offer it.
@@ -286,6 +295,12 @@ void TMainWin::ChangeAppStyle(int styleIndex)
     for (const auto& [name, caption] : RibbonTabs) {
         const QString text = QString::fromLatin1(caption);
         AdvToolBarPager1->setPageCaption(ribbonPage(name), upper ? text.toUpper() : text);
+    }
+    // The current spectra view takes the style's chart colours.
+    if (auto* view = qobject_cast<TFrameSpectra*>(CurrentSpectraFrame.data())) {
+        view->AdaptStyle();
+        if (view->SpectraChart)
+            SetSpectraChartColors(*view->SpectraChart, styleIndex);
     }
     if (aocb_AppStyle->currentIndex() != styleIndex)
         aocb_AppStyle->setCurrentIndex(styleIndex);

@@ -1,0 +1,66 @@
+#include "shell/ViewFrames.h"
+
+#include "core/CoreSettings.h"
+#include "core/Options.h"
+#include "shell/MainWin.h"
+#include "platform/ribbon/ViewPager.h"
+#include "support/TestEnvironment.h"
+#include "view/SpectraFrame.h"
+
+#include <gtest/gtest.h>
+
+using namespace ardeno;
+
+namespace {
+
+class ViewFramesTest : public ::testing::Test {
+protected:
+    test::ScopedPrompts prompts;
+    void SetUp() override
+    {
+        initCoreSettings();
+        mainWinCommands() = {};
+        installViewFrames();
+    }
+    void TearDown() override
+    {
+        for (int k = 0; k < ViewKind::Count; ++k)
+            pageFrameHooks(k) = {};
+    }
+};
+
+TEST_F(ViewFramesTest, SpectraPagesHoldARealSpectraViewThatIsFreedOnClosing)
+{
+    TMainWin w;
+    TFrameSpectra* view = CurrentSpectraView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->objectName(), "FrameSpectra1");
+    EXPECT_EQ(view->parentWidget(), w.AdvOfficePager1->page(0));
+
+    // Spectra in the view make a new tab for "newtab" and are freed with the page.
+    SpekPtr s = NewSpek();
+    s->Text1 = "sample";
+    s->StartX = 400;
+    s->dX = 1;
+    s->OrdinatenWerte = {1.0, 2.0, 3.0};
+    s->AnzahlWerte = 3;
+    view->Spektren.push_back(std::move(s));
+    view->ChartAddSpectrum(view->Spektren.back().get(), false);
+    view->ReCalcPlotSpectra();
+    EXPECT_EQ(w.spectraCount(view), 1);
+    w.WMOpenCommandLine({"-newtab"});
+    w.WMOpenCommandLine({"-newtab", "/no/such/file.csv"});
+    EXPECT_EQ(w.AdvOfficePager1->pageCount(), 2);
+    EXPECT_EQ(CurrentSpectraView()->objectName(), "FrameSpectra2");
+
+    w.AdvOfficePager1->setActivePage(w.AdvOfficePager1->page(0));
+    EXPECT_EQ(CurrentSpectraView(), view);
+    for (int style : {9, 11})
+        w.ChangeAppStyle(style);
+    EXPECT_EQ(options().AppStyle, 11);
+    ASSERT_TRUE(w.CloseActivePage());
+    EXPECT_EQ(w.AdvOfficePager1->pageCount(), 1);
+    EXPECT_EQ(CurrentSpectraView()->objectName(), "FrameSpectra2");
+}
+
+} // namespace
