@@ -1,6 +1,7 @@
 #include "view/FlipThrough.h"
 
 #include "view/AwSlider.h"
+#include "view/PeakLabels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -96,6 +97,94 @@ void configureFlippingSlider(TAwSlider& slider)
     slider.setFiltered(false);
     slider.setValueType(TValueType::vtInteger);
     slider.setMinValue(1);
+}
+
+} // namespace ardeno
+
+// ---- the view's side -----------------------------------------------------------------------
+
+#include "view/SpectraFrame.h"
+
+#include "core/Options.h"
+
+#include "platform/chart/Chart.h"
+
+namespace ardeno {
+
+void followSpectrumAxes(TFrameSpectra& view, const Spek_Type& spek)
+{
+    int x = spek.xachse == 5 ? 2 : spek.xachse;
+    if (x >= 1 && x <= 8)
+        view.Achsen.XTyp = static_cast<std::uint8_t>(x);
+    int y = -1;
+    switch (spek.yachse) {
+    case 1: case 6: y = 1; break;
+    case 2: case 5: case 7: case 8: case 9: case 11: y = 2; break;
+    case 3: y = 3; break;
+    case 4: y = 4; break;
+    case 10: y = 10; break;
+    case 12: case 13: y = 12; break;
+    default: break;
+    }
+    if (y > 0)
+        view.Achsen.YTyp = static_cast<std::uint8_t>(y);
+}
+
+namespace {
+
+void freeAllSeries(TFrameSpectra& view)
+{
+    view.SpectraChart->clearSeries();
+    view.AutomaticPeaks.clear();
+}
+
+void addSeriesOf(TFrameSpectra& view, int spectrum)
+{
+    if (spectrum >= 0 && spectrum < static_cast<int>(view.Spektren.size()))
+        view.ChartAddSpectrum(view.Spektren[static_cast<std::size_t>(spectrum)].get(), true);
+}
+
+} // namespace
+
+void UpdateFlipping(TFrameSpectra& view, TAwSlider& slider)
+{
+    const int n = static_cast<int>(view.Spektren.size());
+    if (view.Flipping && n > 0) {
+        const FlipWindowPlan plan =
+            planFlipWindow(slider, n, options().Plot_FlipThrough_Interval, view.FlipStart, view.FlipEnd);
+        // Series in front of the kept ones cannot be inserted: draw the window anew then.
+        if (plan.rebuild || !plan.addFront.empty()) {
+            freeAllSeries(view);
+            view.FlipStart = plan.FlipStart;
+            view.FlipEnd = plan.FlipEnd;
+            for (int i = plan.FlipStart; i <= plan.FlipEnd; ++i)
+                addSeriesOf(view, i - 1);
+        } else {
+            for (int spectrum : plan.remove)
+                view.RemovePlotSpectrum(spectrum); // maps through the old window
+            view.FlipStart = plan.FlipStart;
+            view.FlipEnd = plan.FlipEnd;
+            for (int spectrum : plan.addBack)
+                addSeriesOf(view, spectrum);
+        }
+        view.Frame_SpekNummer = view.FlipEnd - 1;
+        if (view.PeakLabels_an)
+            peakLabelRunSettings().labelledSpectrum = view.FlipEnd - 1;
+        followSpectrumAxes(view, *view.Spektren[static_cast<std::size_t>(view.FlipEnd - 1)]);
+        view.ReCalcPlotSpectra();
+        return;
+    }
+    if (!view.Flipping && (view.FlipStart > 0 || view.FlipEnd > 0) && n > 0) {
+        view.FlipStart = view.FlipEnd = 0;
+        freeAllSeries(view);
+        for (int i = 0; i < n; ++i)
+            addSeriesOf(view, i);
+        followSpectrumAxes(view, *view.Spektren.back());
+        view.ReCalcPlotSpectra();
+        view.Frame_SpekNummer = n - 1;
+        view.Setachsen();
+    }
+    view.FlipStart = view.FlipEnd = 0;
 }
 
 } // namespace ardeno

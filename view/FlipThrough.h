@@ -7,6 +7,8 @@
 // and says which series to drop and add so that series k draws spectrum FlipStart - 1 + k.
 // The flipSlider* helpers are the main window's reactions to its flip controls.
 
+#include "core/Spectrum.h"
+
 #include <vector>
 
 namespace ardeno {
@@ -38,5 +40,20 @@ void flipIntervalChanged(TAwSlider& slider, int interval);
 // Sets up a slider as the main window's flipping slider: MinValue 1, no filter grips,
 // integer values.
 void configureFlippingSlider(TAwSlider& slider);
+
+} // namespace ardeno
+
+namespace ardeno {
+
+class TFrameSpectra;
+
+// Keeps the view's series equal to its flip window and FlipStart/FlipEnd equal to the
+// slider: after the flip command, the slider, the jump and interval controls, file open,
+// sorting, removals and anything else that changes the number of spectra. Turning flipping
+// off draws every spectrum again. The interval is Plot_FlipThrough_Interval.
+void UpdateFlipping(TFrameSpectra& view, TAwSlider& slider);
+
+// The display axis codes that follow a spectrum (as for a dropped spectrum).
+void followSpectrumAxes(TFrameSpectra& view, const Spek_Type& spek);
 
 } // namespace ardeno
