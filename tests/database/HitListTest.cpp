@@ -380,6 +380,29 @@ TEST_P(RatioTest, ScoresTheRatioAgainstTheSample)
         EXPECT_NEAR(score, c.expected[static_cast<std::size_t>(id)], 1e-8) << "db_ID " << id;
 }
 
+TEST(HitList, AverageOverAHugeWindowEndsAndCountsTheWholeWindow)
+{
+    // Mean of the sample over 490..510 (numpy) divided by a window of 2e12 + 1 whole x values.
+    TSpectralDataBase db;
+    db.AddRefEntry(makeSpek(400, 1, 201, [](double x, int) { return sampleCurve(x); }));
+    db.AddRefEntry(makeSpek(400, 1, 201, [](double x, int) { return 0.05 + 1.2 * gauss(x, 500, 10) + 0.5 * gauss(x, 560, 8); }));
+    TSearchDefinition def;
+    def.SearchType = searchtype::AverageRatio;
+    def.xarea_Type = xareatype::TwoRanges;
+    def.xarea_1 = 490;
+    def.xarea_2 = 510;
+    def.xarea_3 = -1e12;
+    def.xarea_4 = 1e12;
+    std::vector<THitEntry> hits;
+    db.CalcHitList(*sample(), {&def}, hits);
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_NEAR(scoresOf(hits).at(0), 100, 1e-9);
+    EXPECT_LT(scoresOf(hits).at(1), 100);
+    def.xarea_4 = 1e300;
+    db.CalcHitList(*sample(), {&def}, hits);
+    EXPECT_NEAR(scoresOf(hits).at(0), 100, 1e-9);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, RatioTest, ::testing::ValuesIn(kRatioCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
