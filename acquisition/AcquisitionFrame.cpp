@@ -63,11 +63,7 @@ int TFrameAcquisition::ChooseDeviceType(int deviceType)
     cleAcqDevices = {};
     try {
         BusyCursor busy;
-        // The driver fills the device list of the spectrometer current in this view.
-        auto previous = activeSpectrometerProvider();
-        activeSpectrometerProvider() = [&s] { return &s; };
         s.GetDeviceList();
-        activeSpectrometerProvider() = previous;
     } catch (const Error& e) {
         ShowMessage(e.what());
         return 0;

@@ -146,12 +146,10 @@ void TSpectrometer::setRunTillAbort(bool value)
 
 void TSpectrometer::GetDeviceList()
 {
-    TSpectrometer* target = activeSpectrometer();
-    if (!target)
-        target = this;
-    target->DeviceList.clear();
+    // The device command runs this on the current spectrometer of the active view.
+    DeviceList.clear();
     if (DeviceDriver* d = driverFor(DeviceType))
-        d->getDeviceList(target->DeviceList);
+        d->getDeviceList(DeviceList);
 }
 
 bool TSpectrometer::Connect(int deviceIndex)

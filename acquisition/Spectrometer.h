@@ -90,7 +90,7 @@ public:
     bool RunTillAbort() const { return DeviceType == devicetype::Andor && Run_Till_Abort; }
     void setRunTillAbort(bool value);
 
-    // Lists the devices of DeviceType into the active view's current spectrometer's list.
+    // Lists the devices of DeviceType into DeviceList (errors of the driver propagate).
     void GetDeviceList();
     bool Connect(int deviceIndex);
     bool Disconnect(int deviceIndex);
