@@ -7,6 +7,7 @@
 #include "platform/Platform.h"
 #include "platform/SingleInstance.h"
 #include "platform/ribbon/AppStyle.h"
+#include "shell/AcquisitionPages.h"
 #include "shell/MainWin.h"
 #include "shell/Startup.h"
 #include "shell/ViewFrames.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(platform::applicationIcon());
 
     installViewFrames();
+    installAcquisitionPageHooks();
 
     // 7: the main window is the application's main form; closing it ends the program.
     TMainWin window(commandLine);
