@@ -237,3 +237,68 @@ void FillCustPeakList(int listNumber)
 }
 
 } // namespace ardeno
+
+// ---- marks of the view's series ------------------------------------------------------------
+
+#include "view/SpectraFrame.h"
+
+#include "platform/Colors.h"
+#include "platform/chart/Chart.h"
+
+namespace ardeno {
+
+void UpdatePeakLabelMarks(TFrameSpectra& view)
+{
+    using platform::chart::LineSeries;
+    platform::chart::Chart& chart = *view.SpectraChart;
+    const ProgramOptions& o = options();
+    const int seriesCount = chart.seriesCount();
+    if (static_cast<int>(view.AutomaticPeaks.size()) < seriesCount)
+        view.AutomaticPeaks.resize(static_cast<std::size_t>(seriesCount));
+    const TColor background = platform::fromQColor(chart.backgroundColor);
+    int height = chart.height();
+    if (view.Stacked && seriesCount > 0)
+        height = static_cast<int>(std::nearbyint(static_cast<double>(height) / seriesCount));
+    const PeakArrow arrow = peakArrow(o.Plot_Peaklabels_Labeltype, view.Achsen.YTyp, height);
+
+    for (int k = 0; k < seriesCount; ++k) {
+        LineSeries& series = *chart.series(k);
+        const int spectrum = view.spectrumOfSeries(k);
+        series.markTexts.clear();
+        series.marks.visible = false;
+        if (!view.PeakLabels_an || spectrum < 0 || spectrum >= static_cast<int>(view.Spektren.size()))
+            continue;
+        if (!o.Plot_Peaklabels_AllSpectra && spectrum != peakLabelRunSettings().labelledSpectrum)
+            continue;
+        Spek_Type& spek = *view.Spektren[static_cast<std::size_t>(spectrum)];
+
+
+        {
+            auto& m = series.marks;
+            m.background = chart.backgroundColor;
+            m.transparent = peakLabelRunSettings().transparent;
+            m.frame = false;
+            m.textColor = platform::toQColor(peakLabelTextColour(background, platform::fromQColor(m.textColor)));
+            m.arrowColor = series.color;
+            m.arrowWidth = 2;
+            m.arrowLength = arrow.length;
+            m.calloutDistance = arrow.calloutDistance;
+            m.angle = o.Plot_Peaklabels_Angle;
+            m.clipped = true;
+            m.visible = true;
+        }
+        std::vector<TPeak>& list = view.ManualLabels ? spek.Peaks : view.AutomaticPeaks[static_cast<std::size_t>(k)];
+        if (!view.ManualLabels)
+            list.clear();
+        if (list.empty())
+            list = automaticPeakLabels(spek, view.Achsen);
+        for (const TPeak& peak : list) {
+            QString text = QString::fromStdString(peak.plabel);
+            text.replace('\r', '\n');
+            series.markTexts[peak.posindex] = text;
+        }
+    }
+    chart.update();
+}
+
+} // namespace ardeno

@@ -67,3 +67,15 @@ void resetCustomLabelNames();
 void FillCustPeakList(int listNumber);
 
 } // namespace ardeno
+
+namespace ardeno {
+
+class TFrameSpectra;
+
+// The peak-label step of the view's drawn spectra (after ReCalcPlotSpectra, as the main
+// window's UpdatePeakLabels does): with PeakLabels_an, every labelled spectrum's series
+// shows its labels (manual ones from the record's Peaks with ManualLabels, else the
+// automatic ones, found anew); other series show none.
+void UpdatePeakLabelMarks(TFrameSpectra& view);
+
+} // namespace ardeno
