@@ -1,5 +1,8 @@
 #include "shell/MainWin.h"
 
+#include "shell/Commands.h"
+#include "shell/RibbonStates.h"
+
 #include "acquisition/Measurement.h"
 #include "core/CoreSettings.h"
 #include "core/Edition.h"
@@ -145,6 +148,8 @@ void TMainWin::FormCreate(const CommandLine& commandLine)
     resize(1280, 820);
     buildRibbon();
     AdvToolBarPager1->setCaption(caption);
+    // The command catalogue: its actions, keys and ribbon buttons.
+    setActionDataModule1(new TActionDataModule1(*this));
 
     AdvOfficePager1 = new platform::ViewPager("AdvOfficePager1", this);
     setCentralWidget(AdvOfficePager1);
@@ -544,6 +549,7 @@ bool TMainWin::CloseActivePage()
 void TMainWin::SetRibbons()
 {
     DetectCurrentview();
+    SetRibbonStates(*this);
     if (mainWinCommands().setRibbons)
         mainWinCommands().setRibbons();
 }

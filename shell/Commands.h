@@ -1,0 +1,159 @@
+#pragma once
+// The command catalogue: every user command of the program is one QAction of
+// TActionDataModule1, keyed by a stable string id ("ActionUndoStep"). Ribbon pages, menus,
+// the quick-access toolbar and the keyboard reach commands only through these ids.
+//
+// The full list of ids (with category and default key) lives in commandCatalogue(). A
+// command is offered - gets a QAction, a key and a ribbon button - only once the code
+// that carries out its work exists; each ribbon page registers its commands in one file
+// (CommandsPlot.cpp ...). What a command needs to run is declared as data (its guard);
+// a refused guard does nothing and says nothing.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+class QAction;
+class QDialog;
+class QWidget;
+
+namespace ardeno {
+
+class TMainWin;
+
+// One line of the catalogue, in catalogue order.
+struct CatalogueLine {
+    const char* id;
+    const char* category;
+    const char* shortcut; // portable key text ("Ctrl+Shift+V"), empty for none
+};
+const std::vector<CatalogueLine>& commandCatalogue();
+// The catalogue line of an id, null when there is none.
+const CatalogueLine* catalogueLine(const QString& id);
+// The id that receives a key: the first command in catalogue order that carries it,
+// whether offered or not (a key given twice goes to the earlier command). Empty if none.
+QString shortcutOwner(const QString& key);
+
+// What a command needs of the current view before it runs.
+enum class Guard {
+    S,    // a spectra view (own or embedded) is current, with at least minSeries series
+    P,    // the current page is a spectra, automation or acquisition page
+    A,    // an automation view is current
+    N,    // no view test; does nothing without any current spectra view
+    Free, // no test at all (new pages, close view)
+};
+
+// A command as its page's registration file declares it.
+struct CommandDef {
+    const char* id = nullptr;
+    QString caption;
+    int image = -1;
+    Guard guard = Guard::N;
+    int minSeries = 0;
+    bool checkable = false;
+    bool enabled = true;
+    bool visible = true;
+    // The handler; runs only when the guard passes.
+    std::function<void(TMainWin&)> run;
+    // Where the ribbon shows it (page and group object names); no button when empty.
+    QString ribbonPage, ribbonGroup;
+    bool large = false;
+};
+
+// A registration file's entry point: appends the commands of one ribbon page.
+using CommandRegistrar = void (*)(std::vector<CommandDef>&);
+void registerPlotCommands(std::vector<CommandDef>& commands);
+
+// What commands need of a spectra view. The spectra view fills these in; a command that
+// needs a missing hook is not offered.
+struct SpectraViewCommandHooks {
+    // Series in the chart (while flipping: the flip window). Default: the spectra count.
+    std::function<int(QWidget* view)> seriesCount;
+    std::function<void(QWidget* view, const std::string& undoName)> addUndoItem;
+    std::function<void(QWidget* view)> beginUpdate, endUpdate;
+    // ReCalcPlotSpectra and Setachsen.
+    std::function<void(QWidget* view)> redraw;
+    // Mouse-dragged range: the view's MouseDone flag and the zoom direction.
+    std::function<void(QWidget* view)> clearMouseDone;
+    std::function<bool(QWidget* view)> mouseDone;
+    std::function<void(QWidget* view, bool horizontalOnly)> setHorizontalZoomOnly;
+};
+SpectraViewCommandHooks& spectraViewCommandHooks();
+
+// Whether a guard passes for the main window's current view.
+bool guardPasses(const TMainWin& win, Guard guard, int minSeries = 0);
+// Series of a spectra view (0 without one).
+int seriesCount(const TMainWin& win, QWidget* view);
+
+class TActionDataModule1 : public QObject {
+    Q_OBJECT
+public:
+    // Creates the actions of every registered command and adds them to the window (so
+    // their keys work there). Registering an id that is not in the catalogue, or twice,
+    // is a programming error and throws std::logic_error.
+    explicit TActionDataModule1(TMainWin& win, const std::vector<CommandRegistrar>& registrars = defaultRegistrars());
+
+    ~TActionDataModule1() override;
+    static std::vector<CommandRegistrar> defaultRegistrars();
+
+    // The action of an offered command, null when the command is not offered.
+    QAction* action(const QString& id) const;
+    QList<QAction*> actions() const;
+    // Catalogue keys act only while coreSettings().ShortcutsEnabled is set (the spectra
+    // chart sets it when the mouse enters or the view gets the focus and clears it when
+    // the mouse leaves; windows that take typed input clear it while active).
+
+    // Runs a command as its action would: guard, then handler. False when not offered or
+    // refused by the guard.
+    bool execute(const QString& id);
+
+    // Shared toggle step: mirrors a state into the action's Checked and the ribbon
+    // button's down state.
+    void mirrorToggle(const QString& id, const QString& buttonName, bool state);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Entry {
+        CommandDef def;
+        QAction* action = nullptr;
+    };
+    TMainWin& win_;
+    std::map<QString, Entry> entries_;
+    QList<QAction*> order_;
+};
+
+// The catalogue of the program's main window, null before it exists.
+TActionDataModule1* ActionDataModule1();
+void setActionDataModule1(TActionDataModule1* module);
+
+// ---- the shared handler patterns -------------------------------------------------------
+
+// Modal dialog launcher: sizes the dialog, shows it modally, frees it, writes
+// " <n> Spectra" into status panel 0 and derives the ribbon states - also when the dialog
+// raises an error, which then reaches the caller. Takes ownership of the dialog.
+void runModalDialog(TMainWin& win, QDialog* dialog, int width, int height);
+
+// Non-modal tool window of which at most one is open: created through make unless the
+// one in slot is still open, sized and shown without waiting.
+QWidget* showToolWindow(QPointer<QWidget>& slot, const std::function<QWidget*()>& make, int width, int height);
+
+// In-place processing on a spectra view: undo snapshot named by the command, compute,
+// redraw, status text and ribbon states. Long work shows the busy cursor and brackets the
+// work with begin/end update; cursor and update state come back on every path.
+void runInPlace(TMainWin& win, QWidget* view, const std::string& undoName, const std::function<void()>& compute,
+                bool longWork = false);
+
+// Waiting for a mouse-dragged range on a spectra view. The view is held by a guarded
+// pointer: when it is closed during the wait, or no longer holds minSeries series (its
+// spectra were removed), the wait ends with ViewGone and the caller must not touch it.
+enum class RangeWait { Done, Escaped, ViewGone };
+RangeWait waitForMouseRange(TMainWin& win, QWidget* view, int minSeries, int pollMs = 200);
+
+} // namespace ardeno

@@ -1,0 +1,400 @@
+#include "shell/RibbonStates.h"
+
+#include "shell/Commands.h"
+#include "shell/MainWin.h"
+
+#include "acquisition/Measurement.h"
+#include "core/CoreSettings.h"
+#include "core/Edition.h"
+#include "core/Numbers.h"
+#include "platform/Shell.h"
+#include "platform/ribbon/Ribbon.h"
+#include "platform/ribbon/StatusBar.h"
+#include "platform/ribbon/ViewPager.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+
+#include <cmath>
+
+namespace ardeno {
+
+bool OutputValueOn = false;
+
+SpectraViewStateHooks& spectraViewStateHooks()
+{
+    static SpectraViewStateHooks hooks;
+    return hooks;
+}
+
+bool flippingAfter(const SpectraViewState& s) { return s.Flipping && s.spectraCount >= 2; }
+
+std::vector<ItemState> spectraViewItemStates(const SpectraViewState& s)
+{
+    using K = ItemState::Kind;
+    const bool movable = !s.legendResizesChart;
+    const bool flipping = flippingAfter(s);
+    std::vector<ItemState> v = {
+        {"agbShowLegend", K::Enabled, true},
+        {"agbShowLegend", K::Down, s.legendVisible},
+        {"ActionShowLegend", K::Checked, s.legendVisible},
+        {"agbMovableLegend", K::Enabled, true},
+        {"ActionMovableLegend", K::Enabled, true},
+        {"agbMovableLegend", K::Down, movable},
+        {"ActionMovableLegend", K::Checked, movable},
+        {"agbTransparentLegend", K::Enabled, true},
+        {"ActionTransparentLegend", K::Enabled, true},
+        {"agbTransparentLegend", K::Down, s.legendTransparent},
+        {"ActionTransparentLegend", K::Checked, s.legendTransparent},
+        {"agbHideSelection", K::Down, s.legendCheckBoxes},
+        {"agbShowGrid", K::Down, s.leftGridVisible},
+        {"ActionShowGrid", K::Checked, s.leftGridVisible},
+        {"agbCustomAxisTitles", K::Down, s.XandereBeschriftung},
+        {"ActionCustomAxisTitles", K::Checked, s.XandereBeschriftung},
+        {"agbCustomBoundaries", K::Down, s.Locked},
+        {"ActionCustomBoundaries", K::Checked, s.Locked},
+        {"agbFlipAxis", K::Down, s.XAchse_userinverted},
+        {"ActionAxesXFlip", K::Checked, s.XAchse_userinverted},
+        {"agbStackedSpectra", K::Down, s.Stacked},
+        {"ActionStackedSpectra", K::Checked, s.Stacked},
+        {"agbScaleShift", K::Down, s.Shifted},
+        {"ActionScaleShiftSpectrum", K::Checked, s.Shifted},
+        {"ActionScaleShiftXYOffset", K::Checked, s.ShiftMode == 0},
+        {"ActionScaleShiftXOffset", K::Checked, s.ShiftMode == 1},
+        {"ActionScaleShiftYOffset", K::Checked, s.ShiftMode == 2},
+        {"agbPeakLabels", K::Enabled, true},
+        {"agbPeakLabels", K::Down, s.PeakLabels_an},
+        {"aosbPeakLabels", K::Visible, s.PeakLabels_an},
+        {"ActionPeakLabels", K::Checked, s.PeakLabels_an},
+        {"agbManualPeakLabels", K::Down, s.ManualLabels},
+        {"agbSpectroscopeView", K::Enabled, true},
+        {"agbSpectroscopeView", K::Down, s.SpectroscopeView_an},
+        {"SpectroscopeBar", K::Visible, s.SpectroscopeView_an},
+        {"SpectroscopeImageBar", K::Visible, s.SpectroscopeView_an},
+        {"agbMultiCursor", K::Enabled, true},
+        {"ActionMultiCursor", K::Enabled, true},
+        {"agbMultiCursor", K::Down, s.CursorTool_an},
+        {"ActionMultiCursor", K::Checked, s.CursorTool_an},
+        {"MultiCursorPanel", K::Visible, s.CursorTool_an},
+        {"agbFlipping", K::Down, flipping},
+        {"ActionFlipThroughSpectra", K::Checked, flipping},
+        {"aosbFlipping", K::Visible, flipping},
+    };
+    // Grid style: other values leave both items as they are.
+    if (s.PlotGridType == 0 || s.PlotGridType == 1) {
+        v.push_back({"ActionGridSolid", K::Checked, s.PlotGridType == 0});
+        v.push_back({"ActionGridDotted", K::Checked, s.PlotGridType == 1});
+    }
+    // With peak labels on, the manual-label toolbar follows its button.
+    if (s.PeakLabels_an)
+        v.push_back({"atbManualPeakLabels", K::Visible, s.ManualLabels});
+    return v;
+}
+
+const char* xAxisCommand(int xTyp)
+{
+    switch (xTyp) {
+    case 1: return "ActionAxistypeX_Wavel_nm";
+    case 2: case 5: return "ActionAxistypeX_Wavenumbers";
+    case 3: return "ActionAxistypeX_EVolt";
+    case 4: return "ActionAxistypeX_Wavel_µm";
+    case 6: return "ActionAxistypeX_keV";
+    case 7: return "ActionAxistypeX_THz";
+    case 8: return "ActionAxistypeX_Pixels";
+    default: return nullptr;
+    }
+}
+
+const char* yAxisCommand(int yTyp)
+{
+    switch (yTyp) {
+    case 1: case 6: return "ActionAxistypeY_Trans_Refl";
+    case 2: case 5: return "ActionAxistypeY_Abs_Int";
+    case 3: return "ActionAxistypeY_Epsilon";
+    case 4: return "ActionAxistypeY_logeps";
+    case 10: return "ActionAxistypeY_Counts_Sec";
+    case 12: case 13: return "ActionAxistypeY_Trans_Refl_Proz";
+    case 14: return "ActionAxistypeY_Counts_Sec_mW";
+    default: return nullptr;
+    }
+}
+
+std::vector<ItemState> axisUnitItemStates(int xTyp, int yTyp)
+{
+    static const char* const xs[] = {"ActionAxistypeX_Pixels",      "ActionAxistypeX_Wavel_nm",
+                                     "ActionAxistypeX_Wavel_µm",    "ActionAxistypeX_Wavenumbers",
+                                     "ActionAxistypeX_EVolt",       "ActionAxistypeX_keV",
+                                     "ActionAxistypeX_THz"};
+    static const char* const ys[] = {"ActionAxistypeY_Trans_Refl",   "ActionAxistypeY_Trans_Refl_Proz",
+                                     "ActionAxistypeY_Abs_Int",      "ActionAxistypeY_Counts_Sec",
+                                     "ActionAxistypeY_Counts_Sec_mW", "ActionAxistypeY_Epsilon",
+                                     "ActionAxistypeY_logeps"};
+    const char* x = xAxisCommand(xTyp);
+    const char* y = yAxisCommand(yTyp);
+    std::vector<ItemState> v;
+    for (const char* n : xs)
+        v.push_back({n, ItemState::Checked, x && std::string_view(n) == x});
+    for (const char* n : ys)
+        v.push_back({n, ItemState::Checked, y && std::string_view(n) == y});
+    return v;
+}
+
+namespace {
+
+QString deviceTypeText(int type)
+{
+    const int ed = coreSettings().EditionVariant;
+    const EditionConstants& c = editionConstants();
+    switch (type) {
+    case 0: return "USB webcam";
+    case 1: return "Brennix";
+    case 2: return "Avantes";
+    case 3: return "Ocean Optics";
+    case 4: return ed == edition::Strovane ? "Brennix ZELTA-Mora" : "Andor cam";
+    case 5: return "Pyxo system";
+    case 7: return c.QELDeviceBranding ? "QEL Ltd." : "Wasatch Photonics";
+    case 8: return "Galvane Optics";
+    case 9:
+        if (c.GalvaneBranding)
+            return "Galvane Optics";
+        return ed == edition::Brimwell ? "Brimwell" : "ASEQ";
+    case 10: return "Ibsen Photonics";
+    default: return {}; // left as it is
+    }
+}
+
+} // namespace
+
+AcquisitionStates acquisitionStates(const TMeasurement& m)
+{
+    using K = ItemState::Kind;
+    AcquisitionStates a;
+    const TSpectrometer* sp = m.Spectrometer;
+    const bool connected = sp && sp->Connected;
+    const bool typeSelected = sp && !sp->DeviceID.empty();
+    a.deviceTypeText = typeSelected ? deviceTypeText(sp->DeviceType) : QString("no device type selected");
+    a.connectImage = connected ? 124 : 123;
+    a.acquireImage = m.Acquiring ? 188 : 187;
+    a.modeSelection = m.AcquisitionMode < 0 ? 0 : m.AcquisitionMode;
+    switch (m.MeasMode) {
+    case 1: a.measurementModeItem = 1; break;
+    case 2: a.measurementModeItem = 3; break;
+    case 5: a.measurementModeItem = 0; break;
+    case 6: a.measurementModeItem = 2; break;
+    default: break;
+    }
+    a.averageNumber = m.AverageNumber;
+    const bool laser = sp && ((sp->Use_Laser && coreSettings().EditionVariant == edition::Kwp && sp->DeviceType != 7) ||
+                              editionConstants().LaserControl);
+    const bool loop = m.AcquisitionMode == 3 || m.AcquisitionMode == 4;
+    a.items = {
+        {"agbAcqConnect", K::Down, connected},
+        {"ActionAcqConnect", K::Checked, connected},
+        {"agbAcqAcquire", K::Down, m.Acquiring},
+        {"ActionAcqAcquire", K::Checked, m.Acquiring},
+        {"aseAcqLooptime", K::Enabled, loop},
+        {"agbAcqLaser", K::Enabled, laser},
+        {"agbAcqShutter", K::Enabled, laser},
+        {"acddLaserControl", K::Enabled, laser},
+        {"agbAcqDark", K::Down, m.DarkSubtract},
+        {"ActionAcqDarkspectrum", K::Checked, m.DarkSubtract},
+        {"ActionAcqViewDark", K::Enabled, m.DarkSpec != nullptr},
+        {"ActionAcqRemoveDark", K::Enabled, m.DarkSpec != nullptr},
+        {"agbAcqReference", K::Down, m.RefDivide},
+        {"ActionAcqViewReference", K::Enabled, m.RefSpec != nullptr},
+        {"ActionAcqRemoveReference", K::Enabled, m.RefSpec != nullptr},
+        {"agbAcqBlank", K::Down, m.Blanksubtract},
+        {"ActionAcqBlankSpectrum", K::Checked, m.Blanksubtract},
+        {"ActionAcqViewBlank", K::Enabled, m.BlankSpec != nullptr},
+        {"ActionAcqRemoveBlank", K::Enabled, m.BlankSpec != nullptr},
+        {"aocbAcqAveraging", K::Checked, m.Averaging},
+        {"agbAcqPPCutoff", K::Down, m.pp_CutOff},
+        {"agbAcqPPSpikes", K::Down, m.pp_SpikeRem},
+        {"agbAcqPPSmooth", K::Down, m.pp_AdvSmooth},
+        {"agbAcqPPBaseline", K::Down, m.pp_AdvBasel},
+        {"agbAcqPPRaman", K::Down, m.pp_RamanShift},
+        {"agbAcqPPDeriv", K::Down, m.pp_Derivative},
+        {"agbAcqPPOutput", K::Down, m.pp_OutputValue},
+        {"agbAcqPPMixAnalysis", K::Down, m.pp_MixAnalysis},
+    };
+    return a;
+}
+
+QString memoryUseText(long long bytes)
+{
+    // Thousands separators and at most one decimal ("#,##0.#").
+    const double k = double(bytes) / 1024.0;
+    const long long tenths = std::llround(k * 10.0);
+    const long long whole = tenths / 10;
+    const int frac = int(tenths % 10);
+    QString digits = QString::number(whole);
+    QString grouped;
+    const QChar sep = QChar::fromLatin1(numberSettings().ThousandSeparator);
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            grouped += sep;
+        grouped += digits[i];
+    }
+    if (frac != 0)
+        grouped += QChar::fromLatin1(numberSettings().DecimalSeparator) + QString::number(frac);
+    return "   memory use: " + grouped + " K";
+}
+
+namespace {
+
+// Applies derived states to the catalogue's actions and the window's named widgets.
+class Applier {
+public:
+    explicit Applier(TMainWin& win) : win_(win), module_(ActionDataModule1()) {}
+
+    void apply(const std::vector<ItemState>& states)
+    {
+        for (const ItemState& s : states)
+            apply(s);
+    }
+
+    void apply(const ItemState& s)
+    {
+        const QString name = QString::fromUtf8(s.name);
+        if (name.startsWith("Action")) {
+            QAction* a = module_ ? module_->action(name) : nullptr;
+            if (!a)
+                return;
+            switch (s.kind) {
+            case ItemState::Checked: a->setChecked(s.value); break;
+            case ItemState::Enabled: a->setEnabled(s.value); break;
+            case ItemState::Visible: a->setVisible(s.value); break;
+            case ItemState::Down: break;
+            }
+            return;
+        }
+        QWidget* w = win_.findChild<QWidget*>(name);
+        if (!w)
+            return;
+        switch (s.kind) {
+        case ItemState::Down:
+            if (auto* g = qobject_cast<platform::GlowButton*>(w))
+                g->setDown(s.value);
+            break;
+        case ItemState::Checked:
+            if (auto* b = qobject_cast<QAbstractButton*>(w))
+                b->setChecked(s.value);
+            break;
+        case ItemState::Enabled: w->setEnabled(s.value); break;
+        case ItemState::Visible: w->setVisible(s.value); break;
+        }
+    }
+
+    template <class T> T* widget(const char* name) { return win_.findChild<T*>(QString::fromLatin1(name)); }
+
+private:
+    TMainWin& win_;
+    TActionDataModule1* module_;
+};
+
+void fillSpectrumSelector(TMainWin& win, Applier& ap, QWidget* view, const SpectraViewState& s)
+{
+    auto* box = ap.widget<QComboBox>("aocbSpectraList");
+    const SpectraViewStateHooks& h = spectraViewStateHooks();
+    if (box && h.legendTexts) {
+        const std::vector<QString> texts = h.legendTexts(view);
+        QStringList list;
+        list.reserve(qsizetype(texts.size()));
+        for (const QString& t : texts)
+            list.append(t);
+        const QSignalBlocker block(box);
+        box->clear();
+        box->addItems(list);
+        box->setCurrentIndex(s.Frame_SpekNummer);
+    }
+    // The selected spectrum's curve is drawn wider while the Spectra tab shows.
+    platform::RibbonPage* spectraTab = win.ribbonPage("atpSpectra");
+    if (!h.emphasiseSeries || s.Frame_SpekNummer < 0 || s.spectraCount == 0 || !spectraTab ||
+        win.AdvToolBarPager1->activePage() != spectraTab)
+        return;
+    const int selected1 = s.Frame_SpekNummer + 1;
+    const int width = s.selectedLineWidth + s.GlobalLineWidth - 1;
+    if (!flippingAfter(s))
+        h.emphasiseSeries(view, s.Frame_SpekNummer, width);
+    else if (selected1 >= s.FlipStart && selected1 <= s.FlipEnd)
+        h.emphasiseSeries(view, selected1 - s.FlipStart, width);
+}
+
+} // namespace
+
+void SetRibbonStates(TMainWin& win)
+{
+    Applier ap(win);
+    const SpectraViewStateHooks& h = spectraViewStateHooks();
+    QWidget* view = win.CurrentSpectraFrame;
+    SpectraViewState s;
+    const bool haveView = view && h.read && h.read(view, s);
+
+    if (win.AdvOfficePager1 && win.AdvOfficePager1->pageCount() > 0) {
+        const bool spectraCurrent =
+            win.CurrentPageType == ViewKind::Spectra || win.CurrentFrameType == ViewKind::Spectra;
+        if (spectraCurrent && haveView) {
+            if (s.Flipping && !flippingAfter(s) && h.stopFlipping) {
+                h.stopFlipping(view);
+                s.Flipping = false;
+            }
+            ap.apply(spectraViewItemStates(s));
+            if (auto* f = ap.widget<QComboBox>("aofsAxesFont"))
+                f->setCurrentText(s.axesFontName);
+            if (auto* f = ap.widget<QComboBox>("aofssAxesFontsize"))
+                f->setCurrentText(QString::number(s.axesFontSize));
+            if (auto* f = ap.widget<QComboBox>("aofsLegendFont"))
+                f->setCurrentText(s.legendFontName);
+            if (auto* f = ap.widget<QComboBox>("aofssLegendFontsize"))
+                f->setCurrentText(QString::number(s.legendFontSize));
+            if (auto* e = ap.widget<QDoubleSpinBox>("aseFlipInterval"); e && s.Flipping)
+                e->setValue(s.FlipEnd - s.FlipStart + 1);
+            if (h.updateFlipping)
+                h.updateFlipping(view);
+        }
+        if (haveView) {
+            ap.apply(axisUnitItemStates(s.XTyp, s.YTyp));
+            if (h.refreshStatusTools)
+                h.refreshStatusTools(view);
+            fillSpectrumSelector(win, ap, view, s);
+            ap.apply(ItemState{"agbColorizeLines", ItemState::Down, s.ColorizeByProperties});
+            ap.apply(ItemState{"ActionColorizeLines", ItemState::Checked, s.ColorizeByProperties});
+            ap.apply(ItemState{"agbOutputValue", ItemState::Down, OutputValueOn});
+            ap.apply(ItemState{"ActionOutputValue", ItemState::Checked, OutputValueOn});
+        }
+        const bool acquisitionCurrent =
+            win.CurrentPageType == ViewKind::Acquisition || win.CurrentFrameType == ViewKind::Acquisition;
+        const PageFrameHooks& ah = pageFrameHooks(ViewKind::Acquisition);
+        TMeasurement* m = acquisitionCurrent && win.CurrentAcquisitionFrame && ah.measurement
+                              ? ah.measurement(win.CurrentAcquisitionFrame)
+                              : nullptr;
+        if (m) {
+            const AcquisitionStates a = acquisitionStates(*m);
+            ap.apply(a.items);
+            if (auto* l = ap.widget<QLabel>("lAcqSelectedDeviceType"); l && !a.deviceTypeText.isEmpty())
+                l->setText(a.deviceTypeText);
+            if (auto* c = ap.widget<QComboBox>("aocbAcquisitionmode"))
+                c->setCurrentIndex(a.modeSelection);
+            if (auto* c = ap.widget<QComboBox>("aorgMeasurementMode"); c && a.measurementModeItem >= 0)
+                c->setCurrentIndex(a.measurementModeItem);
+            if (auto* e = ap.widget<QDoubleSpinBox>("aseAcqAveragingNumber"))
+                e->setValue(a.averageNumber);
+        }
+    }
+
+    // Status bar: memory use and the spectra count of the last spectra view.
+    if (platform::PanelStatusBar* bar = win.AdvOfficeStatusBar1) {
+        if (bar->panelCount() > 4) {
+            try {
+                bar->setPanelText(4, memoryUseText(platform::GetProcessMemoryUsage()));
+            } catch (const std::exception&) {
+                // Counters unreadable: the panel keeps its last text.
+            }
+        }
+        if (haveView && bar->panelCount() > 0)
+            bar->setPanelText(0, QString::number(s.spectraCount) + " Spectra");
+    }
+}
+
+} // namespace ardeno

@@ -1,0 +1,222 @@
+#include "shell/RibbonStates.h"
+#include "shell/MainWin.h"
+
+#include "acquisition/Measurement.h"
+#include "core/CoreSettings.h"
+#include "core/Options.h"
+#include "platform/ribbon/Ribbon.h"
+#include "platform/ribbon/StatusBar.h"
+#include "platform/ribbon/ViewPager.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+
+#include <map>
+#include <memory>
+
+using namespace ardeno;
+
+TEST(RibbonStates, AxisUnitCommands)
+{
+    const struct {
+        int code;
+        const char* x;
+        const char* y;
+    } cases[] = {
+        {1, "ActionAxistypeX_Wavel_nm", "ActionAxistypeY_Trans_Refl"},
+        {2, "ActionAxistypeX_Wavenumbers", "ActionAxistypeY_Abs_Int"},
+        {3, "ActionAxistypeX_EVolt", "ActionAxistypeY_Epsilon"},
+        {4, "ActionAxistypeX_Wavel_µm", "ActionAxistypeY_logeps"},
+        {5, "ActionAxistypeX_Wavenumbers", "ActionAxistypeY_Abs_Int"}, // Raman shift; intensity
+        {6, "ActionAxistypeX_keV", "ActionAxistypeY_Trans_Refl"},
+        {7, "ActionAxistypeX_THz", nullptr},
+        {8, "ActionAxistypeX_Pixels", nullptr},
+        {9, nullptr, nullptr},
+        {10, nullptr, "ActionAxistypeY_Counts_Sec"},
+        {11, nullptr, nullptr},
+        {12, nullptr, "ActionAxistypeY_Trans_Refl_Proz"},
+        {13, nullptr, "ActionAxistypeY_Trans_Refl_Proz"},
+        {14, nullptr, "ActionAxistypeY_Counts_Sec_mW"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_STREQ(xAxisCommand(c.code), c.x) << c.code;
+        EXPECT_STREQ(yAxisCommand(c.code), c.y) << c.code;
+    }
+    // Counts per second changed to absorbance: only absorbance stays checked.
+    int checked = 0;
+    for (const ItemState& s : axisUnitItemStates(5, 2))
+        if (s.value) {
+            ++checked;
+            EXPECT_TRUE(std::string_view(s.name) == "ActionAxistypeX_Wavenumbers" ||
+                        std::string_view(s.name) == "ActionAxistypeY_Abs_Int")
+                << s.name;
+        }
+    EXPECT_EQ(checked, 2);
+}
+
+namespace {
+std::map<std::pair<std::string, int>, bool> asMap(const std::vector<ItemState>& v)
+{
+    std::map<std::pair<std::string, int>, bool> m;
+    for (const ItemState& s : v)
+        m[{s.name, s.kind}] = s.value;
+    return m;
+}
+} // namespace
+
+TEST(RibbonStates, SpectraViewTable)
+{
+    SpectraViewState s;
+    s.legendResizesChart = false;
+    s.ShiftMode = 2;
+    s.PlotGridType = 1;
+    s.Flipping = true;
+    s.spectraCount = 1;
+    auto m = asMap(spectraViewItemStates(s));
+    EXPECT_TRUE((m[{"ActionMovableLegend", ItemState::Checked}]));
+    EXPECT_TRUE((m[{"ActionScaleShiftYOffset", ItemState::Checked}]));
+    EXPECT_FALSE((m[{"ActionScaleShiftXYOffset", ItemState::Checked}]));
+    EXPECT_TRUE((m[{"ActionGridDotted", ItemState::Checked}]));
+    EXPECT_FALSE((m[{"ActionGridSolid", ItemState::Checked}]));
+    EXPECT_FALSE((m[{"aosbFlipping", ItemState::Visible}])) << "one spectrum cannot flip";
+    s.spectraCount = 2;
+    EXPECT_TRUE((asMap(spectraViewItemStates(s))[{"aosbFlipping", ItemState::Visible}]));
+    s.PlotGridType = 7; // other grid styles leave both items alone
+    EXPECT_EQ(asMap(spectraViewItemStates(s)).count({"ActionGridSolid", ItemState::Checked}), 0u);
+}
+
+TEST(RibbonStates, AcquisitionTable)
+{
+    const struct {
+        int mode;
+        int selection;
+        bool loopTime;
+    } cases[] = {{-1, 0, false}, {1, 1, false}, {2, 2, false}, {3, 3, true}, {4, 4, true}};
+    for (const auto& c : cases) {
+        TMeasurement m;
+        m.AcquisitionMode = c.mode;
+        const AcquisitionStates a = acquisitionStates(m);
+        EXPECT_EQ(a.modeSelection, c.selection) << c.mode;
+        EXPECT_EQ((asMap(a.items)[{"aseAcqLooptime", ItemState::Enabled}]), c.loopTime) << c.mode;
+        EXPECT_EQ(a.deviceTypeText, "no device type selected");
+    }
+}
+
+TEST(RibbonStates, MemoryUseText)
+{
+    EXPECT_EQ(memoryUseText(1024LL * 12345 + 614), "   memory use: 12,345.6 K");
+    EXPECT_EQ(memoryUseText(1024), "   memory use: 1 K");
+    EXPECT_EQ(memoryUseText(1024LL * 1234567), "   memory use: 1,234,567 K");
+}
+
+namespace {
+
+struct RibbonWindow : ::testing::Test {
+    test::ScopedPrompts prompts;
+    std::map<QWidget*, SpectraViewState> states;
+    std::map<QWidget*, std::unique_ptr<TMeasurement>> measurements;
+    std::vector<QWidget*> stopped;
+    std::unique_ptr<TMainWin> win;
+    platform::GlowButton* legend = nullptr;
+    QComboBox* selector = nullptr;
+    QComboBox* mode = nullptr;
+
+    void SetUp() override
+    {
+        initCoreSettings();
+        initOptions();
+        for (int k = 0; k < ViewKind::Count; ++k)
+            pageFrameHooks(k) = {};
+        mainWinCommands() = {};
+        const auto make = [](platform::ViewPage& p, const QString& name, int) {
+            auto* w = new QWidget(&p);
+            w->setObjectName(name);
+            return w;
+        };
+        pageFrameHooks(ViewKind::Spectra).create = make;
+        pageFrameHooks(ViewKind::EEM).create = make;
+        pageFrameHooks(ViewKind::Acquisition).create = [this](platform::ViewPage& p, const QString& name, int n) {
+            auto* f = new QWidget(&p);
+            f->setObjectName(name);
+            (new QWidget(f))->setObjectName("FrameLiveSpectra" + QString::number(n));
+            measurements[f] = std::make_unique<TMeasurement>();
+            return f;
+        };
+        pageFrameHooks(ViewKind::Acquisition).measurement = [this](QWidget* f) { return measurements.at(f).get(); };
+        SpectraViewStateHooks& h = spectraViewStateHooks();
+        h = {};
+        h.read = [this](QWidget* v, SpectraViewState& s) {
+            s = states[v];
+            return true;
+        };
+        h.legendTexts = [this](QWidget* v) {
+            std::vector<QString> t;
+            for (int i = 0; i < states[v].spectraCount; ++i)
+                t.push_back("s" + QString::number(i));
+            return t;
+        };
+        h.stopFlipping = [this](QWidget* v) {
+            stopped.push_back(v);
+            states[v].Flipping = false;
+        };
+        win = std::make_unique<TMainWin>();
+        platform::RibbonGroup* g = win->ribbonPage("atpPlot")->addGroup("atbTest", "Test");
+        legend = g->addGlowButton("agbShowLegend", "Legend", {}, false);
+        selector = g->addDropDown("aocbSpectraList");
+        mode = g->addDropDown("aocbAcquisitionmode");
+        mode->addItems({"single", "continuous", "additive", "burst", "loop"});
+    }
+    void TearDown() override
+    {
+        win.reset();
+        for (int k = 0; k < ViewKind::Count; ++k)
+            pageFrameHooks(k) = {};
+        spectraViewStateHooks() = {};
+    }
+};
+
+} // namespace
+
+TEST_F(RibbonWindow, StatesFollowTheCurrentPageKind)
+{
+    QWidget* first = win->CurrentSpectraFrame;
+    ASSERT_NE(first, nullptr);
+    states[first].legendVisible = true;
+    states[first].spectraCount = 3;
+    states[first].Frame_SpekNummer = 1;
+    win->SetRibbons();
+    EXPECT_TRUE(legend->isDown());
+    EXPECT_EQ(selector->count(), 3);
+    EXPECT_EQ(selector->currentIndex(), 1);
+    EXPECT_EQ(win->AdvOfficeStatusBar1->panelText(0), "3 Spectra");
+    EXPECT_TRUE(win->AdvOfficeStatusBar1->panelText(4).startsWith("   memory use: "));
+
+    // An EEM page: the spectra-view buttons stay, the selector still shows the last view.
+    win->CreateViewPage(ViewKind::EEM);
+    states[first].legendVisible = false;
+    states[first].spectraCount = 2;
+    win->SetRibbons();
+    EXPECT_EQ(win->CurrentPageType, ViewKind::EEM);
+    EXPECT_TRUE(legend->isDown()) << "table of the spectra view skipped";
+    EXPECT_EQ(selector->count(), 2);
+
+    // An acquisition page with mode -1 shows the first mode.
+    platform::ViewPage* acq = win->CreateViewPage(ViewKind::Acquisition);
+    ASSERT_NE(acq, nullptr);
+    mode->setCurrentIndex(3);
+    measurements.begin()->second->AcquisitionMode = -1;
+    win->SetRibbons();
+    EXPECT_EQ(mode->currentIndex(), 0);
+}
+
+TEST_F(RibbonWindow, AViewWithOneSpectrumStopsFlipping)
+{
+    QWidget* view = win->CurrentSpectraFrame;
+    states[view].Flipping = true;
+    states[view].spectraCount = 1;
+    win->SetRibbons();
+    ASSERT_EQ(stopped.size(), 1u);
+    EXPECT_FALSE(states[view].Flipping);
+}
