@@ -1,0 +1,357 @@
+#include "shell/FileOpen.h"
+
+#include "shell/MainWin.h"
+#include "shell/ViewKinds.h"
+
+#include "core/CoreSettings.h"
+#include "core/Errors.h"
+#include "core/Options.h"
+#include "core/Prompts.h"
+#include "core/Numbers.h"
+#include "core/Text.h"
+#include "core/Undo.h"
+#include "core/Utils.h"
+#include "formats/MRUListing.h"
+#include "formats/OpenPipeline.h"
+#include "platform/ribbon/StatusBar.h"
+#include "platform/chart/Chart.h"
+#include "view/SpectraFrame.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+namespace ardeno {
+
+namespace {
+
+constexpr std::string_view ColorTag = "color=";
+
+bool fileExists(const std::string& name)
+{
+    std::error_code ec;
+    return !name.empty() && std::filesystem::is_regular_file(std::filesystem::path(name), ec);
+}
+
+std::string upper(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool isHexColour(std::string_view s)
+{
+    return s.size() == 6 && std::all_of(s.begin(), s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+}
+
+// A case-insensitive glob pattern ("*.csv" -> "*.[cC][sS][vV]") for the file dialog, which
+// matches case-sensitively on Linux.
+QString caseFreePattern(std::string_view pattern)
+{
+    QString out;
+    for (char c : pattern) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (std::isalpha(u))
+            out += QString("[%1%2]").arg(QChar(std::tolower(u))).arg(QChar(std::toupper(u)));
+        else
+            out += QChar(c);
+    }
+    return out;
+}
+
+QString dialogFilter()
+{
+    QStringList entries;
+    for (const FileFilterEntry& e : openDialogFilter()) {
+        QStringList patterns;
+        for (const auto& p : filterPatterns(e.patterns))
+            patterns << caseFreePattern(p);
+        entries << QString::fromUtf8(e.description.data(), static_cast<qsizetype>(e.description.size())) + " (" + patterns.join(' ') + ")";
+    }
+    return entries.join(";;");
+}
+
+QStringList chooseFilesByDialog()
+{
+    QString folder = QString::fromStdString(options().Spektrenordner);
+    if (!QDir(folder).exists())
+        folder.clear();
+    QFileDialog dialog(QApplication::activeWindow(), QObject::tr("Open"), folder, dialogFilter());
+    dialog.setObjectName("OpenSpek");
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setSizeGripEnabled(true);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+void setPanel(TMainWin* win, int panel, const QString& text)
+{
+    if (win && win->AdvOfficeStatusBar1)
+        win->AdvOfficeStatusBar1->setPanelText(panel, text);
+}
+
+bool progressShown(int i, int n)
+{
+    if (n <= 20)
+        return true;
+    if (n <= 100)
+        return i % 5 == 0;
+    return i % 25 == 0;
+}
+
+// Restores the view's updating, its line width and the cursor at the end of a load,
+// whichever way it ends.
+class LoadScope {
+public:
+    explicit LoadScope(TFrameSpectra& view) : view_(view), lineWidth_(view.GlobalLineWidth)
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        view_.BeginUpdate();
+    }
+    ~LoadScope()
+    {
+        view_.EndUpdate();
+        view_.GlobalLineWidth = lineWidth_;
+        QApplication::restoreOverrideCursor();
+    }
+    LoadScope(const LoadScope&) = delete;
+    LoadScope& operator=(const LoadScope&) = delete;
+
+private:
+    TFrameSpectra& view_;
+    int lineWidth_;
+};
+
+} // namespace
+
+FileOpenHooks& fileOpenHooks()
+{
+    static FileOpenHooks hooks;
+    return hooks;
+}
+
+OpenFileEntry parseOpenFileEntry(const std::string& entry, const std::function<TColor(int)>& palette)
+{
+    OpenFileEntry result;
+    const std::string whole{trimBlanks(entry)};
+    const std::size_t tag = entry.find(ColorTag);
+    if (tag == std::string::npos || fileExists(whole)) {
+        result.fileName = whole;
+        return result;
+    }
+    result.fileName = std::string(trimBlanks(std::string_view(entry).substr(0, tag)));
+    const std::string colourText{trimBlanks(std::string_view(entry).substr(tag + ColorTag.size()))};
+    if (colourText.find('#') != std::string::npos) {
+        const std::string hex = colourText.substr(colourText.find('#') + 1);
+        if (isHexColour(hex))
+            result.colour = HexToColor(hex);
+    } else if (IsIntegerText(colourText)) {
+        const long long n = std::strtoll(colourText.c_str(), nullptr, 10);
+        if (n >= 1 && n <= 1'000'000 && palette)
+            result.colour = palette(static_cast<int>(n - 1));
+    }
+    return result;
+}
+
+std::vector<OpenFileEntry> sortedExistingEntries(std::vector<OpenFileEntry> entries)
+{
+    std::erase_if(entries, [](const OpenFileEntry& e) { return !fileExists(e.fileName); });
+    std::stable_sort(entries.begin(), entries.end(), [](const OpenFileEntry& a, const OpenFileEntry& b) {
+        const std::string ua = upper(a.fileName), ub = upper(b.fileName);
+        return ua != ub ? ua < ub : a.fileName < b.fileName;
+    });
+    std::vector<OpenFileEntry> unique;
+    for (OpenFileEntry& e : entries)
+        if (unique.empty() || unique.back().fileName != e.fileName)
+            unique.push_back(std::move(e));
+    return unique;
+}
+
+int displayXTypeOf(int xachse, int currentXTyp)
+{
+    switch (xachse) {
+    case 1: case 2: case 3: case 4: case 6: case 7: case 8:
+        return xachse;
+    case 5:
+        return 2;
+    default:
+        return currentXTyp;
+    }
+}
+
+int displayYTypeOf(int yachse, int currentYTyp)
+{
+    switch (yachse) {
+    case 1: case 6:
+        return 1;
+    case 2: case 5: case 7: case 8: case 9: case 11:
+        return 2;
+    case 3:
+        return 3;
+    case 4:
+        return 4;
+    case 10:
+        return 10;
+    case 12: case 13:
+        return 12;
+    default:
+        return currentYTyp;
+    }
+}
+
+bool fileKeepsOwnColours(const std::string& fileName)
+{
+    const std::string ext = upper(QFileInfo(QString::fromStdString(fileName)).suffix().toStdString());
+    return ext == "TQD" || ext == "QEL" || ext == "SPV";
+}
+
+OpenIntoViewResult openFilesIntoView(TFrameSpectra& view, const std::vector<OpenFileEntry>& entries, TMainWin* win)
+{
+    OpenIntoViewResult result;
+    if (entries.empty())
+        return result;
+    const int c0 = static_cast<int>(view.Spektren.size());
+    // Whether each new record keeps its own colour, by index from c0.
+    std::vector<bool> ownColours;
+    std::string error;
+    {
+        LoadScope scope(view);
+        const int n = static_cast<int>(entries.size());
+        for (int i = 0; i < n; ++i) {
+            const OpenFileEntry& entry = entries[static_cast<std::size_t>(i)];
+            if (win && progressShown(i, n)) {
+                setPanel(win, 1, QString(" Spectrum file %1 of %2").arg(i + 1).arg(n));
+                win->repaint();
+            }
+            options().Spektrenordner = folderOf(entry.fileName);
+            SpekList list;
+            bool readToEnd = true;
+            try {
+                LoadSpectrumListInto(list, entry.fileName);
+            } catch (const std::exception& e) {
+                error = e.what();
+                readToEnd = false;
+            }
+            // The records read before an error stay: they are whole records of the file.
+            const bool own = entry.colour.has_value() || fileKeepsOwnColours(entry.fileName);
+            for (SpekPtr& spek : list) {
+                if (!spek)
+                    continue;
+                if (entry.colour)
+                    spek->Farbe = *entry.colour;
+                view.Spektren.push_back(std::move(spek));
+                ownColours.push_back(own);
+            }
+            if (!readToEnd)
+                break;
+            ++result.filesRead;
+            if (win)
+                win->MRUList.Add(entry.fileName);
+        }
+        const int total = static_cast<int>(view.Spektren.size());
+        result.spectraAdded = total - c0;
+        FileOpenHooks& hooks = fileOpenHooks();
+        const ProgramOptions& o = options();
+        if (o.Plot_FlipThrough_Automatic && total > o.Plot_FlipThrough_Threshold && hooks.startFlipping) {
+            for (int k = c0; k < total; ++k)
+                view.Spektren[static_cast<std::size_t>(k)]->Farbe = view.Farbskala(k);
+            if (view.Flipping && hooks.updateFlipping)
+                hooks.updateFlipping(view);
+            else
+                hooks.startFlipping(view);
+        } else {
+            if (total > 100)
+                view.GlobalLineWidth = 0; // thin pens for the series added now
+            for (int k = c0; k < total; ++k)
+                view.ChartAddSpectrum(view.Spektren[static_cast<std::size_t>(k)].get(),
+                                      ownColours[static_cast<std::size_t>(k - c0)]);
+            if (total > 0) {
+                const Spek_Type& last = *view.Spektren.back();
+                view.Achsen.XTyp = static_cast<std::uint8_t>(displayXTypeOf(last.xachse, view.Achsen.XTyp));
+                view.Achsen.YTyp = static_cast<std::uint8_t>(displayYTypeOf(last.yachse, view.Achsen.YTyp));
+            }
+            view.ReCalcPlotSpectra();
+            view.Frame_SpekNummer = total - 1;
+        }
+    }
+    // After the scope: updating ended, line width restored, cursor normal.
+    const int total = static_cast<int>(view.Spektren.size());
+    setPanel(win, 0, QString(" %1 Spectra").arg(total));
+    setPanel(win, 1, " ");
+    view.Setachsen();
+    if (win)
+        win->SetRibbons();
+    if (c0 == 0 || !view.Zoomed) {
+        view.SpectraChart->resetZoom();
+        view.Zoomed = false;
+    }
+    if (fileOpenHooks().refreshRecentLists)
+        fileOpenHooks().refreshRecentLists();
+    if (!error.empty()) {
+        result.failed = true;
+        prompts().showError(error);
+    }
+    return result;
+}
+
+void ActionFileOpenExecute(TMainWin& win)
+{
+    win.DetectCurrentview();
+    if (win.CurrentPageindex == -1) {
+        win.CreateViewPage(ViewKind::Spectra);
+        win.DetectCurrentview();
+    }
+    const int kind = win.CurrentPageType;
+    if (kind != ViewKind::Spectra && kind != ViewKind::Automation && kind != ViewKind::Acquisition)
+        return;
+    auto* view = qobject_cast<TFrameSpectra*>(win.CurrentSpectraFrame.data());
+    if (!view) {
+        win.path.clear();
+        return;
+    }
+    if (!view->Spektren.empty()) {
+        if (TUndoContainer* undo = fileOpenHooks().undoContainer ? fileOpenHooks().undoContainer(*view) : nullptr)
+            undo->AddUndoItem(view->Spektren, view->Achsen, "open file");
+    }
+
+    // The names: the main window's list, else the dialog.
+    std::vector<OpenFileEntry> entries;
+    const auto palette = [view](int index) { return view->Farbskala(index); };
+    if (win.path.isEmpty()) {
+        const QStringList chosen = fileOpenHooks().chooseFiles ? fileOpenHooks().chooseFiles() : chooseFilesByDialog();
+        for (const QString& name : chosen)
+            entries.push_back({name.toStdString(), std::nullopt});
+    } else {
+        for (const QString& item : win.path)
+            entries.push_back(parseOpenFileEntry(item.toStdString(), palette));
+        win.path.clear();
+    }
+    entries = sortedExistingEntries(std::move(entries));
+
+    QElapsedTimer clock;
+    clock.start();
+    const OpenIntoViewResult result = openFilesIntoView(*view, entries, &win);
+    if (result.failed)
+        return;
+    const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
+    setPanel(&win, 3, "  open file(s): " + QString::fromStdString(FloatToStr(seconds)) + " sec\r\n");
+}
+
+void installFileOpenCommand()
+{
+    mainWinCommands().fileOpen = [] {
+        if (TMainWin* win = MainWin())
+            ActionFileOpenExecute(*win);
+    };
+}
+
+} // namespace ardeno

@@ -1,0 +1,91 @@
+#pragma once
+// File Open: the one road by which spectrum files reach a spectra view interactively (the
+// open dialog, the main window's file list from the command line, a second start's hand-over,
+// dropped files and the recent-files list). Each file is read through the open pipeline, its
+// records are appended to the current spectra view with their series, and the file goes into
+// the recent-files list.
+//
+// A file list inside the program is a list of entries of a file name and an optional colour,
+// never one joined text: file names may contain any character but '/' and NUL.
+
+#include "core/Spectrum.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ardeno {
+
+class TFrameSpectra;
+class TMainWin;
+class TUndoContainer;
+
+// One file to open and the colour its records get (none: the reader's or the palette's).
+struct OpenFileEntry {
+    std::string fileName;
+    std::optional<TColor> colour;
+    friend bool operator==(const OpenFileEntry&, const OpenFileEntry&) = default;
+};
+
+// An entry of the main window's file list: a file name, optionally followed by "color=" and
+// either a palette number n (the view's palette colour n-1) or "#RRGGBB". Blanks around the
+// name are trimmed. An entry that names an existing file as a whole is taken as that file
+// (names may contain "color="). A number below 1 or a colour text that is neither gives no
+// colour. `palette` maps a palette index to its colour.
+OpenFileEntry parseOpenFileEntry(const std::string& entry, const std::function<TColor(int)>& palette);
+
+// The names to load: entries whose file exists, ascending without regard to case (names that
+// differ only in case both stay, in a fixed order), each file name once.
+std::vector<OpenFileEntry> sortedExistingEntries(std::vector<OpenFileEntry> entries);
+
+// The display axis types that follow a record's units (XTyp from xachse, YTyp from yachse);
+// codes without a display type leave the present one.
+int displayXTypeOf(int xachse, int currentXTyp);
+int displayYTypeOf(int yachse, int currentYTyp);
+
+// Whether a file's records carry their own colours (the own and Morlix32 list files).
+bool fileKeepsOwnColours(const std::string& fileName);
+
+// What File Open needs of parts wired in elsewhere. Missing hooks are skipped.
+struct FileOpenHooks {
+    // The open dialog: the chosen names, empty when cancelled. Default: a multi-select
+    // file dialog in the spectra folder with the program's open filter.
+    std::function<QStringList()> chooseFiles;
+    // The undo container of a spectra view.
+    std::function<TUndoContainer*(TFrameSpectra& view)> undoContainer;
+    // Flip-through: starts it on the view (the flip-through command), or updates it when
+    // the view already flips. Without startFlipping the new spectra get series instead.
+    std::function<void(TFrameSpectra& view)> startFlipping;
+    std::function<void(TFrameSpectra& view)> updateFlipping;
+    // Refreshes the backstage's recent-files and recent-folders lists.
+    std::function<void()> refreshRecentLists;
+};
+FileOpenHooks& fileOpenHooks();
+
+// What one load into a view did.
+struct OpenIntoViewResult {
+    int filesRead = 0;     // files read to their end
+    int spectraAdded = 0;  // records appended to the view
+    bool failed = false;   // a reader raised an error (already shown to the user)
+};
+
+// Loads the entries in order into the view (records appended, colours set, series added or
+// flip-through started, display axis types from the last record) and records each file read
+// in win's recent-files list. A reader's error ends the load: the records read before it keep
+// their place and get their series, the error is shown, and later files are not read. The
+// view's updating, line width and the cursor are restored whatever happens. Status panels and
+// the spectra folder are set when win is given.
+OpenIntoViewResult openFilesIntoView(TFrameSpectra& view, const std::vector<OpenFileEntry>& entries, TMainWin* win);
+
+// The File Open command (ActionFileOpen, "Open..."): works on the main window's current
+// spectra view (creating a spectra page when there is none), takes the names from
+// TMainWin::path (and empties it) or else from the open dialog.
+void ActionFileOpenExecute(TMainWin& win);
+
+// Wires the command into the main window's fileOpen hook.
+void installFileOpenCommand();
+
+} // namespace ardeno
