@@ -319,8 +319,8 @@ void ActionFileOpenExecute(TMainWin& win)
         return;
     }
     if (!view->Spektren.empty()) {
-        if (TUndoContainer* undo = fileOpenHooks().undoContainer ? fileOpenHooks().undoContainer(*view) : nullptr)
-            undo->AddUndoItem(view->Spektren, view->Achsen, "open file");
+        if (view->UndoContainer)
+            view->UndoContainer->AddUndoItem(view->Spektren, view->Achsen, "open file");
     }
 
     // The names: the main window's list, else the dialog.

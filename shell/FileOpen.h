@@ -21,7 +21,6 @@ namespace ardeno {
 
 class TFrameSpectra;
 class TMainWin;
-class TUndoContainer;
 
 // One file to open and the colour its records get (none: the reader's or the palette's).
 struct OpenFileEntry {
@@ -54,8 +53,6 @@ struct FileOpenHooks {
     // The open dialog: the chosen names, empty when cancelled. Default: a multi-select
     // file dialog in the spectra folder with the program's open filter.
     std::function<QStringList()> chooseFiles;
-    // The undo container of a spectra view.
-    std::function<TUndoContainer*(TFrameSpectra& view)> undoContainer;
     // Flip-through: starts it on the view (the flip-through command), or updates it when
     // the view already flips. Without startFlipping the new spectra get series instead.
     std::function<void(TFrameSpectra& view)> startFlipping;
