@@ -1,6 +1,7 @@
 #include "core/Arithmetic.h"
 #include "core/Averaging.h"
 
+#include "support/Records.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -9,17 +10,10 @@
 #include <functional>
 
 using namespace ardeno;
+using ardeno::test::axes;
 using ardeno::test::ScopedPrompts;
 
 namespace {
-Achsdata axes(int x, int y)
-{
-    Achsdata a;
-    a.XTyp = static_cast<std::uint8_t>(x);
-    a.YTyp = static_cast<std::uint8_t>(y);
-    return a;
-}
-
 // A record on StartX + i * dX, i = 0 .. n-1, with y = f(x) in its own units.
 SpekPtr sampled(int xachse, double startX, double dX, int n, const std::function<double(double)>& f)
 {

@@ -1,6 +1,7 @@
 #include "core/AxisTransforms.h"
 #include "core/Options.h"
 
+#include "support/Records.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -9,30 +10,11 @@
 #include <numeric>
 
 using namespace ardeno;
+using ardeno::test::axes;
+using ardeno::test::record;
 using ardeno::test::ScopedPrompts;
 
 namespace {
-Achsdata axes(int x, int y)
-{
-    Achsdata a;
-    a.XTyp = static_cast<std::uint8_t>(x);
-    a.YTyp = static_cast<std::uint8_t>(y);
-    return a;
-}
-
-SpekPtr record(int xachse, int yachse, double startX, double dX, std::vector<double> y)
-{
-    SpekPtr s = NewSpek();
-    s->Text1 = "sample";
-    s->xachse = xachse;
-    s->yachse = yachse;
-    s->StartX = startX;
-    s->dX = dX;
-    s->OrdinatenWerte = std::move(y);
-    s->AnzahlWerte = static_cast<std::int32_t>(s->OrdinatenWerte.size());
-    return s;
-}
-
 // 1 + 0.5 sin(x / 37) on 250 .. 950 nm in steps of 0.5 nm.
 SpekPtr sineRecord()
 {

@@ -1,6 +1,7 @@
 #include "core/Corrections.h"
 #include "core/Options.h"
 
+#include "support/Records.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -8,30 +9,11 @@
 #include <cmath>
 
 using namespace ardeno;
+using ardeno::test::axes;
+using ardeno::test::record;
 using ardeno::test::ScopedPrompts;
 
 namespace {
-Achsdata axes(int x, int y)
-{
-    Achsdata a;
-    a.XTyp = static_cast<std::uint8_t>(x);
-    a.YTyp = static_cast<std::uint8_t>(y);
-    return a;
-}
-
-SpekPtr record(int xachse, int yachse, double startX, double dX, std::vector<double> y)
-{
-    SpekPtr s = NewSpek();
-    s->Text1 = "sample";
-    s->xachse = xachse;
-    s->yachse = yachse;
-    s->StartX = startX;
-    s->dX = dX;
-    s->OrdinatenWerte = std::move(y);
-    s->AnzahlWerte = static_cast<std::int32_t>(s->OrdinatenWerte.size());
-    return s;
-}
-
 // A transmittance or reflectance record holding the given fractions in stored form.
 SpekPtr fractions(int yachse, std::vector<double> r)
 {

@@ -2,12 +2,15 @@
 #include "core/Random.h"
 #include "core/Spikes.h"
 
+#include "support/Records.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
 using namespace ardeno;
+using ardeno::test::axes;
 
 namespace {
 // A Raman-like spectrum: two broad bands on a sloping baseline with unit noise.
@@ -150,13 +153,6 @@ SpekPtr countsRecord(const std::vector<double>& y)
     return s;
 }
 
-Achsdata axes(int x, int y)
-{
-    Achsdata a;
-    a.XTyp = static_cast<std::uint8_t>(x);
-    a.YTyp = static_cast<std::uint8_t>(y);
-    return a;
-}
 } // namespace
 
 TEST(RemoveSpikes, ReplacesTheSpikeOfARecordAndNamesTheResult)
