@@ -1,0 +1,86 @@
+// Opening 1,000 delimited-text files of 2,000 points each into one spectra view, as File
+// Open does for a multi-selection (records, series, display types, one update bracket).
+// Goal: under 2 seconds. Reports the process's peak resident memory (peak_rss_MB).
+
+#include "core/CoreSettings.h"
+#include "core/Options.h"
+#include "shell/FileOpen.h"
+#include "view/SpectraFrame.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace ardeno;
+
+namespace {
+
+void ensureApp()
+{
+    if (QApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "ardeno_bench";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication a(argc, argv);
+}
+
+std::vector<OpenFileEntry> writeCsvFiles(const std::string& dir, int files, int points)
+{
+    std::vector<OpenFileEntry> entries;
+    std::string text;
+    for (int f = 0; f < files; ++f) {
+        text.clear();
+        char line[64];
+        for (int i = 0; i < points; ++i) {
+            const int n = std::snprintf(line, sizeof line, "%.2f,%.6f\n", 400.0 + 0.25 * i, 0.5 + 0.001 * ((i * 7 + f) % 997));
+            text.append(line, static_cast<std::size_t>(n));
+        }
+        char fileName[32];
+        std::snprintf(fileName, sizeof fileName, "s%04d.csv", f);
+        std::ofstream(dir + fileName, std::ios::binary) << text;
+        entries.push_back({dir + fileName, std::nullopt});
+    }
+    return entries;
+}
+
+void BM_FileOpenThousandCsv(benchmark::State& state)
+{
+    ensureApp();
+    initCoreSettings();
+    initOptions();
+    options().Plot_FlipThrough_Automatic = false; // every file gets its series
+    QTemporaryDir tmp;
+    const auto entries = writeCsvFiles(tmp.path().toStdString() + "/", 1000, 2000);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto view = std::make_unique<TFrameSpectra>();
+        view->resize(800, 600);
+        view->InitialConfigure();
+        state.ResumeTiming();
+        const OpenIntoViewResult r = openFilesIntoView(*view, entries, nullptr);
+        benchmark::DoNotOptimize(r.spectraAdded);
+        state.PauseTiming();
+        if (r.spectraAdded != 1000)
+            state.SkipWithError("not every file was read");
+        view.reset();
+        state.ResumeTiming();
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+BENCHMARK(BM_FileOpenThousandCsv)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
