@@ -1,4 +1,5 @@
 #include "view/SpectraFrame.h"
+#include "view/PeakLabels.h"
 
 #include "view/Palettes.h"
 
@@ -358,10 +359,13 @@ void TFrameSpectra::ReCalcPlotSpectra()
             return;
         for (int i = FlipStart - 1; i <= FlipEnd - 1; ++i)
             CalcPlotKurve(i);
-        return;
+    } else {
+        for (int i = 0; i < static_cast<int>(Spektren.size()); ++i)
+            CalcPlotKurve(i);
     }
-    for (int i = 0; i < static_cast<int>(Spektren.size()); ++i)
-        CalcPlotKurve(i);
+    // The peak-label step of the recomputed curves, once for all series.
+    if (PeakLabels_an)
+        UpdatePeakLabelMarks(*this);
 }
 
 void TFrameSpectra::UpdateChartLegende(int SpekNummer)

@@ -75,6 +75,14 @@ TEST_F(LabelView, OnlyTheLabelledSpectrumShowsItsPeaks)
     EXPECT_FALSE(series(1).marks.visible);
 }
 
+TEST_F(LabelView, RecomputingTheCurvesLabelsThem)
+{
+    view->PeakLabels_an = true;
+    view->ReCalcPlotSpectra();
+    ASSERT_TRUE(series(1).marks.visible);
+    EXPECT_EQ(series(1).markTexts.size(), 2u);
+}
+
 TEST_F(LabelView, ManualLabelsComeFromTheRecordAndAreFilledOnce)
 {
     view->PeakLabels_an = true;
