@@ -32,6 +32,7 @@ void installViewFrames()
 {
     static MainWinSpectraHost host;
     setSpectraViewHost(&host);
+    installSpectraViewHooks();
 
     PageFrameHooks& s = pageFrameHooks(ViewKind::Spectra);
     s.create = [](platform::ViewPage& page, const QString& name, int) -> QWidget* {

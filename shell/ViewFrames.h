@@ -9,6 +9,10 @@ class TFrameSpectra;
 // window's answers to the spectra views. The program calls it before the main window.
 void installViewFrames();
 
+// What the command catalogue and the ribbon states read of and do to spectra views
+// (installViewFrames calls it).
+void installSpectraViewHooks();
+
 // The current spectra view of the main window, or null.
 TFrameSpectra* CurrentSpectraView();
 
