@@ -8,6 +8,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/ribbon/AppStyle.h"
 #include "shell/AcquisitionPages.h"
+#include "shell/FileOpen.h"
 #include "shell/MainWin.h"
 #include "shell/Startup.h"
 #include "shell/ViewFrames.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
 
     installViewFrames();
     installAcquisitionPageHooks();
+    installFileOpenCommand();
 
     // 7: the main window is the application's main form; closing it ends the program.
     TMainWin window(commandLine);

@@ -68,6 +68,7 @@ struct CommandDef {
 // A registration file's entry point: appends the commands of one ribbon page.
 using CommandRegistrar = void (*)(std::vector<CommandDef>&);
 void registerPlotCommands(std::vector<CommandDef>& commands);
+void registerFileCommands(std::vector<CommandDef>& commands);
 
 // What commands need of a spectra view. The spectra view fills these in; a command that
 // needs a missing hook is not offered.

@@ -18,6 +18,7 @@
 #include "platform/ribbon/ViewPager.h"
 #include "view/SpectraFrame.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDropEvent>
@@ -126,6 +127,7 @@ void TMainWin::buildRibbon()
     connect(aocb_AppStyle, &QComboBox::activated, this, [this](int index) { ChangeAppStyle(index); });
 
     FileMenuFrame = new platform::Backstage("FileMenuFrame", this);
+    FileMenuFrame->addItem(1, "Open spectral file");
     FileMenuFrame->addItem(0, "Exit");
     connect(AdvToolBarPager1, &platform::Ribbon::applicationButtonClicked, FileMenuFrame,
             &platform::Backstage::openOver);
@@ -133,6 +135,10 @@ void TMainWin::buildRibbon()
         if (tag == 0) {
             FileMenuFrame->closeBackstage();
             close();
+        } else if (tag == 1) {
+            FileMenuFrame->closeBackstage();
+            if (auto* open = findChild<QAction*>("ActionFileOpen"))
+                open->trigger();
         }
     });
 }
