@@ -3,6 +3,8 @@
 
 #include "core/Axes.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -17,20 +19,12 @@ constexpr int kPoints = 10000;
 const SpekList& spectra()
 {
     static const SpekList list = [] {
-        SpekList l;
-        for (int s = 0; s < kSpectra; ++s) {
-            SpekPtr p = NewSpek();
-            p->xachse = xunit::Nanometer;
-            p->yachse = yunit::Absorbance;
-            p->StartX = 200 + s * 0.01;
-            p->dX = 0.08;
-            p->OrdinatenWerte.resize(kPoints);
-            for (int i = 0; i < kPoints; ++i)
-                p->OrdinatenWerte[static_cast<std::size_t>(i)] = 0.001 * ((i + s) % 2000);
-            p->AnzahlWerte = kPoints;
-            p->Konzentration = 1e-4;
-            p->BelichtungsZeit = 100;
-            l.push_back(std::move(p));
+        SpekList l = bench::makeSpectra(kSpectra, kPoints, 200, 0.08,
+                                        [](int s, int i) { return 0.001 * ((i + s) % 2000); });
+        for (std::size_t s = 0; s < l.size(); ++s) {
+            l[s]->StartX = 200 + static_cast<double>(s) * 0.01;
+            l[s]->Konzentration = 1e-4;
+            l[s]->BelichtungsZeit = 100;
         }
         return l;
     }();

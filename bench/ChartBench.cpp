@@ -5,6 +5,8 @@
 #include "platform/chart/Canvas.h"
 #include "platform/chart/Chart.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -18,20 +20,9 @@ using namespace ardeno::platform::chart;
 
 namespace {
 
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "ardeno_bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication a(argc, argv);
-    return a;
-}
-
 std::unique_ptr<Chart> spectraChart(int spectra, int points)
 {
-    app();
+    ardeno::bench::application();
     auto chart = std::make_unique<Chart>();
     chart->legend().visible = false;
     for (int s = 0; s < spectra; ++s) {

@@ -10,6 +10,8 @@
 #include "core/Axes.h"
 #include "core/Options.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -56,20 +58,9 @@ const SpekList& spectra()
     return list;
 }
 
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication a(argc, argv);
-    return a;
-}
-
 void FlipOneWindowStep(benchmark::State& state)
 {
-    app();
+    ardeno::bench::application();
     const SpekList& list = spectra();
     Achsdata achsen;
     TAwSlider slider;

@@ -9,6 +9,8 @@
 #include "platform/ribbon/Ribbon.h"
 #include "platform/ribbon/ViewPager.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -20,20 +22,9 @@ using namespace ardeno;
 
 namespace {
 
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "ardeno_bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication a(argc, argv);
-    return a;
-}
-
 void BM_SetRibbons10000Spectra(benchmark::State& state)
 {
-    app();
+    ardeno::bench::application();
     initCoreSettings();
     initOptions();
     const int n = 10000;

@@ -8,6 +8,8 @@
 #include "core/Options.h"
 #include "core/Smoothing.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -23,25 +25,10 @@ constexpr int kPoints = 4096;
 // Peaks over a slow wave, a little ripple; the same formula as the Python script.
 const SpekList& spectra()
 {
-    static const SpekList list = [] {
-        SpekList l;
-        for (int s = 0; s < kSpectra; ++s) {
-            SpekPtr p = NewSpek();
-            p->xachse = xunit::Nanometer;
-            p->yachse = yunit::Absorbance;
-            p->StartX = 200;
-            p->dX = 0.25;
-            p->OrdinatenWerte.resize(kPoints);
-            for (int i = 0; i < kPoints; ++i) {
-                const double peak = (i - 400.0 - s) / 15.0;
-                p->OrdinatenWerte[static_cast<std::size_t>(i)] =
-                    0.5 + 0.3 * std::sin(i / 70.0 + s) + std::exp(-peak * peak) + 0.02 * std::sin(i * 1.7 + s * 0.3);
-            }
-            p->AnzahlWerte = kPoints;
-            l.push_back(std::move(p));
-        }
-        return l;
-    }();
+    static const SpekList list = bench::makeSpectra(kSpectra, kPoints, 200, 0.25, [](int s, int i) {
+        const double peak = (i - 400.0 - s) / 15.0;
+        return 0.5 + 0.3 * std::sin(i / 70.0 + s) + std::exp(-peak * peak) + 0.02 * std::sin(i * 1.7 + s * 0.3);
+    });
     return list;
 }
 

@@ -4,6 +4,8 @@
 #include "core/Statistics.h"
 #include "core/Undo.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -19,29 +21,15 @@ constexpr int kPoints = 4096;
 // Spectra with a dozen bands of different widths on a sloping baseline, plus a ripple.
 const SpekList& spectra()
 {
-    static const SpekList list = [] {
-        SpekList l;
-        for (int s = 0; s < kSpectra; ++s) {
-            SpekPtr p = NewSpek();
-            p->xachse = xunit::Nanometer;
-            p->yachse = yunit::Absorbance;
-            p->StartX = 200;
-            p->dX = 0.2;
-            p->OrdinatenWerte.resize(kPoints);
-            for (int i = 0; i < kPoints; ++i) {
-                double y = 0.05 + i * 1e-5 + 0.002 * std::sin(i * 0.7 + s);
-                for (int b = 0; b < 12; ++b) {
-                    const double centre = 150 + b * 320 + (s % 7) * 3;
-                    const double width = 4 + 3 * b;
-                    y += (0.3 + 0.05 * b) * std::exp(-0.5 * std::pow((i - centre) / width, 2));
-                }
-                p->OrdinatenWerte[static_cast<std::size_t>(i)] = y;
-            }
-            p->AnzahlWerte = kPoints;
-            l.push_back(std::move(p));
+    static const SpekList list = bench::makeSpectra(kSpectra, kPoints, 200, 0.2, [](int s, int i) {
+        double y = 0.05 + i * 1e-5 + 0.002 * std::sin(i * 0.7 + s);
+        for (int b = 0; b < 12; ++b) {
+            const double centre = 150 + b * 320 + (s % 7) * 3;
+            const double width = 4 + 3 * b;
+            y += (0.3 + 0.05 * b) * std::exp(-0.5 * std::pow((i - centre) / width, 2));
         }
-        return l;
-    }();
+        return y;
+    });
     return list;
 }
 
