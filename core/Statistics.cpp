@@ -215,8 +215,20 @@ double MeanYInPixelRange(const Spek_Type& spek, const Achsdata& achsen, double a
     double lo = std::nearbyint(a), hi = std::nearbyint(b);
     OrderPairDouble(lo, hi);
     const AxisConverter conv(spek, achsen);
+    // Beyond half a point outside the record every value reads 0, so the walk covers only
+    // the window's part inside the record's extent: a window of any width (1e300 from a
+    // damaged file, or bounds where ++x no longer moves) ends, and the mean is unchanged.
+    double e1 = conv.x(-1), e2 = conv.x(static_cast<int>(spek.OrdinatenWerte.size()));
+    OrderPairDouble(e1, e2);
+    double from = lo, to = hi;
+    if (std::isfinite(e1) && std::isfinite(e2)) {
+        from = std::max(lo, std::floor(e1));
+        to = std::min(hi, std::ceil(e2));
+    }
+    if (!(to >= from) || to - from > MaxWalkSteps)
+        return 0;
     double sum = 0;
-    for (double x = lo; x <= hi; ++x)
+    for (double x = from; x <= to; ++x)
         sum += conv.yAtX(x);
     return sum / (hi - lo + 1);
 }

@@ -125,25 +125,11 @@ double patternScore(const PeakPattern& s, const PeakPattern& r, bool heights)
     return sum / static_cast<double>(std::max(s.x.size(), r.x.size()));
 }
 
-// MeanYInPixelRange walks every whole x of the window. A window far wider than any spectrum
-// (a damaged definition may hold 1e300) is cut to the spectrum's extent, outside which the
-// values read 0, and the sum divided by the whole window's count as before.
+// The mean over a window; MeanYInPixelRange walks only the window's part inside the
+// spectrum, so a damaged window of any width ends.
 double windowMean(const Spek_Type& s, const Achsdata& axes, double a, double b)
 {
-    constexpr double MaxWalk = 1e6;
-    if (!std::isfinite(a) || !std::isfinite(b))
-        return 0.0;
-    double lo = std::nearbyint(a), hi = std::nearbyint(b);
-    OrderPairDouble(lo, hi);
-    if (hi - lo <= MaxWalk)
-        return MeanYInPixelRange(s, axes, lo, hi);
-    const AxisConverter conv(s, axes);
-    double e1 = conv.x(-1), e2 = conv.x(pointCount(s));
-    OrderPairDouble(e1, e2);
-    const double cutLo = std::max(lo, std::floor(e1)), cutHi = std::min(hi, std::ceil(e2));
-    if (!(cutHi >= cutLo) || cutHi - cutLo > MaxWalk)
-        return 0.0;
-    return MeanYInPixelRange(s, axes, cutLo, cutHi) * ((cutHi - cutLo + 1) / (hi - lo + 1));
+    return MeanYInPixelRange(s, axes, a, b);
 }
 
 // The single value of search types 3 to 11.

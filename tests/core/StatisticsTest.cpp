@@ -135,6 +135,10 @@ TEST(RangeMeasures, MeanOverWholeDisplayXValues)
     EXPECT_DOUBLE_EQ(MeanYInPixelRange(*s, axes(2, xunit::Pixel), 6.4, 2.5), 40); // 2 .. 6 (2.5 rounds to even)
     EXPECT_DOUBLE_EQ(MeanYInPixelRange(*s, axes(2, xunit::Pixel), 8, 11), (80 + 90) / 4.0); // beyond: 0
     EXPECT_EQ(MeanYInPixelRange(*s, axes(2, xunit::Pixel), std::nan(""), 3), 0);
+    // Windows far wider than the record end and keep the mean over the whole window.
+    EXPECT_DOUBLE_EQ(MeanYInPixelRange(*s, axes(2, xunit::Pixel), -1e300, 1e300), 450 / 2e300);
+    EXPECT_DOUBLE_EQ(MeanYInPixelRange(*s, axes(2, xunit::Pixel), 0, 1e9), 450 / (1e9 + 1));
+    EXPECT_EQ(MeanYInPixelRange(*s, axes(2, xunit::Pixel), 9007199254740992.0, 9007199254741002.0), 0);
 }
 
 TEST(AreaUnderCurve, SumsRectanglesFromTheLowerEnd)
