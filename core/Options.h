@@ -101,7 +101,7 @@ struct ProgramOptions {
 
     // File. The four folders have no trailing '/'.
     std::string Spektrenordner; // folder proposed by the open dialogs
-    std::string Speicherordner; // folder proposed by the save dialogs (the design's DataFolder)
+    std::string Speicherordner; // folder proposed by the save dialogs (the user's Data folder)
     int ASCII_Schrittweite = 1; // DAT export x step: 0 fixed, 1 variable (smallest), 2 variable (biggest)
     std::string KorrSpekOrdner;
     std::string LampSpekOrdner;
