@@ -1,5 +1,6 @@
 #include "acquisition/AcquisitionFrame.h"
 
+#include "core/EventPump.h"
 #include "core/Prompts.h"
 #include "platform/VendorLibrary.h"
 #include "view/SpectraFrame.h"
@@ -7,17 +8,10 @@
 #include <QApplication>
 #include <QVBoxLayout>
 
-#include <chrono>
 
 namespace ardeno {
 
 namespace {
-double tickCountMs()
-{
-    using namespace std::chrono;
-    return static_cast<double>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
 // Hourglass cursor for the duration of a device call.
 class BusyCursor {
 public:
@@ -101,7 +95,7 @@ bool TFrameAcquisition::AcquireOnce()
     TMeasurement& m = *Measurement;
     if (m.SelectedDevices.empty())
         return false;
-    m.FirstTickCount = tickCountMs();
+    m.FirstTickCount = TickCountMs();
     m.Acquiring = true;
     bool ok = true;
     for (std::size_t k = 0; k < m.SelectedDevices.size(); ++k) {

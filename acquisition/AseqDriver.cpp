@@ -51,12 +51,6 @@ using SetParamsFn = int (*)(std::uint16_t, std::uint16_t, std::uint8_t, std::uin
 using StatusFn = int (*)(std::uint16_t*, std::uint16_t*);
 using FrameFn = int (*)(std::uint16_t*, std::uint16_t);
 
-double tickCountMs()
-{
-    using namespace std::chrono;
-    return static_cast<double>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
 } // namespace
 
 AseqDriver& aseqDriver()
@@ -110,8 +104,13 @@ void AseqDriver::AseqGetDeviceList(std::vector<std::string>& deviceList)
     for (int d = 0; d < AseqDeviceCount; ++d) {
         std::uint8_t identity[18] = {};
         readFlash(identity, 0, sizeof identity);
-        const std::string s = cp1252ToUtf8(std::string(reinterpret_cast<const char*>(identity), 18));
-        std::string entry = s.substr(0, 3) + "  s/n: " + (s.size() >= 16 ? s.substr(12, 4) : std::string());
+        // Model in bytes 1..3, serial number in bytes 13..16; the device pads with zeros.
+        const std::string raw(reinterpret_cast<const char*>(identity), sizeof identity);
+        const auto field = [&raw](std::size_t at, std::size_t n) {
+            const std::string f = raw.substr(at, n);
+            return cp1252ToUtf8(f.substr(0, f.find('\0')));
+        };
+        std::string entry = field(0, 3) + "  s/n: " + field(12, 4);
         if (coreSettings().EditionVariant != edition::Brimwell)
             entry = "ASEQ " + entry;
         deviceList.push_back(entry);
@@ -233,13 +232,13 @@ bool AseqDriver::AseqGetSpectrum(Spek_Type& spek, int deviceIndex, const Acquisi
         AseqSetParameters(deviceIndex, context);
     const int e = AseqExposures[k];
     const int waitStep = static_cast<int>(std::ceil(e / 5.0)) + 1;
-    const double zeit = (tickCountMs() - context.FirstTickCount) / 1000.0;
+    const double zeit = (TickCountMs() - context.FirstTickCount) / 1000.0;
 
     lib_->function<IntFn>(Trigger)();
     auto status = lib_->function<StatusFn>(Status);
     // Bounded wait: the exposure of every scan plus a generous margin.
     const int scans = context.Averaging ? std::max(context.AverageNumber, 1) : 1;
-    const double deadline = tickCountMs() + static_cast<double>(e) * scans * 1.5 + 3000.0;
+    const double deadline = TickCountMs() + static_cast<double>(e) * scans * 1.5 + 3000.0;
     int errors = 0;
     bool ready = false;
     while (!ready) {
@@ -256,7 +255,7 @@ bool AseqDriver::AseqGetSpectrum(Spek_Type& spek, int deviceIndex, const Acquisi
             }
             continue;
         }
-        if (tickCountMs() > deadline) {
+        if (TickCountMs() > deadline) {
             ShowMessage(TimeoutText);
             return false;
         }

@@ -11,6 +11,12 @@ EventPump& eventPump()
     return pump;
 }
 
+double TickCountMs()
+{
+    using namespace std::chrono;
+    return static_cast<double>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
 void Delay(int ms)
 {
     if (ms <= 0)

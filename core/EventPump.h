@@ -16,6 +16,9 @@ struct EventPump {
 
 EventPump& eventPump();
 
+// Milliseconds of a monotonic clock (acquisition start times, device time-outs).
+double TickCountMs();
+
 // Waits ms milliseconds while events are dispatched; Delay(0) returns at once.
 void Delay(int ms);
 // Dispatches pending events, if a pump is installed.

@@ -125,13 +125,6 @@ double patternScore(const PeakPattern& s, const PeakPattern& r, bool heights)
     return sum / static_cast<double>(std::max(s.x.size(), r.x.size()));
 }
 
-// The mean over a window; MeanYInPixelRange walks only the window's part inside the
-// spectrum, so a damaged window of any width ends.
-double windowMean(const Spek_Type& s, const Achsdata& axes, double a, double b)
-{
-    return MeanYInPixelRange(s, axes, a, b);
-}
-
 // The single value of search types 3 to 11.
 double searchValue(int type, const Spek_Type& s, const Achsdata& axes, const SearchWindows& w)
 {
@@ -154,7 +147,7 @@ double searchValue(int type, const Spek_Type& s, const Achsdata& axes, const Sea
                          std::fabs(StrongestMinimumPosition(s, axes, w.lo2, w.hi2)));
     case searchtype::AverageRatio: {
         const double b = ratioBase();
-        return SafeDiv(windowMean(s, axes, w.lo1, w.hi1) - b, windowMean(s, axes, w.lo2, w.hi2) - b);
+        return SafeDiv(MeanYInPixelRange(s, axes, w.lo1, w.hi1) - b, MeanYInPixelRange(s, axes, w.lo2, w.hi2) - b);
     }
     case searchtype::MaximumRatio: {
         const double b = ratioBase();
