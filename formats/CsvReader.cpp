@@ -1,6 +1,7 @@
 #include "formats/CsvReader.h"
 
 #include "formats/ReaderSteps.h"
+#include "formats/TitleKeywords.h"
 
 #include <core/CoreSettings.h>
 #include <core/Errors.h>
@@ -30,26 +31,9 @@ constexpr int MaxColumns = 5000;
 
 enum class Order { Pairs, SharedX };
 
-bool contains(std::string_view s, std::string_view word)
-{
-    return s.find(word) != std::string_view::npos;
-}
-
-// The whole (prepared) title inside a keyword text: matches whole keywords and their parts.
-bool titleWithin(std::string_view title, std::string_view keywords)
-{
-    return !title.empty() && contains(keywords, title);
-}
-
-std::string withoutChars(std::string_view s, std::string_view drop)
-{
-    std::string out;
-    out.reserve(s.size());
-    for (char c : s)
-        if (drop.find(c) == std::string_view::npos)
-            out += c;
-    return out;
-}
+using titlekeys::contains;
+using titlekeys::titleWithin;
+using titlekeys::withoutChars;
 
 // Header words are compared with these characters removed.
 constexpr std::string_view HeaderNoise = std::string_view("/\\ -_\"\t", 7);
@@ -220,17 +204,7 @@ void applyYTitle(Spek_Type& spek, const std::string& t)
         if (contains(t, keyword))
             spek.yachse = code;
     };
-    within(" TRANSMISSION TRANSMITTANCE TRANS.", yunit::Transmittance);
-    within(" %T T% %TR TR% ", yunit::TransmittancePercent);
-    within(" REFLEKTION REFLECTION REFLECTANCE REFL.", yunit::Reflectance);
-    within(" %R R% ", yunit::ReflectancePercent);
-    within(" INT. REL. INT. RELATIVE INTENSITAET INTENSITäT RELATIVE INTENSITY ", yunit::Intensity);
-    within(" COUNTSS COUNTSSEC COUNTSECOND COUNTSSECOND ", yunit::CountsPerSecond);
-    within(" COUNTS ", yunit::Counts);
-    within(" AU A.U. A. U. ARBITRARY UNITS ", yunit::ArbitraryUnits);
-    within(" LOG(1R) ", yunit::Log1R);
-    within(" KM KUBELKA MUNK KUBELKAMUNK ", yunit::KubelkaMunk);
-    within(" A ABS ABS. ABSORBANCE EXTINKTION EXT. ", yunit::Absorbance);
+    titlekeys::applyYTitleWithinRows(spek, t);
     word("ABSORBANCE", yunit::Absorbance);
     word("ABSORPTION", yunit::Absorbance);
     word("REFLECTANCE", yunit::Reflectance);
@@ -283,17 +257,16 @@ void applyXTitle(Spek_Type& spek, const std::string& t)
     word("EV", xunit::ElectronVolt);
     word("KEV", xunit::KiloElectronVolt);
     word("THZ", xunit::TeraHertz);
-    within(" WAVELENGTH [µM] (µM) WELLENLAENGEN WELLENLÄNGE MIKROMETERS MICROMETRE MICROMETRES MICROMETERS MICRONS",
-           xunit::Micrometer);
-    within(" WAVELENGTH [NM] (NM) WELLENLAENGEN WELLENLÄNGE NANOMETERS NANOMETRE", xunit::Nanometer);
-    within(" WAVENUMBERS 1/CM WELLENZAHLEN CM-1 CM^-1 ", xunit::Wavenumber);
+    within(titlekeys::XMicrometreTitles, xunit::Micrometer);
+    within(titlekeys::XNanometreTitles, xunit::Nanometer);
+    within(titlekeys::XWavenumberTitles, xunit::Wavenumber);
     if (titleWithin(t, " RAMANSHIFT 1/CM RAMAN SHIFT RAMANSHIFT CM^-1")) {
         spek.xachse = xunit::RamanShift;
         spek.Methode = method::Raman;
     }
-    within(" EV ELECTRONVOLT ELEKTRONENVOLT ", xunit::ElectronVolt);
-    within(" KEV KILOELECTRONVOLT KILOELEKTRONENVOLT ", xunit::KiloElectronVolt);
-    within(" THZ TERAHERTZ TERAHERZ ", xunit::TeraHertz);
+    within(titlekeys::XElectronVoltTitles, xunit::ElectronVolt);
+    within(titlekeys::XKiloElectronVoltTitles, xunit::KiloElectronVolt);
+    within(titlekeys::XTeraHertzTitles, xunit::TeraHertz);
     if (contains(t, "RAMAN")) {
         spek.xachse = xunit::RamanShift;
         spek.Methode = method::Raman;
