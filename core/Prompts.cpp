@@ -7,6 +7,11 @@ namespace {
 Prompts* installed = nullptr;
 }
 
+AxisTypeAnswer Prompts::askAxisTypes(const AxisTypeQuery& query)
+{
+    return AxisTypeAnswer{false, query.xIndex, query.yIndex, query.sameForAll};
+}
+
 void DefaultAnswerPrompts::showMessage(const std::string& text)
 {
     std::fprintf(stderr, "%s\n", text.c_str());

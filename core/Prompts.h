@@ -5,9 +5,35 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ardeno {
+
+// The axis-type query of the text readers: the file's name and folder, a group of x axis
+// types and a group of y axis types (or, for multi-column exports, of columns), and a check
+// box that keeps the answer for all further files.
+inline constexpr std::string_view AxisQueryCaption = "axis type query";
+inline constexpr std::string_view AxisQueryXGroup = "X Axis Type";
+inline constexpr std::string_view AxisQueryYGroup = "Y Axis Type";
+inline constexpr std::string_view AxisQuerySameForAll = "use same axis types for all files";
+inline constexpr std::string_view AxisQueryApply = "Apply";
+inline constexpr std::string_view AxisQueryCancel = "Cancel";
+
+struct AxisTypeQuery {
+    std::string fileLabel; // the file's name with its caption, above the groups
+    std::string pathLabel; // the file's folder with its caption
+    std::vector<std::string> xItems, yItems;
+    int xIndex = -1, yIndex = -1; // preselected items; -1 selects none
+    bool sameForAll = false;      // the check box as the dialog opens
+};
+
+// How the query ended. The selection and the check box are reported however it ended.
+struct AxisTypeAnswer {
+    bool applied = false; // Apply; false for Cancel or any other way of closing
+    int xIndex = -1, yIndex = -1;
+    bool sameForAll = false;
+};
 
 class Prompts {
 public:
@@ -24,6 +50,8 @@ public:
     // A line of text; nullopt for cancel.
     virtual std::optional<std::string> askText(const std::string& title, const std::string& prompt,
                                                const std::string& defaultText) = 0;
+    // The axis-type query. Without a user to ask it ends as Cancel with the selection as given.
+    virtual AxisTypeAnswer askAxisTypes(const AxisTypeQuery& query);
 };
 
 // Takes every default answer; writes messages to standard error.

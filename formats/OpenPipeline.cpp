@@ -1,5 +1,6 @@
 #include "formats/OpenPipeline.h"
 
+#include "formats/AsciiTextReader.h"
 #include "formats/CsvReader.h"
 #include "formats/TqdFile.h"
 
@@ -17,6 +18,12 @@ void readCsvFile(SpekList& list, const std::string& fileName)
     LoadCsvFile(list, fileName, 0);
 }
 
+// Files opened by the user may ask for their axis types.
+void readAsciiTextFile(SpekList& list, const std::string& fileName)
+{
+    LoadAsciiTextFile(list, fileName, true);
+}
+
 // The table of formats. A format whose reader is not part of the program yet has a null
 // reader: its files open as an empty list, like an unknown extension.
 const std::vector<SpectrumFileType>& table()
@@ -30,10 +37,10 @@ const std::vector<SpectrumFileType>& table()
         {5, {}, nullptr, ""},
         {6, {}, nullptr, ""},
         {7, {"DX", "JDX"}, nullptr, "LoadJcampFile"},
-        {8, {"SPK"}, nullptr, "LoadSpkFile"},
+        {8, {"SPK"}, LoadSpkFile, "LoadSpkFile"},
         {9, {}, nullptr, ""},
         {10, {"PRN"}, nullptr, "LoadCcdPrnFile"},
-        {11, {"FAK", "TXT", "SPZ"}, nullptr, "LoadAsciiTextFile"},
+        {11, {"FAK", "TXT", "SPZ"}, readAsciiTextFile, "LoadAsciiTextFile"},
         {12, {}, nullptr, ""},
         {13, {}, nullptr, ""},
         {14, {"SP"}, nullptr, "LoadPerkinElmerSpFile"},

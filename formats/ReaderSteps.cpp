@@ -48,6 +48,24 @@ SpekPtr newReaderRecord(const std::string& path, int typ, std::string_view tag)
     return spek;
 }
 
+std::vector<std::string_view> textLineViews(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '\n' && c != '\r')
+            continue;
+        lines.push_back(text.substr(start, i - start));
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.push_back(text.substr(start));
+    return lines;
+}
+
 char detectColumnSeparator(std::string_view line)
 {
     const auto has = [&](char c) { return line.find(c) != std::string_view::npos; };

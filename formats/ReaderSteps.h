@@ -24,6 +24,10 @@ std::string fileDateText(const std::string& path);
 // Typ and the source tag Text4.
 SpekPtr newReaderRecord(const std::string& path, int typ, std::string_view tag);
 
+// The lines of a text as views into it. Lines end at LF, CR LF or a lone CR; a line end at
+// the very end of the text starts no further line.
+std::vector<std::string_view> textLineViews(std::string_view text);
+
 // The column separator of a text table, judged on one sample line: "," when it holds both
 // "." and ","; else ";" when it holds ";"; else a tab; else a blank; else a tab.
 char detectColumnSeparator(std::string_view sampleLine);

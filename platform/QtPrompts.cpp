@@ -1,5 +1,7 @@
 #include "platform/QtPrompts.h"
 
+#include "platform/AxisQueryDialog.h"
+
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -61,6 +63,13 @@ std::optional<std::string> QtPrompts::askText(const std::string& title, const st
     if (!ok)
         return std::nullopt;
     return value.toStdString();
+}
+
+AxisTypeAnswer QtPrompts::askAxisTypes(const AxisTypeQuery& query)
+{
+    TAchsenFrageDia dialog(query, parentWidget());
+    dialog.exec();
+    return dialog.answer();
 }
 
 } // namespace ardeno::platform

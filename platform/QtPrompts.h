@@ -19,6 +19,7 @@ public:
                   int defaultIndex) override;
     std::optional<std::string> askText(const std::string& title, const std::string& prompt,
                                        const std::string& defaultText) override;
+    AxisTypeAnswer askAxisTypes(const AxisTypeQuery& query) override;
 
 private:
     QWidget* parentWidget() const;

@@ -84,6 +84,17 @@ std::optional<std::string> ScriptedPrompts::askText(const std::string&, const st
     return a;
 }
 
+AxisTypeAnswer ScriptedPrompts::askAxisTypes(const AxisTypeQuery& query)
+{
+    shown.push_back(query.fileLabel + "\n" + query.pathLabel);
+    axisQueries.push_back(query);
+    if (axisAnswers.empty())
+        return Prompts::askAxisTypes(query);
+    const AxisTypeAnswer a = axisAnswers.front();
+    axisAnswers.pop_front();
+    return a;
+}
+
 ScopedPrompts::ScopedPrompts()
 {
     setPrompts(&prompts_);

@@ -22,6 +22,8 @@ public:
     std::deque<bool> yesNoAnswers;
     std::deque<int> choiceAnswers;
     std::deque<std::optional<std::string>> textAnswers;
+    std::vector<AxisTypeQuery> axisQueries; // every axis-type query, as it was opened
+    std::deque<AxisTypeAnswer> axisAnswers;
 
     void showMessage(const std::string& text) override { shown.push_back(text); }
     bool askYesNo(const std::string& text, bool defaultAnswer) override;
@@ -29,6 +31,9 @@ public:
                   int defaultIndex) override;
     std::optional<std::string> askText(const std::string& title, const std::string& prompt,
                                        const std::string& defaultText) override;
+    // Records the query and its labels in shown; answers from axisAnswers, else as the
+    // program without a user (Cancel with the selection as opened).
+    AxisTypeAnswer askAxisTypes(const AxisTypeQuery& query) override;
 };
 
 // The scripted prompts installed for the whole test program; reset between tests by
