@@ -4,6 +4,7 @@
 
 #include "core/CoreSettings.h"
 #include "core/Edition.h"
+#include "platform/Memory.h"
 #include "platform/Platform.h"
 #include "platform/SingleInstance.h"
 #include "platform/ribbon/AppStyle.h"
@@ -18,6 +19,7 @@
 int main(int argc, char** argv)
 {
     using namespace ardeno;
+    platform::tuneHeapForLargeData();
     QApplication app(argc, argv);
     QApplication::setOrganizationName("Quellmark");
     QApplication::setApplicationName("Ardeno");

@@ -1,15 +1,51 @@
 // Throughput of the delimited text reader, parsing from memory: a wide table (5,000 columns
-// over 2,000 rows, one shared x column) and a long two-column table (10 million rows).
+// over 2,000 rows, one shared x column) and a long two-column table (10 million rows). The heap
+// is set up as the program sets it up. peak_heap_per_input is the most heap the reader held at
+// once (the spectra it made included, the text it read not) over the size of that text.
 
 #include <core/CoreSettings.h>
 #include <core/Numbers.h>
 #include <core/Prompts.h>
 #include <formats/CsvReader.h>
+#include <platform/Memory.h>
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <malloc.h>
+#include <new>
 #include <string>
+
+// Heap in use and its peak, counted over every operator new of the benchmark program.
+namespace {
+std::atomic<std::size_t> heapInUse{0}, heapPeak{0};
+}
+
+void* operator new(std::size_t bytes)
+{
+    void* p = std::malloc(bytes);
+    if (!p)
+        throw std::bad_alloc();
+    const std::size_t now = heapInUse += malloc_usable_size(p);
+    std::size_t peak = heapPeak.load();
+    while (now > peak && !heapPeak.compare_exchange_weak(peak, now))
+        ;
+    return p;
+}
+
+void operator delete(void* p) noexcept
+{
+    if (p)
+        heapInUse -= malloc_usable_size(p);
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept
+{
+    operator delete(p);
+}
 
 using namespace ardeno;
 
@@ -54,19 +90,25 @@ std::string longTable(int rows)
 
 void runTable(benchmark::State& state, const std::string& text)
 {
+    static const bool tuned = (platform::tuneHeapForLargeData(), true);
+    (void)tuned;
     initCoreSettings();
     numberSettings() = NumberSettings{'.', ',', ','};
     SharedXPrompts prompts;
     setPrompts(&prompts);
-    std::size_t records = 0;
+    std::size_t records = 0, peak = 0;
     for (auto _ : state) {
+        const std::size_t before = heapInUse;
+        heapPeak = before;
         SpekList list;
         LoadCsvText(list, text, "bench.csv", false);
         records = list.size();
+        peak = std::max(peak, heapPeak - before);
         benchmark::DoNotOptimize(list.data());
     }
     setPrompts(nullptr);
     state.counters["records"] = static_cast<double>(records);
+    state.counters["peak_heap_per_input"] = static_cast<double>(peak) / static_cast<double>(text.size());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
 }
 

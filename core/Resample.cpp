@@ -52,6 +52,25 @@ bool resamplePairs(std::vector<double>& x, std::vector<double>& y, EquidistantVa
     if (!(step != 0))
         return false;
 
+    // A table already on its grid (within the tolerance at every point) gives its own values:
+    // they are taken over as they are.
+    bool onGrid = true;
+    for (std::size_t k = 0; k < n && onGrid; ++k) {
+        const double xk = first + static_cast<double>(k) * step;
+        onGrid = xk >= x[k] - Tolerance && xk <= x[k] + Tolerance;
+    }
+    if (onGrid) {
+        out.StartX = first;
+        out.dX = step;
+        out.maxValue = 0;
+        for (const double v : y)
+            if (v > out.maxValue)
+                out.maxValue = v;
+        out.values = std::move(y);
+        y.clear();
+        return true;
+    }
+
     // For x that never falls, the walk from point k ends at the whole table's lower bound
     // (searching forward) or upper bound (backward), and both move only forward as the grid
     // rises: two cursors find every bracket in linear time. Other tables walk.

@@ -26,7 +26,8 @@ double interpolateFrom(std::span<const double> x, std::span<const double> y, std
 // Puts the pairs in ascending order by reversing both lists when the first x exceeds the
 // last, then takes the values at n equidistant x from the first to the last x (the table's
 // own end points and number of points). Returns false, leaving out untouched, when there are
-// fewer than 2 pairs or the first and last x coincide: such a table has no grid.
+// fewer than 2 pairs or the first and last x coincide: such a table has no grid. A table whose
+// x already lie on the grid hands its y list over to out.values, leaving y empty.
 bool resamplePairs(std::vector<double>& x, std::vector<double>& y, EquidistantValues& out);
 
 } // namespace ardeno

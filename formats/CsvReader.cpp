@@ -11,15 +11,18 @@
 #include <core/Prompts.h>
 #include <core/Text.h>
 #include <core/Utils.h>
+#include <platform/Memory.h>
 
 #include <QDateTime>
 #include <QLocale>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <span>
 
@@ -38,18 +41,114 @@ using titlekeys::withoutChars;
 // Header words are compared with these characters removed.
 constexpr std::string_view HeaderNoise = std::string_view("/\\ -_\"\t", 7);
 
-// Lines as views into the text; lines the reader changes live in `owned`.
+// Cuts lines out of a text: a line ends at LF, CR LF or a lone CR. The next LF is remembered,
+// so a text with only CRs is still cut in one pass.
+class LineCutter {
+public:
+    explicit LineCutter(std::string_view text, std::size_t from = 0) : t_(text), pos_(from) {}
+
+    bool next(std::string_view& line)
+    {
+        if (pos_ >= t_.size())
+            return false;
+        if (lf_ < pos_ || lf_ == NotYet) {
+            const void* lf = std::memchr(t_.data() + pos_, '\n', t_.size() - pos_);
+            lf_ = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - t_.data()) : t_.size();
+        }
+        if (const void* cr = std::memchr(t_.data() + pos_, '\r', lf_ - pos_)) {
+            const auto at = static_cast<std::size_t>(static_cast<const char*>(cr) - t_.data());
+            line = t_.substr(pos_, at - pos_);
+            pos_ = at + 1;
+            if (pos_ < t_.size() && t_[pos_] == '\n')
+                ++pos_;
+        } else {
+            line = t_.substr(pos_, lf_ - pos_);
+            pos_ = lf_ + 1;
+        }
+        return true;
+    }
+    std::size_t offset() const { return pos_; }
+
+private:
+    static constexpr std::size_t NotYet = static_cast<std::size_t>(-1);
+    std::string_view t_;
+    std::size_t pos_;
+    std::size_t lf_ = NotYet;
+};
+
+// Lines as views into the text, cut only as far as the reader asks for them: the header is
+// looked at line by line, the data lines are streamed past the index. Lines the reader changes
+// live in `owned`.
 class Lines {
 public:
-    explicit Lines(std::string text) : text_(std::move(text)) { split(); }
+    explicit Lines(std::string_view text) : text_(text), cutter_(text) {}
 
-    std::size_t size() const { return views_.size(); }
-    std::string_view operator[](long long i) const
+    // From line `from` on, lines not cut yet lose their first field (pixel-index tables), or
+    // lose their quotes and end with a delimiter (X-ray fluorescence tables).
+    void dropFirstFieldsFrom(long long from, char delim)
     {
-        if (i < 0 || i >= static_cast<long long>(views_.size()))
+        dropFrom_ = std::min(dropFrom_, from);
+        delim_ = delim;
+    }
+    void unquoteFrom(long long from, char delim)
+    {
+        unquoteFrom_ = std::min(unquoteFrom_, from);
+        delim_ = delim;
+    }
+    // Line k as the reader sees it, from its text as cut; a changed line is kept in store.
+    std::string_view rewritten(std::string_view line, long long k, std::string& store) const
+    {
+        if (k >= dropFrom_)
+            if (const auto p = line.find(delim_); p != std::string_view::npos)
+                line.remove_prefix(p + 1);
+        if (k >= unquoteFrom_ && !line.empty()) {
+            store.clear();
+            for (const char c : line)
+                if (c != '"')
+                    store += c;
+            if (store.empty() || store.back() != delim_)
+                store += delim_;
+            line = store;
+        }
+        return line;
+    }
+
+    // Whether line i exists; cuts the text up to it.
+    bool has(long long i)
+    {
+        if (i < 0)
+            return false;
+        std::string_view line;
+        std::string store;
+        while (static_cast<long long>(views_.size()) <= i) {
+            if (!cutter_.next(line))
+                return false;
+            line = rewritten(line, indexed(), store);
+            if (!store.empty() && line.data() == store.data()) {
+                owned_.push_back(std::move(store));
+                line = owned_.back();
+                store = {};
+            }
+            views_.push_back(line);
+        }
+        return true;
+    }
+    std::string_view operator[](long long i)
+    {
+        if (!has(i))
             throw ListIndexError(i);
         return views_[static_cast<std::size_t>(i)];
     }
+    // The number of lines; cuts the whole text.
+    long long size()
+    {
+        while (has(static_cast<long long>(views_.size())))
+            ;
+        return static_cast<long long>(views_.size());
+    }
+    long long indexed() const { return static_cast<long long>(views_.size()); }
+    // Where the first line past the index starts.
+    std::size_t restOffset() const { return cutter_.offset(); }
     void set(long long i, std::string s)
     {
         (void)(*this)[i];
@@ -61,42 +160,14 @@ public:
         owned_.push_back(std::move(s));
         views_.insert(views_.begin(), owned_.back());
     }
-    const std::string& text() const { return text_; }
-    void removeAll(char c)
-    {
-        std::erase(text_, c);
-        owned_.clear();
-        split();
-    }
+    std::string_view text() const { return text_; }
 
 private:
-    void split()
-    {
-        views_.clear();
-        const std::string_view t = text_;
-        views_.reserve(static_cast<std::size_t>(std::count(t.begin(), t.end(), '\n')) + 1);
-        // Lines end at LF, CR LF or a lone CR.
-        std::size_t start = 0;
-        while (start < t.size()) {
-            const void* lf = std::memchr(t.data() + start, '\n', t.size() - start);
-            const std::size_t end = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - t.data()) : t.size();
-            std::size_t from = start;
-            while (const void* cr = std::memchr(t.data() + from, '\r', end - from)) {
-                const auto at = static_cast<std::size_t>(static_cast<const char*>(cr) - t.data());
-                views_.push_back(t.substr(from, at - from));
-                from = at + 1;
-                if (from == end)
-                    break; // CR LF
-            }
-            if (from < end || (from == end && (from == start || t[from - 1] != '\r')))
-                views_.push_back(t.substr(from, end - from));
-            if (!lf)
-                break;
-            start = end + 1;
-        }
-    }
-
-    std::string text_;
+    static constexpr long long Never = std::numeric_limits<long long>::max();
+    std::string_view text_;
+    LineCutter cutter_;
+    long long dropFrom_ = Never, unquoteFrom_ = Never;
+    char delim_ = ',';
     std::deque<std::string> owned_;
     std::vector<std::string_view> views_;
 };
@@ -143,13 +214,6 @@ std::string fieldsWithDelimiters(std::string_view line, const std::vector<std::u
             out += delim;
     }
     return out;
-}
-
-// A cell is skipped when it is empty, is the delimiter, is two delimiters or holds an 'X'.
-bool skippedCell(std::string_view text, char delim)
-{
-    return text.empty() || (text.size() == 1 && text[0] == delim) ||
-           (text.size() == 2 && text[0] == delim && text[1] == delim) || contains(text, "X");
 }
 
 std::string trimControl(std::string_view s)
@@ -321,8 +385,8 @@ void temperatureFromLegend(Spek_Type& spek)
 
 class CsvRead {
 public:
-    CsvRead(SpekList& list, std::string text, const std::string& fileName, bool fromClipboard)
-        : list_(list), lines_(std::move(text)), fileName_(fileName), clipboard_(fromClipboard)
+    CsvRead(SpekList& list, std::string_view text, const std::string& fileName, bool fromClipboard)
+        : list_(list), lines_(text), fileName_(fileName), clipboard_(fromClipboard)
     {
     }
 
@@ -339,10 +403,15 @@ private:
     void readXrfHeader(Spek_Type& spek);
     void readUnits(Spek_Type& spek, int i);
     void collectPoints(int i, std::vector<double>& x, std::vector<double>& y);
-    bool pointFrom(std::string_view line, std::span<const std::uint32_t> pos, int i, double& x, double& y,
-                   std::optional<double>* sharedX = nullptr) const;
+    void collectTwoFields(std::vector<double>& x, std::vector<double>& y);
+    void collectFromRows(int i, std::vector<double>& x, std::vector<double>& y);
+    struct Row;
+    void rowPoint(std::size_t r, std::vector<double>& xs, std::vector<double>& ys);
+    void advance(Row& row, std::uint32_t from, std::uint32_t to) const;
+    bool pointFrom(std::string_view xText, std::string_view yText, double& x, double& y) const;
     template <class Visit>
     void scanDataLines(Visit&& visit);
+    std::size_t lineCountBound();
     // Delimiter positions of a header line, found once per read.
     const std::vector<std::uint32_t>& positionsOf(long long lineIndex);
     bool virtualDelimiter(long long lineIndex) const
@@ -351,6 +420,7 @@ private:
     }
 
     SpekList& list_;
+    std::string withoutCommas_; // the text without thousands separators, when it has them
     Lines lines_;
     const std::string& fileName_;
     bool clipboard_;
@@ -369,16 +439,31 @@ private:
     HeaderFlags flags_;
     std::vector<std::uint32_t> pos_;
 
-    // The data lines that can give points, with their delimiter positions.
-    struct DataTable {
-        std::vector<std::string_view> lines;
-        std::vector<std::size_t> starts;
-        std::vector<std::uint32_t> positions;
-        std::vector<std::optional<double>> x; // the shared x of each line, once converted
+    // The data lines of a wide table, for reading its columns one after the other: each row
+    // keeps where its next unread field starts, so every cell is looked at once.
+    struct Row {
+        const char* text;
+        std::uint32_t length;
+        std::uint32_t count;  // delimiters, the appended one included
+        std::uint32_t cursor; // start of field cursorField_
     };
-    std::optional<DataTable> table_;
+    std::vector<Row> rows_;
+    // The shared x of each row, converted when a spectrum first needs it.
+    enum : std::uint8_t { XUnread, XRead, XNone };
+    std::vector<double> rowX_;
+    std::vector<std::uint8_t> rowXState_;
+    std::uint32_t cursorField_ = 0;
+    bool rowsBuilt_ = false;
+    // The columns read ahead: spectra blockFirst_ onward.
+    struct Column {
+        std::vector<double> x, y;
+    };
+    std::vector<Column> block_;
+    int blockFirst_ = 0;
+    bool oneByOne_ = false;
     std::deque<std::pair<long long, std::vector<std::uint32_t>>> positionCache_;
     std::optional<std::string> datum_;
+    std::vector<double> xs_, ys_;
 };
 
 const std::vector<std::uint32_t>& CsvRead::positionsOf(long long lineIndex)
@@ -396,7 +481,7 @@ void CsvRead::run()
 {
     // The sample line: 100, lowered in steps of 5 until two lines follow it.
     long long sample = 100;
-    while (sample + 2 >= static_cast<long long>(lines_.size()))
+    while (sample + 2 >= 0 && !lines_.has(sample + 2))
         sample -= 5;
     const std::string_view s = lines_[sample];
 
@@ -431,8 +516,11 @@ void CsvRead::run()
         if (point)
             decimal_ = '.';
     }
-    if (dropCommas)
-        lines_.removeAll(','); // thousands separators
+    if (dropCommas) { // thousands separators
+        withoutCommas_ = lines_.text();
+        std::erase(withoutCommas_, ',');
+        lines_ = Lines(withoutCommas_);
+    }
 
     first_ = findFirstDataLine();
 
@@ -440,7 +528,7 @@ void CsvRead::run()
     if (first_ >= 2) {
         const std::string above = asciiUpper(lines_[first_ - 1]);
         if (contains(above, "PEAK") && !contains(above, "PEAKDIRECTION")) {
-            for (long long i = first_ + 2; i < static_cast<long long>(lines_.size()); ++i)
+            for (long long i = first_ + 2; lines_.has(i); ++i)
                 if (contains(asciiUpper(lines_[i]), "VALUE TABLE")) {
                     first_ = i + 2;
                     break;
@@ -464,26 +552,26 @@ void CsvRead::run()
 
 long long CsvRead::findFirstDataLine()
 {
-    const auto n = static_cast<long long>(lines_.size());
-    for (long long i = 0; i < n; ++i) {
+    for (long long i = 0; lines_.has(i); ++i) {
         const std::string_view line = lines_[i];
         flags_.scan(line);
         if (startsWithInteger(line, delim_, decimal_))
             return i;
     }
-    return n - 1;
+    return lines_.size() - 1;
 }
 
 void CsvRead::appendTrailingDelimiters()
 {
-    const auto n = static_cast<long long>(lines_.size());
     long long i = std::max(0LL, first_ - 2);
-    while (i < n && lines_[i].empty())
+    while (lines_.has(i) && lines_[i].empty())
         ++i;
     appendFrom_ = i;
-    while (i < n && !lines_[i].empty())
+    // The block runs to the first empty line; past the first data line that is where the
+    // table ends anyway, so it is not looked for.
+    while (i <= first_ && lines_.has(i) && !lines_[i].empty())
         ++i;
-    appendTo_ = i;
+    appendTo_ = i > first_ ? std::numeric_limits<long long>::max() : i;
     // Header lines get their delimiter now; data lines are read as if they had it.
     for (long long k = appendFrom_; k < std::min(first_, appendTo_); ++k) {
         const std::string_view line = lines_[k];
@@ -569,14 +657,15 @@ void CsvRead::specialLayouts()
     const std::string line0 = asciiUpper(lines_[0]);
     if (contains(line0, "PIXEL INDEX") && contains(line0, "WAVELENGTH")) {
         spectra_ = 1, order_ = Order::SharedX, pixelIndex_ = true;
-        // The pixel index column goes; the units line and the data keep the rest.
-        const auto n = static_cast<long long>(lines_.size());
-        for (long long i = first_ - 1; i < n; ++i) {
+        // The pixel index column goes; the units line and the data keep the rest (the data
+        // lines past the index lose it as they are read).
+        for (long long i = first_ - 1; i < lines_.indexed(); ++i) {
             const std::string_view line = lines_[i];
             const auto p = line.find(delim_);
             if (p != std::string_view::npos)
                 lines_.set(i, std::string(line.substr(p + 1)));
         }
+        lines_.dropFirstFieldsFrom(lines_.indexed(), delim_);
     }
     if (contains(line0, "BRUKER") && contains(line0, "AXS"))
         spectra_ = 1, order_ = Order::SharedX, header_ = -1, xrf_ = true;
@@ -628,9 +717,8 @@ void CsvRead::readXrfHeader(Spek_Type& spek)
 {
     spek.xachse = xunit::KiloElectronVolt;
     spek.Methode = method::Xrf;
-    const auto n = static_cast<long long>(lines_.size());
     long long channelLine = -1;
-    for (long long k = 0; k < n; ++k) {
+    for (long long k = 0; lines_.has(k); ++k) {
         const std::string_view line = lines_[k];
         if (const auto p = line.find("Label"); p != std::string_view::npos) {
             std::string_view rest = line.substr(std::min(line.size(), p + 6));
@@ -653,129 +741,319 @@ void CsvRead::readXrfHeader(Spek_Type& spek)
     if (channelLine < 0)
         return;
     first_ = channelLine + 1;
-    // From there on every line ends with a delimiter and loses its quotes.
-    long long k = first_;
-    for (; k < n && !lines_[k].empty(); ++k) {
+    // From there on every line ends with a delimiter and loses its quotes (the data lines past
+    // the index as they are read).
+    for (long long k = first_; k < lines_.indexed() && !lines_[k].empty(); ++k) {
         std::string line = withoutChars(lines_[k], "\"");
         if (line.empty() || line.back() != delim_)
             line += delim_;
         lines_.set(k, std::move(line));
     }
+    lines_.unquoteFrom(lines_.indexed(), delim_);
     appendFrom_ = first_;
-    appendTo_ = k;
+    appendTo_ = std::numeric_limits<long long>::max();
 }
 
-// One point of spectrum i from a data line with its delimiter positions; false when the line
-// gives none for it.
-bool CsvRead::pointFrom(std::string_view line, std::span<const std::uint32_t> pos, int i, double& x, double& y,
-                        std::optional<double>* sharedX) const
+// The point of a pair of cell texts that hold one; the shared x of wide tables is converted
+// by the caller.
+bool CsvRead::pointFrom(std::string_view xText, std::string_view yText, double& x, double& y) const
 {
-    const auto fi = static_cast<std::size_t>(i);
-    const std::size_t count = pos.size();
-    // A cell with its delimiter, as the skip test sees it.
-    const auto cells = [&](std::size_t from, std::size_t to) {
-        const std::size_t begin = from == 0 ? 0 : pos[from - 1] + 1;
-        const std::size_t end = std::min<std::size_t>(pos[to] + 1, line.size());
-        return begin >= end ? std::string_view() : line.substr(begin, end - begin);
-    };
-    const auto fieldAt = [&](std::size_t n) {
-        const std::size_t begin = n == 0 ? 0 : pos[n - 1] + 1;
-        const std::size_t end = std::min<std::size_t>(pos[n], line.size());
-        return begin >= end ? std::string_view() : line.substr(begin, end - begin);
-    };
-    std::string_view xText, yText;
-    if (eem_ || order_ == Order::SharedX) {
-        if (count < fi + 2)
-            return false;
-        if (skippedCell(eem_ ? cells(0, 0) : cells(fi + 1, fi + 1), delim_))
-            return false;
-        xText = fieldAt(0);
-        yText = fieldAt(fi + 1);
-        if (eem_) {
-            // Only a cell that is exactly "-" stands for 0 (a minus sign elsewhere is a sign).
-            if (xText == "-")
-                xText = "0";
-            if (yText == "-")
-                yText = "0";
-        }
-    } else {
-        if (count < 2 * fi + 2)
-            return false;
-        if (skippedCell(cells(2 * fi, 2 * fi + 1), delim_))
-            return false;
-        xText = fieldAt(2 * fi);
-        yText = fieldAt(2 * fi + 1);
-    }
     if (xText.empty() || yText.empty())
         return false;
-    // The x column shared by every spectrum is converted once per line.
-    if (sharedX && (eem_ || order_ == Order::SharedX)) {
-        if (!*sharedX)
-            *sharedX = readNumber(xText);
-        x = **sharedX;
-    } else {
-        x = readNumber(xText);
-    }
+    x = readNumber(xText);
     y = readNumber(yText);
     if (xrf_)
         x = x * evPerChannel_ * 0.001;
     return true;
 }
 
+namespace {
+
+bool hasX(std::string_view s)
+{
+    return s.find('X') != std::string_view::npos;
+}
+
+// Eight bytes at a time: the bytes of v equal to the byte in every lane of `lanes` get their
+// top bit set. Bits above the first equal byte can be set wrongly; the lowest one is exact.
+std::uint64_t equalBytes(std::uint64_t v, std::uint64_t lanes)
+{
+    const std::uint64_t x = v ^ lanes;
+    return (x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL;
+}
+
+constexpr std::uint64_t lanes(char c)
+{
+    return 0x0101010101010101ULL * static_cast<unsigned char>(c);
+}
+
+constexpr bool WordScan = std::endian::native == std::endian::little;
+
+// A field and whether it holds an 'X' (such cells are left out), found in one walk: the text
+// up to the next delimiter from `from`, or to the end of the line. Cells are short, so a
+// library search would cost more than it saves; eight bytes are looked at per step while
+// they lie inside the line.
+struct Cell {
+    std::string_view text;
+    bool marked = false;
+};
+
+Cell cellFrom(std::string_view line, std::size_t from, char delim)
+{
+    Cell cell;
+    const std::size_t n = line.size();
+    if (from >= n)
+        return cell;
+    const char* p = line.data();
+    std::size_t end = from;
+    if constexpr (WordScan) {
+        const std::uint64_t d = lanes(delim), x = lanes('X');
+        for (; end + 8 <= n; end += 8) {
+            std::uint64_t v;
+            std::memcpy(&v, p + end, 8);
+            const std::uint64_t atDelim = equalBytes(v, d), atX = equalBytes(v, x);
+            if (atDelim) {
+                cell.marked |= (atX & ((atDelim & (~atDelim + 1)) - 1)) != 0;
+                end += static_cast<std::size_t>(std::countr_zero(atDelim)) / 8;
+                cell.text = line.substr(from, end - from);
+                return cell;
+            }
+            cell.marked |= atX != 0;
+        }
+    }
+    for (; end < n && p[end] != delim; ++end)
+        cell.marked |= p[end] == 'X';
+    cell.text = line.substr(from, end - from);
+    return cell;
+}
+
+// The position of the next delimiter from `from`, or the line's length.
+std::size_t nextDelimiter(std::string_view line, std::size_t from, char delim)
+{
+    return from >= line.size() ? line.size() : from + cellFrom(line, from, delim).text.size();
+}
+
+// The text up to the next delimiter from `from` (to the end of the line when there is none).
+std::string_view fieldFrom(std::string_view line, std::size_t from, char delim)
+{
+    if (from >= line.size())
+        return {};
+    return line.substr(from, nextDelimiter(line, from, delim) - from);
+}
+
+} // namespace
+
+// Streams the data lines from the first one to the end of the table: visit(line, count) for
+// each line of at least two fields, count being its delimiters with the appended one. The
+// table ends at a line without any delimiter or one of delimiters only.
 template <class Visit>
 void CsvRead::scanDataLines(Visit&& visit)
 {
-    const auto n = static_cast<long long>(lines_.size());
-    std::vector<std::uint32_t> pos;
-    for (long long k = first_; k < n; ++k) {
-        const std::string_view line = lines_[k];
+    const auto take = [&](std::string_view line, long long k) {
         const bool appended = virtualDelimiter(k) && !line.empty() && line.back() != delim_;
-        delimiterPositions(line, delim_, appended, pos);
-        const std::size_t count = pos.size();
-        // The table ends at a line without delimiter or one of delimiters only.
+        const auto count = static_cast<std::size_t>(std::count(line.begin(), line.end(), delim_)) + (appended ? 1 : 0);
         if (count == 0)
-            break;
+            return false;
         if (count > 1)
-            visit(line, pos);
-        if (line.size() + (appended ? 1 : 0) < count + 1)
-            break;
+            visit(line, count);
+        return appended || count != line.size();
+    };
+    if (!lines_.has(first_))
+        return;
+    long long k = first_;
+    for (; k < lines_.indexed(); ++k)
+        if (!take(lines_[k], k))
+            return;
+    // Past the index the lines are cut as they come, with the changes the layout asks for.
+    LineCutter cutter(lines_.text(), lines_.restOffset());
+    std::string store;
+    for (std::string_view line; cutter.next(line); ++k)
+        if (!take(lines_.rewritten(line, k, store), k))
+            return;
+}
+
+// At most as many lines as the text from the first data line has line ends, plus one.
+std::size_t CsvRead::lineCountBound()
+{
+    if (!lines_.has(first_))
+        return 0;
+    const std::string_view rest = lines_.text().substr(std::min(lines_.restOffset(), lines_.text().size()));
+    std::size_t lf = 0, cr = 0;
+    for (const char c : rest) {
+        lf += c == '\n';
+        cr += c == '\r';
     }
+    return static_cast<std::size_t>(lines_.indexed() - first_) + std::max(lf, cr) + 1;
+}
+
+// The common case of one spectrum from the first two fields of each line, in one pass.
+void CsvRead::collectTwoFields(std::vector<double>& xs, std::vector<double>& ys)
+{
+    const std::size_t room = lineCountBound();
+    xs.reserve(room);
+    ys.reserve(room);
+    platform::adviseHugePages(xs.data(), room * sizeof(double));
+    platform::adviseHugePages(ys.data(), room * sizeof(double));
+    const bool sharedX = eem_ || order_ == Order::SharedX;
+    double x, y;
+    scanDataLines([&](std::string_view line, std::size_t) {
+        const Cell xCell = cellFrom(line, 0, delim_);
+        const Cell yCell = cellFrom(line, xCell.text.size() + 1, delim_);
+        std::string_view xText = xCell.text, yText = yCell.text;
+        if (eem_) {
+            // Only a cell that is exactly "-" stands for 0 (a minus sign elsewhere is a sign).
+            if (xText.empty() || xCell.marked)
+                return;
+            if (xText == "-")
+                xText = "0";
+            if (yText == "-")
+                yText = "0";
+        } else if (yCell.marked || (!sharedX && xCell.marked)) {
+            return;
+        }
+        if (pointFrom(xText, yText, x, y)) {
+            xs.push_back(x);
+            ys.push_back(y);
+        }
+    });
+}
+
+// The point a row gives a spectrum, its cursor standing at the spectrum's first field. The
+// cursor moves past the fields read (one with a shared x, two with pairs).
+void CsvRead::rowPoint(std::size_t r, std::vector<double>& xs, std::vector<double>& ys)
+{
+    Row& row = rows_[r];
+    const std::string_view line(row.text, row.length);
+    const Cell here = cellFrom(line, row.cursor, delim_);
+    const auto after = [&](const Cell& cell, std::size_t from) {
+        return static_cast<std::uint32_t>(std::min<std::size_t>(from + cell.text.size() + 1, row.length));
+    };
+    double x, y;
+    if (!(eem_ || order_ == Order::SharedX)) {
+        const std::uint32_t yFrom = after(here, row.cursor);
+        const Cell yCell = cellFrom(line, yFrom, delim_);
+        row.cursor = after(yCell, yFrom);
+        if (here.marked || yCell.marked)
+            return;
+        if (pointFrom(here.text, yCell.text, x, y)) {
+            xs.push_back(x);
+            ys.push_back(y);
+        }
+        return;
+    }
+    row.cursor = after(here, row.cursor);
+    std::string_view yText = here.text;
+    if (eem_) {
+        if (yText == "-")
+            yText = "0";
+    } else if (here.marked) {
+        return;
+    }
+    if (yText.empty())
+        return;
+    // The x column shared by every spectrum is looked at and converted once per row.
+    if (rowXState_[r] == XUnread) {
+        std::string_view xText = fieldFrom(line, 0, delim_);
+        if (eem_ && hasX(xText))
+            xText = {};
+        if (eem_ && xText == "-")
+            xText = "0";
+        rowXState_[r] = XNone;
+        if (!xText.empty()) {
+            rowX_[r] = readNumber(xText);
+            rowXState_[r] = XRead;
+        }
+    }
+    if (rowXState_[r] == XNone)
+        return;
+    y = readNumber(yText);
+    xs.push_back(rowX_[r]);
+    ys.push_back(y);
+}
+
+// Moves a row's cursor from field `from` on to field `to`.
+void CsvRead::advance(Row& row, std::uint32_t from, std::uint32_t to) const
+{
+    const std::string_view line(row.text, row.length);
+    for (std::uint32_t f = from; f < to; ++f)
+        row.cursor = static_cast<std::uint32_t>(std::min<std::size_t>(nextDelimiter(line, row.cursor, delim_) + 1, row.length));
+}
+
+// Spectrum i of a table of several. The rows are cut once; each row keeps a cursor on its next
+// unread field, so every cell is looked at once. Columns are read a block at a time, row by
+// row, which walks the text in order; after a damaged cell they are read one at a time, so
+// the spectra before it are complete when the error is raised.
+void CsvRead::collectFromRows(int i, std::vector<double>& xs, std::vector<double>& ys)
+{
+    if (!rowsBuilt_) {
+        rowsBuilt_ = true;
+        scanDataLines([&](std::string_view line, std::size_t count) {
+            rows_.push_back({line.data(), static_cast<std::uint32_t>(line.size()), static_cast<std::uint32_t>(count), 0});
+        });
+        rowX_.assign(rows_.size(), 0.0);
+        rowXState_.assign(rows_.size(), XUnread);
+    }
+    const bool sharedX = eem_ || order_ == Order::SharedX;
+    // The fields a row needs for spectrum j, and the field its cursor moves to.
+    const auto needed = [&](int j) { return static_cast<std::uint32_t>(sharedX ? j + 2 : 2 * j + 2); };
+    const auto target = [&](int j) { return static_cast<std::uint32_t>(sharedX ? j + 1 : 2 * j); };
+    const std::uint32_t passed = sharedX ? 1 : 2; // fields a point is read from
+
+    if (!oneByOne_ && (i < blockFirst_ || i >= blockFirst_ + static_cast<int>(block_.size()))) {
+        constexpr std::size_t BlockPoints = 1 << 20;
+        const auto width = static_cast<int>(std::clamp<std::size_t>(BlockPoints / std::max<std::size_t>(rows_.size(), 1), 1, 64));
+        const int count = std::min(width, spectra_ - i);
+        block_.resize(static_cast<std::size_t>(count));
+        for (auto& column : block_) {
+            column.x.clear();
+            column.y.clear();
+            column.x.reserve(rows_.size());
+            column.y.reserve(rows_.size());
+        }
+        blockFirst_ = i;
+        std::vector<std::uint32_t> start(rows_.size());
+        for (std::size_t r = 0; r < rows_.size(); ++r)
+            start[r] = rows_[r].cursor;
+        try {
+            for (std::size_t r = 0; r < rows_.size(); ++r) {
+                std::uint32_t field = cursorField_;
+                for (int b = 0; b < count && rows_[r].count >= needed(i + b); ++b) {
+                    advance(rows_[r], field, target(i + b));
+                    rowPoint(r, block_[static_cast<std::size_t>(b)].x, block_[static_cast<std::size_t>(b)].y);
+                    field = target(i + b) + passed;
+                }
+            }
+            cursorField_ = std::max(cursorField_, target(i + count - 1) + passed);
+        } catch (...) {
+            for (std::size_t r = 0; r < rows_.size(); ++r)
+                rows_[r].cursor = start[r];
+            block_.clear();
+            oneByOne_ = true;
+        }
+    }
+    if (!oneByOne_) {
+        auto& column = block_[static_cast<std::size_t>(i - blockFirst_)];
+        xs.swap(column.x);
+        ys.swap(column.y);
+        return;
+    }
+    xs.reserve(rows_.size());
+    ys.reserve(rows_.size());
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+        if (rows_[r].count < needed(i))
+            continue;
+        advance(rows_[r], cursorField_, target(i));
+        rowPoint(r, xs, ys);
+    }
+    cursorField_ = std::max(cursorField_, target(i) + passed);
 }
 
 void CsvRead::collectPoints(int i, std::vector<double>& xs, std::vector<double>& ys)
 {
-    double x, y;
-    const auto room = static_cast<std::size_t>(std::max(0LL, static_cast<long long>(lines_.size()) - first_));
-    xs.reserve(room);
-    ys.reserve(room);
-    if (spectra_ == 1) {
-        scanDataLines([&](std::string_view line, std::span<const std::uint32_t> pos) {
-            if (pointFrom(line, pos, i, x, y)) {
-                xs.push_back(x);
-                ys.push_back(y);
-            }
-        });
-        return;
-    }
-    // Many spectra: the delimiter positions of the data lines are found once for all of them.
-    if (!table_) {
-        table_.emplace();
-        scanDataLines([&](std::string_view line, std::span<const std::uint32_t> pos) {
-            table_->lines.push_back(line);
-            table_->starts.push_back(table_->positions.size());
-            table_->positions.insert(table_->positions.end(), pos.begin(), pos.end());
-        });
-        table_->starts.push_back(table_->positions.size());
-    }
-    DataTable& t = *table_;
-    t.x.resize(t.lines.size());
-    for (std::size_t k = 0; k < t.lines.size(); ++k) {
-        const std::span<const std::uint32_t> pos(t.positions.data() + t.starts[k], t.starts[k + 1] - t.starts[k]);
-        if (pointFrom(t.lines[k], pos, i, x, y, &t.x[k])) {
-            xs.push_back(x);
-            ys.push_back(y);
-        }
-    }
+    if (spectra_ == 1)
+        collectTwoFields(xs, ys);
+    else
+        collectFromRows(i, xs, ys);
 }
 
 void CsvRead::readUnits(Spek_Type& spek, int i)
@@ -851,13 +1129,14 @@ void CsvRead::buildSpectrum(int i)
     spek->Text1 = trimControl(spek->Text1.str());
     temperatureFromLegend(*spek);
 
-    std::vector<double> xs, ys;
-    collectPoints(i, xs, ys);
+    // The point lists keep their room from spectrum to spectrum; y lists already on their grid
+    // become the record's values.
+    xs_.clear();
+    ys_.clear();
+    collectPoints(i, xs_, ys_);
     // A table with fewer than two points, or whose first and last x coincide, has no axis.
-    if (!storeResampledPairs(*spek, xs, ys))
+    if (!storeResampledPairs(*spek, xs_, ys_))
         return;
-    xs = {};
-    ys = {};
     readUnits(*spek, i);
     applyStorageConversion(*spek, true);
     applyAxisOrientation(*spek);
@@ -867,9 +1146,9 @@ void CsvRead::buildSpectrum(int i)
 
 } // namespace
 
-void LoadCsvText(SpekList& list, std::string text, const std::string& fileName, bool fromClipboard)
+void LoadCsvText(SpekList& list, std::string_view text, const std::string& fileName, bool fromClipboard)
 {
-    CsvRead(list, std::move(text), fileName, fromClipboard).run();
+    CsvRead(list, text, fileName, fromClipboard).run();
 }
 
 void LoadCsvFile(SpekList& list, const std::string& source, int fromClipboard)
@@ -878,12 +1157,15 @@ void LoadCsvFile(SpekList& list, const std::string& source, int fromClipboard)
         LoadCsvText(list, source, std::string(CsvClipboardFileName), true);
         return;
     }
-    std::string text;
-    {
-        const std::vector<std::uint8_t> bytes = readWholeFile(source);
-        text = cp1252ToUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    const std::vector<std::uint8_t> bytes = readWholeFile(source);
+    const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    // Plain ASCII, as nearly every table is, is read where it lies; other text is made UTF-8.
+    if (std::all_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        LoadCsvText(list, raw, source, false);
+        return;
     }
-    LoadCsvText(list, std::move(text), source, false);
+    const std::string text = cp1252ToUtf8(raw);
+    LoadCsvText(list, text, source, false);
 }
 
 } // namespace ardeno

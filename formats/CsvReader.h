@@ -31,8 +31,8 @@ inline constexpr std::string_view ChooseDiaClipboardText = "pasted from clipboar
 // appended before it stay in list.
 void LoadCsvFile(SpekList& list, const std::string& source, int fromClipboard);
 
-// The same over text already in memory (UTF-8); fileName is what the records and the
-// legends are named after ("cliptmp" for pasted text).
-void LoadCsvText(SpekList& list, std::string text, const std::string& fileName, bool fromClipboard);
+// The same over text already in memory (UTF-8), read where it lies; fileName is what the
+// records and the legends are named after ("cliptmp" for pasted text).
+void LoadCsvText(SpekList& list, std::string_view text, const std::string& fileName, bool fromClipboard);
 
 } // namespace ardeno

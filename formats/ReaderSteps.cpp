@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace ardeno {
 
@@ -85,19 +86,57 @@ char detectColumnSeparator(std::string_view line)
 namespace {
 
 // Plain decimal texts ("-12.5", "1.2E-3") convert directly; anything else takes the full path.
+// Up to 15 digits with a power of ten up to 22 either way, the digits and the power are both
+// exact doubles and one multiplication or division rounds correctly: the result is the one
+// from_chars gives, found without its general machinery. Longer texts go to from_chars.
 bool tryPlainNumber(std::string_view t, double& value)
 {
+    static constexpr double Powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     if (t.empty())
         return false;
-    const std::size_t lead = t[0] == '-' ? 1 : 0;
-    if (t.size() <= lead || t[lead] < '0' || t[lead] > '9')
+    const char* p = t.data();
+    const char* const end = p + t.size();
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    // A leading digit rules out "inf" and "nan".
+    if (p == end || *p < '0' || *p > '9')
         return false;
-    for (const char c : t)
-        if (!((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '-' || c == '+'))
-            return false;
+    const char* const digitsStart = p;
+    std::uint64_t mantissa = 0;
+    int digits = 0, exponent = 0;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p, ++digits)
+        mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+    if (p < end && *p == '.') {
+        for (++p; p < end && *p >= '0' && *p <= '9'; ++p, ++digits, --exponent)
+            mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+    }
+    bool plain = digits <= 15;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        bool minus = false;
+        if (p < end && (*p == '+' || *p == '-'))
+            minus = *p++ == '-';
+        int e = 0, eDigits = 0;
+        for (; p < end && *p >= '0' && *p <= '9'; ++p, ++eDigits)
+            if (eDigits < 6)
+                e = e * 10 + (*p - '0');
+        if (eDigits == 0 || eDigits > 5)
+            plain = false;
+        exponent += minus ? -e : e;
+    }
+    if (p != end)
+        return false;
+    if (plain && exponent >= -22 && exponent <= 22) {
+        double v = static_cast<double>(mantissa);
+        v = exponent < 0 ? v / Powers[-exponent] : v * Powers[exponent];
+        value = negative ? -v : v;
+        return true;
+    }
     double v;
-    const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (r.ec != std::errc() || r.ptr != t.data() + t.size())
+    const auto r = std::from_chars(digitsStart - (negative ? 1 : 0), end, v);
+    if (r.ec != std::errc() || r.ptr != end)
         return false;
     value = v;
     return true;
