@@ -406,7 +406,8 @@ private:
     void collectTwoFields(std::vector<double>& x, std::vector<double>& y);
     void collectFromRows(int i, std::vector<double>& x, std::vector<double>& y);
     struct Row;
-    void rowPoint(std::size_t r, std::vector<double>& xs, std::vector<double>& ys);
+    void pairPoint(std::size_t r, std::vector<double>& xs, std::vector<double>& ys);
+    bool sharedPoint(std::size_t r, double& y);
     void advance(Row& row, std::uint32_t from, std::uint32_t to) const;
     bool pointFrom(std::string_view xText, std::string_view yText, double& x, double& y) const;
     template <class Visit>
@@ -457,6 +458,7 @@ private:
     // The columns read ahead: spectra blockFirst_ onward.
     struct Column {
         std::vector<double> x, y;
+        std::vector<std::uint32_t> gaps; // rows without a point, where the x column is shared
     };
     std::vector<Column> block_;
     int blockFirst_ = 0;
@@ -918,39 +920,41 @@ void CsvRead::collectTwoFields(std::vector<double>& xs, std::vector<double>& ys)
     });
 }
 
-// The point a row gives a spectrum, its cursor standing at the spectrum's first field. The
-// cursor moves past the fields read (one with a shared x, two with pairs).
-void CsvRead::rowPoint(std::size_t r, std::vector<double>& xs, std::vector<double>& ys)
+// The point a row gives a spectrum of (x, y) column pairs, the row's cursor standing at the
+// spectrum's x field; the cursor moves past both fields.
+void CsvRead::pairPoint(std::size_t r, std::vector<double>& xs, std::vector<double>& ys)
+{
+    Row& row = rows_[r];
+    const std::string_view line(row.text, row.length);
+    const Cell xCell = cellFrom(line, row.cursor, delim_);
+    const auto yFrom = static_cast<std::uint32_t>(std::min<std::size_t>(row.cursor + xCell.text.size() + 1, row.length));
+    const Cell yCell = cellFrom(line, yFrom, delim_);
+    row.cursor = static_cast<std::uint32_t>(std::min<std::size_t>(yFrom + yCell.text.size() + 1, row.length));
+    double x, y;
+    if (!xCell.marked && !yCell.marked && pointFrom(xCell.text, yCell.text, x, y)) {
+        xs.push_back(x);
+        ys.push_back(y);
+    }
+}
+
+// The y a row gives a spectrum of a table with one x column, the row's cursor standing at the
+// spectrum's field, which it moves past; false when the row gives no point. The row's x is
+// then in rowX_.
+bool CsvRead::sharedPoint(std::size_t r, double& y)
 {
     Row& row = rows_[r];
     const std::string_view line(row.text, row.length);
     const Cell here = cellFrom(line, row.cursor, delim_);
-    const auto after = [&](const Cell& cell, std::size_t from) {
-        return static_cast<std::uint32_t>(std::min<std::size_t>(from + cell.text.size() + 1, row.length));
-    };
-    double x, y;
-    if (!(eem_ || order_ == Order::SharedX)) {
-        const std::uint32_t yFrom = after(here, row.cursor);
-        const Cell yCell = cellFrom(line, yFrom, delim_);
-        row.cursor = after(yCell, yFrom);
-        if (here.marked || yCell.marked)
-            return;
-        if (pointFrom(here.text, yCell.text, x, y)) {
-            xs.push_back(x);
-            ys.push_back(y);
-        }
-        return;
-    }
-    row.cursor = after(here, row.cursor);
+    row.cursor = static_cast<std::uint32_t>(std::min<std::size_t>(row.cursor + here.text.size() + 1, row.length));
     std::string_view yText = here.text;
     if (eem_) {
         if (yText == "-")
             yText = "0";
     } else if (here.marked) {
-        return;
+        return false;
     }
     if (yText.empty())
-        return;
+        return false;
     // The x column shared by every spectrum is looked at and converted once per row.
     if (rowXState_[r] == XUnread) {
         std::string_view xText = fieldFrom(line, 0, delim_);
@@ -965,10 +969,9 @@ void CsvRead::rowPoint(std::size_t r, std::vector<double>& xs, std::vector<doubl
         }
     }
     if (rowXState_[r] == XNone)
-        return;
+        return false;
     y = readNumber(yText);
-    xs.push_back(rowX_[r]);
-    ys.push_back(y);
+    return true;
 }
 
 // Moves a row's cursor from field `from` on to field `to`.
@@ -1007,7 +1010,9 @@ void CsvRead::collectFromRows(int i, std::vector<double>& xs, std::vector<double
         for (auto& column : block_) {
             column.x.clear();
             column.y.clear();
-            column.x.reserve(rows_.size());
+            column.gaps.clear();
+            if (!sharedX)
+                column.x.reserve(rows_.size());
             column.y.reserve(rows_.size());
         }
         blockFirst_ = i;
@@ -1018,9 +1023,20 @@ void CsvRead::collectFromRows(int i, std::vector<double>& xs, std::vector<double
             for (std::size_t r = 0; r < rows_.size(); ++r) {
                 std::uint32_t field = cursorField_;
                 for (int b = 0; b < count && rows_[r].count >= needed(i + b); ++b) {
+                    Column& column = block_[static_cast<std::size_t>(b)];
                     advance(rows_[r], field, target(i + b));
-                    rowPoint(r, block_[static_cast<std::size_t>(b)].x, block_[static_cast<std::size_t>(b)].y);
                     field = target(i + b) + passed;
+                    if (!sharedX) {
+                        pairPoint(r, column.x, column.y);
+                        continue;
+                    }
+                    // The x of a shared column are gathered when the spectrum is handed on:
+                    // only the rows that give no point are noted here.
+                    double y;
+                    if (sharedPoint(r, y))
+                        column.y.push_back(y);
+                    else
+                        column.gaps.push_back(static_cast<std::uint32_t>(r));
                 }
             }
             cursorField_ = std::max(cursorField_, target(i + count - 1) + passed);
@@ -1033,8 +1049,21 @@ void CsvRead::collectFromRows(int i, std::vector<double>& xs, std::vector<double
     }
     if (!oneByOne_) {
         auto& column = block_[static_cast<std::size_t>(i - blockFirst_)];
-        xs.swap(column.x);
         ys.swap(column.y);
+        if (!sharedX) {
+            xs.swap(column.x);
+            return;
+        }
+        xs.reserve(ys.size());
+        auto gap = column.gaps.begin();
+        for (std::size_t r = 0; r < rows_.size(); ++r) {
+            if (rows_[r].count < needed(i))
+                continue;
+            if (gap != column.gaps.end() && *gap == r)
+                ++gap;
+            else
+                xs.push_back(rowX_[r]);
+        }
         return;
     }
     xs.reserve(rows_.size());
@@ -1043,7 +1072,13 @@ void CsvRead::collectFromRows(int i, std::vector<double>& xs, std::vector<double
         if (rows_[r].count < needed(i))
             continue;
         advance(rows_[r], cursorField_, target(i));
-        rowPoint(r, xs, ys);
+        double y;
+        if (!sharedX) {
+            pairPoint(r, xs, ys);
+        } else if (sharedPoint(r, y)) {
+            xs.push_back(rowX_[r]);
+            ys.push_back(y);
+        }
     }
     cursorField_ = std::max(cursorField_, target(i) + passed);
 }
