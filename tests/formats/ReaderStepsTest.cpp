@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 using namespace ardeno;
 
@@ -151,4 +156,39 @@ TEST(ReaderSteps, NamesRecordsAfterTheFile)
     EXPECT_EQ(s->Text4, "generic_csv");
     EXPECT_EQ(s->Typ, 21);
     EXPECT_EQ(s->Datum, ""); // no such file
+}
+
+TEST(ReaderSteps, ConvertsNumbersToTheNearestDouble)
+{
+    // Short texts take a quick path, long ones the library's; both must give the correctly
+    // rounded value, bit for bit.
+    std::vector<std::string> texts = {"0",      "-0",         "7",        "0.1",      "0.3",        "123456789012345",
+                                      "1234567890123456", "9007199254740993", "1e22", "1e23", "1e-22", "4.9e-324",
+                                      "1.7976931348623157e308", "2.2250738585072014e-308", "0.000001", "5.", "12.5E+03",
+                                      "1e00005", "3.14159265358979323846"};
+    std::uint64_t state = 12345;
+    const auto next = [&] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return state >> 33;
+    };
+    for (int k = 0; k < 5000; ++k) {
+        std::string t = k % 3 == 0 ? "-" : "";
+        t += std::to_string(next() % 100000);
+        if (k % 2 == 0)
+            t += "." + std::to_string(next() % 1000000000);
+        if (k % 5 == 0)
+            t += "E" + std::string(k % 10 == 0 ? "-" : "") + std::to_string(next() % 40);
+        texts.push_back(t);
+    }
+    for (const std::string& t : texts) {
+        double expected = 0;
+        const auto r = std::from_chars(t.data(), t.data() + t.size(), expected);
+        ASSERT_EQ(r.ptr, t.data() + t.size()) << t;
+        double value = 0;
+        ASSERT_TRUE(tryReadNumber(t, value)) << t;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(expected)) << t;
+    }
+    double value = 0;
+    for (const char* bad : {"1e", "1e+", "1.5x", "1..5", "-", "-.", "1e5.5", "inf", "0x10"})
+        EXPECT_FALSE(tryReadNumber(bad, value)) << bad;
 }
