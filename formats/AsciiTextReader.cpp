@@ -15,6 +15,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace ardeno {
@@ -37,14 +38,14 @@ using titlekeys::withoutChars;
 // The file's text (Windows-1252 on disk, UTF-8 here) and its lines as views into it.
 class TextLines {
 public:
-    explicit TextLines(const std::string& fileName)
+    static TextLines fromFile(const std::string& fileName)
     {
-        {
-            const std::vector<std::uint8_t> bytes = readWholeFile(fileName);
-            text_ = cp1252ToUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-        }
-        lines_ = textLineViews(text_);
+        const std::vector<std::uint8_t> bytes = readWholeFile(fileName);
+        return TextLines(cp1252ToUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
     }
+    explicit TextLines(std::string text) : text_(std::move(text)), lines_(textLineViews(text_)) {}
+    TextLines(const TextLines&) = delete;
+    TextLines(TextLines&& other) noexcept : text_(std::move(other.text_)), lines_(textLineViews(text_)) {}
     long long size() const { return static_cast<long long>(lines_.size()); }
     std::string_view operator[](long long i) const
     {
@@ -296,6 +297,12 @@ struct Points {
 // such a text is refused with the conversion error.
 bool genericYText(std::string_view rest, char delim, char (&buf)[128], std::string_view& out)
 {
+    while (!rest.empty() && rest.back() == ' ')
+        rest.remove_suffix(1); // trailing blanks do not count for the number
+    if (rest.find(delim) == std::string_view::npos && rest.find('\t') == std::string_view::npos) {
+        out = rest; // the common case: nothing to remove
+        return !out.empty();
+    }
     std::size_t m = 0;
     bool removedDelimiter = false, sawText = false, gap = false, joined = false, tooLong = false;
     for (const char c : rest) {
@@ -308,6 +315,8 @@ bool genericYText(std::string_view rest, char delim, char (&buf)[128], std::stri
             gap = gap || sawText;
             continue;
         }
+        if (c == ' ' && !sawText)
+            continue; // nor do leading ones
         if (c != ' ') {
             joined = joined || gap;
             sawText = true;
@@ -749,13 +758,19 @@ void readLegacySpk(SpekList& list, const std::string& fileName, const TextLines&
 
 void LoadAsciiTextFile(SpekList& list, const std::string& fileName, bool mayAsk)
 {
-    const TextLines lines(fileName);
+    const TextLines lines = TextLines::fromFile(fileName);
+    readAsciiText(list, fileName, mayAsk, lines);
+}
+
+void LoadAsciiText(SpekList& list, std::string text, const std::string& fileName, bool mayAsk)
+{
+    const TextLines lines(std::move(text));
     readAsciiText(list, fileName, mayAsk, lines);
 }
 
 void LoadSpkFile(SpekList& list, const std::string& fileName)
 {
-    const TextLines lines(fileName);
+    const TextLines lines = TextLines::fromFile(fileName);
     for (long long i = lines.size() - 1; i >= 1; --i)
         if (contains(lines[i], "Titles")) {
             readAsciiText(list, fileName, false, lines);

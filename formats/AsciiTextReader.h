@@ -67,6 +67,10 @@ void resetTextReaderChoices();
 // a file of fewer than 4 points appends nothing.
 void LoadAsciiTextFile(SpekList& list, const std::string& fileName, bool mayAsk);
 
+// The same over a file's text already in memory (UTF-8); fileName names the record and decides
+// the format code by its extension.
+void LoadAsciiText(SpekList& list, std::string text, const std::string& fileName, bool mayAsk);
+
 // An .spk file: text with a "Titles" trailer goes to LoadAsciiTextFile (without asking);
 // anything else is read as the legacy layout, whose damage throws the read error.
 void LoadSpkFile(SpekList& list, const std::string& fileName);

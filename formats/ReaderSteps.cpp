@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace ardeno {
 
@@ -52,18 +53,32 @@ SpekPtr newReaderRecord(const std::string& path, int typ, std::string_view tag)
 std::vector<std::string_view> textLineViews(std::string_view text)
 {
     std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c != '\n' && c != '\r')
-            continue;
-        lines.push_back(text.substr(start, i - start));
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        start = i + 1;
+    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* start = begin;
+    // Most texts end their lines with LF or CR LF: find the LF, then look for a lone CR
+    // inside the line found.
+    while (start < end) {
+        const auto* lf = static_cast<const char*>(std::memchr(start, '\n', static_cast<std::size_t>(end - start)));
+        const char* stop = lf ? lf : end;
+        const char* from = start;
+        while (const auto* cr = static_cast<const char*>(std::memchr(from, '\r', static_cast<std::size_t>(stop - from)))) {
+            if (cr + 1 == stop && lf)
+                break; // CR LF
+            lines.emplace_back(from, static_cast<std::size_t>(cr - from));
+            from = cr + 1;
+        }
+        if (lf) {
+            const char* lineEnd = lf > from && lf[-1] == '\r' ? lf - 1 : lf;
+            lines.emplace_back(from, static_cast<std::size_t>(lineEnd - from));
+            start = lf + 1;
+        } else {
+            if (from < end)
+                lines.emplace_back(from, static_cast<std::size_t>(end - from));
+            break;
+        }
     }
-    if (start < text.size())
-        lines.push_back(text.substr(start));
     return lines;
 }
 

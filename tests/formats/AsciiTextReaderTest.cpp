@@ -317,8 +317,15 @@ TEST_F(AsciiTextReader, RefusesNumbersItCannotRead)
     const std::string damaged = write("bad.txt", table("Wavelength\tAbsorbance\r\n") + "404\t0.5x\r\n");
     EXPECT_THROW(LoadAsciiTextFile(list, damaged, true), ConvertError);
     EXPECT_TRUE(list.empty());
-    // Trailing and doubled delimiters are no third column.
-    EXPECT_EQ(read("trailing.txt", "Wavelength\tAbsorbance\r\n400\t1\t\r\n401\t\t2\r\n402\t3\t\r\n403\t4\r\n").size(), 1u);
+    // Trailing and doubled delimiters are no third column, nor are blanks around a number.
+    const std::string blanks(200, ' ');
+    const SpekList padded = read("trailing.txt", "Wavelength\tAbsorbance\r\n400\t1\t\r\n401\t\t2\r\n402\t3" + blanks +
+                                                     "\r\n403\t" + blanks + "4\r\n");
+    ASSERT_EQ(padded.size(), 1u);
+    EXPECT_EQ(padded[0]->OrdinatenWerte, (std::vector<double>{1, 2, 3, 4}));
+    EXPECT_EQ(read("blanks.txt", "Wavelength Absorbance\r\n400   1\r\n401 2 \r\n402  3\r\n403 4\r\n").size(), 1u);
+    EXPECT_THROW(read("blank_columns.txt", "Wavelength Absorbance\r\n400 1 7\r\n401 2\r\n402 3\r\n403 4\r\n"),
+                 ConvertError);
 }
 
 TEST_F(AsciiTextReader, ReadsBWSpecColumnsThroughTheQuery)

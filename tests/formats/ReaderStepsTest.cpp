@@ -192,3 +192,25 @@ TEST(ReaderSteps, ConvertsNumbersToTheNearestDouble)
     for (const char* bad : {"1e", "1e+", "1.5x", "1..5", "-", "-.", "1e5.5", "inf", "0x10"})
         EXPECT_FALSE(tryReadNumber(bad, value)) << bad;
 }
+
+TEST(ReaderSteps, SplitsLinesAtLfCrLfAndLoneCr)
+{
+    using Lines = std::vector<std::string_view>;
+    const struct {
+        const char* name;
+        std::string_view text;
+        Lines lines;
+    } cases[] = {
+        {"empty", "", {}},
+        {"no_line_end", "a", {"a"}},
+        {"final_lf_starts_nothing", "a\n", {"a"}},
+        {"crlf", "a\r\nb", {"a", "b"}},
+        {"lone_cr", "a\rb\r", {"a", "b"}},
+        {"lf_then_cr", "a\n\rb", {"a", "", "b"}},
+        {"cr_then_crlf", "a\r\r\nb", {"a", "", "b"}},
+        {"empty_lines", "\n\r\n", {"", ""}},
+        {"blank_line_at_end", "a\n\n", {"a", ""}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(textLineViews(c.text), c.lines) << c.name;
+}
