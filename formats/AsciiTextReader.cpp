@@ -35,7 +35,8 @@ using titlekeys::contains;
 using titlekeys::titleWithin;
 using titlekeys::withoutChars;
 
-// The file's text (Windows-1252 on disk, UTF-8 here) and its lines as views into it.
+// The file's text (Windows-1252 on disk, UTF-8 here) and its lines as views into it. Lines
+// asked for by index are found once and kept; the data lines are walked without keeping them.
 class TextLines {
 public:
     static TextLines fromFile(const std::string& fileName)
@@ -43,20 +44,44 @@ public:
         const std::vector<std::uint8_t> bytes = readWholeFile(fileName);
         return TextLines(cp1252ToUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
     }
-    explicit TextLines(std::string text) : text_(std::move(text)), lines_(textLineViews(text_)) {}
-    TextLines(const TextLines&) = delete;
-    TextLines(TextLines&& other) noexcept : text_(std::move(other.text_)), lines_(textLineViews(text_)) {}
-    long long size() const { return static_cast<long long>(lines_.size()); }
+    explicit TextLines(std::string text) : text_(std::move(text))
+    {
+        for (std::size_t pos = 0; pos < text_.size(); ++count_)
+            nextTextLine(text_, pos);
+    }
+    TextLines(const TextLines&) = delete; // the kept views point into text_
+    TextLines& operator=(const TextLines&) = delete;
+
+    long long size() const { return count_; }
     std::string_view operator[](long long i) const
     {
-        if (i < 0 || i >= size())
+        if (i < 0 || i >= count_)
             throw ListIndexError(i);
-        return lines_[static_cast<std::size_t>(i)];
+        while (static_cast<long long>(kept_.size()) <= i)
+            kept_.push_back(nextTextLine(text_, keptEnd_));
+        return kept_[static_cast<std::size_t>(i)];
+    }
+    // Calls visit for each line from line `first` to the end, until visit returns false.
+    template <class Visit>
+    void forEachFrom(long long first, Visit&& visit) const
+    {
+        if (first >= count_)
+            return;
+        if (first > 0)
+            (void)(*this)[first - 1];
+        for (auto k = static_cast<std::size_t>(first); k < kept_.size(); ++k)
+            if (!visit(kept_[k]))
+                return;
+        for (std::size_t pos = keptEnd_; pos < text_.size();)
+            if (!visit(nextTextLine(text_, pos)))
+                return;
     }
 
 private:
     std::string text_;
-    std::vector<std::string_view> lines_;
+    long long count_ = 0;
+    mutable std::vector<std::string_view> kept_;
+    mutable std::size_t keptEnd_ = 0; // where the line after the kept ones starts
 };
 
 std::string_view withoutLeadingBlanks(std::string_view s)
@@ -334,23 +359,23 @@ bool genericYText(std::string_view rest, char delim, char (&buf)[128], std::stri
 
 void collectGenericPoints(const TextLines& lines, long long first, char delim, Points& pts)
 {
-    const long long n = lines.size();
-    const auto room = static_cast<std::size_t>(n - first);
+    const auto room = static_cast<std::size_t>(lines.size() - first);
     pts.x.reserve(room);
     pts.y.reserve(room);
     char buf[128];
-    for (long long k = first; k < n; ++k) {
-        const std::string_view line = withoutLeadingBlanks(lines[k]);
+    lines.forEachFrom(first, [&](std::string_view line) {
+        line = withoutLeadingBlanks(line);
         const auto p = line.find(delim);
         if (p == std::string_view::npos || isDelimiterOnly(line, delim))
-            continue;
+            return true;
         const std::string_view xText = line.substr(0, p);
         std::string_view yText;
         if (!genericYText(line.substr(p + 1), delim, buf, yText) || xText.empty())
-            continue;
+            return true;
         pts.x.push_back(readNumber(xText));
         pts.y.push_back(readNumber(yText));
-    }
+        return true;
+    });
 }
 
 // Field n of a line (0-based), between delimiter n-1 and delimiter n; empty when absent.
@@ -396,15 +421,14 @@ SpekPtr newTextRecord(const std::string& fileName, int typ, std::string_view tag
 
 void readBWSpecPoints(const TextLines& lines, long long first, char delim, Points& pts)
 {
-    const long long n = lines.size();
     const int xColumn = BWColumnChoice.xColumn, yColumn = BWColumnChoice.yColumn + 4;
     char buf[128];
-    for (long long k = first; k < n; ++k) {
-        const std::string_view line = withoutLeadingBlanks(lines[k]);
+    lines.forEachFrom(first, [&](std::string_view line) {
+        line = withoutLeadingBlanks(line);
         if (line.find(delim) == std::string_view::npos)
-            break;
+            return false;
         if (isDelimiterOnly(line, delim))
-            continue;
+            return true;
         const std::string_view xText = trimmedBlanks(fieldOf(line, delim, xColumn));
         std::string_view yText = trimmedBlanks(fieldOf(line, delim, yColumn));
         if (yText.find('\t') != std::string_view::npos) {
@@ -417,10 +441,11 @@ void readBWSpecPoints(const TextLines& lines, long long first, char delim, Point
             yText = std::string_view(buf, m);
         }
         if (xText.empty() || yText.empty())
-            continue;
+            return true;
         pts.x.push_back(readNumber(xText));
         pts.y.push_back(readNumber(yText));
-    }
+        return true;
+    });
 }
 
 // BWSpec and BWRAM exports: a "Pixel;Wavelength;Wavenumber;Raman Shift" table whose x and y

@@ -50,35 +50,32 @@ SpekPtr newReaderRecord(const std::string& path, int typ, std::string_view tag)
     return spek;
 }
 
+std::string_view nextTextLine(std::string_view text, std::size_t& pos)
+{
+    const char* const data = text.data();
+    const char* const begin = data + pos;
+    const char* const end = data + text.size();
+    const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', static_cast<std::size_t>(end - begin)));
+    const char* const stop = lf ? lf : end;
+    const auto* cr = static_cast<const char*>(std::memchr(begin, '\r', static_cast<std::size_t>(stop - begin)));
+    if (cr && !(lf && cr + 1 == lf)) { // a lone CR ends the line
+        pos = static_cast<std::size_t>(cr + 1 - data);
+        return {begin, static_cast<std::size_t>(cr - begin)};
+    }
+    if (lf) {
+        pos = static_cast<std::size_t>(lf + 1 - data);
+        return {begin, static_cast<std::size_t>((cr ? cr : lf) - begin)};
+    }
+    pos = text.size();
+    return {begin, static_cast<std::size_t>(end - begin)};
+}
+
 std::vector<std::string_view> textLineViews(std::string_view text)
 {
     std::vector<std::string_view> lines;
     lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
-    const char* const begin = text.data();
-    const char* const end = begin + text.size();
-    const char* start = begin;
-    // Most texts end their lines with LF or CR LF: find the LF, then look for a lone CR
-    // inside the line found.
-    while (start < end) {
-        const auto* lf = static_cast<const char*>(std::memchr(start, '\n', static_cast<std::size_t>(end - start)));
-        const char* stop = lf ? lf : end;
-        const char* from = start;
-        while (const auto* cr = static_cast<const char*>(std::memchr(from, '\r', static_cast<std::size_t>(stop - from)))) {
-            if (cr + 1 == stop && lf)
-                break; // CR LF
-            lines.emplace_back(from, static_cast<std::size_t>(cr - from));
-            from = cr + 1;
-        }
-        if (lf) {
-            const char* lineEnd = lf > from && lf[-1] == '\r' ? lf - 1 : lf;
-            lines.emplace_back(from, static_cast<std::size_t>(lineEnd - from));
-            start = lf + 1;
-        } else {
-            if (from < end)
-                lines.emplace_back(from, static_cast<std::size_t>(end - from));
-            break;
-        }
-    }
+    for (std::size_t pos = 0; pos < text.size();)
+        lines.push_back(nextTextLine(text, pos));
     return lines;
 }
 

@@ -27,6 +27,9 @@ SpekPtr newReaderRecord(const std::string& path, int typ, std::string_view tag);
 // The lines of a text as views into it. Lines end at LF, CR LF or a lone CR; a line end at
 // the very end of the text starts no further line.
 std::vector<std::string_view> textLineViews(std::string_view text);
+// The same one line at a time: the line that starts at pos (pos < text.size()); pos moves to
+// the start of the next line, or to text.size() after the last.
+std::string_view nextTextLine(std::string_view text, std::size_t& pos);
 
 // The column separator of a text table, judged on one sample line: "," when it holds both
 // "." and ","; else ";" when it holds ";"; else a tab; else a blank; else a tab.
