@@ -619,8 +619,8 @@ void readGeneric(SpekList& list, const std::string& fileName, bool mayAsk, const
         sample -= 5;
     const char delim = sampleDelimiter(lines[sample]);
 
-    // Spectral library files (USGS splib07) hold numbers from the first line on.
-    const bool library = contains(nameWithoutFolder(fileName), "splib07");
+    // Files of the USGS spectral library (splib07) hold numbers from the first line on.
+    const bool library = contains(fileName, "splib07");
     long long first = -1;
     if (library) {
         first = 0;
