@@ -44,10 +44,11 @@ public:
         const std::vector<std::uint8_t> bytes = readWholeFile(fileName);
         return TextLines(cp1252ToUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
     }
-    explicit TextLines(std::string text) : text_(std::move(text))
+    explicit TextLines(std::string text) : text_(std::move(text)), keptCutter_(text_)
     {
-        for (std::size_t pos = 0; pos < text_.size(); ++count_)
-            nextTextLine(text_, pos);
+        TextLineCutter cutter(text_);
+        for (std::string_view line; cutter.next(line);)
+            ++count_;
     }
     TextLines(const TextLines&) = delete; // the kept views point into text_
     TextLines& operator=(const TextLines&) = delete;
@@ -57,8 +58,9 @@ public:
     {
         if (i < 0 || i >= count_)
             throw ListIndexError(i);
-        while (static_cast<long long>(kept_.size()) <= i)
-            kept_.push_back(nextTextLine(text_, keptEnd_));
+        std::string_view line;
+        while (static_cast<long long>(kept_.size()) <= i && keptCutter_.next(line))
+            kept_.push_back(line);
         return kept_[static_cast<std::size_t>(i)];
     }
     // Calls visit for each line from line `first` to the end, until visit returns false.
@@ -72,8 +74,9 @@ public:
         for (auto k = static_cast<std::size_t>(first); k < kept_.size(); ++k)
             if (!visit(kept_[k]))
                 return;
-        for (std::size_t pos = keptEnd_; pos < text_.size();)
-            if (!visit(nextTextLine(text_, pos)))
+        TextLineCutter cutter(text_, keptCutter_.offset());
+        for (std::string_view line; cutter.next(line);)
+            if (!visit(line))
                 return;
     }
 
@@ -81,7 +84,7 @@ private:
     std::string text_;
     long long count_ = 0;
     mutable std::vector<std::string_view> kept_;
-    mutable std::size_t keptEnd_ = 0; // where the line after the kept ones starts
+    mutable TextLineCutter keptCutter_; // stands at the line after the kept ones
 };
 
 std::string_view withoutLeadingBlanks(std::string_view s)

@@ -41,41 +41,6 @@ using titlekeys::withoutChars;
 // Header words are compared with these characters removed.
 constexpr std::string_view HeaderNoise = std::string_view("/\\ -_\"\t", 7);
 
-// Cuts lines out of a text: a line ends at LF, CR LF or a lone CR. The next LF is remembered,
-// so a text with only CRs is still cut in one pass.
-class LineCutter {
-public:
-    explicit LineCutter(std::string_view text, std::size_t from = 0) : t_(text), pos_(from) {}
-
-    bool next(std::string_view& line)
-    {
-        if (pos_ >= t_.size())
-            return false;
-        if (lf_ < pos_ || lf_ == NotYet) {
-            const void* lf = std::memchr(t_.data() + pos_, '\n', t_.size() - pos_);
-            lf_ = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - t_.data()) : t_.size();
-        }
-        if (const void* cr = std::memchr(t_.data() + pos_, '\r', lf_ - pos_)) {
-            const auto at = static_cast<std::size_t>(static_cast<const char*>(cr) - t_.data());
-            line = t_.substr(pos_, at - pos_);
-            pos_ = at + 1;
-            if (pos_ < t_.size() && t_[pos_] == '\n')
-                ++pos_;
-        } else {
-            line = t_.substr(pos_, lf_ - pos_);
-            pos_ = lf_ + 1;
-        }
-        return true;
-    }
-    std::size_t offset() const { return pos_; }
-
-private:
-    static constexpr std::size_t NotYet = static_cast<std::size_t>(-1);
-    std::string_view t_;
-    std::size_t pos_;
-    std::size_t lf_ = NotYet;
-};
-
 // Lines as views into the text, cut only as far as the reader asks for them: the header is
 // looked at line by line, the data lines are streamed past the index. Lines the reader changes
 // live in `owned`.
@@ -165,7 +130,7 @@ public:
 private:
     static constexpr long long Never = std::numeric_limits<long long>::max();
     std::string_view text_;
-    LineCutter cutter_;
+    TextLineCutter cutter_;
     long long dropFrom_ = Never, unquoteFrom_ = Never;
     char delim_ = ',';
     std::deque<std::string> owned_;
@@ -867,7 +832,7 @@ void CsvRead::scanDataLines(Visit&& visit)
         if (!take(lines_[k], k))
             return;
     // Past the index the lines are cut as they come, with the changes the layout asks for.
-    LineCutter cutter(lines_.text(), lines_.restOffset());
+    TextLineCutter cutter(lines_.text(), lines_.restOffset());
     std::string store;
     for (std::string_view line; cutter.next(line); ++k)
         if (!take(lines_.rewritten(line, k, store), k))

@@ -50,32 +50,33 @@ SpekPtr newReaderRecord(const std::string& path, int typ, std::string_view tag)
     return spek;
 }
 
-std::string_view nextTextLine(std::string_view text, std::size_t& pos)
+bool TextLineCutter::next(std::string_view& line)
 {
-    const char* const data = text.data();
-    const char* const begin = data + pos;
-    const char* const end = data + text.size();
-    const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', static_cast<std::size_t>(end - begin)));
-    const char* const stop = lf ? lf : end;
-    const auto* cr = static_cast<const char*>(std::memchr(begin, '\r', static_cast<std::size_t>(stop - begin)));
-    if (cr && !(lf && cr + 1 == lf)) { // a lone CR ends the line
-        pos = static_cast<std::size_t>(cr + 1 - data);
-        return {begin, static_cast<std::size_t>(cr - begin)};
+    if (pos_ >= text_.size())
+        return false;
+    const char* const data = text_.data();
+    if (lf_ == static_cast<std::size_t>(-1) || lf_ < pos_) {
+        const void* lf = std::memchr(data + pos_, '\n', text_.size() - pos_);
+        lf_ = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - data) : text_.size();
     }
-    if (lf) {
-        pos = static_cast<std::size_t>(lf + 1 - data);
-        return {begin, static_cast<std::size_t>((cr ? cr : lf) - begin)};
+    if (const void* cr = std::memchr(data + pos_, '\r', lf_ - pos_)) {
+        const auto at = static_cast<std::size_t>(static_cast<const char*>(cr) - data);
+        line = text_.substr(pos_, at - pos_);
+        pos_ = at + 1 < text_.size() && data[at + 1] == '\n' ? at + 2 : at + 1;
+    } else {
+        line = text_.substr(pos_, lf_ - pos_);
+        pos_ = lf_ + 1;
     }
-    pos = text.size();
-    return {begin, static_cast<std::size_t>(end - begin)};
+    return true;
 }
 
 std::vector<std::string_view> textLineViews(std::string_view text)
 {
     std::vector<std::string_view> lines;
     lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
-    for (std::size_t pos = 0; pos < text.size();)
-        lines.push_back(nextTextLine(text, pos));
+    TextLineCutter cutter(text);
+    for (std::string_view line; cutter.next(line);)
+        lines.push_back(line);
     return lines;
 }
 

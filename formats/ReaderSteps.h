@@ -24,12 +24,25 @@ std::string fileDateText(const std::string& path);
 // Typ and the source tag Text4.
 SpekPtr newReaderRecord(const std::string& path, int typ, std::string_view tag);
 
-// The lines of a text as views into it. Lines end at LF, CR LF or a lone CR; a line end at
-// the very end of the text starts no further line.
+// Cuts a text into lines, as views into it. Lines end at LF, CR LF or a lone CR; a line end at
+// the very end of the text starts no further line. The next LF is remembered, so a text with
+// only CRs is cut in one pass too.
+class TextLineCutter {
+public:
+    explicit TextLineCutter(std::string_view text, std::size_t from = 0) : text_(text), pos_(from) {}
+    // The next line; false after the last.
+    bool next(std::string_view& line);
+    // Where the next line starts.
+    std::size_t offset() const { return pos_; }
+
+private:
+    std::string_view text_;
+    std::size_t pos_;
+    std::size_t lf_ = static_cast<std::size_t>(-1); // the next LF at or after pos_, or the end
+};
+
+// All lines of a text.
 std::vector<std::string_view> textLineViews(std::string_view text);
-// The same one line at a time: the line that starts at pos (pos < text.size()); pos moves to
-// the start of the next line, or to text.size() after the last.
-std::string_view nextTextLine(std::string_view text, std::size_t& pos);
 
 // The column separator of a text table, judged on one sample line: "," when it holds both
 // "." and ","; else ";" when it holds ";"; else a tab; else a blank; else a tab.

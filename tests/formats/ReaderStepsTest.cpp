@@ -213,4 +213,13 @@ TEST(ReaderSteps, SplitsLinesAtLfCrLfAndLoneCr)
     };
     for (const auto& c : cases)
         EXPECT_EQ(textLineViews(c.text), c.lines) << c.name;
+
+    // Old Macintosh files end their lines with CR alone: cut in one pass, not one search to
+    // the end of the text per line (which would take hours here).
+    std::string crOnly;
+    for (int k = 0; k < 300000; ++k)
+        crOnly += "400.5\t0.25\r";
+    const Lines lines = textLineViews(crOnly);
+    ASSERT_EQ(lines.size(), 300000u);
+    EXPECT_EQ(lines.back(), "400.5\t0.25");
 }
