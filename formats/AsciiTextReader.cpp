@@ -273,12 +273,7 @@ void applyYTitle(Spek_Type& spek, std::string_view t)
         if (contains(t, keyword))
             spek.yachse = code;
     };
-    word("ABSORBANCE", yunit::Absorbance);
-    word("ABSORPTION", yunit::Absorbance);
-    word("REFLECTANCE", yunit::Reflectance);
-    word("REFLEKTION", yunit::Reflectance);
-    word("REFLECTION", yunit::Reflectance);
-    word("ARBITRARY", yunit::ArbitraryUnits);
+    titlekeys::applyYTitleSharedWords(spek, t);
     word("INTENSITY", yunit::Intensity);
     word("INTENSITäT", yunit::Intensity);
     word("COUNTS", yunit::Counts);

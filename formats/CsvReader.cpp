@@ -234,12 +234,7 @@ void applyYTitle(Spek_Type& spek, const std::string& t)
             spek.yachse = code;
     };
     titlekeys::applyYTitleWithinRows(spek, t);
-    word("ABSORBANCE", yunit::Absorbance);
-    word("ABSORPTION", yunit::Absorbance);
-    word("REFLECTANCE", yunit::Reflectance);
-    word("REFLEKTION", yunit::Reflectance);
-    word("REFLECTION", yunit::Reflectance);
-    word("ARBITRARY", yunit::ArbitraryUnits);
+    titlekeys::applyYTitleSharedWords(spek, t);
     word("KUBELKA", yunit::KubelkaMunk);
     if (contains(t, "%T")) {
         spek.yachse = yunit::TransmittancePercent;

@@ -25,4 +25,19 @@ void applyYTitleWithinRows(Spek_Type& spek, std::string_view title)
             spek.yachse = code;
 }
 
+void applyYTitleSharedWords(Spek_Type& spek, std::string_view title)
+{
+    static constexpr std::array<std::pair<std::string_view, int>, 6> words = {{
+        {"ABSORBANCE", yunit::Absorbance},
+        {"ABSORPTION", yunit::Absorbance},
+        {"REFLECTANCE", yunit::Reflectance},
+        {"REFLEKTION", yunit::Reflectance},
+        {"REFLECTION", yunit::Reflectance},
+        {"ARBITRARY", yunit::ArbitraryUnits},
+    }};
+    for (const auto& [keyword, code] : words)
+        if (contains(title, keyword))
+            spek.yachse = code;
+}
+
 } // namespace ardeno::titlekeys

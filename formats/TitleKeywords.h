@@ -46,5 +46,8 @@ inline constexpr std::string_view XTeraHertzTitles = " THZ TERAHERTZ TERAHERZ ";
 // transmittance, reflectance, percent reflectance, intensity, counts per second, counts,
 // arbitrary units, log(1/R), Kubelka-Munk, absorbance. Sets yachse of the last match.
 void applyYTitleWithinRows(Spek_Type& spek, std::string_view title);
+// The "word" rows that follow them in every reader's y table: absorbance, absorption,
+// reflectance (three spellings), arbitrary.
+void applyYTitleSharedWords(Spek_Type& spek, std::string_view title);
 
 } // namespace ardeno::titlekeys
