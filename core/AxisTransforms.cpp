@@ -18,42 +18,6 @@ bool isCountingUnit(int yachse)
            yachse == yunit::ArbitraryUnits;
 }
 
-// cd := log10(20) / the largest value (0 when that is not above 0).
-void setCd(const Spek_Type& s, double largest)
-{
-    s.cd = largest > 0 ? std::log10(20.0) / largest : 0.0;
-}
-
-// Turns the axis round where its unit runs the other way: wavelength, µm, THz (and pixel,
-// when pixelUpward) upwards, wavenumber and Raman shift downwards.
-void normaliseDirection(Spek_Type& s, bool pixelUpward)
-{
-    const int u = s.xachse;
-    const bool upward = u == xunit::Nanometer || u == xunit::Micrometer || u == xunit::TeraHertz ||
-                        (pixelUpward && u == xunit::Pixel);
-    const bool downward = u == xunit::Wavenumber || u == xunit::RamanShift;
-    if ((upward && s.dX < 0) || (downward && s.dX > 0)) {
-        const auto n = static_cast<double>(s.OrdinatenWerte.size());
-        s.StartX += (n - 1) * s.dX;
-        s.dX = -s.dX;
-        std::reverse(s.OrdinatenWerte.begin(), s.OrdinatenWerte.end());
-    }
-}
-
-// The pairs on an equidistant grid as the record's x axis and values, cd set.
-bool storeResampled(Spek_Type& s, std::vector<double>& x, std::vector<double>& y)
-{
-    EquidistantValues grid;
-    if (!resamplePairs(x, y, grid))
-        return false;
-    s.StartX = grid.StartX;
-    s.dX = grid.dX;
-    s.OrdinatenWerte = std::move(grid.values);
-    s.AnzahlWerte = static_cast<std::int32_t>(s.OrdinatenWerte.size());
-    setCd(s, grid.maxValue);
-    return true;
-}
-
 // Multiplies every value by sumPlain / sumCorrected when that ratio is positive, so the
 // total intensity stays what it was.
 void keepTotalIntensity(Spek_Type& s, double sumPlain, double sumCorrected)
@@ -80,6 +44,12 @@ double polynomialSlope(std::span<const double> c, double x)
         r = r * x + static_cast<double>(j) * c[j];
     return r;
 }
+// cd := log10(20) / the largest value (0 when that is not above 0).
+void setCd(const Spek_Type& s, double largest)
+{
+    s.cd = largest > 0 ? std::log10(20.0) / largest : 0.0;
+}
+
 } // namespace
 
 void CalibrateXAxis(Spek_Type& spek, std::span<const double> c, int targetAxis, Achsdata achsen)
@@ -167,14 +137,14 @@ void CalibrateXAxis(Spek_Type& spek, std::span<const double> c, int targetAxis, 
             spek.Wl_StartX = spek.StartX;
             spek.Wl_dX = spek.dX;
         }
-        storeResampled(spek, xNew, yNew);
+        storeResampledPairs(spek, xNew, yNew);
         if (jacobian)
             keepTotalIntensity(spek, sumPlain, sumCorrected);
     }
     spek.xachse = targetAxis;
     if (targetAxis == xunit::RamanShift)
         spek.Methode = method::Raman;
-    normaliseDirection(spek, false);
+    applyAxisOrientation(spek, false);
 }
 
 void RamanShiftSpek(SpekPtr& result, const Spek_Type& source, int ramanStart, double laser, bool fullRange,
@@ -232,12 +202,12 @@ void RamanShiftSpek(SpekPtr& result, const Spek_Type& source, int ramanStart, do
         xs.push_back(shift);
         ys.push_back(y);
     }
-    if (!storeResampled(*result, xs, ys)) {
+    if (!storeResampledPairs(*result, xs, ys)) {
         result->OrdinatenWerte.clear();
         result->AnzahlWerte = 0;
         return ShowMessage(std::string(transformtext::NothingAboveRamanStart));
     }
-    normaliseDirection(*result, true);
+    applyAxisOrientation(*result, true);
     if (jacobian)
         keepTotalIntensity(*result, sumPlain, sumCorrected);
 }
@@ -272,7 +242,7 @@ void ResampleSpek(SpekPtr& result, const Spek_Type& source, int newX, int newY, 
         xs.push_back(x);
         ys.push_back(YWertAtX(source, achsen, x));
     }
-    if (!storeResampled(*result, xs, ys)) {
+    if (!storeResampledPairs(*result, xs, ys)) {
         // A single point: its value on a grid of one point with the step asked for.
         result->StartX = xs.front();
         result->dX = step;
@@ -280,7 +250,7 @@ void ResampleSpek(SpekPtr& result, const Spek_Type& source, int newX, int newY, 
         result->AnzahlWerte = static_cast<std::int32_t>(ys.size());
         setCd(*result, std::max(0.0, ys.front()));
     }
-    normaliseDirection(*result, true);
+    applyAxisOrientation(*result, true);
 }
 
 } // namespace ardeno

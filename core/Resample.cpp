@@ -1,8 +1,10 @@
 #include "core/Resample.h"
 
 #include "core/Axes.h"
+#include "core/Utils.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ardeno {
 
@@ -106,6 +108,33 @@ bool resamplePairs(std::vector<double>& x, std::vector<double>& y, EquidistantVa
             out.maxValue = v;
     }
     return true;
+}
+
+bool storeResampledPairs(Spek_Type& spek, std::vector<double>& x, std::vector<double>& y)
+{
+    EquidistantValues grid;
+    if (!resamplePairs(x, y, grid))
+        return false;
+    spek.StartX = grid.StartX;
+    spek.dX = grid.dX;
+    spek.AnzahlWerte = static_cast<std::int32_t>(grid.values.size());
+    spek.OrdinatenWerte = std::move(grid.values);
+    spek.cd = SafeDiv(std::log10(20.0), grid.maxValue);
+    return true;
+}
+
+void applyAxisOrientation(Spek_Type& spek, bool pixelUpward)
+{
+    const int x = spek.xachse;
+    const bool upward = x == xunit::Nanometer || x == xunit::Micrometer || x == xunit::TeraHertz ||
+                        (pixelUpward && x == xunit::Pixel);
+    const bool downward = x == xunit::Wavenumber || x == xunit::RamanShift;
+    if ((spek.dX < 0 && upward) || (spek.dX > 0 && downward)) {
+        const auto n = static_cast<double>(spek.OrdinatenWerte.size());
+        spek.StartX += (n - 1) * spek.dX;
+        spek.dX = -spek.dX;
+        std::reverse(spek.OrdinatenWerte.begin(), spek.OrdinatenWerte.end());
+    }
 }
 
 } // namespace ardeno

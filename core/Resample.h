@@ -3,6 +3,8 @@
 // they read; the resampling operation uses the same bracket search, so a spectrum read from a
 // file and one resampled later agree point for point.
 
+#include "core/Spectrum.h"
+
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -29,5 +31,16 @@ double interpolateFrom(std::span<const double> x, std::span<const double> y, std
 // fewer than 2 pairs or the first and last x coincide: such a table has no grid. A table whose
 // x already lie on the grid hands its y list over to out.values, leaving y empty.
 bool resamplePairs(std::vector<double>& x, std::vector<double>& y, EquidistantValues& out);
+
+// Puts the (x, y) table on its equidistant grid (see resamplePairs) into StartX, dX,
+// AnzahlWerte and OrdinatenWerte, and sets the default cd = log10(20) / (largest y, at
+// least 0), 0 when that is 0. Returns false when the table has no grid (fewer than 2 points,
+// or first and last x equal); the record is then to be dropped.
+bool storeResampledPairs(Spek_Type& spek, std::vector<double>& x, std::vector<double>& y);
+
+// Turns the axis round where its unit runs the other way: wavelength, micrometre and
+// terahertz axes (and pixel axes, with pixelUpward) run upward, wavenumber and Raman-shift
+// axes downward; the others keep their direction.
+void applyAxisOrientation(Spek_Type& spek, bool pixelUpward = false);
 
 } // namespace ardeno

@@ -199,19 +199,6 @@ double readNumber(std::string_view text)
     return v;
 }
 
-bool storeResampledPairs(Spek_Type& spek, std::vector<double>& x, std::vector<double>& y)
-{
-    EquidistantValues grid;
-    if (!resamplePairs(x, y, grid))
-        return false;
-    spek.StartX = grid.StartX;
-    spek.dX = grid.dX;
-    spek.AnzahlWerte = static_cast<std::int32_t>(grid.values.size());
-    spek.OrdinatenWerte = std::move(grid.values);
-    spek.cd = SafeDiv(std::log10(20.0), grid.maxValue);
-    return true;
-}
-
 void applyStorageConversion(Spek_Type& spek, bool countsPerSecond)
 {
     auto& v = spek.OrdinatenWerte;
@@ -245,19 +232,6 @@ void applyStorageConversion(Spek_Type& spek, bool countsPerSecond)
         break;
     default:
         break;
-    }
-}
-
-void applyAxisOrientation(Spek_Type& spek)
-{
-    const int x = spek.xachse;
-    const bool upward = x == xunit::Nanometer || x == xunit::Micrometer || x == xunit::TeraHertz;
-    const bool downward = x == xunit::Wavenumber || x == xunit::RamanShift;
-    if ((spek.dX < 0 && upward) || (spek.dX > 0 && downward)) {
-        const auto n = static_cast<double>(spek.OrdinatenWerte.size());
-        spek.StartX += (n - 1) * spek.dX;
-        spek.dX = -spek.dX;
-        std::reverse(spek.OrdinatenWerte.begin(), spek.OrdinatenWerte.end());
     }
 }
 

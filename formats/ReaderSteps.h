@@ -4,6 +4,7 @@
 // the y values, the direction of the x axis and the four-value minimum. Readers state only
 // what is particular to their format and call these for the rest.
 
+#include <core/Resample.h> // the grid and the axis direction every reader gives its table
 #include <core/Spectrum.h>
 
 #include <string>
@@ -54,21 +55,11 @@ char detectColumnSeparator(std::string_view sampleLine);
 double readNumber(std::string_view text);
 bool tryReadNumber(std::string_view text, double& value);
 
-// Puts the (x, y) table on an equidistant grid (see resamplePairs) into StartX, dX,
-// AnzahlWerte and OrdinatenWerte, and sets the default cd = log10(20) / (largest y, at
-// least 0), 0 when that is 0. Returns false when the table has no grid (fewer than 2 points,
-// or first and last x equal); the record is then to be dropped.
-bool storeResampledPairs(Spek_Type& spek, std::vector<double>& x, std::vector<double>& y);
-
 // The stored form of the values just read, by yachse: transmittance and reflectance as
 // -log10 of the fraction (10 at or below 1e-10), epsilon and log(epsilon) as absorbance with
 // Konzentration 1e-5. With countsPerSecond, code 10 values are multiplied by the exposure in
 // seconds when an exposure other than one second is known.
 void applyStorageConversion(Spek_Type& spek, bool countsPerSecond = false);
-
-// Wavelength, micrometre and terahertz axes run upward; wavenumber and Raman-shift axes
-// downward; the others keep the file's direction.
-void applyAxisOrientation(Spek_Type& spek);
 
 // Appends the record when it holds at least 4 values; otherwise frees it. Returns whether
 // it was appended.
