@@ -404,14 +404,11 @@ void finishRecord(SpekList& list, SpekPtr spek, Points& pts)
     appendIfEnoughValues(list, std::move(spek));
 }
 
+// The reader's record: named after the file without its last two extensions, units unknown.
 SpekPtr newTextRecord(const std::string& fileName, int typ, std::string_view tag)
 {
-    SpekPtr spek = NewSpek();
-    spek->DateiName = fileName;
-    spek->Text1 = withoutExtension(withoutExtension(nameWithoutFolder(fileName)));
-    spek->Datum = fileDateText(fileName);
-    spek->Typ = typ;
-    spek->Text4 = tag;
+    SpekPtr spek = newReaderRecord(fileName, typ, tag);
+    spek->Text1 = withoutExtension(fileBaseName(fileName));
     spek->xachse = -1;
     spek->yachse = -1;
     return spek;
@@ -463,7 +460,7 @@ void readBWSpec(SpekList& list, const std::string& fileName, const TextLines& li
     bool applied = true;
     if (!BWColumnChoice.sameForAll) {
         AxisTypeQuery query;
-        query.fileLabel = "File name: " + std::string(withoutExtension(nameWithoutFolder(fileName)));
+        query.fileLabel = "File name: " + fileBaseName(fileName);
         query.pathLabel = "File path: " + folderOf(fileName);
         for (int f = 0; f < 4; ++f)
             query.xItems.emplace_back(fieldOf(lines[header], delim, f));
@@ -570,8 +567,7 @@ void readHeader(Spek_Type& spek, const TextLines& lines, long long first, char d
         readNameHeader(spek, lines, first);
 
     if (spek.xachse == -1 || spek.yachse == -1) {
-        const std::string_view name = nameWithoutFolder(fileName);
-        settleAxesByQuery(spek, "Dateiname: " + std::string(withoutExtension(name)), "Dateipfad: " + folderOf(fileName));
+        settleAxesByQuery(spek, "Dateiname: " + fileBaseName(fileName), "Dateipfad: " + folderOf(fileName));
     }
 }
 
@@ -639,7 +635,7 @@ void readGeneric(SpekList& list, const std::string& fileName, bool mayAsk, const
     else if (first >= 1)
         readHeader(*spek, lines, first, delim, fileName);
     else if (mayAsk)
-        settleAxesByQuery(*spek, "File name: " + std::string(withoutExtension(nameWithoutFolder(fileName))),
+        settleAxesByQuery(*spek, "File name: " + fileBaseName(fileName),
                           "File path: " + folderOf(fileName));
     applyMethodRules(*spek);
 
