@@ -392,10 +392,9 @@ private:
     long long headerText_ = -1;  // last line examined for the header
     long long appendFrom_ = 0;   // data lines in [appendFrom_, appendTo_) end with a delimiter
     long long appendTo_ = 0;
-    int columns_ = 0;            // delimiter count of the first data line
     int spectra_ = 0;
     Order order_ = Order::Pairs;
-    bool eem_ = false, pixelIndex_ = false, xrf_ = false;
+    bool eem_ = false, xrf_ = false;
     double evPerChannel_ = 0;
     HeaderFlags flags_;
     std::vector<std::uint32_t> pos_;
@@ -573,8 +572,7 @@ void CsvRead::findHeaderLine()
 void CsvRead::decideColumns()
 {
     delimiterPositions(lines_[first_], delim_, virtualDelimiter(first_), pos_);
-    columns_ = static_cast<int>(pos_.size());
-    const int c = columns_;
+    const auto c = static_cast<int>(pos_.size()); // the first data line's delimiters
     if (c <= 1) {
         spectra_ = 0;
     } else if (c == 2) {
@@ -618,7 +616,7 @@ void CsvRead::specialLayouts()
 {
     const std::string line0 = asciiUpper(lines_[0]);
     if (contains(line0, "PIXEL INDEX") && contains(line0, "WAVELENGTH")) {
-        spectra_ = 1, order_ = Order::SharedX, pixelIndex_ = true;
+        spectra_ = 1, order_ = Order::SharedX;
         // The pixel index column goes; the units line and the data keep the rest (the data
         // lines past the index lose it as they are read).
         for (long long i = first_ - 1; i < lines_.indexed(); ++i) {
@@ -731,11 +729,6 @@ bool CsvRead::pointFrom(std::string_view xText, std::string_view yText, double& 
 
 namespace {
 
-bool hasX(std::string_view s)
-{
-    return s.find('X') != std::string_view::npos;
-}
-
 // Eight bytes at a time: the bytes of v equal to the byte in every lane of `lanes` get their
 // top bit set. Bits above the first equal byte can be set wrongly; the lowest one is exact.
 std::uint64_t equalBytes(std::uint64_t v, std::uint64_t lanes)
@@ -793,14 +786,6 @@ Cell cellFrom(std::string_view line, std::size_t from, char delim)
 std::size_t nextDelimiter(std::string_view line, std::size_t from, char delim)
 {
     return from >= line.size() ? line.size() : from + cellFrom(line, from, delim).text.size();
-}
-
-// The text up to the next delimiter from `from` (to the end of the line when there is none).
-std::string_view fieldFrom(std::string_view line, std::size_t from, char delim)
-{
-    if (from >= line.size())
-        return {};
-    return line.substr(from, nextDelimiter(line, from, delim) - from);
 }
 
 } // namespace
@@ -917,8 +902,9 @@ bool CsvRead::sharedPoint(std::size_t r, double& y)
         return false;
     // The x column shared by every spectrum is looked at and converted once per row.
     if (rowXState_[r] == XUnread) {
-        std::string_view xText = fieldFrom(line, 0, delim_);
-        if (eem_ && hasX(xText))
+        const Cell xCell = cellFrom(line, 0, delim_);
+        std::string_view xText = xCell.text;
+        if (eem_ && xCell.marked)
             xText = {};
         if (eem_ && xText == "-")
             xText = "0";
