@@ -21,13 +21,17 @@ void applyReadBackRules(Spek_Type& spek, const std::string& fileName)
     spek.Typ = typReadBack(spek.Typ);
 }
 
-// Encodes the file for these spectra and hands it to sink in pieces of about 1 MB, so that
-// saving a large list does not first build the whole file in memory.
-template <class Sink>
-void encodeInPieces(std::span<const Spek_Type* const> list, const std::string& fileName, Sink&& sink)
+void checkWritable(std::span<const Spek_Type* const> list)
 {
     for (const Spek_Type* spek : list)
         checkSpekBlockWritable(*spek);
+}
+
+// Encodes the file for these spectra (checked writable) and hands it to sink in pieces of
+// about 1 MB, so that saving a large list does not first build the whole file in memory.
+template <class Sink>
+void encodeInPieces(std::span<const Spek_Type* const> list, const std::string& fileName, Sink&& sink)
+{
     constexpr std::size_t piece = 1 << 20;
     ByteWriter out;
     out.buffer().reserve(piece + piece / 4);
@@ -47,8 +51,7 @@ void encodeInPieces(std::span<const Spek_Type* const> list, const std::string& f
 void saveAll(std::span<Spek_Type* const> list, const std::string& fileName)
 {
     const std::vector<const Spek_Type*> view(list.begin(), list.end());
-    for (const Spek_Type* spek : view)
-        checkSpekBlockWritable(*spek); // before the temporary file exists
+    checkWritable(view); // before the temporary file exists
     AtomicFileWriter file(fileName);
     encodeInPieces(view, fileName, [&file](const std::vector<std::uint8_t>& bytes) { file.write(bytes); });
     file.commit();
@@ -64,6 +67,7 @@ void saveAll(std::span<Spek_Type* const> list, const std::string& fileName)
 
 std::vector<std::uint8_t> encodeTqdFile(std::span<const Spek_Type* const> list, const std::string& fileName)
 {
+    checkWritable(list);
     std::vector<std::uint8_t> bytes;
     encodeInPieces(list, fileName,
                    [&bytes](const std::vector<std::uint8_t>& piece) { bytes.insert(bytes.end(), piece.begin(), piece.end()); });
