@@ -13,7 +13,7 @@ void SpekConstOperation(SpekPtr& result, const Spek_Type& source, std::string_vi
                         std::string_view axis, bool keepLegend, int op, double constant)
 {
     if (axis == "Y") {
-        SpekPtr r = CopySpek(source, false);
+        SpekPtr r = CopySpekWithLists(source);
         if (!keepLegend)
             r->Text1 = source.Text1 + " " + std::string(opText) + " " + formatG(constant, 5);
         const int n = static_cast<int>(source.OrdinatenWerte.size());
@@ -30,8 +30,6 @@ void SpekConstOperation(SpekPtr& result, const Spek_Type& source, std::string_vi
             }
             r->OrdinatenWerte.push_back(cr.store(y));
         }
-        r->PixelWerte = source.PixelWerte;
-        r->WlWerte = source.WlWerte;
         r->AnzahlWerte = n;
         result = std::move(r);
         return;
@@ -93,6 +91,15 @@ void CommonXRange(const Spek_Type& a, const Spek_Type& b, double& xLow, double& 
         xHigh = a.dX <= b.dX ? highB : ca.x(ca.indexOfX(highB) - rising(ca));
     else
         xHigh = a.dX >= b.dX ? highA : cb.x(cb.indexOfX(highA) - rising(cb));
+}
+
+SpekPtr CopySpekWithLists(const Spek_Type& source)
+{
+    SpekPtr r = CopySpek(source, false);
+    r->PixelWerte = source.PixelWerte;
+    r->WlWerte = source.WlWerte;
+    r->AnzahlWerte = 0;
+    return r;
 }
 
 void CutParallelLists(Spek_Type& result, const Spek_Type& source, int first, int count)

@@ -72,6 +72,10 @@ void MultiplySpektren(SpekPtr& result, const Spek_Type& a, const Spek_Type& b, d
 void DivideSpektren(SpekPtr& result, const Spek_Type& a, const Spek_Type& b, double& xFrom, double& xTo,
                     Achsdata achsen);
 
+// The record an operation that keeps source's grid starts from: CopySpek of source without
+// values (header, peaks and log lines) but with its pixel and wavelength lists.
+SpekPtr CopySpekWithLists(const Spek_Type& source);
+
 // Cuts the lists that run parallel to a result's values (PixelWerte, WlWerte with its
 // Wl_StartX, and the peak marks) to the source points first .. first + count - 1, as an
 // operation that keeps only those points must. Lists that do not hold a value for every one

@@ -38,10 +38,7 @@ void AverageSpektren(SpekPtr& result, std::span<const SpekPointer> list, int kin
     if (list.empty())
         throw ListIndexError(0);
     const Spek_Type& first = *list[0];
-    result = CopySpek(first, false);
-    result->PixelWerte = first.PixelWerte;
-    result->WlWerte = first.WlWerte;
-    result->AnzahlWerte = 0;
+    result = CopySpekWithLists(first);
     if (first.OrdinatenWerte.empty())
         return;
 
@@ -134,10 +131,7 @@ void MergeSpektren(SpekPtr& result, std::span<const SpekPointer> list, Achsdata 
             step = list[e]->dX;
     step = dir * std::abs(step);
 
-    result = CopySpek(*order[0], false);
-    result->PixelWerte = order[0]->PixelWerte;
-    result->WlWerte = order[0]->WlWerte;
-    result->AnzahlWerte = 0;
+    result = CopySpekWithLists(*order[0]);
     result->dX = step;
     if (!(std::abs(step) > 0) || !std::isfinite(step)) {
         ShowMessage(std::string(averagetext::MergeNoStep));

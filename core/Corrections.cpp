@@ -23,10 +23,7 @@ namespace {
 // Result := a copy of source without values but with its pixel and wavelength lists, dated now.
 void startResult(SpekPtr& result, const Spek_Type& source, bool keepLegend, std::string_view suffix)
 {
-    result = CopySpek(source, false);
-    result->PixelWerte = source.PixelWerte;
-    result->WlWerte = source.WlWerte;
-    result->AnzahlWerte = 0;
+    result = CopySpekWithLists(source);
     if (!keepLegend)
         result->Text1 = source.Text1 + suffix;
     result->Datum = DateTimeToStr(NowDateTime());

@@ -1,5 +1,6 @@
 #include "core/Smoothing.h"
 
+#include "core/Arithmetic.h"
 #include "core/CoreSettings.h"
 #include "core/Errors.h"
 #include "core/Fitting.h"
@@ -414,16 +415,6 @@ void storeAll(Spek_Type& result, const Values& values, const Achsdata& achsen)
     AxisConverter(result, achsen).storeValues(values, result.OrdinatenWerte);
 }
 
-// The copy an operation starts from: header, peaks and log lines, the pixel and wavelength
-// lists, no values.
-SpekPtr copyWithoutValues(const Spek_Type& source)
-{
-    SpekPtr r = CopySpek(source, false);
-    r->PixelWerte = source.PixelWerte;
-    r->WlWerte = source.WlWerte;
-    return r;
-}
-
 } // namespace
 
 void SmoothSpectrum(Spek_Type& result, const Spek_Type& source, int kind, int param, int w, Achsdata achsen)
@@ -734,7 +725,7 @@ void BaselineSpek(SpekPtr& result, const Spek_Type& source, Achsdata achsen)
     achsen.YTyp = yunit::Absorbance;
     const int n = count(source);
     if (!result || count(*result) != n || result->StartX != source.StartX || result->dX != source.dX) {
-        SpekPtr r = copyWithoutValues(source);
+        SpekPtr r = CopySpekWithLists(source);
         const double one = AxisConverter(*r, achsen).store(1.0);
         r->OrdinatenWerte.assign(uz(n), one);
         r->AnzahlWerte = n;
@@ -802,7 +793,7 @@ void DerivativeSpek(SpekPtr& result, const Spek_Type& source, int order, Achsdat
 void QuadraticSmoothSpek(SpekPtr& result, const Spek_Type& source, Achsdata achsen)
 {
     achsen.YTyp = yunit::Absorbance;
-    SpekPtr r = copyWithoutValues(source);
+    SpekPtr r = CopySpekWithLists(source);
     const int n = count(source);
     const AxisConverter src(source, achsen);
     const Values x = displayX(src, n);
@@ -820,7 +811,7 @@ void QuadraticSmoothSpek(SpekPtr& result, const Spek_Type& source, Achsdata achs
 void DetrendSpek(SpekPtr& result, const Spek_Type& source, int order, Achsdata achsen)
 {
     achsen.YTyp = yunit::Absorbance;
-    SpekPtr r = copyWithoutValues(source);
+    SpekPtr r = CopySpekWithLists(source);
     if (!smoothingSettings().DetrendKeepLegend && order >= 2 && order <= 4)
         r->Text1 = source.Text1 + smoothtext::DetrendSuffix[order - 2];
     r->Datum = DateTimeToStr(NowDateTime());

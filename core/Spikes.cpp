@@ -1,5 +1,6 @@
 #include "core/Spikes.h"
 
+#include "core/Arithmetic.h"
 #include "core/Fitting.h"
 #include "core/Options.h"
 #include "core/Random.h"
@@ -185,9 +186,7 @@ namespace {
 void removeSpikes(SpekPtr& result, const Spek_Type& source, int maxWidth, bool keepLegend, const Achsdata& achsen,
                   bool backward)
 {
-    result = CopySpek(source, false);
-    result->PixelWerte = source.PixelWerte;
-    result->WlWerte = source.WlWerte;
+    result = CopySpekWithLists(source);
     if (!keepLegend)
         result->Text1 = source.Text1 + " - Spikes removed";
     const int n = static_cast<int>(source.OrdinatenWerte.size());
@@ -231,9 +230,7 @@ double differenceStdDev(std::span<const double> v)
 void RemoveScatter(SpekPtr& result, const Spek_Type& source, int points, int terms, Achsdata achsen,
                    const TRemoveScatter& settings)
 {
-    result = CopySpek(source, false);
-    result->PixelWerte = source.PixelWerte;
-    result->WlWerte = source.WlWerte;
+    result = CopySpekWithLists(source);
     achsen.XTyp = xunit::Nanometer;
     const int n = static_cast<int>(source.OrdinatenWerte.size());
     std::vector<double> x(static_cast<std::size_t>(n)), y(static_cast<std::size_t>(n));
