@@ -71,30 +71,38 @@ void AverageSpektren(SpekPtr& result, std::span<const SpekPointer> list, int kin
     OrderPairInt(i0, i1);
 
     const std::size_t n = list.size();
+    std::vector<AxisConverter> conv;
+    std::vector<bool> onGrid;
+    conv.reserve(n);
+    for (const SpekPointer s : list) {
+        conv.emplace_back(*s, achsen);
+        onGrid.push_back(sameGrid(*s, *g));
+    }
+    const AxisConverter gConv(*g, achsen), resultConv(*result, achsen);
     std::vector<double> v(n);
     result->OrdinatenWerte.reserve(static_cast<std::size_t>(i1 - i0 + 1));
     for (int k = i0; k <= i1; ++k) {
-        const double x = GetXWert(*g, k, achsen);
+        const double x = gConv.x(k);
         double value = 0;
         switch (kind) {
         case averagekind::Mean:
-            for (const SpekPointer s : list)
-                value += YWertAtX(*s, achsen, x);
+            for (const AxisConverter& c : conv)
+                value += c.yAtX(x);
             value /= static_cast<double>(n);
             break;
         case averagekind::Median:
             for (std::size_t j = 0; j < n; ++j)
-                v[j] = YWertAtX(*list[j], achsen, x);
+                v[j] = conv[j].yAtX(x);
             value = MedianOfDoubles(v);
             break;
         default:
             // Repeated scans share one grid and are read point by point; an entry on another
             // grid is read at the same x, so every entry contributes the value at that x.
             for (std::size_t j = 0; j < n; ++j)
-                v[j] = sameGrid(*list[j], *g) ? GetYWert(*list[j], k, achsen) : YWertAtX(*list[j], achsen, x);
+                v[j] = onGrid[j] ? conv[j].y(k) : conv[j].yAtX(x);
             value = robustMean(v);
         }
-        result->OrdinatenWerte.push_back(StoreYWert(*result, achsen, value));
+        result->OrdinatenWerte.push_back(resultConv.store(value));
     }
     result->AnzahlWerte = static_cast<std::int32_t>(result->OrdinatenWerte.size());
     // The pixel and wavelength lists of the grid's points, so that point k of every list stays
@@ -161,9 +169,10 @@ void MergeSpektren(SpekPtr& result, std::span<const SpekPointer> list, Achsdata 
     for (std::size_t p = 0; p + 1 < order.size(); ++p) {
         const Spek_Type& K = *order[p];
         const Spek_Type& J = *order[p + 1];
+        const AxisConverter kc(K, achsen), jc(J, achsen);
         const int nK = static_cast<int>(K.OrdinatenWerte.size());
-        double kLow = GetXWert(K, 0, achsen);
-        double kHigh = GetXWert(K, nK - 1, achsen);
+        double kLow = kc.x(0);
+        double kHigh = kc.x(nK - 1);
         OrderPairDouble(kLow, kHigh);
         double cl = 0, ch = 0;
         CommonXRange(K, J, cl, ch, achsen);
@@ -176,23 +185,24 @@ void MergeSpektren(SpekPtr& result, std::span<const SpekPointer> list, Achsdata 
         const double kLast = lastX(K);
         while (before(kLast)) {
             const double x = w();
-            double value = YWertAtX(K, achsen, x);
+            double value = kc.yAtX(x);
             if (fade && dir * (x - fadeStart) >= 0) {
                 const double t = std::min(std::abs(x - fadeStart) / width, 1.0);
-                value = value * (1 - t) + YWertAtX(J, achsen, x) * t;
+                value = value * (1 - t) + jc.yAtX(x) * t;
             }
             out.push_back(value);
         }
         // A gap is bridged by the straight line between the facing end points.
-        const double kLastY = GetYWert(K, nK - 1, achsen);
-        const double jFirstY = YWertAtX(J, achsen, J.StartX);
+        const double kLastY = kc.y(nK - 1);
+        const double jFirstY = jc.yAtX(J.StartX);
         while (before(J.StartX))
             out.push_back(LinearInterpolate(kLast, kLastY, J.StartX, jFirstY, w()));
     }
     const Spek_Type& L = *order.back();
+    const AxisConverter lc(L, achsen);
     const double lLast = lastX(L);
     while (before(lLast))
-        out.push_back(YWertAtX(L, achsen, w()));
+        out.push_back(lc.yAtX(w()));
     result->AnzahlWerte = static_cast<std::int32_t>(out.size());
     // Lists of the first entry's points hold no value for the points merged from the others:
     // they are kept only where they cover the whole result.

@@ -73,11 +73,11 @@ void CalibrateXAxis(Spek_Type& spek, std::span<const double> c, int targetAxis, 
     if (c.size() > 2) {
         // The new x of every point; a polynomial that turns within the spectrum would map
         // two points onto one x and its derivative would vanish there.
+        const AxisConverter conv(spek, achsen);
         std::vector<double> x(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i) {
-            x[static_cast<std::size_t>(i)] = GetXWert(spek, i, achsen);
-            xNew.push_back(polynomial(c, x[static_cast<std::size_t>(i)]));
-        }
+        conv.xValues(x);
+        for (const double v : x)
+            xNew.push_back(polynomial(c, v));
         const double sign = xNew.back() > xNew.front() ? 1.0 : -1.0;
         for (int i = 0; i < n; ++i) {
             const auto k = static_cast<std::size_t>(i);
@@ -95,12 +95,12 @@ void CalibrateXAxis(Spek_Type& spek, std::span<const double> c, int targetAxis, 
             const double stored = spek.OrdinatenWerte[k];
             original.push_back(stored);
             if (jacobian) {
-                const double y = GetYWert(spek, i, achsen);
+                const double y = conv.y(i);
                 // By the slope's magnitude: a falling calibration must not make intensities negative.
                 const double corrected = y / std::abs(polynomialSlope(c, x[k]));
                 sumPlain += y;
                 sumCorrected += corrected;
-                yNew.push_back(StoreYWert(spek, achsen, corrected));
+                yNew.push_back(conv.store(corrected));
             } else {
                 yNew.push_back(stored);
             }
@@ -157,7 +157,8 @@ void RamanShiftSpek(SpekPtr& result, const Spek_Type& source, int ramanStart, do
     result->AnzahlWerte = 0;
     // The shift is computed from wavelengths, whatever unit the view shows.
     achsen.XTyp = xunit::Nanometer;
-    if (!(GetXWert(source, n - 1, achsen) > laser))
+    const AxisConverter conv(source, achsen);
+    if (!(conv.x(n - 1) > laser))
         return ShowMessage(std::string(transformtext::LaserOutOfRange));
 
     if (!options().Process_Raman_KeepLegend)
@@ -167,7 +168,7 @@ void RamanShiftSpek(SpekPtr& result, const Spek_Type& source, int ramanStart, do
     result->Wellenlaenge = laser;
     result->Text3 = std::string(transformtext::RamanText3) + formatF(laser, 15, 3);
     if (fullRange)
-        ramanStart = static_cast<int>(std::nearbyint(1e7 / laser - 1e7 / GetXWert(source, 0, achsen))) - 100;
+        ramanStart = static_cast<int>(std::nearbyint(1e7 / laser - 1e7 / conv.x(0))) - 100;
 
     if (source.xtransformtype == xtransform::PixelToWavelength) {
         result->xtransformtype = xtransform::PixelToWavelengthToRaman;
@@ -187,13 +188,13 @@ void RamanShiftSpek(SpekPtr& result, const Spek_Type& source, int ramanStart, do
     std::vector<double> xs, ys;
     double sumPlain = 0, sumCorrected = 0;
     for (int i = 0; i < n; ++i) {
-        const double x = GetXWert(source, i, achsen);
+        const double x = conv.x(i);
         if (!(x > 0))
             continue;
         const double shift = 1e7 / laser - 1e7 / x;
         if (shift <= ramanStart)
             continue;
-        double y = GetYWert(source, i, achsen);
+        double y = conv.y(i);
         if (jacobian) {
             sumPlain += y;
             y *= x * x;
@@ -233,6 +234,7 @@ void ResampleSpek(SpekPtr& result, const Spek_Type& source, int newX, int newY, 
         return ShowMessage(std::string(transformtext::TooManyPoints));
 
     achsen.YTyp = yunit::Absorbance;
+    const AxisConverter conv(source, achsen);
     std::vector<double> xs, ys;
     const bool rising = start <= end;
     for (long long h = 0;; ++h) {
@@ -240,7 +242,7 @@ void ResampleSpek(SpekPtr& result, const Spek_Type& source, int newX, int newY, 
         if (h > 0 && (rising ? !(x <= end) : !(x >= end)))
             break;
         xs.push_back(x);
-        ys.push_back(YWertAtX(source, achsen, x));
+        ys.push_back(conv.yAtX(x));
     }
     if (!storeResampledPairs(*result, xs, ys)) {
         // A single point: its value on a grid of one point with the step asked for.

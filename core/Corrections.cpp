@@ -44,10 +44,8 @@ void refuse(Spek_Type& result, std::string_view text)
 
 std::vector<double> displayValues(const Spek_Type& s, const Achsdata& achsen)
 {
-    const int n = static_cast<int>(s.OrdinatenWerte.size());
-    std::vector<double> y(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i)
-        y[static_cast<std::size_t>(i)] = GetYWert(s, i, achsen);
+    std::vector<double> y(s.OrdinatenWerte.size());
+    AxisConverter(s, achsen).yValues(y);
     return y;
 }
 
@@ -106,13 +104,14 @@ void MSCSpek(SpekPtr& result, const Spek_Type& source, const Spek_Type& referenc
     std::vector<double> ref, src;
     const int nRef = static_cast<int>(reference.OrdinatenWerte.size());
     if (nRef > 0) {
-        double lo = GetXWert(reference, 0, achsen);
-        double hi = GetXWert(reference, nRef - 1, achsen);
+        const AxisConverter refConv(reference, achsen), srcConv(source, achsen);
+        double lo = refConv.x(0);
+        double hi = refConv.x(nRef - 1);
         OrderPairDouble(lo, hi);
         for (std::size_t i = 0; i < y.size(); ++i) {
-            const double x = GetXWert(source, static_cast<int>(i), achsen);
+            const double x = srcConv.x(static_cast<int>(i));
             if (x >= lo && x <= hi) {
-                ref.push_back(YWertAtX(reference, achsen, x));
+                ref.push_back(refConv.yAtX(x));
                 src.push_back(y[i]);
             }
         }
@@ -167,9 +166,10 @@ namespace {
 // Every point's display y divided by d and stored back.
 void divideAll(Spek_Type& spek, const Achsdata& achsen, double d)
 {
-    const auto y = displayValues(spek, achsen);
-    for (std::size_t i = 0; i < y.size(); ++i)
-        spek.OrdinatenWerte[i] = StoreYWert(spek, achsen, SafeDiv(y[i], d));
+    auto y = displayValues(spek, achsen);
+    for (double& v : y)
+        v = SafeDiv(v, d);
+    AxisConverter(spek, achsen).storeValues(y, spek.OrdinatenWerte);
 }
 } // namespace
 
@@ -182,10 +182,11 @@ bool NormalizeToMax(Spek_Type& spek, Achsdata achsen, double xFrom, double xTo)
     OrderPairInt(i0, i1);
     if (i0 == i1 || i0 < 0)
         return false;
+    const AxisConverter conv(spek, achsen);
     double m = 0;
     double largestMagnitude = 0;
     for (int i = i0; i <= i1; ++i) {
-        const double v = GetYWert(spek, i, achsen);
+        const double v = conv.y(i);
         m = std::max(m, v);
         if (std::abs(v) > std::abs(largestMagnitude))
             largestMagnitude = v;

@@ -28,12 +28,12 @@ double GaussSumAt(const GaussSpek& model, double x)
 
 void FillGaussSpek(Spek_Type& spek, const GaussSpek& model, Achsdata achsen)
 {
+    const AxisConverter conv(spek, achsen);
     spek.OrdinatenWerte.reserve(spek.OrdinatenWerte.size() + static_cast<std::size_t>(std::max(spek.AnzahlWerte, 0)));
     for (int i = 0; i < spek.AnzahlWerte; ++i)
-        spek.OrdinatenWerte.push_back(StoreYWert(spek, achsen, GaussSumAt(model, GetXWert(spek, i, achsen))));
+        spek.OrdinatenWerte.push_back(conv.store(GaussSumAt(model, conv.x(i))));
     spek.Typ = typ::GaussModel;
 }
-
 
 void GaussDeconvolution(SpekPtr& result, const Spek_Type& source, bool keepLegend, int mode, double threshold,
                         double noiseStart, double noiseEnd, Achsdata achsen, GaussSpek* modelOut)

@@ -191,17 +191,14 @@ void removeSpikes(SpekPtr& result, const Spek_Type& source, int maxWidth, bool k
         result->Text1 = source.Text1 + " - Spikes removed";
     const int n = static_cast<int>(source.OrdinatenWerte.size());
     std::vector<double> y(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i)
-        y[static_cast<std::size_t>(i)] = GetYWert(source, i, achsen);
+    AxisConverter(source, achsen).yValues(y);
     std::vector<double> d(n > 1 ? static_cast<std::size_t>(n - 1) : 0);
     for (std::size_t i = 0; i < d.size(); ++i)
         d[i] = SafeDiv(y[i + 1] - y[i], source.dX);
     const auto flagged = spike::detect(d, spikeSettings().ThresholdFactor, backward);
     const auto points = spike::pointsToReplace(flagged, maxWidth);
-    const auto values = spike::replace(y, points, backward);
-    result->OrdinatenWerte.reserve(values.size());
-    for (double v : values)
-        result->OrdinatenWerte.push_back(StoreYWert(*result, achsen, v));
+    result->OrdinatenWerte = spike::replace(y, points, backward);
+    AxisConverter(*result, achsen).storeValues(result->OrdinatenWerte, result->OrdinatenWerte);
     result->AnzahlWerte = static_cast<std::int32_t>(result->OrdinatenWerte.size());
 }
 } // namespace
@@ -233,11 +230,10 @@ void RemoveScatter(SpekPtr& result, const Spek_Type& source, int points, int ter
     result = CopySpekWithLists(source);
     achsen.XTyp = xunit::Nanometer;
     const int n = static_cast<int>(source.OrdinatenWerte.size());
+    const AxisConverter conv(source, achsen);
     std::vector<double> x(static_cast<std::size_t>(n)), y(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        x[static_cast<std::size_t>(i)] = GetXWert(source, i, achsen);
-        y[static_cast<std::size_t>(i)] = GetYWert(source, i, achsen);
-    }
+    conv.xValues(x);
+    conv.yValues(y);
     std::vector<double> out = y;
     const ScatterCentres c = scatterCentres(source.Wellenlaenge, settings.Ramanshift);
     const struct {
@@ -252,8 +248,8 @@ void RemoveScatter(SpekPtr& result, const Spek_Type& source, int points, int ter
         const double highX = band.centre + bw;
         if (highX < std::min(x.front(), x.back()) || lowX > std::max(x.front(), x.back()))
             continue; // the band lies outside the spectrum
-        int lo = IndexOfX(source, achsen, lowX);
-        int hi = IndexOfX(source, achsen, highX);
+        int lo = conv.indexOfX(lowX);
+        int hi = conv.indexOfX(highX);
         OrderPairInt(lo, hi);
         // Outwards to the points at or beyond the band's edges.
         const auto inside = [&](int i) {
@@ -299,9 +295,8 @@ void RemoveScatter(SpekPtr& result, const Spek_Type& source, int points, int ter
             out[static_cast<std::size_t>(i)] = v;
         }
     }
-    result->OrdinatenWerte.reserve(out.size());
-    for (double v : out)
-        result->OrdinatenWerte.push_back(StoreYWert(*result, achsen, v));
+    AxisConverter(*result, achsen).storeValues(out, out);
+    result->OrdinatenWerte = std::move(out);
     result->AnzahlWerte = static_cast<std::int32_t>(result->OrdinatenWerte.size());
 }
 
