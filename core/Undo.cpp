@@ -31,7 +31,7 @@ void TUndoContainer::AddUndoItem(const SpekList& spektren, const Achsdata& achse
     // The redo branch goes.
     const int count = static_cast<int>(ItemList.size());
     if (FStackposition < count - 1)
-        ItemList.erase(ItemList.begin() + std::max(FStackposition + 1, 0), ItemList.end());
+        ItemList.erase(ItemList.begin() + (FStackposition + 1), ItemList.end());
     ItemList.push_back(std::move(item));
     // The saved current state belonged to the branch just left.
     FHasCurrentState = false;
@@ -40,8 +40,7 @@ void TUndoContainer::AddUndoItem(const SpekList& spektren, const Achsdata& achse
     FLastRedoStepName.clear();
     if (static_cast<int>(ItemList.size()) > options().UndoSteps)
         ItemList.erase(ItemList.begin());
-    FSteps = static_cast<int>(ItemList.size());
-    FStackposition = FSteps - 1;
+    FStackposition = static_cast<int>(ItemList.size()) - 1;
     setHints(undoHintText(itemname), std::string(undotext::NoRedoStep));
 }
 
@@ -63,13 +62,8 @@ bool TUndoContainer::RetrieveUndoItem(int steps, SpekList& spektren, Achsdata& a
     spektren = std::move(restored);
     achsen = source.UAchsen;
     FStackposition = p;
-    if (FSteps <= 0) {
-        FLastUndoStepName.clear();
-        FLastRedoStepName.clear();
-    } else {
-        FLastUndoStepName = FStackposition >= 0 ? ItemList[static_cast<std::size_t>(FStackposition)].name : "";
-        FLastRedoStepName = FStackposition < n - 1 ? ItemList[static_cast<std::size_t>(FStackposition + 1)].name : "";
-    }
+    FLastUndoStepName = p >= 0 ? ItemList[static_cast<std::size_t>(p)].name : "";
+    FLastRedoStepName = p < n - 1 ? ItemList[static_cast<std::size_t>(p + 1)].name : "";
     setHints(undoHintText(FLastUndoStepName), redoHintText(FLastRedoStepName));
     return true;
 }
@@ -77,7 +71,7 @@ bool TUndoContainer::RetrieveUndoItem(int steps, SpekList& spektren, Achsdata& a
 void TUndoContainer::UpdateCurrentState(const SpekList& spektren, const Achsdata& achsen)
 {
     const int count = static_cast<int>(ItemList.size());
-    if (count != FStackposition + 1 || FSteps <= 0)
+    if (count == 0 || count != FStackposition + 1)
         return;
     TUndoItem state{ItemList.back().name, CopySpekList(spektren, true), achsen};
     FCurrentState = std::move(state);

@@ -53,7 +53,7 @@ public:
     // the top (the undo command calls it before the first undo).
     void UpdateCurrentState(const SpekList& spektren, const Achsdata& achsen);
 
-    int Steps() const noexcept { return FSteps; }
+    int Steps() const noexcept { return static_cast<int>(ItemList.size()); }
     int StackPosition() const noexcept { return FStackposition; }
     const std::string& LastUndoStepName() const noexcept { return FLastUndoStepName; }
     const std::string& LastRedoStepName() const noexcept { return FLastRedoStepName; }
@@ -62,8 +62,8 @@ public:
 
     // Whether the undo and redo commands may run: their hint is not the "no current" text
     // and there are snapshots.
-    bool CanUndo() const { return UndoHint != undotext::NoUndoStep && FSteps > 0; }
-    bool CanRedo() const { return RedoHint != undotext::NoRedoStep && FSteps > 0; }
+    bool CanUndo() const { return UndoHint != undotext::NoUndoStep && !ItemList.empty(); }
+    bool CanRedo() const { return RedoHint != undotext::NoRedoStep && !ItemList.empty(); }
 
     // The hints of the view's undo and redo buttons.
     std::string UndoHint{undotext::NoUndoStep};
@@ -77,7 +77,6 @@ private:
     TUndoItem FCurrentState;
     bool FHasCurrentState = false;
     std::vector<TUndoItem> ItemList; // oldest first; item k is the state before operation k
-    int FSteps = 0;
     int FStackposition = 0;
     std::string FLastUndoStepName;
     std::string FLastRedoStepName;
