@@ -148,23 +148,23 @@ void MergeSpektren(SpekPtr& result, std::span<const SpekPointer> list, Achsdata 
     for (const SpekPointer s : order)
         if (s->OrdinatenWerte.empty())
             return;
-    // The walk ends at the farthest end of any entry; a tiny step over a wide range would
-    // never finish.
+    const auto lastX = [](const Spek_Type& s) {
+        return s.StartX + static_cast<double>(s.OrdinatenWerte.size() - 1) * s.dX;
+    };
+    // The walk goes to the farthest end of any entry (the start of one that runs against the
+    // walk counts too); a tiny step over a wide range would never finish.
+    const double start = result->StartX;
     double span = 0;
     for (const SpekPointer s : order)
-        span = std::max(span, dir * (s->StartX + static_cast<double>(s->OrdinatenWerte.size() - 1) * s->dX - result->StartX));
+        span = std::max({span, dir * (s->StartX - start), dir * (lastX(*s) - start)});
     if (!(span / std::abs(step) <= MaxMergePoints)) {
         ShowMessage(std::string(averagetext::MergeTooManyPoints));
         return;
     }
 
     auto& out = result->OrdinatenWerte;
-    const double start = result->StartX;
     const auto w = [&] { return start + static_cast<double>(out.size()) * step; };
     const auto before = [&](double x) { return dir * (w() - x) < 0; }; // w not yet at x
-    const auto lastX = [](const Spek_Type& s) {
-        return s.StartX + static_cast<double>(s.OrdinatenWerte.size() - 1) * s.dX;
-    };
 
     for (std::size_t p = 0; p + 1 < order.size(); ++p) {
         const Spek_Type& K = *order[p];

@@ -203,17 +203,21 @@ TEST(MergeSpektren, RefusesStepsThatNeverGetThere)
 {
     struct Case {
         const char* name;
+        double startX;
         double dX;
         std::string_view message;
     };
     const Case cases[] = {
-        {"no step", 0, averagetext::MergeNoStep},
-        {"a step far too fine for the range", 1e-9, averagetext::MergeTooManyPoints},
+        {"no step", 500, 0, averagetext::MergeNoStep},
+        {"a step far too fine for the range", 500, 1e-9, averagetext::MergeTooManyPoints},
+        // Ends at 0, but starts so far off that bridging the gap to its start would take 1e9
+        // points.
+        {"an entry running back from far away", 1e9, -1e7, averagetext::MergeTooManyPoints},
     };
     for (const auto& c : cases) {
         ScopedPrompts prompts;
         const SpekPtr a = sampled(xunit::Nanometer, 400, 1, 101, [](double) { return 1.0; });
-        const SpekPtr b = sampled(xunit::Nanometer, 500, c.dX, 101, [](double) { return 3.0; });
+        const SpekPtr b = sampled(xunit::Nanometer, c.startX, c.dX, 101, [](double) { return 3.0; });
         SpekPtr result;
         MergeSpektren(result, pointers({&a, &b}), axes(1, 2));
         EXPECT_TRUE(result->OrdinatenWerte.empty()) << c.name;
