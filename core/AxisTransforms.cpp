@@ -6,6 +6,7 @@
 #include "core/Resample.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -158,7 +159,7 @@ void RamanShiftSpek(SpekPtr& result, const Spek_Type& source, int ramanStart, do
     // The shift is computed from wavelengths, whatever unit the view shows.
     achsen.XTyp = xunit::Nanometer;
     const AxisConverter conv(source, achsen);
-    if (!(conv.x(n - 1) > laser))
+    if (!(laser > 0) || !(conv.x(n - 1) > laser))
         return ShowMessage(std::string(transformtext::LaserOutOfRange));
 
     if (!options().Process_Raman_KeepLegend)
@@ -167,8 +168,12 @@ void RamanShiftSpek(SpekPtr& result, const Spek_Type& source, int ramanStart, do
     result->Methode = method::Raman;
     result->Wellenlaenge = laser;
     result->Text3 = std::string(transformtext::RamanText3) + formatF(laser, 15, 3);
-    if (fullRange)
-        ramanStart = static_cast<int>(std::nearbyint(1e7 / laser - 1e7 / conv.x(0))) - 100;
+    if (fullRange) {
+        // 100 below the first point's shift; every point when that lies below any int (a
+        // first x at or near 0).
+        const double below = std::nearbyint(1e7 / laser - 1e7 / conv.x(0)) - 100;
+        ramanStart = below > INT_MIN ? static_cast<int>(std::min(below, static_cast<double>(INT_MAX))) : INT_MIN;
+    }
 
     if (source.xtransformtype == xtransform::PixelToWavelength) {
         result->xtransformtype = xtransform::PixelToWavelengthToRaman;

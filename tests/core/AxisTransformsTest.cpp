@@ -195,6 +195,25 @@ TEST(RamanShiftSpek, FullRangeKeepsEveryPoint)
     EXPECT_TRUE(prompts->shown.empty());
 }
 
+TEST(RamanShiftSpek, ALaserAtOrBelowZeroIsOutOfRangeAndAFirstPointAtZeroKeepsFullRangeWhole)
+{
+    ScopedPrompts prompts;
+    SpekPtr result;
+    const SpekPtr source = record(xunit::Nanometer, yunit::Counts, 700, 1, std::vector<double>(91, 5.0));
+    for (const double laser : {0.0, -785.0}) {
+        RamanShiftSpek(result, *source, 150, laser, false, axes(1, 2));
+        EXPECT_TRUE(result->OrdinatenWerte.empty()) << laser;
+    }
+    EXPECT_EQ(prompts->shown, std::vector<std::string>(2, std::string(transformtext::LaserOutOfRange)));
+
+    // The first point's shift is minus infinity: every point above 0 nm is kept.
+    prompts->shown.clear();
+    const SpekPtr fromZero = record(xunit::Nanometer, yunit::Counts, 0, 1, std::vector<double>(11, 5.0));
+    RamanShiftSpek(result, *fromZero, 150, 5, true, axes(1, 2));
+    EXPECT_EQ(result->OrdinatenWerte.size(), 10u);
+    EXPECT_TRUE(prompts->shown.empty());
+}
+
 TEST(RamanShiftSpek, ReportsWhatItCannotTransform)
 {
     ScopedPrompts prompts;
