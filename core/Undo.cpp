@@ -34,8 +34,7 @@ void TUndoContainer::AddUndoItem(const SpekList& spektren, const Achsdata& achse
         ItemList.erase(ItemList.begin() + (FStackposition + 1), ItemList.end());
     ItemList.push_back(std::move(item));
     // The saved current state belonged to the branch just left.
-    FHasCurrentState = false;
-    FCurrentState = TUndoItem{};
+    FCurrentState.reset();
     FLastUndoStepName = itemname;
     FLastRedoStepName.clear();
     if (static_cast<int>(ItemList.size()) > options().UndoSteps)
@@ -54,9 +53,9 @@ bool TUndoContainer::RetrieveUndoItem(int steps, SpekList& spektren, Achsdata& a
     if (p > n - 1 || p + 1 < 0)
         return false;
     const bool fromCurrent = p + 1 == n;
-    if (fromCurrent && !FHasCurrentState)
+    if (fromCurrent && !FCurrentState)
         return false;
-    const TUndoItem& source = fromCurrent ? FCurrentState : ItemList[static_cast<std::size_t>(p + 1)];
+    const TUndoItem& source = fromCurrent ? *FCurrentState : ItemList[static_cast<std::size_t>(p + 1)];
     SpekList restored = CopySpekList(source.USpektren, true);
 
     spektren = std::move(restored);
@@ -73,9 +72,7 @@ void TUndoContainer::UpdateCurrentState(const SpekList& spektren, const Achsdata
     const int count = static_cast<int>(ItemList.size());
     if (count == 0 || count != FStackposition + 1)
         return;
-    TUndoItem state{ItemList.back().name, CopySpekList(spektren, true), achsen};
-    FCurrentState = std::move(state);
-    FHasCurrentState = true;
+    FCurrentState = TUndoItem{ItemList.back().name, CopySpekList(spektren, true), achsen};
 }
 
 } // namespace ardeno

@@ -12,6 +12,7 @@
 #include "core/Spectrum.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,7 +59,6 @@ public:
     const std::string& LastUndoStepName() const noexcept { return FLastUndoStepName; }
     const std::string& LastRedoStepName() const noexcept { return FLastRedoStepName; }
     const std::vector<TUndoItem>& Items() const noexcept { return ItemList; }
-    const TUndoItem& CurrentState() const noexcept { return FCurrentState; }
 
     // Whether the undo and redo commands may run: their hint is not the "no current" text
     // and there are snapshots.
@@ -74,8 +74,7 @@ public:
 private:
     void setHints(std::string undoHint, std::string redoHint);
 
-    TUndoItem FCurrentState;
-    bool FHasCurrentState = false;
+    std::optional<TUndoItem> FCurrentState; // saved before the first undo from the top
     std::vector<TUndoItem> ItemList; // oldest first; item k is the state before operation k
     int FStackposition = 0;
     std::string FLastUndoStepName;
