@@ -113,20 +113,58 @@ double clampPixel(double p)
     return std::clamp(p, -1e7, 1e7);
 }
 
+// What both reductions share: the mapping of values to pixels (x counted from the plot's
+// left edge), the column of an x pixel and the making of a run.
+class RunMaker {
+public:
+    RunMaker(const AxisMap& xMap, const AxisMap& yMap, double plotLeft, int width)
+        : sx_(xMap.scale()), bx_(xMap.pixelStart - xMap.minimum * sx_ - plotLeft), sy_(yMap.scale()),
+          by_(yMap.pixelStart - yMap.minimum * sy_), plotLeft_(plotLeft), width_(width)
+    {
+    }
+
+    double px(double x) const { return x * sx_ + bx_; }
+    int column(double px) const { return px < 0 ? -1 : (px >= width_ ? width_ : static_cast<int>(px)); }
+
+    // fx, lx are x pixels from px(); fy, ly, mn, mx are y values.
+    ColumnRun run(int column, double fx, double fy, double lx, double ly, double mn, double mx, bool breakBefore) const
+    {
+        ColumnRun r;
+        r.column = column;
+        r.xFirst = clampPixel(fx + plotLeft_);
+        r.xLast = clampPixel(lx + plotLeft_);
+        r.yFirst = clampPixel(fy * sy_ + by_);
+        r.yLast = clampPixel(ly * sy_ + by_);
+        const double a = clampPixel(mn * sy_ + by_), b = clampPixel(mx * sy_ + by_);
+        r.yMin = std::min(a, b);
+        r.yMax = std::max(a, b);
+        r.breakBefore = breakBefore;
+        return r;
+    }
+
+private:
+    double sx_, bx_, sy_, by_, plotLeft_;
+    int width_;
+};
+
+// Empties out for a new reduction and returns the end of the points that exist.
+std::size_t startReduction(ReducedLine& out, double plotLeft, int width, std::size_t last, std::size_t points)
+{
+    out.runs.clear();
+    out.plotLeft = plotLeft;
+    out.width = width;
+    out.pointsVisited = 0;
+    return std::min(last, points);
+}
+
 } // namespace
 
 void reduceMinMax(std::span<const double> x, std::span<const double> y, std::size_t first, std::size_t last,
                   const AxisMap& xMap, const AxisMap& yMap, double plotLeft, int width, ReducedLine& out)
 {
-    out.runs.clear();
-    out.plotLeft = plotLeft;
-    out.width = width;
-    last = std::min({last, x.size(), y.size()});
+    last = startReduction(out, plotLeft, width, last, std::min(x.size(), y.size()));
     out.pointsVisited = last > first ? last - first : 0;
-    const double sx = xMap.scale();
-    const double bx = xMap.pixelStart - xMap.minimum * sx - plotLeft;
-    const double sy = yMap.scale();
-    const double by = yMap.pixelStart - yMap.minimum * sy;
+    const RunMaker m(xMap, yMap, plotLeft, width);
 
     int current = INT_MIN;
     bool pendingBreak = true;
@@ -134,18 +172,8 @@ void reduceMinMax(std::span<const double> x, std::span<const double> y, std::siz
     auto flush = [&] {
         if (current == INT_MIN)
             return;
-        ColumnRun r;
-        r.column = current;
-        r.xFirst = clampPixel(fx + plotLeft);
-        r.xLast = clampPixel(lx + plotLeft);
-        r.yFirst = clampPixel(fy * sy + by);
-        r.yLast = clampPixel(ly * sy + by);
-        const double a = clampPixel(vmin * sy + by), b = clampPixel(vmax * sy + by);
-        r.yMin = std::min(a, b);
-        r.yMax = std::max(a, b);
-        r.breakBefore = pendingBreak;
+        out.runs.push_back(m.run(current, fx, fy, lx, ly, vmin, vmax, pendingBreak));
         pendingBreak = false;
-        out.runs.push_back(r);
     };
     for (std::size_t i = first; i < last; ++i) {
         const double xv = x[i], yv = y[i];
@@ -155,8 +183,8 @@ void reduceMinMax(std::span<const double> x, std::span<const double> y, std::siz
             pendingBreak = true;
             continue;
         }
-        const double px = xv * sx + bx;
-        const int col = px < 0 ? -1 : (px >= width ? width : static_cast<int>(px));
+        const double px = m.px(xv);
+        const int col = m.column(px);
         if (col == current) {
             lx = px;
             ly = yv;
@@ -177,22 +205,13 @@ void reduceMinMax(std::span<const double> x, std::span<const double> y, std::siz
 void reduceMinMaxSorted(std::span<const double> x, std::span<const double> y, std::size_t first, std::size_t last,
                         const AxisMap& xMap, const AxisMap& yMap, double plotLeft, int width, ReducedLine& out)
 {
-    out.runs.clear();
-    out.plotLeft = plotLeft;
-    out.width = width;
-    last = std::min({last, x.size(), y.size()});
-    out.pointsVisited = 0;
-    const double sx = xMap.scale();
-    const double bx = xMap.pixelStart - xMap.minimum * sx - plotLeft;
-    const double sy = yMap.scale();
-    const double by = yMap.pixelStart - yMap.minimum * sy;
-    auto px = [&](std::size_t i) { return x[i] * sx + bx; };
-    auto colOf = [&](double p) { return p < 0 ? -1 : (p >= width ? width : static_cast<int>(p)); };
+    last = startReduction(out, plotLeft, width, last, std::min(x.size(), y.size()));
+    const RunMaker m(xMap, yMap, plotLeft, width);
+    auto colAt = [&](std::size_t i) { return m.column(m.px(x[i])); };
 
-    bool first_run = true;
     std::size_t i = first;
     while (i < last) {
-        const int c = colOf(px(i));
+        const int c = colAt(i);
         const double plo = c < 0 ? -std::numeric_limits<double>::infinity() : c;
         const double phi = c >= width ? std::numeric_limits<double>::infinity() : c + 1.0;
         double mn = y[i], mx = y[i];
@@ -201,7 +220,7 @@ void reduceMinMaxSorted(std::span<const double> x, std::span<const double> y, st
         std::size_t j = i + 1;
         const std::size_t linearEnd = std::min(last, i + 16);
         while (j < linearEnd) {
-            const double p = x[j] * sx + bx;
+            const double p = m.px(x[j]);
             if (!(p >= plo && p < phi))
                 break;
             const double v = y[j];
@@ -211,7 +230,7 @@ void reduceMinMaxSorted(std::span<const double> x, std::span<const double> y, st
         }
         if (j == linearEnd && j < last) {
             std::size_t lo = j - 1, step = 1, probe = j;
-            while (probe < last && colOf(px(probe)) == c) {
+            while (probe < last && colAt(probe) == c) {
                 lo = probe;
                 step <<= 1;
                 probe = j - 1 + step;
@@ -219,7 +238,7 @@ void reduceMinMaxSorted(std::span<const double> x, std::span<const double> y, st
             std::size_t hi = std::min(probe, last);
             while (hi - lo > 1) {
                 const std::size_t mid = lo + (hi - lo) / 2;
-                if (colOf(px(mid)) == c)
+                if (colAt(mid) == c)
                     lo = mid;
                 else
                     hi = mid;
@@ -232,18 +251,7 @@ void reduceMinMaxSorted(std::span<const double> x, std::span<const double> y, st
             j = hi;
         }
         out.pointsVisited += j - i;
-        ColumnRun r;
-        r.column = c;
-        r.xFirst = clampPixel(px(i) + plotLeft);
-        r.xLast = clampPixel(px(j - 1) + plotLeft);
-        r.yFirst = clampPixel(y[i] * sy + by);
-        r.yLast = clampPixel(y[j - 1] * sy + by);
-        const double a = clampPixel(mn * sy + by), b = clampPixel(mx * sy + by);
-        r.yMin = std::min(a, b);
-        r.yMax = std::max(a, b);
-        r.breakBefore = first_run;
-        first_run = false;
-        out.runs.push_back(r);
+        out.runs.push_back(m.run(c, m.px(x[i]), y[i], m.px(x[j - 1]), y[j - 1], mn, mx, i == first));
         i = j;
     }
 }
