@@ -3,6 +3,7 @@
 #include "platform/chart/Chart.h"
 
 #include "core/Errors.h"
+#include "core/FileIO.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -11,7 +12,6 @@
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
 #include <map>
@@ -24,15 +24,6 @@ std::map<QString, CanvasWriterFactory>& writers()
 {
     static std::map<QString, CanvasWriterFactory> w;
     return w;
-}
-
-void writeAtomically(const QString& fileName, const QByteArray& bytes)
-{
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly))
-        throw FileCreateError(fileName.toStdString(), f.errorString().toStdString());
-    if (f.write(bytes) != bytes.size() || !f.commit())
-        throw FileCreateError(fileName.toStdString(), f.errorString().toStdString());
 }
 
 QByteArray imageBytes(Chart& chart, QSize size, const char* format)
@@ -127,7 +118,8 @@ void saveChartImage(Chart& chart, const QString& fileName, QSize size)
     } else {
         throw Error("No image writer for \"" + ext.toStdString() + "\" files");
     }
-    writeAtomically(fileName, bytes);
+    writeFileAtomically(fileName.toStdString(),
+                        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 void printChart(Chart& chart, QPrinter& printer)
