@@ -4,7 +4,7 @@
 #include "shell/ViewKinds.h"
 
 #include "core/CoreSettings.h"
-#include "core/Errors.h"
+#include "core/FileIO.h"
 #include "core/Options.h"
 #include "core/Prompts.h"
 #include "core/Numbers.h"
@@ -22,30 +22,15 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLocale>
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 
 namespace ardeno {
 
 namespace {
 
 constexpr std::string_view ColorTag = "color=";
-
-bool fileExists(const std::string& name)
-{
-    std::error_code ec;
-    return !name.empty() && std::filesystem::is_regular_file(std::filesystem::path(name), ec);
-}
-
-std::string upper(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 bool isHexColour(std::string_view s)
 {
@@ -166,7 +151,7 @@ std::vector<OpenFileEntry> sortedExistingEntries(std::vector<OpenFileEntry> entr
 {
     std::erase_if(entries, [](const OpenFileEntry& e) { return !fileExists(e.fileName); });
     std::stable_sort(entries.begin(), entries.end(), [](const OpenFileEntry& a, const OpenFileEntry& b) {
-        const std::string ua = upper(a.fileName), ub = upper(b.fileName);
+        const std::string ua = asciiUpper(a.fileName), ub = asciiUpper(b.fileName);
         return ua != ub ? ua < ub : a.fileName < b.fileName;
     });
     std::vector<OpenFileEntry> unique;
@@ -210,7 +195,7 @@ int displayYTypeOf(int yachse, int currentYTyp)
 
 bool fileKeepsOwnColours(const std::string& fileName)
 {
-    const std::string ext = upper(QFileInfo(QString::fromStdString(fileName)).suffix().toStdString());
+    const std::string ext = asciiUpper(QFileInfo(QString::fromStdString(fileName)).suffix().toStdString());
     return ext == "TQD" || ext == "QEL" || ext == "SPV";
 }
 
