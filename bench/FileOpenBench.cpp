@@ -2,6 +2,8 @@
 // Open does for a multi-selection (records, series, display types, one update bracket).
 // Goal: under 2 seconds. Reports the process's peak resident memory (peak_rss_MB).
 
+#include "BenchSupport.h"
+
 #include "core/CoreSettings.h"
 #include "core/Options.h"
 #include "shell/FileOpen.h"
@@ -9,7 +11,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
@@ -23,18 +24,6 @@
 using namespace ardeno;
 
 namespace {
-
-void ensureApp()
-{
-    if (QApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "ardeno_bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication a(argc, argv);
-}
 
 std::vector<OpenFileEntry> writeCsvFiles(const std::string& dir, int files, int points)
 {
@@ -57,7 +46,7 @@ std::vector<OpenFileEntry> writeCsvFiles(const std::string& dir, int files, int 
 
 void BM_FileOpenThousandCsv(benchmark::State& state)
 {
-    ensureApp();
+    bench::application();
     initCoreSettings();
     initOptions();
     options().Plot_FlipThrough_Automatic = false; // every file gets its series
