@@ -15,6 +15,7 @@
 #include "shell/ViewFrames.h"
 
 #include <QApplication>
+#include <QDir>
 
 int main(int argc, char** argv)
 {
@@ -29,7 +30,7 @@ int main(int argc, char** argv)
     startupFlags() = commandLine.flags;
     const QString serverName = platform::SingleInstance::defaultServerName();
     const StartupDecision decision = decideStartup(commandLine, [&](const QStringList& arguments) {
-        return platform::SingleInstance::handOver(serverName, arguments);
+        return platform::SingleInstance::handOver(serverName, handOverArguments(arguments, QDir::currentPath()));
     });
     if (decision == StartupDecision::HandedOver)
         return 0;

@@ -1,5 +1,7 @@
 #include "shell/Startup.h"
 
+#include <QDir>
+
 namespace ardeno {
 
 namespace {
@@ -48,6 +50,16 @@ CommandLine parseCommandLine(const QStringList& arguments)
         if (!isSwitchArgument(a) && !a.isEmpty())
             c.files.append(a);
     return c;
+}
+
+QStringList handOverArguments(const QStringList& arguments, const QString& workingFolder)
+{
+    const QDir folder(workingFolder);
+    QStringList out;
+    out.reserve(arguments.size());
+    for (const QString& a : arguments)
+        out.append(a.isEmpty() || isSwitchArgument(a) ? a : folder.absoluteFilePath(a));
+    return out;
 }
 
 StartupDecision decideStartup(const CommandLine& commandLine, const std::function<bool(const QStringList&)>& handOver)

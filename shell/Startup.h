@@ -32,6 +32,11 @@ struct CommandLine {
 
 CommandLine parseCommandLine(const QStringList& arguments);
 
+// The arguments as the running instance must get them: file arguments made absolute
+// against workingFolder (the folder this process was started in; the running instance has
+// its own), switches and empty arguments as given.
+QStringList handOverArguments(const QStringList& arguments, const QString& workingFolder);
+
 enum class StartupDecision {
     OpenWindow, // this process runs the program
     HandedOver, // the running instance took the arguments; this process ends

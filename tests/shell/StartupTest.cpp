@@ -88,3 +88,22 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, StartupDecisions, ::testing::ValuesIn(cas
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+TEST(StartupHandOver, FileArgumentsReachTheRunningInstanceAsAbsolutePaths)
+{
+    // The running instance resolves names against its own working folder, not the sender's.
+    const struct {
+        QStringList args;
+        QStringList handed;
+    } cases[] = {
+        {{"a.csv"}, {"/home/u/data/a.csv"}},
+        {{"sub/b b.spc", "../c.txt"}, {"/home/u/data/sub/b b.spc", "/home/u/data/../c.txt"}},
+        {{"/tmp/abs.csv"}, {"/tmp/abs.csv"}},
+        {{"-newtab", "/NewTab", "x.csv"}, {"-newtab", "/NewTab", "/home/u/data/x.csv"}},
+        {{"-acquire", "out.tqd"}, {"-acquire", "/home/u/data/out.tqd"}},
+        {{"-x/y.csv", ""}, {"/home/u/data/-x/y.csv", ""}},
+        {{"a.csv color=3"}, {"/home/u/data/a.csv color=3"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(handOverArguments(c.args, "/home/u/data"), c.handed) << c.args.join('|').toStdString();
+}
