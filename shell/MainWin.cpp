@@ -65,6 +65,14 @@ QWidget* findNamed(QWidget* root, const QString& name)
 {
     return root ? root->findChild<QWidget*>(name) : nullptr;
 }
+
+// The frame of a view page: the frame name of its kind followed by its page number.
+QWidget* frameOfPage(ViewPage* page)
+{
+    const QString name = page->objectName();
+    const char* frameName = viewKindInfo(viewKindOfPageName(name)).frameName;
+    return frameName ? findNamed(page, QLatin1String(frameName) + QString::number(pageNumberOfName(name))) : nullptr;
+}
 } // namespace
 
 PageFrameHooks& pageFrameHooks(int kind)
@@ -411,56 +419,34 @@ void TMainWin::DetectViewFromActivePage()
     const int kind = viewKindOfPageName(active->objectName());
     if (kind < 0)
         return;
-    const QString n = QString::number(pageNumberOfName(active->objectName()));
-    const auto frameOf = [&](const char* base) { return findNamed(active, QLatin1String(base) + n); };
+    const ViewKindInfo& info = viewKindInfo(kind);
+    QWidget* frame = frameOfPage(active);
+    CurrentPageType = kind;
+    // Automation, identity and acquisition views address their nested spectra view.
+    CurrentFrameType = info.nestedFrames[0] ? ViewKind::Spectra : kind;
     switch (kind) {
-    case ViewKind::Spectra:
-        CurrentSpectraFrame = frameOf("FrameSpectra");
-        CurrentPageType = CurrentFrameType = kind;
-        break;
-    case ViewKind::Data:
-    case ViewKind::TimeSeries:
-    case ViewKind::Report:
-        CurrentPageType = CurrentFrameType = kind;
-        break;
-    case ViewKind::EEM:
-        CurrentEEMFrame = frameOf("FrameEEM");
-        CurrentPageType = CurrentFrameType = kind;
-        break;
-    case ViewKind::Automation:
-        CurrentAutomationFrame = frameOf("FrameAutomation");
-        CurrentPageType = kind;
-        if (changed)
-            showRibbonTab("atpAutomate");
-        CurrentSpectraFrame = findNamed(CurrentAutomationFrame, "FrameSequenceSpectra" + n);
-        CurrentFrameType = ViewKind::Spectra;
-        break;
-    case ViewKind::Identity: {
-        CurrentIdentityFrame = frameOf("FrameIdentity");
-        CurrentPageType = kind;
-        if (changed)
-            showRibbonTab("atpIdentify");
+    case ViewKind::Spectra: CurrentSpectraFrame = frame; break;
+    case ViewKind::EEM: CurrentEEMFrame = frame; break;
+    case ViewKind::Automation: CurrentAutomationFrame = frame; break;
+    case ViewKind::Identity: CurrentIdentityFrame = frame; break;
+    case ViewKind::Acquisition: CurrentAcquisitionFrame = frame; break;
+    default: break; // data, time-series and report frames are not looked up
+    }
+    // An acquiring view keeps the ribbon tab and the status timer as they are.
+    TMeasurement* m = kind == ViewKind::Acquisition ? measurementOf(frame) : nullptr;
+    const bool acquiring = m && m->Acquiring;
+    if (changed && info.ribbonTab && !acquiring)
+        showRibbonTab(QString::fromLatin1(info.ribbonTab));
+    if (info.nestedFrames[0]) {
+        // The frame may choose among its nested views; else the first one is current.
+        const int n = pageNumberOfName(active->objectName());
         const PageFrameHooks& h = pageFrameHooks(kind);
-        CurrentSpectraFrame = h.currentNestedSpectra && CurrentIdentityFrame
-                                  ? h.currentNestedSpectra(CurrentIdentityFrame, n.toInt())
-                                  : findNamed(CurrentIdentityFrame, "FrameRefSpectra" + n);
-        CurrentFrameType = ViewKind::Spectra;
-        break;
+        CurrentSpectraFrame = frame && h.currentNestedSpectra
+                                  ? h.currentNestedSpectra(frame, n)
+                                  : findNamed(frame, QLatin1String(info.nestedFrames[0]) + QString::number(n));
     }
-    case ViewKind::Acquisition: {
-        CurrentAcquisitionFrame = frameOf("FrameAcquisition");
-        CurrentPageType = kind;
-        TMeasurement* m = measurementOf(CurrentAcquisitionFrame);
-        const bool acquiring = m && m->Acquiring;
-        if (changed && !acquiring)
-            showRibbonTab("atpAcquire");
-        CurrentSpectraFrame = findNamed(CurrentAcquisitionFrame, "FrameLiveSpectra" + n);
-        CurrentFrameType = ViewKind::Spectra;
-        if (changed && !acquiring)
-            StatusTimer->start();
-        break;
-    }
-    }
+    if (kind == ViewKind::Acquisition && changed && !acquiring)
+        StatusTimer->start();
 }
 
 void TMainWin::CloseAdvPage(ViewPage* page, int, bool& allow)
@@ -468,10 +454,8 @@ void TMainWin::CloseAdvPage(ViewPage* page, int, bool& allow)
     DetectCurrentview();
     // The page that closes decides what is freed, whatever its tab position.
     const int kind = viewKindOfPageName(page->objectName());
-    const QString n = QString::number(pageNumberOfName(page->objectName()));
     const PageFrameHooks& hooks = pageFrameHooks(kind);
-    const ViewKindInfo& info = viewKindInfo(kind);
-    QWidget* frame = info.frameName ? findNamed(page, QLatin1String(info.frameName) + n) : nullptr;
+    QWidget* frame = frameOfPage(page);
 
     if (kind == ViewKind::Acquisition && frame) {
         if (TMeasurement* m = measurementOf(frame)) {
@@ -615,8 +599,7 @@ bool TMainWin::FormCloseQuery()
     for (ViewPage* page : AdvOfficePager1->pages()) {
         if (viewKindOfPageName(page->objectName()) != ViewKind::Acquisition)
             continue;
-        QWidget* frame = findNamed(page, "FrameAcquisition" + QString::number(pageNumberOfName(page->objectName())));
-        if (acquiringUnsafely(frame)) {
+        if (acquiringUnsafely(frameOfPage(page))) {
             ShowMessage(ClosingNotSafeText);
             AppClosing = false;
             return false;

@@ -31,6 +31,7 @@ TEST(AcquisitionPages, APageConnectsTheSimulatedSpectrometerShowsASpectrumAndRel
         EXPECT_TRUE(frame->objectName().startsWith("FrameAcquisition"));
         ASSERT_NE(frame->acqu_frame, nullptr);
         EXPECT_TRUE(frame->acqu_frame->objectName().startsWith("FrameLiveSpectra"));
+        EXPECT_EQ(win.CurrentSpectraFrame.data(), frame->acqu_frame) << "commands address the live view";
 
         ASSERT_EQ(frame->ChooseDeviceType(9), 1);
         ASSERT_TRUE(frame->ConnectDevices());
