@@ -237,16 +237,7 @@ void TMainWin::FormCreate(const CommandLine& commandLine)
 
     // 18: command-line work.
     if (commandLine.flags.CmdAutomationTab) {
-        // The data file and the sequence file are the last two arguments.
-        const QStringList& files = commandLine.files;
-        CreateViewPage(ViewKind::Automation);
-        DetectCurrentview();
-        if (files.size() >= 2) {
-            path = QStringList{files[files.size() - 2]};
-            if (mainWinCommands().fileOpen)
-                mainWinCommands().fileOpen();
-        }
-        path.clear();
+        openAutomationCommandLine(commandLine.files);
     } else if (!commandLine.files.isEmpty()) {
         openCommandLineFiles(commandLine.files, commandLine.flags.CmdNewTab);
     }
@@ -557,6 +548,24 @@ void TMainWin::openCommandLineFiles(const QStringList& files, bool newTab)
     path.clear();
 }
 
+void TMainWin::openAutomationCommandLine(const QStringList& files)
+{
+    // An automation view becomes current (a new one when there is none); the data file and
+    // the sequence file are the last two arguments.
+    DetectCurrentview();
+    if (!CurrentAutomationFrame)
+        CreateViewPage(ViewKind::Automation);
+    else
+        AdvOfficePager1->setActivePage(qobject_cast<ViewPage*>(CurrentAutomationFrame->parentWidget()));
+    DetectCurrentview();
+    if (files.size() >= 2) {
+        path = QStringList{files[files.size() - 2]};
+        if (mainWinCommands().fileOpen)
+            mainWinCommands().fileOpen();
+    }
+    path.clear();
+}
+
 void TMainWin::WMOpenCommandLine(const QStringList& arguments)
 {
     const CommandLine c = parseCommandLine(arguments);
@@ -572,19 +581,7 @@ void TMainWin::WMOpenCommandLine(const QStringList& arguments)
         return;
     }
     if (flags.CmdAutomationTab) {
-        // The sender names the data file and the sequence file as its last two arguments.
-        DetectCurrentview();
-        if (!CurrentAutomationFrame)
-            CreateViewPage(ViewKind::Automation);
-        else
-            AdvOfficePager1->setActivePage(qobject_cast<ViewPage*>(CurrentAutomationFrame->parentWidget()));
-        DetectCurrentview();
-        if (c.files.size() >= 2) {
-            path = QStringList{c.files[c.files.size() - 2]};
-            if (mainWinCommands().fileOpen)
-                mainWinCommands().fileOpen();
-        }
-        path.clear();
+        openAutomationCommandLine(c.files);
         return;
     }
     openCommandLineFiles(c.files, flags.CmdNewTab);

@@ -144,6 +144,7 @@ private:
     void buildRibbon();
     void applyEditionUserInterface();
     void openCommandLineFiles(const QStringList& files, bool newTab);
+    void openAutomationCommandLine(const QStringList& files);
     bool acquiringUnsafely(QWidget* acquisitionFrame) const;
     TMeasurement* measurementOf(QWidget* acquisitionFrame) const;
 
