@@ -25,7 +25,7 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName("Quellmark");
     QApplication::setApplicationName("Ardeno");
 
-    // 1-3: switches and files.
+    // Switches and files.
     const CommandLine commandLine = parseCommandLine(QApplication::arguments().mid(1));
     startupFlags() = commandLine.flags;
     const QString serverName = platform::SingleInstance::defaultServerName();
@@ -36,7 +36,7 @@ int main(int argc, char** argv)
         return 0;
     startupFlags().StartProgram = true;
 
-    // 4-5: the application and the edition.
+    // The application and the edition.
     initCoreSettings(edition::Brimwell);
     platform::initNumberSettingsFromLocale();
     platform::initFolders();
@@ -47,7 +47,7 @@ int main(int argc, char** argv)
     installAcquisitionPageHooks();
     installFileOpenCommand();
 
-    // 7: the main window is the application's main form; closing it ends the program.
+    // The main window is the application's main form; closing it ends the program.
     TMainWin window(commandLine);
     platform::installQtServices(&window);
     platform::SingleInstance instance;

@@ -154,7 +154,7 @@ void TMainWin::buildRibbon()
 void TMainWin::FormCreate(const CommandLine& commandLine)
 {
     const EditionConstants& ed = editionConstants();
-    // 1-2: starting; caption of the window and of the ribbon.
+    // Starting; caption of the window and of the ribbon.
     AppStarting = true;
     InFlipInterval = false;
     const QString caption = QString::fromStdString(ed.ProductName) + "   v" + ProgramVersion;
@@ -181,14 +181,14 @@ void TMainWin::FormCreate(const CommandLine& commandLine)
     AcquisitionTimer = new QTimer(this);
     AcquisitionTimer->setObjectName("AcquisitionTimer");
 
-    // 3: values read from the store later; pages are numbered from 1.
+    // Values read from the store later; pages are numbered from 1.
     options().StartMaximised = false;
     options().General_FontScaling = false;
     options().Plot_Layout_ColorPalette = -1;
     GlobalPageCount = 0;
     CurrentPageindex = -1;
 
-    // 4: the pager starts empty; tabs can be renamed and moved; files may be dropped.
+    // The pager starts empty; tabs can be renamed and moved; files may be dropped.
     AdvOfficePager1->removeAllPages();
     AdvOfficePager1->setTabsRenamable(true);
     AdvOfficePager1->setTabsMovable(true);
@@ -201,52 +201,52 @@ void TMainWin::FormCreate(const CommandLine& commandLine)
     connect(AdvOfficePager1, &platform::ViewPager::tabMouseEnter, this,
             [this](int index) { AdvOfficePager1TabMouseEnter(index); });
 
-    // 5: the program's folders. A folder that cannot be created is reported: saving and
+    // The program's folders. A folder that cannot be created is reported: saving and
     // settings would fail later without a word otherwise.
     const QStringList failed = platform::makeProgramFolders();
     for (const QString& folder : failed)
         ShowMessage("Could not create the folder " + folder.toStdString());
 
-    // 7: edition and device user interface (the device controls follow with their tab).
+    // Edition and device user interface (the device controls follow with their tab).
     applyEditionUserInterface();
 
-    // 9: option defaults, then 11: the stored options.
+    // Option defaults, then the stored options.
     initOptions();
     MRUList.MaxItems = 10;
     const platform::OptionsReadResult stored = platform::RegistryGetOptions();
     for (const std::string& name : stored.ignored)
         qWarning("Stored option %s is not valid and was ignored", name.c_str());
 
-    // 13: the first view page.
+    // The first view page.
     CreateViewPage(ViewKind::Spectra);
 
-    // 14: recent files and custom palettes.
+    // Recent files and custom palettes.
     if (mainWinCommands().readRegistryLists)
         mainWinCommands().readRegistryLists();
 
-    // 15: the stored palette of new spectra views.
+    // The stored palette of new spectra views.
     if (auto* view = qobject_cast<TFrameSpectra*>(CurrentSpectraFrame.data())) {
         const int palette = options().Plot_Layout_ColorPalette;
         if (palette >= 0 && palette != 13)
             view->DefaultPalette = palette;
     }
 
-    // 17: window state.
+    // Window state.
     if (options().StartMaximised)
         setWindowState(windowState() | Qt::WindowMaximized);
 
-    // 18: command-line work.
+    // Command-line work.
     if (commandLine.flags.CmdAutomationTab) {
         openAutomationCommandLine(commandLine.files);
     } else if (!commandLine.files.isEmpty()) {
         openCommandLineFiles(commandLine.files, commandLine.flags.CmdNewTab);
     }
 
-    // 19: the Tamsorin edition starts with an acquisition view.
+    // The Tamsorin edition starts with an acquisition view.
     if (coreSettings().EditionVariant == edition::Tamsorin && CreateViewPage(ViewKind::Acquisition))
         showRibbonTab("atpAcquire");
 
-    // 22: auto-connect of this edition's spectrometer.
+    // Auto-connect of this edition's spectrometer.
     if (options().Acquire_AutoConnect && coreSettings().EditionVariant == edition::Brimwell) {
         if (CreateViewPage(ViewKind::Acquisition)) {
             showRibbonTab("atpAcquire");
@@ -254,7 +254,7 @@ void TMainWin::FormCreate(const CommandLine& commandLine)
         }
     }
 
-    // 23
+    // The ribbon states of the first current view.
     SetRibbons();
 }
 
