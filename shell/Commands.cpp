@@ -11,9 +11,11 @@
 #include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QHash>
 #include <QKeySequence>
 #include <QToolButton>
 
+#include <map>
 #include <memory>
 #include <stdexcept>
 
@@ -28,21 +30,30 @@ void setActionDataModule1(TActionDataModule1* module) { g_module = module; }
 
 const CatalogueLine* catalogueLine(const QString& id)
 {
-    for (const CatalogueLine& line : commandCatalogue())
-        if (id == QString::fromUtf8(line.id))
-            return &line;
-    return nullptr;
+    static const QHash<QString, const CatalogueLine*> byId = [] {
+        QHash<QString, const CatalogueLine*> h;
+        for (const CatalogueLine& line : commandCatalogue())
+            h.insert(QString::fromUtf8(line.id), &line);
+        return h;
+    }();
+    return byId.value(id, nullptr);
 }
 
 QString shortcutOwner(const QString& key)
 {
+    // Each key with the first command in catalogue order that carries it.
+    static const std::map<QKeySequence, QString> owners = [] {
+        std::map<QKeySequence, QString> m;
+        for (const CatalogueLine& line : commandCatalogue())
+            if (*line.shortcut)
+                m.emplace(QKeySequence(QString::fromLatin1(line.shortcut)), QString::fromUtf8(line.id));
+        return m;
+    }();
     const QKeySequence wanted(key);
     if (wanted.isEmpty())
         return {};
-    for (const CatalogueLine& line : commandCatalogue())
-        if (*line.shortcut && QKeySequence(QString::fromLatin1(line.shortcut)) == wanted)
-            return QString::fromUtf8(line.id);
-    return {};
+    const auto it = owners.find(wanted);
+    return it == owners.end() ? QString() : it->second;
 }
 
 SpectraViewCommandHooks& spectraViewCommandHooks()
