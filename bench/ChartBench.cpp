@@ -1,6 +1,6 @@
 // Redrawing many long spectra offscreen: the min/max reduction must keep a redraw of
 // 1,000 x 10,000 and of 100 x 100,000 points well under 50 ms, and the time must grow with
-// the pixel width, not with the number of points.
+// the pixel width, not with the number of points. Wide pens must cost about as little.
 
 #include "platform/chart/Canvas.h"
 #include "platform/chart/Chart.h"
@@ -20,7 +20,7 @@ using namespace ardeno::platform::chart;
 
 namespace {
 
-std::unique_ptr<Chart> spectraChart(int spectra, int points)
+std::unique_ptr<Chart> spectraChart(int spectra, int points, int penWidth)
 {
     ardeno::bench::application();
     auto chart = std::make_unique<Chart>();
@@ -36,14 +36,14 @@ std::unique_ptr<Chart> spectraChart(int spectra, int points)
         LineSeries* l = chart->addSeries();
         l->setData(std::move(x), std::move(y));
         l->color = QColor::fromHsv((s * 37) % 360, 255, 200);
-        l->penWidth = 0;
+        l->penWidth = penWidth;
     }
     return chart;
 }
 
-void redraw(benchmark::State& state, int spectra, int points, int width)
+void redraw(benchmark::State& state, int spectra, int points, int width, int penWidth = 0)
 {
-    auto chart = spectraChart(spectra, points);
+    auto chart = spectraChart(spectra, points, penWidth);
     QImage img(width, 900, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         QPainter p(&img);
@@ -61,8 +61,13 @@ void BM_Redraw100x100000(benchmark::State& state)
 {
     redraw(state, 100, 100000, static_cast<int>(state.range(0)));
 }
+void BM_Redraw1000x10000Wide(benchmark::State& state)
+{
+    redraw(state, 1000, 10000, 1600, static_cast<int>(state.range(0)));
+}
 
 } // namespace
 
 BENCHMARK(BM_Redraw1000x10000)->Arg(1600)->Arg(800)->Arg(3200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Redraw100x100000)->Arg(1600)->Arg(800)->Arg(3200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Redraw1000x10000Wide)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);

@@ -139,25 +139,30 @@ QSizeF PainterCanvas::textSize(const QString& text) const
 
 namespace {
 
-// Writes one-pixel lines as vertical pixel spans straight into a 32-bit image.
+// Writes lines as vertical pixel spans straight into a 32-bit image. A pen wider than one
+// pixel is a square nib: each span grows by the pen width across and along.
 class SpanWriter {
 public:
-    SpanWriter(QImage& image, QRect clip, QRgb color)
-        : bits_(reinterpret_cast<QRgb*>(image.bits())), stride_(image.bytesPerLine() / 4), clip_(clip), color_(color)
+    SpanWriter(QImage& image, QRect clip, QRgb color, int penWidth)
+        : bits_(reinterpret_cast<QRgb*>(image.bits())), stride_(image.bytesPerLine() / 4), clip_(clip), color_(color),
+          before_(penWidth / 2), after_((penWidth - 1) / 2)
     {
     }
 
     void span(int column, double y0, double y1)
     {
-        if (column < clip_.left() || column > clip_.right())
+        const int c0 = std::max(clip_.left(), column - before_);
+        const int c1 = std::min(clip_.right(), column + after_);
+        if (c0 > c1)
             return;
         if (y0 > y1)
             std::swap(y0, y1);
-        const int r0 = std::max(clip_.top(), static_cast<int>(std::floor(y0)));
-        const int r1 = std::min(clip_.bottom(), static_cast<int>(std::floor(y1)));
-        QRgb* p = bits_ + r0 * stride_ + column;
-        for (int r = r0; r <= r1; ++r, p += stride_)
-            *p = color_;
+        const int r0 = std::max(clip_.top(), static_cast<int>(std::floor(y0)) - before_);
+        const int r1 = std::min(clip_.bottom(), static_cast<int>(std::floor(y1)) + after_);
+        for (int r = r0; r <= r1; ++r) {
+            QRgb* row = bits_ + r * stride_;
+            std::fill(row + c0, row + c1 + 1, color_);
+        }
     }
 
     void segment(double x0, double y0, double x1, double y1)
@@ -166,8 +171,8 @@ public:
             std::swap(x0, x1);
             std::swap(y0, y1);
         }
-        const int c0 = std::max(clip_.left(), static_cast<int>(std::floor(x0)));
-        const int c1 = std::min(clip_.right(), static_cast<int>(std::floor(x1)));
+        const int c0 = std::max(clip_.left() - after_, static_cast<int>(std::floor(x0)));
+        const int c1 = std::min(clip_.right() + before_, static_cast<int>(std::floor(x1)));
         if (x1 - x0 < 1e-9) {
             span(static_cast<int>(std::floor(x0)), y0, y1);
             return;
@@ -185,6 +190,7 @@ private:
     qsizetype stride_;
     QRect clip_;
     QRgb color_;
+    int before_, after_; // rows and columns a span grows by above/left and below/right
 };
 
 } // namespace
@@ -193,7 +199,7 @@ void PainterCanvas::drawReducedLine(const ReducedLine& line, const QRectF& clip)
 {
     const QTransform t = painter_.deviceTransform();
     const bool fast = raster_ && t.type() <= QTransform::TxTranslate && pen_.style() == Qt::SolidLine &&
-                      pen_.widthF() <= 1.0 && pen_.color().alpha() == 255 &&
+                      pen_.widthF() == std::floor(pen_.widthF()) && pen_.color().alpha() == 255 &&
                       !painter_.testRenderHint(QPainter::Antialiasing) &&
                       (raster_->format() == QImage::Format_ARGB32_Premultiplied ||
                        raster_->format() == QImage::Format_RGB32 || raster_->format() == QImage::Format_ARGB32) &&
@@ -209,7 +215,7 @@ void PainterCanvas::drawReducedLine(const ReducedLine& line, const QRectF& clip)
     c.setBottom(std::min(c.bottom(), static_cast<int>(std::floor(clip.bottom() + dy - 1e-9))));
     if (c.isEmpty())
         return;
-    SpanWriter w(*raster_, c, pen_.color().rgba());
+    SpanWriter w(*raster_, c, pen_.color().rgba(), std::max(1, static_cast<int>(pen_.widthF())));
     const int device0 = static_cast<int>(line.plotLeft + dx);
     const auto& runs = line.runs;
     auto onPlot = [&](const ColumnRun& r) { return r.column >= 0 && r.column < line.width; };

@@ -46,8 +46,9 @@ public:
 };
 
 // A Canvas over a QPainter: the screen, QImage, QSvgGenerator, QPdfWriter and QPrinter.
-// Given the QImage the painter draws on (no transformation), thin solid lines of reduced
-// series are written straight into its pixels.
+// Given the QImage the painter draws on (no transformation), solid lines of reduced series
+// are written straight into its pixels (wide pens as a square nib): stroking thousands of
+// wide polylines through QPainter takes seconds.
 class PainterCanvas : public Canvas {
 public:
     explicit PainterCanvas(QPainter& painter, QImage* rasterTarget = nullptr);

@@ -114,6 +114,25 @@ TEST_F(ChartFixture, PenWidthAndInvertedAxisShowInThePixels)
     EXPECT_GE(countColour(img, QRect(p.x(), p.y() - 5, 1, 11), Qt::blue), 4);
 }
 
+TEST_F(ChartFixture, WideSolidLinesAreAsThickAsThePen)
+{
+    // A horizontal and a vertical line: a column across the one and a row across the other
+    // hold exactly the pen width in pixels.
+    LineSeries* across = line({0, 10}, {5, 5}, Qt::red);
+    LineSeries* down = line({7, 7}, {0, 10}, Qt::blue);
+    for (int width : {2, 3, 6}) {
+        across->penWidth = width;
+        down->penWidth = width;
+        const QImage img = draw();
+        const QRectF plot = chart.plotRect();
+        EXPECT_EQ(countColour(img, QRect(at(2, 0).x(), 0, 1, 300), Qt::red), width) << width;
+        EXPECT_EQ(countColour(img, QRect(static_cast<int>(plot.left()), at(0, 8).y(), static_cast<int>(plot.width()), 1),
+                              Qt::blue),
+                  width)
+            << width;
+    }
+}
+
 TEST_F(ChartFixture, ReductionKeepsASpikeAmongManyPointsAndVisitsOnlyVisiblePoints)
 {
     const std::size_t n = 100000;
@@ -141,7 +160,7 @@ TEST_F(ChartFixture, UnorderedXIsDrawnInPointOrder)
     EXPECT_EQ(QColor(img.pixel(at(5, 5))), QColor(Qt::red));
 }
 
-TEST_F(ChartFixture, DashedAndWideLinesGoThroughThePainter)
+TEST_F(ChartFixture, DashedLinesGoThroughThePainter)
 {
     LineSeries* s = line({0, 10}, {5, 5}, Qt::red);
     s->penStyle = Qt::DashLine;
