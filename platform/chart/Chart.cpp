@@ -391,6 +391,15 @@ QString labelText(const Chart& chart, const ChartAxis& axis, double v)
     return text;
 }
 
+// The height of an axis' labels (0 when hidden); leaves the label font set.
+double labelTextHeight(Canvas& canvas, const ChartAxis& axis)
+{
+    if (!axis.labelsVisible)
+        return 0;
+    canvas.setFont(axis.labelFont);
+    return canvas.textSize(QStringLiteral("0")).height();
+}
+
 } // namespace
 
 void Chart::layoutLegend(Canvas& canvas, QRectF& area)
@@ -453,12 +462,6 @@ void Chart::render(Canvas& canvas, const QRectF& rect)
         canvas.setFont(a.titleFont);
         return canvas.textSize(a.title).height() + 4;
     };
-    auto labelHeight = [&](const ChartAxis& a) {
-        if (!a.labelsVisible)
-            return 0.0;
-        canvas.setFont(a.labelFont);
-        return canvas.textSize(QStringLiteral("0")).height();
-    };
     double leftW = 0;
     for (ChartAxis* a : verticalAxes()) {
         if (!a->visible)
@@ -466,15 +469,18 @@ void Chart::render(Canvas& canvas, const QRectF& rect)
         double labelW = 0;
         if (a->labelsVisible) {
             canvas.setFont(a->labelFont);
-            const Ticks t = computeTicks(a->min_, a->max_, area.height(), 2 * labelHeight(*a));
+            const Ticks t = computeTicks(a->min_, a->max_, area.height(), 2 * labelTextHeight(canvas, *a));
             for (double v : t.values)
                 labelW = std::max(labelW, canvas.textSize(labelText(*this, *a, v)).width());
         }
         a->labelExtent_ = labelW;
         leftW = std::max(leftW, TickLength + 2 + labelW + 4 + titleHeight(*a));
     }
-    const double bottomH = bottom_.visible ? TickLength + 2 + labelHeight(bottom_) + 2 + titleHeight(bottom_) : 0;
-    const double topH = top_.visible ? TickLength + 2 + labelHeight(top_) + 2 + titleHeight(top_) : 0;
+    auto horizontalExtent = [&](const ChartAxis& a) {
+        return a.visible ? TickLength + 2 + labelTextHeight(canvas, a) + 2 + titleHeight(a) : 0.0;
+    };
+    const double bottomH = horizontalExtent(bottom_);
+    const double topH = horizontalExtent(top_);
     // Whole pixels, so that reduced columns are device columns.
     QRectF plot = area.adjusted(leftW, topH, 0, -bottomH);
     plot = QRectF(std::floor(plot.left()), std::floor(plot.top()), std::max(2.0, std::floor(plot.width())),
@@ -507,7 +513,7 @@ void Chart::render(Canvas& canvas, const QRectF& rect)
                                       canvas.textSize(labelText(*this, *a, a->max_)).width());
             spacing = w + 16;
         } else {
-            spacing = 2 * labelHeight(*a) + 4;
+            spacing = 2 * labelTextHeight(canvas, *a) + 4;
         }
         a->ticks_ = computeTicks(a->min_, a->max_, len, std::max(spacing, 8.0)).values;
     }
@@ -582,7 +588,7 @@ void Chart::drawAxis(Canvas& canvas, ChartAxis& axis, double position)
     QPen line(axis.lineColor);
     line.setWidth(axis.lineWidth);
     canvas.setPen(line);
-    const double lh = axis.labelsVisible ? (canvas.setFont(axis.labelFont), canvas.textSize(QStringLiteral("0")).height()) : 0;
+    const double lh = labelTextHeight(canvas, axis);
     if (axis.horizontal()) {
         const double dir = axis.kind() == ChartAxis::Kind::Top ? -1 : 1;
         canvas.drawLine(QPointF(plot_.left(), position), QPointF(plot_.right(), position));

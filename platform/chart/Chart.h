@@ -144,7 +144,6 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    friend class ChartAxis;
     struct AxisState {
         bool automatic;
         double min, max;
