@@ -21,7 +21,9 @@ AxisMap AxisMap::vertical(double min, double max, double top, double bottom, boo
 double AxisMap::scale() const
 {
     const double range = maximum - minimum;
-    return range == 0 ? 0 : (pixelEnd - pixelStart) / range;
+    // A range of a few denormals gives an infinite scale, and infinities give NaN pixels.
+    const double s = range == 0 ? 0 : (pixelEnd - pixelStart) / range;
+    return std::isfinite(s) ? s : 0;
 }
 
 double AxisMap::toPixel(double value) const

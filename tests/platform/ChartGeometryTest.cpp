@@ -34,6 +34,22 @@ TEST(AxisMap, EmptyRangeMapsToTheMiddleWithoutDividingByZero)
     EXPECT_DOUBLE_EQ(m.scale(), 0);
 }
 
+TEST(AxisMap, RangeTooSmallForAFiniteScaleStillGivesFinitePixels)
+{
+    // Values of a few denormals (garbage read as doubles) span a range whose scale overflows.
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    const AxisMap xm = AxisMap::horizontal(0, 10, 0, 10, false);
+    const AxisMap ym = AxisMap::vertical(0, tiny, 0, 100, false);
+    EXPECT_TRUE(std::isfinite(ym.toPixel(tiny)));
+    const std::vector<double> x{1, 5, 9};
+    const std::vector<double> y{0, tiny, 0};
+    ReducedLine out;
+    reduceMinMax(x, y, 0, x.size(), xm, ym, 0, 10, out);
+    ASSERT_EQ(out.runs.size(), 3u);
+    for (const ColumnRun& r : out.runs)
+        EXPECT_TRUE(std::isfinite(r.yFirst) && std::isfinite(r.yMin) && std::isfinite(r.yMax));
+}
+
 TEST(Ticks, UseNiceIncrementsThatFitTheSpacing)
 {
     struct Case {
