@@ -24,6 +24,8 @@ constexpr int kHeaderWords = 32;
 constexpr int kFrameWords = 4001;
 constexpr int kFirstWavelengthLine = 12;
 constexpr int kFirstCorrectionLine = 3666;
+// More devices than a USB bus can address: the count is not a device count.
+constexpr int kMaxDevices = 127;
 
 // Ordinals of the vendor library and the symbols they are exported under here.
 enum Ordinal {
@@ -50,6 +52,24 @@ using SetFormatFn = int (*)(std::uint16_t, std::uint16_t, std::uint8_t, std::uin
 using SetParamsFn = int (*)(std::uint16_t, std::uint16_t, std::uint8_t, std::uint32_t, std::uint8_t, std::uint8_t);
 using StatusFn = int (*)(std::uint16_t*, std::uint16_t*);
 using FrameFn = int (*)(std::uint16_t*, std::uint16_t);
+
+// Up to `needed` wavelengths from line 12 and as many correction factors from line 3666 of
+// the stored text. A value that is not a number throws the conversion error.
+void readCalibration(std::string_view text, std::size_t needed, std::vector<double>& wavelengths,
+                     std::vector<double>& corrections)
+{
+    const std::vector<std::string> lines = SplitTextLines(text);
+    const auto number = [](std::string s) {
+        s.erase(std::remove(s.begin(), s.end(), '\t'), s.end());
+        LocalizeDecimalSeparator(s);
+        return StrToFloat(s);
+    };
+    for (std::size_t i = kFirstWavelengthLine; i < lines.size() && wavelengths.size() < needed &&
+                                               i < kFirstCorrectionLine; ++i)
+        wavelengths.push_back(number(lines[i]));
+    for (std::size_t i = kFirstCorrectionLine; i < lines.size() && corrections.size() < needed; ++i)
+        corrections.push_back(number(lines[i]));
+}
 
 } // namespace
 
@@ -99,7 +119,11 @@ std::string AseqDriver::readStoredText()
 
 void AseqDriver::AseqGetDeviceList(std::vector<std::string>& deviceList)
 {
-    AseqDeviceCount = lib_->function<IntFn>(DeviceCount)();
+    const int count = lib_->function<IntFn>(DeviceCount)();
+    if (count < 0 || count > kMaxDevices)
+        throw platform::VendorLibraryError("ASEQ: the library reports an unusable device count (" +
+                                           std::to_string(count) + ")");
+    AseqDeviceCount = count;
     auto readFlash = lib_->function<ReadFlashFn>(ReadStoredData);
     for (int d = 0; d < AseqDeviceCount; ++d) {
         std::uint8_t identity[18] = {};
@@ -115,25 +139,28 @@ void AseqDriver::AseqGetDeviceList(std::vector<std::string>& deviceList)
             entry = "ASEQ " + entry;
         deviceList.push_back(entry);
     }
-    AseqPixelCounts.assign(static_cast<std::size_t>(std::max(AseqDeviceCount, 0)), 0);
-    AseqExposures.assign(static_cast<std::size_t>(std::max(AseqDeviceCount, 0)), 100);
+    AseqPixelCounts.assign(static_cast<std::size_t>(count), 0);
+    AseqExposures.assign(static_cast<std::size_t>(count), 100);
 }
 
 bool AseqDriver::AseqConnect(int deviceIndex)
 {
     if (lib_->function<ConnectFn>(Connect)(0) != 0)
         return false;
+    const auto refuse = [this](const std::string& message) {
+        ShowMessage(message);
+        lib_->function<IntFn>(Disconnect)();
+        return false;
+    };
     resetSettings();
     std::uint16_t first = 0, last = 0, pixels = 0;
     std::uint8_t reduction = 0;
     lib_->function<GetFormatFn>(GetFrameFormat)(&first, &last, &reduction, &pixels);
-    // The frame format comes from the device: it must fit the frame buffer.
-    if (first > last || last >= kFrameWords - kHeaderWords) {
-        ShowMessage("ASEQ: the device reports an unusable frame format (pixels " + std::to_string(first) + " to " +
-                    std::to_string(last) + ")");
-        lib_->function<IntFn>(Disconnect)();
-        return false;
-    }
+    // The frame format comes from the device: it must fit the frame buffer and give a
+    // spectrum of at least two points (a read makes last - first of them).
+    if (first + 2 > last || last >= kFrameWords - kHeaderWords)
+        return refuse("ASEQ: the device reports an unusable frame format (pixels " + std::to_string(first) + " to " +
+                      std::to_string(last) + ")");
     AseqFirstPixel = first;
     AseqLastPixel = last;
     AseqReduction = reduction;
@@ -150,28 +177,18 @@ bool AseqDriver::AseqConnect(int deviceIndex)
     if (AseqExposures.size() < devices)
         AseqExposures.resize(devices, 100);
 
-    // One value per physical pixel 0 .. last; a value that is not a number stops the
-    // connect with the conversion error.
-    const std::vector<std::string> lines = SplitTextLines(utf8ToCp1252(readStoredText()));
-    const auto number = [](std::string s) {
-        s.erase(std::remove(s.begin(), s.end(), '\t'), s.end());
-        LocalizeDecimalSeparator(s);
-        return StrToFloat(s);
-    };
     const std::size_t needed = static_cast<std::size_t>(last) + 1;
     std::vector<double> wavelengths, corrections;
-    for (std::size_t i = kFirstWavelengthLine; i < lines.size() && wavelengths.size() < needed &&
-                                               i < kFirstCorrectionLine; ++i)
-        wavelengths.push_back(number(lines[i]));
-    for (std::size_t i = kFirstCorrectionLine; i < lines.size() && corrections.size() < needed; ++i)
-        corrections.push_back(number(lines[i]));
-    if (wavelengths.size() < needed || corrections.size() < needed) {
-        ShowMessage("ASEQ: the calibration stored in the device is incomplete (" + std::to_string(wavelengths.size()) +
-                    " wavelengths, " + std::to_string(corrections.size()) + " correction factors for " +
-                    std::to_string(needed) + " pixels)");
+    try {
+        readCalibration(utf8ToCp1252(readStoredText()), needed, wavelengths, corrections);
+    } catch (...) {
         lib_->function<IntFn>(Disconnect)();
-        return false;
+        throw;
     }
+    if (wavelengths.size() < needed || corrections.size() < needed)
+        return refuse("ASEQ: the calibration stored in the device is incomplete (" +
+                      std::to_string(wavelengths.size()) + " wavelengths, " + std::to_string(corrections.size()) +
+                      " correction factors for " + std::to_string(needed) + " pixels)");
     AseqReversed = wavelengths.front() > wavelengths.back();
     AseqWavelengths[k] = std::move(wavelengths);
     AseqCorrections[k] = std::move(corrections);
@@ -220,12 +237,17 @@ void AseqDriver::AseqClearFrameBuffer()
     std::fill(AseqFrame.begin(), AseqFrame.end(), 0);
 }
 
+bool AseqDriver::calibrated(std::size_t k) const
+{
+    return k < AseqWavelengths.size() && k < AseqCorrections.size() && AseqWavelengths[k].size() > AseqLastPixel &&
+           AseqCorrections[k].size() > AseqLastPixel;
+}
+
 bool AseqDriver::AseqGetSpectrum(Spek_Type& spek, int deviceIndex, const AcquisitionContext& context)
 {
     const auto k = static_cast<std::size_t>(std::max(deviceIndex, 0));
-    if (k >= AseqWavelengths.size() || AseqWavelengths[k].size() <= AseqLastPixel ||
-        AseqCorrections[k].size() <= AseqLastPixel) {
-        ShowMessage("ASEQ: the device is not connected");
+    if (!calibrated(k)) {
+        ShowMessage(NotConnectedText);
         return false;
     }
     if (!ParamsDone)
@@ -259,10 +281,16 @@ bool AseqDriver::AseqGetSpectrum(Spek_Type& spek, int deviceIndex, const Acquisi
             ShowMessage(TimeoutText);
             return false;
         }
-        if (e > 100)
+        if (e > 100) {
             Delay(waitStep);
-        else
+            // Commands run inside the wait: one may have disconnected the device.
+            if (!calibrated(k)) {
+                ShowMessage(NotConnectedText);
+                return false;
+            }
+        } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(waitStep));
+        }
         if (e >= 1000 && context.advanceProgress && context.TotalAcquTime > 0)
             context.advanceProgress(static_cast<double>(waitStep) / context.TotalAcquTime);
     }

@@ -33,12 +33,13 @@ public:
     // Texts of failed frames.
     static constexpr const char* TimeoutText = "No new scan data retrieved: device scan timeout";
     static constexpr const char* FatalText = "No new scan data retrieved: fatal error.\r\nPlug device out and in again";
+    static constexpr const char* NotConnectedText = "ASEQ: the device is not connected";
 
     AseqDriver();
     ~AseqDriver();
 
     // Appends one line per device ("LR1  s/n: 7315") to deviceList. Throws VendorLibraryError
-    // when the library is not available.
+    // when the library is not available or reports a device count that cannot be one.
     void AseqGetDeviceList(std::vector<std::string>& deviceList);
     // True when the library connects and the stored calibration is complete; failures are
     // shown through Prompts.
@@ -80,6 +81,8 @@ public:
 
 private:
     void resetSettings();
+    // Whether device k holds the stored calibration of every pixel up to AseqLastPixel.
+    bool calibrated(std::size_t k) const;
     std::string readStoredText();
     std::unique_ptr<platform::VendorLibrary> lib_;
 };

@@ -1,5 +1,6 @@
 #include "acquisition/AseqDriver.h"
 
+#include "core/EventPump.h"
 #include "core/Spectrum.h"
 #include "platform/VendorLibrary.h"
 
@@ -15,11 +16,17 @@ using namespace ardeno;
 
 namespace {
 
-// Sets the simulator's failure switches for one test.
+// Sets the simulator's failure switches (or another of its variables) for one test.
 class SimulatorScenario {
 public:
-    explicit SimulatorScenario(const char* flags) { ::setenv("ARDENO_SIM_ASEQ", flags, 1); }
-    ~SimulatorScenario() { ::unsetenv("ARDENO_SIM_ASEQ"); }
+    explicit SimulatorScenario(const char* value, const char* variable = "ARDENO_SIM_ASEQ") : variable_(variable)
+    {
+        ::setenv(variable_, value, 1);
+    }
+    ~SimulatorScenario() { ::unsetenv(variable_); }
+
+private:
+    const char* variable_;
 };
 
 bool connectFirst(AseqDriver& d)
@@ -127,6 +134,7 @@ TEST(AseqDriver, FailuresAreReportedAndLeaveTheSpectrumUnchanged)
     const FailureCase cases[] = {
         {"refuse-connect", false, nullptr},
         {"bad-format", false, "ASEQ: the device reports an unusable frame format"},
+        {"silent-format", false, "ASEQ: the device reports an unusable frame format"},
         {"short-flash", false, "ASEQ: the calibration stored in the device is incomplete"},
         {"never-ready", true, AseqDriver::TimeoutText},
         {"status-error", true, AseqDriver::FatalText},
@@ -161,6 +169,53 @@ TEST(AseqDriver, ANonNumericStoredWavelengthStopsTheConnectWithTheConversionErro
     SimulatorScenario scenario("bad-number");
     AseqDriver d;
     EXPECT_THROW(connectFirst(d), ConvertError);
+    // The device is released: the library answers the frame format call of a connected
+    // device only.
+    platform::VendorLibrary lib("spectrlib_shared.dll");
+    std::uint16_t first = 0, last = 0, pixels = 0;
+    std::uint8_t reduction = 0;
+    using GetFormatFn = int (*)(std::uint16_t*, std::uint16_t*, std::uint8_t*, std::uint16_t*);
+    EXPECT_EQ(lib.function<GetFormatFn>("aseqGetFrameFormat")(&first, &last, &reduction, &pixels), -1);
+}
+
+TEST(AseqDriver, ADeviceCountThatCannotBeOneIsAClearError)
+{
+    for (const char* count : {"-1", "128", "2000000000"}) {
+        SCOPED_TRACE(count);
+        SimulatorScenario scenario(count, "ARDENO_SIM_ASEQ_DEVICES");
+        AseqDriver d;
+        std::vector<std::string> list;
+        try {
+            d.AseqGetDeviceList(list);
+            FAIL();
+        } catch (const platform::VendorLibraryError& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("ASEQ: the library reports an unusable device count (") +
+                                                 count + ")");
+        }
+        EXPECT_TRUE(list.empty());
+        EXPECT_EQ(d.AseqDeviceCount, 0);
+    }
+}
+
+TEST(AseqDriver, ADisconnectInsideTheWaitEndsTheReadAtOnce)
+{
+    test::ScopedPrompts prompts;
+    AseqDriver d;
+    ASSERT_TRUE(connectFirst(d));
+    d.AseqSetExposure(0, 150); // long enough for the wait to let commands run
+    const auto savedDelay = eventPump().delay;
+    eventPump().delay = [&d](int) { d.AseqDisconnect(); };
+    SpekPtr s = NewSpek();
+    s->OrdinatenWerte = {1, 2, 3};
+    QElapsedTimer t;
+    t.start();
+    const bool read = d.AseqGetSpectrum(*s, 0, {});
+    eventPump().delay = savedDelay;
+    EXPECT_FALSE(read);
+    EXPECT_LT(t.elapsed(), 1000); // not the time-out of a device that never answers
+    EXPECT_EQ(s->OrdinatenWerte, (std::vector<double>{1, 2, 3}));
+    ASSERT_FALSE(prompts->shown.empty());
+    EXPECT_EQ(prompts->shown.back(), AseqDriver::NotConnectedText);
 }
 
 TEST(VendorLibrary, AMissingLibraryOrSymbolIsAClearError)

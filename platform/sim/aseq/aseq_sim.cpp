@@ -15,6 +15,7 @@
 //       bad-number       a stored wavelength is not a number
 //       short-flash      the stored text ends after a few hundred wavelengths
 //       bad-format       the frame format reports a last pixel beyond the frame buffer
+//       silent-format    the frame format call fails without filling anything in
 //   ARDENO_SIM_ASEQ_LATENCY_MS  extra time before a frame is ready (default 0)
 
 #include <algorithm>
@@ -162,7 +163,7 @@ ASEQ_EXPORT int aseqReadFlash(std::uint8_t* buffer, std::uint32_t offset, std::u
 ASEQ_EXPORT int aseqGetFrameFormat(std::uint16_t* first, std::uint16_t* last, std::uint8_t* reduction,
                                    std::uint16_t* pixelCount)
 {
-    if (!device.connected)
+    if (!device.connected || has("silent-format"))
         return -1;
     *first = device.first;
     *last = has("bad-format") ? 5000 : device.last;
