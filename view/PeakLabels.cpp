@@ -1,11 +1,9 @@
 #include "view/PeakLabels.h"
 
 #include "core/CoreSettings.h"
-#include "core/FileIO.h"
 #include "core/Numbers.h"
 #include "core/Options.h"
 #include "core/Statistics.h"
-#include "core/Text.h"
 #include "core/Utils.h"
 
 #include <QDir>
@@ -202,23 +200,9 @@ void FillCustPeakList(int listNumber)
         path = coreSettings().ProgramFolder + fileName;
     if (!QFileInfo::exists(QString::fromStdString(path)))
         return;
-    const std::vector<std::uint8_t> bytes = readWholeFile(path);
-    const std::string text =
-        cp1252ToUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    std::size_t pos = 0;
-    bool header = true;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(pos, end - pos);
-        pos = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (header) {
-            header = false;
-            continue;
-        }
+    const std::vector<std::string> lines = LoadTextFileLines(path);
+    for (std::size_t k = 1; k < lines.size(); ++k) { // the first line is a header
+        const std::string& line = lines[k];
         if (line.size() <= 5)
             continue;
         const std::size_t comma = line.find(',');

@@ -254,6 +254,15 @@ TEST(CustomLabelLists, NamesComeFromTheFilesAndTheDataFolderOverrides)
     EXPECT_TRUE(customPeakList().empty());
 }
 
+TEST(CustomLabelLists, LinesMayEndInCarriageReturnsOnly)
+{
+    ListFolders f;
+    ListFolders::write(f.program.path(), "Old_labels.csv", "position,label\r393.37,Ca II\r396.85,Ca II\r");
+    FillCustPeakList(0);
+    ASSERT_EQ(customPeakList().size(), 2u);
+    EXPECT_DOUBLE_EQ(customPeakList()[1].position, 396.85);
+}
+
 TEST(CustomLabelLists, PositionsFollowTheDecimalSeparatorAndBadNumbersAreReported)
 {
     ListFolders f;
