@@ -1,6 +1,7 @@
 #include "view/AwSlider.h"
 
 #include "core/Numbers.h"
+#include "platform/chart/ChartGeometry.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -14,7 +15,6 @@
 #include <QPainterPath>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 namespace ardeno {
@@ -48,32 +48,6 @@ QChar separatorOf(const QString& format, QChar fallback)
         if (!c.isLetter() && c != '\'')
             return c;
     return fallback;
-}
-
-// Fixed decimals with thousands separators, as a number format "#,##0.00" does.
-QString formatNumber(double v, int decimals)
-{
-    char buf[400];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-    std::string s(buf, r.ec == std::errc() ? r.ptr : buf);
-    bool negative = !s.empty() && s[0] == '-';
-    if (negative)
-        s.erase(0, 1);
-    const auto dot = s.find('.');
-    std::string intPart = s.substr(0, dot);
-    std::string frac = dot == std::string::npos ? std::string() : s.substr(dot + 1);
-    const NumberSettings& ns = numberSettings();
-    std::string out;
-    for (std::size_t i = 0; i < intPart.size(); ++i) {
-        if (i > 0 && (intPart.size() - i) % 3 == 0)
-            out += ns.ThousandSeparator;
-        out += intPart[i];
-    }
-    if (!frac.empty())
-        out += ns.DecimalSeparator + frac;
-    if (negative && out.find_first_not_of("0.,") != std::string::npos)
-        out.insert(out.begin(), '-');
-    return QString::fromStdString(out);
 }
 
 } // namespace
@@ -335,8 +309,11 @@ QString TAwSlider::ValueToStr(double value) const
     switch (FValueType) {
     case TValueType::vtInteger:
         return QString::number(static_cast<qint64>(std::nearbyint(value)));
-    case TValueType::vtFloat:
-        return formatNumber(value, FDecimalCount);
+    case TValueType::vtFloat: {
+        const NumberSettings& ns = numberSettings();
+        return QString::fromStdString(
+            platform::chart::formatThousands(value, FDecimalCount, ns.DecimalSeparator, ns.ThousandSeparator, true));
+    }
     case TValueType::vtDate:
         return loc.toString(dateTimeOf(value).date(), QLocale::ShortFormat);
     case TValueType::vtTime:

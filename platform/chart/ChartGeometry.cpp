@@ -75,7 +75,8 @@ Ticks computeTicks(double minimum, double maximum, double pixelLength, double mi
     return t;
 }
 
-std::string formatThousands(double value, int maxDecimals, char decimalSeparator, char thousandSeparator)
+std::string formatThousands(double value, int maxDecimals, char decimalSeparator, char thousandSeparator,
+                            bool fixedDecimals)
 {
     if (!std::isfinite(value))
         return std::isnan(value) ? "NAN" : (value > 0 ? "INF" : "-INF");
@@ -86,7 +87,7 @@ std::string formatThousands(double value, int maxDecimals, char decimalSeparator
     if (const auto dot = digits.find('.'); dot != std::string::npos) {
         frac = digits.substr(dot + 1);
         digits.resize(dot);
-        while (!frac.empty() && frac.back() == '0')
+        while (!fixedDecimals && !frac.empty() && frac.back() == '0')
             frac.pop_back();
     }
     std::string out;
@@ -101,7 +102,8 @@ std::string formatThousands(double value, int maxDecimals, char decimalSeparator
         out += decimalSeparator;
         out += frac;
     }
-    const bool zero = digits.find_first_not_of('0') == std::string::npos && frac.empty();
+    const bool zero =
+        digits.find_first_not_of('0') == std::string::npos && frac.find_first_not_of('0') == std::string::npos;
     if (value < 0 && !zero)
         out.insert(out.begin(), '-');
     return out;

@@ -36,8 +36,10 @@ struct Ticks {
 Ticks computeTicks(double minimum, double maximum, double pixelLength, double minSpacing);
 
 // A number in the format "#,##0.#######": thousands separated, at least one integer digit,
-// up to seven decimals without trailing zeros.
-std::string formatThousands(double value, int maxDecimals, char decimalSeparator, char thousandSeparator);
+// up to seven decimals without trailing zeros; with fixedDecimals exactly maxDecimals
+// decimals ("#,##0.00").
+std::string formatThousands(double value, int maxDecimals, char decimalSeparator, char thousandSeparator,
+                            bool fixedDecimals = false);
 
 // One run of consecutive points that fall on the same pixel column: drawn as the vertical
 // line from ymin to ymax joined to its neighbours through its first and last point. Off-plot

@@ -173,6 +173,7 @@ TEST(AwSlider, ValueTextsFollowTheValueType)
     s.setDecimalCount(2);
     EXPECT_EQ(s.ValueToStr(1234567.891), "1.234.567,89");
     EXPECT_EQ(s.ValueToStr(-0.5), "-0,50");
+    EXPECT_EQ(s.ValueToStr(-0.001), "0,00") << "no sign on a text of zero";
     EXPECT_EQ(s.StrToValueDef("1.234,5", 0), 1234.5);
     EXPECT_EQ(s.StrToValueDef("abc", 7), 7);
     s.setValueType(TValueType::vtInteger);
