@@ -252,6 +252,14 @@ int TFrameSpectra::spectrumOfSeries(int series) const
     return Flipping ? series + FlipStart - 1 : series;
 }
 
+LineSeries* TFrameSpectra::drawnSeries(int series) const
+{
+    // A chart holding one series for several spectra draws them all in series 0.
+    if (SpectraChart->seriesCount() == 1 && Spektren.size() > 1)
+        series = 0;
+    return SpectraChart->series(series);
+}
+
 int TFrameSpectra::normalPenWidth(const Spek_Type& spek) const
 {
     return std::max(0, GlobalLineWidth + spek.Liniendicke - 1);
@@ -308,13 +316,10 @@ void TFrameSpectra::CalcPlotKurve(int SpekNummer)
 {
     if (SpekNummer < 0 || SpekNummer >= static_cast<int>(Spektren.size()))
         return;
-    if (Flipping && (SpekNummer + 1 < FlipStart || SpekNummer + 1 > FlipEnd))
+    const int si = seriesOfSpectrum(SpekNummer);
+    if (si < 0)
         return;
-    Chart& c = *SpectraChart;
-    int si = Flipping ? SpekNummer - FlipStart + 1 : SpekNummer;
-    if (c.seriesCount() == 1 && Spektren.size() > 1)
-        si = 0;
-    LineSeries* s = c.series(si);
+    LineSeries* s = drawnSeries(si);
     const Spek_Type* spek = Spektren[static_cast<std::size_t>(SpekNummer)].get();
     if (!s || !spek)
         return;
@@ -372,12 +377,10 @@ void TFrameSpectra::UpdateChartLegende(int SpekNummer)
 {
     if (SpekNummer < 0 || SpekNummer >= static_cast<int>(Spektren.size()))
         return;
-    int si = seriesOfSpectrum(SpekNummer);
+    const int si = seriesOfSpectrum(SpekNummer);
     if (si < 0)
         return;
-    if (SpectraChart->seriesCount() == 1 && Spektren.size() > 1)
-        si = 0;
-    if (LineSeries* s = SpectraChart->series(si)) {
+    if (LineSeries* s = drawnSeries(si)) {
         s->title = qs(Spektren[static_cast<std::size_t>(SpekNummer)]->Text1.str());
         SpectraChart->changed();
     }
@@ -385,9 +388,7 @@ void TFrameSpectra::UpdateChartLegende(int SpekNummer)
 
 void TFrameSpectra::ChangeChartLegende(int Index, const std::string& newtext)
 {
-    if (SpectraChart->seriesCount() == 1 && Spektren.size() > 1)
-        Index = 0;
-    if (LineSeries* s = SpectraChart->series(Index)) {
+    if (LineSeries* s = drawnSeries(Index)) {
         s->title = qs(newtext);
         SpectraChart->changed();
     }

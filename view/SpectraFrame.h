@@ -31,6 +31,7 @@ class ChartAxis;
 class DragMarksTool;
 class NearestPointTool;
 class CursorTool;
+class LineSeries;
 } // namespace platform::chart
 
 class TFrameSpectra;
@@ -169,6 +170,8 @@ public:
     static QString axisLabelText(const QString& text);
 
 private:
+    // Series `series`, or series 0 when the chart holds one series for several spectra.
+    platform::chart::LineSeries* drawnSeries(int series) const;
     void leaveStacked();
     platform::chart::ChartAxis* addStackAxis(int seriesIndex);
     void assignStackAxis(int seriesIndex, const Spek_Type& spek);
