@@ -7,9 +7,9 @@
 #include "core/Options.h"
 #include "platform/chart/Chart.h"
 
-#include <benchmark/benchmark.h>
+#include "BenchSupport.h"
 
-#include <QApplication>
+#include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
@@ -20,35 +20,22 @@ namespace {
 
 void startQt()
 {
-    static int argc = 1;
-    static char name[] = "ardeno_bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!QApplication::instance()) {
-        new QApplication(argc, argv);
+    static const bool started = [] {
+        bench::application();
         initCoreSettings();
         initOptions();
-    }
+        return true;
+    }();
+    (void)started;
 }
 
 SpekList makeSpectra(int count, int points)
 {
-    SpekList list;
-    for (int s = 0; s < count; ++s) {
-        SpekPtr r = NewSpek();
-        r->xachse = xunit::Nanometer;
-        r->yachse = yunit::Absorbance;
-        r->StartX = 300;
-        r->dX = 700.0 / points;
-        r->AnzahlWerte = points;
-        r->OrdinatenWerte.resize(static_cast<std::size_t>(points));
-        for (int i = 0; i < points; ++i)
-            r->OrdinatenWerte[static_cast<std::size_t>(i)] =
-                std::exp(-std::pow((i - points * (0.2 + 0.6 * s / count)) / (points * 0.04), 2)) + 0.001 * s;
-        r->Text1 = "spectrum " + std::to_string(s);
-        list.push_back(std::move(r));
-    }
+    SpekList list = bench::makeSpectra(count, points, 300, 700.0 / points, [count, points](int s, int i) {
+        return std::exp(-std::pow((i - points * (0.2 + 0.6 * s / count)) / (points * 0.04), 2)) + 0.001 * s;
+    });
+    for (int s = 0; s < count; ++s)
+        list[static_cast<std::size_t>(s)]->Text1 = "spectrum " + std::to_string(s);
     return list;
 }
 
