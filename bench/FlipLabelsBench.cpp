@@ -1,24 +1,25 @@
 // Flipping through a large file one window step at a time (10,000 spectra of 2,048 points,
-// window 15): the flip window worked out on the slider and the display values of the spectra
-// entering it; and the automatic peak labels of 100 shown spectra, as one redraw computes
-// them. Budgets: 20 ms per flip step, 100 ms per labelled redraw.
+// window 15): UpdateFlipping on a view after the slider jumped, which drops the series that
+// leave the window, adds those that enter it and recomputes the window's curves, followed by
+// one redraw; and the automatic peak labels of 100 shown spectra, as one redraw computes them.
+// Budgets: 20 ms per flip step, 100 ms per labelled redraw.
 
 #include "view/AwSlider.h"
 #include "view/FlipThrough.h"
 #include "view/PeakLabels.h"
+#include "view/SpectraFrame.h"
 
 #include "core/Axes.h"
+#include "core/CoreSettings.h"
 #include "core/Options.h"
+#include "platform/chart/Chart.h"
 
 #include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-
 #include <cmath>
 #include <memory>
-#include <vector>
 
 using namespace ardeno;
 
@@ -26,76 +27,53 @@ namespace {
 
 constexpr int kSpectra = 10000;
 constexpr int kPoints = 2048;
+constexpr int kInterval = 15;
 
-SpekPtr makeSpectrum(int s)
+// A view holding the spectra of the file, not yet flipping.
+TFrameSpectra& fileView()
 {
-    SpekPtr p = NewSpek();
-    p->xachse = xunit::Nanometer;
-    p->yachse = yunit::Absorbance;
-    p->StartX = 300;
-    p->dX = 0.25;
-    p->OrdinatenWerte.resize(kPoints);
-    for (int i = 0; i < kPoints; ++i) {
-        const double x = i;
-        double y = 0.02 * std::sin(0.37 * x + s);
-        for (int band = 1; band <= 8; ++band)
-            y += (0.3 + 0.05 * band) * std::exp(-0.5 * std::pow((x - 230.0 * band - s % 7) / 6.0, 2));
-        p->OrdinatenWerte[static_cast<std::size_t>(i)] = y;
-    }
-    p->AnzahlWerte = kPoints;
-    return p;
-}
-
-const SpekList& spectra()
-{
-    static const SpekList list = [] {
-        SpekList l;
-        l.reserve(kSpectra);
-        for (int s = 0; s < kSpectra; ++s)
-            l.push_back(makeSpectrum(s));
-        return l;
+    static const std::unique_ptr<TFrameSpectra> view = [] {
+        ardeno::bench::application();
+        initCoreSettings();
+        initOptions();
+        auto v = std::make_unique<TFrameSpectra>();
+        v->resize(1600, 900);
+        v->InitialConfigure();
+        v->Spektren = ardeno::bench::makeSpectra(kSpectra, kPoints, 300, 0.25, [](int s, int i) {
+            const double x = i;
+            double y = 0.02 * std::sin(0.37 * x + s);
+            for (int band = 1; band <= 8; ++band)
+                y += (0.3 + 0.05 * band) * std::exp(-0.5 * std::pow((x - 230.0 * band - s % 7) / 6.0, 2));
+            return y;
+        });
+        return v;
     }();
-    return list;
+    return *view;
 }
 
 void FlipOneWindowStep(benchmark::State& state)
 {
-    ardeno::bench::application();
-    const SpekList& list = spectra();
-    Achsdata achsen;
+    TFrameSpectra& view = fileView();
+    options().Plot_FlipThrough_Interval = kInterval;
     TAwSlider slider;
     configureFlippingSlider(slider);
-    int flipStart = 0, flipEnd = 0;
-    std::vector<double> xs(kPoints), ys(kPoints);
+    view.Flipping = true;
+    view.FlipStart = view.FlipEnd = 0;
+    UpdateFlipping(view, slider);
     for (auto _ : state) {
-        if (flipEnd >= kSpectra) {
-            flipStart = flipEnd = 0;
-        } else if (flipEnd > 0) {
-            flipJumpRight(slider, 15);
-        }
-        const FlipWindowPlan plan = planFlipWindow(slider, kSpectra, 15, flipStart, flipEnd);
-        flipStart = plan.FlipStart;
-        flipEnd = plan.FlipEnd;
-        std::vector<int> entering = plan.addFront;
-        entering.insert(entering.end(), plan.addBack.begin(), plan.addBack.end());
-        if (plan.rebuild)
-            for (int i = plan.FlipStart; i <= plan.FlipEnd; ++i)
-                entering.push_back(i - 1);
-        for (int s : entering) {
-            const Spek_Type& spek = *list[static_cast<std::size_t>(s)];
-            for (int i = 0; i < kPoints; ++i) {
-                xs[static_cast<std::size_t>(i)] = GetXWert(spek, i, achsen);
-                ys[static_cast<std::size_t>(i)] = GetYWert(spek, i, achsen);
-            }
-        }
-        benchmark::DoNotOptimize(ys.data());
+        if (view.FlipEnd >= kSpectra)
+            view.FlipStart = view.FlipEnd = 0; // flipping starts again at the first window
+        else
+            flipJumpRight(slider, kInterval);
+        UpdateFlipping(view, slider);
+        view.SpectraChart->updateCache();
     }
 }
 BENCHMARK(FlipOneWindowStep)->Unit(benchmark::kMillisecond);
 
 void AutomaticLabelsOfHundredSpectra(benchmark::State& state)
 {
-    const SpekList& list = spectra();
+    const SpekList& list = fileView().Spektren;
     Achsdata achsen;
     options().Plot_Peaklabels_Labeltype = 0;
     std::size_t labels = 0;
