@@ -1,12 +1,14 @@
 #include "platform/SettingsStore.h"
 
 #include "core/Errors.h"
+#include "core/Numbers.h"
+#include "core/Text.h"
+#include "core/Utils.h"
 
 #include <QSettings>
 #include <QStringList>
 
 #include <charconv>
-#include <limits>
 
 namespace ardeno::platform {
 
@@ -21,43 +23,6 @@ QString& rootFolder()
 QString key(std::string_view name)
 {
     return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-}
-
-std::string_view trimmed(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
-std::optional<long long> parseWhole(std::string_view text)
-{
-    text = trimmed(text);
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    long long value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || text.empty())
-        return std::nullopt;
-    return value;
 }
 
 } // namespace
@@ -136,15 +101,7 @@ std::optional<std::string> SettingsStore::readText(std::string_view name) const
 
 std::optional<bool> SettingsStore::readBool(std::string_view name) const
 {
-    const auto text = readText(name);
-    if (!text)
-        return std::nullopt;
-    const std::string_view t = trimmed(*text);
-    if (equalsNoCase(t, "true"))
-        return true;
-    if (equalsNoCase(t, "false"))
-        return false;
-    if (const auto n = parseWhole(t); n && *n >= std::numeric_limits<int>::min() && *n <= std::numeric_limits<int>::max())
+    if (const auto n = readInt(name))
         return *n != 0;
     return std::nullopt;
 }
@@ -154,15 +111,12 @@ std::optional<int> SettingsStore::readInt(std::string_view name) const
     const auto text = readText(name);
     if (!text)
         return std::nullopt;
-    const std::string_view t = trimmed(*text);
-    if (equalsNoCase(t, "true"))
+    const std::string word = asciiLower(trimBlanks(*text));
+    if (word == "true")
         return 1;
-    if (equalsNoCase(t, "false"))
+    if (word == "false")
         return 0;
-    const auto n = parseWhole(t);
-    if (!n || *n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max())
-        return std::nullopt;
-    return static_cast<int>(*n);
+    return tryStrToInt(*text);
 }
 
 std::optional<double> SettingsStore::readDouble(std::string_view name) const
@@ -170,22 +124,9 @@ std::optional<double> SettingsStore::readDouble(std::string_view name) const
     const auto text = readText(name);
     if (!text)
         return std::nullopt;
-    std::string t(trimmed(*text));
-    if (t.find('.') == std::string::npos) {
-        const auto comma = t.find(',');
-        if (comma != std::string::npos && t.find(',', comma + 1) == std::string::npos)
-            t[comma] = '.';
-    }
-    std::string_view s = t;
-    if (!s.empty() && s.front() == '+')
-        s.remove_prefix(1);
-    if (s.empty())
-        return std::nullopt;
-    double value = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (ec != std::errc() || end != s.data() + s.size())
-        return std::nullopt;
-    return value;
+    // A hand-edited value may use a comma: one comma and no point make it the separator.
+    const bool comma = text->find('.') == std::string::npos && CountChar(',', *text) == 1;
+    return tryStrToFloat(*text, comma ? ',' : '.');
 }
 
 void SettingsStore::writeBool(std::string_view name, bool value)

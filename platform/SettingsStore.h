@@ -55,7 +55,8 @@ public:
     std::optional<bool> readBool(std::string_view name) const;
     // A whole number of the 32-bit range; "true"/"false" read as 1/0.
     std::optional<int> readInt(std::string_view name) const;
-    // A number; a single ',' is taken as the decimal separator when there is no '.'.
+    // A finite number ("inf" and "nan" are not numbers here); a single ',' is taken as the
+    // decimal separator when there is no '.'.
     std::optional<double> readDouble(std::string_view name) const;
     // Any stored value as text (UTF-8).
     std::optional<std::string> readText(std::string_view name) const;

@@ -207,6 +207,10 @@ TEST(SettingsStore, HandEditedValuesReadByTheirKindOrNotAtAll)
                                "DoubleText=wide\n"
                                "DoubleEmpty=\n"
                                "DoubleExponent=1E-6\n"
+                               "DoubleNotANumber=nan\n"
+                               "DoubleInfinite=-inf\n"
+                               "DoubleOverflow=1e400\n"
+                               "IntHex=0x10\n"
                                "TextList=a,b\n");
     SettingsStore s(SettingsStore::OptionsGroup);
     EXPECT_EQ(s.readInt("IntText"), std::nullopt);
@@ -224,6 +228,10 @@ TEST(SettingsStore, HandEditedValuesReadByTheirKindOrNotAtAll)
     EXPECT_EQ(s.readDouble("DoubleText"), std::nullopt);
     EXPECT_EQ(s.readDouble("DoubleEmpty"), std::nullopt);
     EXPECT_EQ(s.readDouble("DoubleExponent"), 1e-6);
+    EXPECT_EQ(s.readDouble("DoubleNotANumber"), std::nullopt);
+    EXPECT_EQ(s.readDouble("DoubleInfinite"), std::nullopt);
+    EXPECT_EQ(s.readDouble("DoubleOverflow"), std::nullopt);
+    EXPECT_EQ(s.readInt("IntHex"), std::nullopt);
     EXPECT_EQ(s.readText("TextList"), "a,b");
     EXPECT_EQ(s.readText("IntText"), "abc");
 }
