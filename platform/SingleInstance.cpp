@@ -110,7 +110,9 @@ bool SingleInstance::handOver(const QString& serverName, const QStringList& argu
     const auto remaining = [&] { return int(std::max<qint64>(1, timeoutMs - clock.elapsed())); };
     QLocalSocket socket;
     socket.connectToServer(serverName);
-    if (!socket.waitForConnected(remaining()))
+    // The file names go only to an instance of this user: a socket in a folder that another
+    // user prepared is not trusted.
+    if (!socket.waitForConnected(remaining()) || !peerIsSameUser(&socket))
         return false;
     socket.write(encode(arguments));
     while (socket.bytesToWrite() > 0 && clock.elapsed() < timeoutMs)

@@ -2,7 +2,7 @@
 // One running instance per user: a process started with file names hands its arguments,
 // as a list, to the instance that listens on the user's local socket, and ends. The socket
 // lies in the user's runtime folder (private to the user), is created with owner-only
-// access, and the listening side accepts only peers of its own user id.
+// access, and each side talks only to a peer of its own user id.
 
 #include <QObject>
 #include <QPointer>
