@@ -30,6 +30,22 @@ void setRole(QWidget* w, const char* role)
     w->setProperty("ribbonRole", QString::fromLatin1(role));
 }
 
+// A large button takes a column of its own with the icon above the caption; a small one
+// stands in a row with the icon beside the caption.
+void styleButton(QToolButton* b, bool large)
+{
+    b->setAutoRaise(true);
+    b->setToolButtonStyle(large ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
+    b->setIconSize(large ? QSize(LargeIcon, LargeIcon) : QSize(SmallIcon, SmallIcon));
+    if (large) {
+        b->setMinimumWidth(52);
+        b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    } else {
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    setRole(b, large ? "large" : "small");
+}
+
 // A tab bar whose double click collapses or expands the ribbon, as office ribbons do.
 class RibbonTabBar : public QTabBar {
 public:
@@ -162,33 +178,24 @@ void RibbonGroup::addSeparator()
     columns_->addWidget(line);
 }
 
-QToolButton* RibbonGroup::addLargeButton(QAction* action, const QString& name)
+QToolButton* RibbonGroup::addActionButton(QAction* action, const QString& name, bool large)
 {
     auto* b = new QToolButton(this);
     b->setObjectName(name.isEmpty() ? action->objectName() + "Button" : name);
     b->setDefaultAction(action);
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setIconSize(QSize(LargeIcon, LargeIcon));
-    b->setAutoRaise(true);
-    b->setMinimumWidth(52);
-    b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    setRole(b, "large");
-    addWidget(b, true);
+    styleButton(b, large);
+    addWidget(b, large);
     return b;
+}
+
+QToolButton* RibbonGroup::addLargeButton(QAction* action, const QString& name)
+{
+    return addActionButton(action, name, true);
 }
 
 QToolButton* RibbonGroup::addSmallButton(QAction* action, const QString& name)
 {
-    auto* b = new QToolButton(this);
-    b->setObjectName(name.isEmpty() ? action->objectName() + "Button" : name);
-    b->setDefaultAction(action);
-    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    b->setIconSize(QSize(SmallIcon, SmallIcon));
-    b->setAutoRaise(true);
-    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setRole(b, "small");
-    addWidget(b, false);
-    return b;
+    return addActionButton(action, name, false);
 }
 
 GlowButton* RibbonGroup::addGlowButton(const QString& name, const QString& caption, const QIcon& icon, bool large,
@@ -199,17 +206,9 @@ GlowButton* RibbonGroup::addGlowButton(const QString& name, const QString& capti
     b->setText(caption);
     b->setToolTip(caption);
     b->setIcon(icon);
-    if (large) {
-        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        b->setIconSize(QSize(LargeIcon, LargeIcon));
-        b->setMinimumWidth(52);
-        b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    } else {
-        b->setToolButtonStyle(icon.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
-        b->setIconSize(QSize(SmallIcon, SmallIcon));
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-    setRole(b, large ? "large" : "small");
+    styleButton(b, large);
+    if (!large && icon.isNull())
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     if (action) {
         QPointer<QAction> guard(action);
         connect(b, &QToolButton::clicked, this, [guard] {
@@ -238,14 +237,7 @@ QToolButton* RibbonGroup::addMenuButton(const QString& name, const QString& capt
     b->setIcon(icon);
     b->setMenu(menu);
     b->setPopupMode(QToolButton::InstantPopup);
-    b->setAutoRaise(true);
-    b->setToolButtonStyle(large ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
-    b->setIconSize(large ? QSize(LargeIcon, LargeIcon) : QSize(SmallIcon, SmallIcon));
-    if (large) {
-        b->setMinimumWidth(52);
-        b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    }
-    setRole(b, large ? "large" : "small");
+    styleButton(b, large);
     addWidget(b, large);
     return b;
 }

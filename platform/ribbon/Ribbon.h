@@ -80,6 +80,7 @@ public:
     void setOptionAction(QAction* action);
 
 private:
+    QToolButton* addActionButton(QAction* action, const QString& name, bool large);
     QVBoxLayout* smallColumn();
     void addColumnItem(QWidget* widget);
     QWidget* labelled(const QString& label, QWidget* field, const QString& name);
