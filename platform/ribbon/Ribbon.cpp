@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStackedWidget>
-#include <QStyleOption>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -462,8 +461,7 @@ Ribbon::Ribbon(const QString& name, QWidget* parent) : QFrame(parent)
     outer->addWidget(bottomRow_);
 
     connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
-        const QVariant v = tabs_->tabData(index);
-        auto* p = index >= 0 ? static_cast<RibbonPage*>(v.value<QObject*>()) : nullptr;
+        RibbonPage* p = pages_.value(index);
         if (p)
             stack_->setCurrentWidget(p);
         emit activePageChanged(p);
@@ -474,13 +472,11 @@ Ribbon::Ribbon(const QString& name, QWidget* parent) : QFrame(parent)
 
 RibbonPage* Ribbon::addPage(const QString& name, const QString& caption)
 {
+    // Tabs are neither moved nor removed: tab i shows pages_[i].
     auto* p = new RibbonPage(name, caption, stack_);
     pages_.append(p);
     stack_->addWidget(p);
-    const int index = tabs_->addTab(caption);
-    tabs_->setTabData(index, QVariant::fromValue<QObject*>(p));
-    if (pages_.size() == 1)
-        stack_->setCurrentWidget(p);
+    tabs_->addTab(caption);
     return p;
 }
 
@@ -492,39 +488,26 @@ RibbonPage* Ribbon::page(const QString& name) const
     return nullptr;
 }
 
-int Ribbon::tabIndexOf(RibbonPage* page) const
-{
-    for (int i = 0; i < tabs_->count(); ++i)
-        if (tabs_->tabData(i).value<QObject*>() == page)
-            return i;
-    return -1;
-}
-
 RibbonPage* Ribbon::activePage() const
 {
-    const int i = tabs_->currentIndex();
-    return i >= 0 ? static_cast<RibbonPage*>(tabs_->tabData(i).value<QObject*>()) : nullptr;
+    return pages_.value(tabs_->currentIndex());
 }
 
 void Ribbon::setActivePage(RibbonPage* page)
 {
-    const int i = tabIndexOf(page);
-    if (i < 0 || !page->tabVisible_)
-        return;
-    tabs_->setCurrentIndex(i);
-    stack_->setCurrentWidget(page);
+    if (isPageVisible(page))
+        tabs_->setCurrentIndex(int(pages_.indexOf(page)));
 }
 
 void Ribbon::setPageVisible(RibbonPage* page, bool visible)
 {
-    const int i = tabIndexOf(page);
+    const int i = int(pages_.indexOf(page));
     if (i < 0)
         return;
-    page->tabVisible_ = visible;
     tabs_->setTabVisible(i, visible);
     if (!visible && activePage() == page) {
         for (RibbonPage* p : pages_)
-            if (p->tabVisible_) {
+            if (isPageVisible(p)) {
                 setActivePage(p);
                 break;
             }
@@ -533,12 +516,12 @@ void Ribbon::setPageVisible(RibbonPage* page, bool visible)
 
 bool Ribbon::isPageVisible(RibbonPage* page) const
 {
-    return page && page->tabVisible_;
+    return tabs_->isTabVisible(int(pages_.indexOf(page)));
 }
 
 void Ribbon::setPageCaption(RibbonPage* page, const QString& caption)
 {
-    const int i = tabIndexOf(page);
+    const int i = int(pages_.indexOf(page));
     if (i < 0)
         return;
     page->caption_ = caption;

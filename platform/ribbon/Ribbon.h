@@ -107,7 +107,6 @@ private:
     friend class Ribbon;
     QString caption_;
     QHBoxLayout* layout_ = nullptr;
-    bool tabVisible_ = true;
 };
 
 // The application-menu button ("File") left of the ribbon tabs.
@@ -161,7 +160,6 @@ signals:
     void applicationButtonClicked();
 
 private:
-    int tabIndexOf(RibbonPage* page) const;
     void placeQuickAccess();
 
     QList<RibbonPage*> pages_;
