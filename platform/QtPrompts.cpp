@@ -42,14 +42,13 @@ int QtPrompts::askChoice(const std::string& title, const std::string& text, cons
     std::vector<QAbstractButton*> buttons;
     for (const auto& o : options)
         buttons.push_back(box.addButton(QString::fromStdString(o), QMessageBox::AcceptRole));
-    auto* cancel = box.addButton(QMessageBox::Cancel);
+    box.addButton(QMessageBox::Cancel);
     if (defaultIndex >= 0 && static_cast<std::size_t>(defaultIndex) < buttons.size())
         box.setDefaultButton(static_cast<QPushButton*>(buttons[static_cast<std::size_t>(defaultIndex)]));
     box.exec();
     for (std::size_t i = 0; i < buttons.size(); ++i)
         if (box.clickedButton() == buttons[i])
             return static_cast<int>(i);
-    (void)cancel;
     return -1;
 }
 

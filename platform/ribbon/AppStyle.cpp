@@ -3,11 +3,11 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 #include <QPixmap>
+#include <QStyleFactory>
 
 #include <cmath>
-#include <QPalette>
-#include <QStyleFactory>
 
 namespace ardeno::platform {
 

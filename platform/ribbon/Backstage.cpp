@@ -3,9 +3,8 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QStackedWidget>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -71,9 +70,9 @@ QPushButton* Backstage::addItem(int tag, const QString& caption, QWidget* page)
         page->setParent(stack_);
         stack_->addWidget(page);
         pages_.insert(tag, page);
-        connect(b, &QToolButton::clicked, this, [this, tag] { showPage(tag); });
+        connect(b, &QPushButton::clicked, this, [this, tag] { showPage(tag); });
     } else {
-        connect(b, &QToolButton::clicked, this, [this, tag] { emit itemTriggered(tag); });
+        connect(b, &QPushButton::clicked, this, [this, tag] { emit itemTriggered(tag); });
     }
     return b;
 }
