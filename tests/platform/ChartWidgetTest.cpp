@@ -591,7 +591,7 @@ TEST_F(ChartFixture, ImagesAreWrittenInEveryFormatThroughTheOneDrawingPath)
 {
     line({0, 10}, {1, 9}, Qt::red);
     QTemporaryDir dir;
-    const QString base = test::makeTempDir(dir) + "/plot.";
+    const QString base = dir.path() + "/plot.";
     saveChartImage(chart, base + "png");
     EXPECT_EQ(QImage(base + "png").size(), QSize(2000, 1000));
     saveChartImage(chart, base + "bmp");
@@ -628,7 +628,7 @@ TEST_F(ChartFixture, PrintingDrawsThePageAtTwiceTheChartSize)
 {
     line({0, 10}, {1, 9}, Qt::red);
     QTemporaryDir dir;
-    const QString file = test::makeTempDir(dir) + "/print.pdf";
+    const QString file = dir.path() + "/print.pdf";
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(file);

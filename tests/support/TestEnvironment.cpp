@@ -13,17 +13,12 @@
 
 namespace ardeno::test {
 
-namespace {
-QTemporaryDir* dataDir = nullptr;
-}
-
 void installTestEnvironment()
 {
     QStandardPaths::setTestModeEnabled(true);
     initCoreSettings();
     numberSettings() = NumberSettings{'.', ',', ','};
     static QTemporaryDir dir;
-    dataDir = &dir;
     platform::initFolders(dir.path() + "/Ardeno");
     // No test reads or writes the user's own settings file.
     platform::setSettingsRoot(dir.path() + "/config");
@@ -131,11 +126,6 @@ std::string samplesDir()
     if (std::filesystem::is_directory(p, ec))
         return std::filesystem::canonical(p, ec).string();
     return {};
-}
-
-QString makeTempDir(QTemporaryDir& dir)
-{
-    return dir.path();
 }
 
 } // namespace ardeno::test

@@ -78,7 +78,5 @@ private:
 
 // The shared sample folder, or empty when it is absent (tests then skip).
 std::string samplesDir();
-// A fresh temporary folder for one test.
-QString makeTempDir(QTemporaryDir& dir);
 
 } // namespace ardeno::test
