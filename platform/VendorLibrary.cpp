@@ -1,5 +1,7 @@
 #include "platform/VendorLibrary.h"
 
+#include "core/Text.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -26,16 +28,9 @@ std::string& driverFolder()
 
 std::string VendorLibrary::linuxFileName(std::string_view name)
 {
-    std::string base(name);
-    const auto dot = base.rfind('.');
-    if (dot != std::string::npos) {
-        std::string ext = base.substr(dot);
-        for (char& c : ext)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (ext == ".dll")
-            base.resize(dot);
-    }
-    return "lib" + base + ".so";
+    if (name.size() >= 4 && asciiLower(name.substr(name.size() - 4)) == ".dll")
+        name.remove_suffix(4);
+    return "lib" + std::string(name) + ".so";
 }
 
 VendorLibrary::VendorLibrary(std::string name, std::map<int, std::string> ordinals)

@@ -45,7 +45,7 @@ public:
     template <class F>
     F function(int number) { return reinterpret_cast<F>(ordinal(number)); }
 
-    // File names tried for a vendor library name: "libX.so", "X.so" in the driver folder.
+    // The file name of a vendor library on Linux: "X.dll" (any case) or "X" becomes "libX.so".
     static std::string linuxFileName(std::string_view name);
 
 private:
