@@ -124,6 +124,10 @@ TEST(SingleInstance, MalformedMessagesAreDroppedWithoutAnswer)
         s.flush();
         QTest::qWait(100);
         EXPECT_EQ(s.bytesAvailable(), 0);
+        // The instance hangs up on such a peer and forgets it.
+        EXPECT_TRUE(s.state() == QLocalSocket::UnconnectedState || s.waitForDisconnected(1000));
     }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.findChildren<QLocalSocket*>().isEmpty());
     EXPECT_EQ(received.count(), 0);
 }
