@@ -180,7 +180,7 @@ bool AseqDriver::AseqConnect(int deviceIndex)
     const std::size_t needed = static_cast<std::size_t>(last) + 1;
     std::vector<double> wavelengths, corrections;
     try {
-        readCalibration(utf8ToCp1252(readStoredText()), needed, wavelengths, corrections);
+        readCalibration(readStoredText(), needed, wavelengths, corrections);
     } catch (...) {
         lib_->function<IntFn>(Disconnect)();
         throw;
