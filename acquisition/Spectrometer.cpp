@@ -164,8 +164,6 @@ bool TSpectrometer::Connect(int deviceIndex)
 bool TSpectrometer::Disconnect(int)
 {
     Parameters.ParamsDone = false;
-    if (DeviceType == devicetype::Aseq)
-        aseqDriver().ParamsDone = false;
     DeviceDriver* d = driverFor(DeviceType);
     return d ? d->disconnect() : false;
 }
