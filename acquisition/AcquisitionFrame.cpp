@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QVBoxLayout>
 
-
 namespace ardeno {
 
 namespace {
@@ -141,8 +140,9 @@ void TFrameAcquisition::showLiveCurve(std::size_t device)
         curve->Farbe = acqu_frame->Farbskala(static_cast<int>(live.size()));
         live.push_back(std::move(curve));
         acqu_frame->ChartAddSpectrum(live.back().get(), true);
-        acqu_frame->Achsen.XTyp = static_cast<std::uint8_t>(raw.xachse == 5 ? 2 : raw.xachse);
-        acqu_frame->Achsen.YTyp = 2;
+        acqu_frame->Achsen.XTyp =
+            static_cast<std::uint8_t>(raw.xachse == xunit::RamanShift ? xunit::Wavenumber : raw.xachse);
+        acqu_frame->Achsen.YTyp = yunit::Absorbance;
     }
     acqu_frame->ReCalcPlotSpectra();
     acqu_frame->EndUpdate();

@@ -19,11 +19,7 @@ void TMeasurement::FillSelectedDevicesList(const DeviceCheckList& checkList)
                     "\r\n" + "SelectedDevices.Count: " + std::to_string(SelectedDevices.size()) + "\r\n" +
                     "RawSpecList.Count: " + std::to_string(RawSpecList.size()));
     const TSpectrometer& source = *Spectrometer;
-    const bool isChecked0 = !checkList.checked.empty() && checkList.checked[0];
-    const bool carryCalibration = count == 1 && isChecked0 && UseCalibration;
-    const std::vector<double> coefficients = carryCalibration ? source.Parameters.x_coefficients
-                                                              : std::vector<double>{};
-    std::vector<std::unique_ptr<TSpectrometer>> created;
+    const bool carryCalibration = count == 1 && !checkList.checked.empty() && checkList.checked[0] && UseCalibration;
     for (std::size_t i = 0; i < count; ++i) {
         if (i >= checkList.checked.size() || !checkList.checked[i])
             continue;
@@ -31,28 +27,23 @@ void TMeasurement::FillSelectedDevicesList(const DeviceCheckList& checkList)
             ShowMessage("FillSelectedDevices: \r\nMainWin.cleAcqDevices.Items.Count: " + std::to_string(count) +
                         "\r\n" + "MainWin.cleAcqDevices.Checked: " + std::to_string(i));
         auto device = std::make_unique<TSpectrometer>();
-        if (!source.DeviceList.empty())
-            device->DeviceList = source.DeviceList;
-        if (source.DeviceType != -1)
-            device->DeviceType = source.DeviceType;
+        device->DeviceList = source.DeviceList;
+        device->DeviceType = source.DeviceType;
         device->DeviceIndex = static_cast<int>(i);
         device->DeviceID = i < device->DeviceList.size() ? device->DeviceList[i] : std::string();
-        device->Connected = false;
-        if (i == 0 && carryCalibration)
-            device->Parameters.x_coefficients = coefficients;
+        if (carryCalibration)
+            device->Parameters.x_coefficients = source.Parameters.x_coefficients;
         const std::string deviceText = "deviceindex=" + std::to_string(i);
-        SpekPtr raw = NewSpek();
-        raw->Typ = typ::AcqDevice;
-        raw->yachse = 5;
-        raw->Text1 = "Raw spectrum";
-        raw->Text2 = deviceText;
-        raw->Methode = 8;
         const auto make = [&](int role) {
             SpekPtr s = NewSpek();
             s->Typ = role;
             s->Text2 = deviceText;
             return s;
         };
+        SpekPtr raw = make(typ::AcqDevice);
+        raw->yachse = yunit::Intensity;
+        raw->Text1 = "Raw spectrum";
+        raw->Methode = method::Scope;
         RawSpecList.push_back(std::move(raw));
         LiveSpecList.push_back(make(typ::AcqLive));
         DarkSpecList.push_back(make(typ::AcqDark));
