@@ -171,27 +171,10 @@ bool TSpectralDataBase::AddSampleSpec(SpekPtr& spek)
 
 PRefEntry TSpectralDataBase::ReferenceEntry(std::int32_t db_ID) const
 {
-    // Halving search over the entries, which ascend by db_ID with gaps: start at the largest
-    // power of two P not above n, less one, and move by P/2, P/4 ... 1. Without a match once
-    // the step is spent, the ID is not in the database.
-    const int n = EntryCount();
-    if (n == 0)
-        return nullptr;
-    int p = 1;
-    while (p <= n / 2)
-        p *= 2;
-    int index = p - 1;
-    int step = p / 2;
-    while (FEntryList[static_cast<std::size_t>(index)]->db_ID != db_ID) {
-        if (step == 0)
-            return nullptr;
-        if (db_ID > FEntryList[static_cast<std::size_t>(index)]->db_ID)
-            index = std::min(index + step, n - 1);
-        else
-            index = std::max(index - step, 0);
-        step /= 2; // the steps are powers of two: 1 / 2 rounds (to even) to 0
-    }
-    return FEntryList[static_cast<std::size_t>(index)].get();
+    // The entries ascend by db_ID, with gaps.
+    const auto it = std::lower_bound(FEntryList.begin(), FEntryList.end(), db_ID,
+                                     [](const std::unique_ptr<TRefEntry>& e, std::int32_t id) { return e->db_ID < id; });
+    return it != FEntryList.end() && (*it)->db_ID == db_ID ? it->get() : nullptr;
 }
 
 SpekPointer TSpectralDataBase::ReferenceSpectrum(std::int32_t db_ID) const
