@@ -15,6 +15,7 @@
 #include "formats/OpenPipeline.h"
 #include "platform/ribbon/StatusBar.h"
 #include "platform/chart/Chart.h"
+#include "view/FlipThrough.h"
 #include "view/SpectraFrame.h"
 
 #include <QApplication>
@@ -161,38 +162,6 @@ std::vector<OpenFileEntry> sortedExistingEntries(std::vector<OpenFileEntry> entr
     return unique;
 }
 
-int displayXTypeOf(int xachse, int currentXTyp)
-{
-    switch (xachse) {
-    case 1: case 2: case 3: case 4: case 6: case 7: case 8:
-        return xachse;
-    case 5:
-        return 2;
-    default:
-        return currentXTyp;
-    }
-}
-
-int displayYTypeOf(int yachse, int currentYTyp)
-{
-    switch (yachse) {
-    case 1: case 6:
-        return 1;
-    case 2: case 5: case 7: case 8: case 9: case 11:
-        return 2;
-    case 3:
-        return 3;
-    case 4:
-        return 4;
-    case 10:
-        return 10;
-    case 12: case 13:
-        return 12;
-    default:
-        return currentYTyp;
-    }
-}
-
 bool fileKeepsOwnColours(const std::string& fileName)
 {
     const std::string ext = asciiUpper(QFileInfo(QString::fromStdString(fileName)).suffix().toStdString());
@@ -260,9 +229,7 @@ OpenIntoViewResult openFilesIntoView(TFrameSpectra& view, const std::vector<Open
                 view.ChartAddSpectrum(view.Spektren[static_cast<std::size_t>(k)].get(),
                                       ownColours[static_cast<std::size_t>(k - c0)]);
             if (total > 0) {
-                const Spek_Type& last = *view.Spektren.back();
-                view.Achsen.XTyp = static_cast<std::uint8_t>(displayXTypeOf(last.xachse, view.Achsen.XTyp));
-                view.Achsen.YTyp = static_cast<std::uint8_t>(displayYTypeOf(last.yachse, view.Achsen.YTyp));
+                followSpectrumAxes(view, *view.Spektren.back());
             }
             view.ReCalcPlotSpectra();
             view.Frame_SpekNummer = total - 1;

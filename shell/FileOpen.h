@@ -40,11 +40,6 @@ OpenFileEntry parseOpenFileEntry(const std::string& entry, const std::function<T
 // differ only in case both stay, in a fixed order), each file name once.
 std::vector<OpenFileEntry> sortedExistingEntries(std::vector<OpenFileEntry> entries);
 
-// The display axis types that follow a record's units (XTyp from xachse, YTyp from yachse);
-// codes without a display type leave the present one.
-int displayXTypeOf(int xachse, int currentXTyp);
-int displayYTypeOf(int yachse, int currentYTyp);
-
 // Whether a file's records carry their own colours (the own and Morlix32 list files).
 bool fileKeepsOwnColours(const std::string& fileName);
 

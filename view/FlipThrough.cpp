@@ -111,23 +111,42 @@ void configureFlippingSlider(TAwSlider& slider)
 
 namespace ardeno {
 
+int displayXTypeOf(int xachse, int currentXTyp)
+{
+    switch (xachse) {
+    case 1: case 2: case 3: case 4: case 6: case 7: case 8:
+        return xachse;
+    case 5:
+        return 2;
+    default:
+        return currentXTyp;
+    }
+}
+
+int displayYTypeOf(int yachse, int currentYTyp)
+{
+    switch (yachse) {
+    case 1: case 6:
+        return 1;
+    case 2: case 5: case 7: case 8: case 9: case 11:
+        return 2;
+    case 3:
+        return 3;
+    case 4:
+        return 4;
+    case 10:
+        return 10;
+    case 12: case 13:
+        return 12;
+    default:
+        return currentYTyp;
+    }
+}
+
 void followSpectrumAxes(TFrameSpectra& view, const Spek_Type& spek)
 {
-    int x = spek.xachse == 5 ? 2 : spek.xachse;
-    if (x >= 1 && x <= 8)
-        view.Achsen.XTyp = static_cast<std::uint8_t>(x);
-    int y = -1;
-    switch (spek.yachse) {
-    case 1: case 6: y = 1; break;
-    case 2: case 5: case 7: case 8: case 9: case 11: y = 2; break;
-    case 3: y = 3; break;
-    case 4: y = 4; break;
-    case 10: y = 10; break;
-    case 12: case 13: y = 12; break;
-    default: break;
-    }
-    if (y > 0)
-        view.Achsen.YTyp = static_cast<std::uint8_t>(y);
+    view.Achsen.XTyp = static_cast<std::uint8_t>(displayXTypeOf(spek.xachse, view.Achsen.XTyp));
+    view.Achsen.YTyp = static_cast<std::uint8_t>(displayYTypeOf(spek.yachse, view.Achsen.YTyp));
 }
 
 namespace {

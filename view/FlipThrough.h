@@ -53,7 +53,11 @@ class TFrameSpectra;
 // off draws every spectrum again. The interval is Plot_FlipThrough_Interval.
 void UpdateFlipping(TFrameSpectra& view, TAwSlider& slider);
 
-// The display axis codes that follow a spectrum (as for a dropped spectrum).
+// The display axis types that follow a record's units (XTyp from xachse, YTyp from yachse);
+// codes without a display type leave the present one.
+int displayXTypeOf(int xachse, int currentXTyp);
+int displayYTypeOf(int yachse, int currentYTyp);
+// The display axis codes that follow a spectrum (as for a dropped or opened spectrum).
 void followSpectrumAxes(TFrameSpectra& view, const Spek_Type& spek);
 
 } // namespace ardeno
