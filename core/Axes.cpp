@@ -141,7 +141,6 @@ int effectiveYCode(int y)
 }
 
 constexpr std::string_view kVelquorPower = "Velquor laser optical power [mW] = ";
-constexpr std::string_view kLaserPower = "laser optical power [mW] = ";
 
 } // namespace
 
@@ -155,7 +154,7 @@ std::optional<double> laserPowerOfRecord(const Spek_Type& spek)
         if (line.find(kVelquorPower) == std::string::npos)
             continue;
         // Only the first such line counts, and only between the header lines and the last.
-        if (i < 2 || i + 1 >= log.size() || line.find(kLaserPower) == std::string::npos)
+        if (i < 2 || i + 1 >= log.size())
             return std::nullopt;
         const auto eq = line.find("= ");
         std::string number = line.substr(eq + 2);

@@ -80,9 +80,6 @@ public:
         return yOutside(i);
     }
 
-    // The display form of a stored value, as point reading gives it (Typ 7 and "derivative"
-    // records unconverted).
-    double yFromStored(double v) const noexcept { return fromStored(pointForm_, v); }
     // The stored form of a display y (StoreYWert).
     double store(double y) const noexcept;
     // y in display units at display x, interpolated (YWertAtX).
@@ -95,9 +92,6 @@ public:
     void yValues(std::span<double> out, int first = 0) const;
     // Bulk form of store: out[k] = store(in[k]); in and out may be the same values.
     void storeValues(std::span<const double> in, std::span<double> out) const noexcept;
-
-    // The value list chosen for display: OrdinatenWerte, PixelWerte or WlWerte.
-    const std::vector<double>& values() const noexcept { return *list_; }
 
     enum class XForm : std::uint8_t { Zero, Linear, Reciprocal, Index, WlGrid };
     enum class YForm : std::uint8_t {
