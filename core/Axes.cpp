@@ -268,7 +268,7 @@ double AxisConverter::store(double y) const noexcept
     if (storeIdentity_)
         return y;
     switch (storeCode_) {
-    case yunit::Transmittance: return y <= 0 ? 10.0 : -std::log10(y);
+    case yunit::Transmittance: return storedFromFraction(y);
     case yunit::Absorbance: return y;
     case yunit::Epsilon: return cd_ == 0 ? 0.0 : y * cd_;
     case yunit::LogEpsilon:
@@ -277,7 +277,7 @@ double AxisConverter::store(double y) const noexcept
         return cd_ == 0 ? 0.0 : std::pow(10.0, y) * cd_;
     case ydisplay::PerSecond:
     case ydisplay::PerSecondAndMw: return pointForm_ == YForm::Divide ? y * divisor_ : y;
-    case yunit::TransmittancePercent: return y <= 0 ? 10.0 : -std::log10(y / 100);
+    case yunit::TransmittancePercent: return storedFromPercent(y);
     default: return 0.0;
     }
 }

@@ -26,7 +26,7 @@ inline constexpr double Screening = 80.0;
 inline constexpr int PaletteHeader = 32;
 } // namespace fileversion
 
-// Program version shown in exports ("saved by Ardeno v.1.2.15").
+// Program version shown in the window caption and in exports ("saved by Ardeno v.1.2.15").
 inline constexpr std::string_view ProgramVersionText = "1.2.15";
 
 // Edition codes tested by the code; this build is the Brimwell edition (7).

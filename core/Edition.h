@@ -42,8 +42,6 @@ struct EditionConstants {
 // The constants of this build.
 const EditionConstants& editionConstants();
 
-// Program version shown in the window caption.
-inline constexpr const char* ProgramVersion = "1.2.15";
 // Title of the application.
 inline constexpr const char* ApplicationTitle = "Ardeno - Brimwell software for optical spectroscopy";
 

@@ -157,7 +157,7 @@ void TMainWin::FormCreate(const CommandLine& commandLine)
     // Starting; caption of the window and of the ribbon.
     AppStarting = true;
     InFlipInterval = false;
-    const QString caption = QString::fromStdString(ed.ProductName) + "   v" + ProgramVersion;
+    const QString caption = QString::fromStdString(ed.ProductName) + "   v" + QString::fromUtf8(ProgramVersionText);
     setWindowTitle(caption);
     resize(1280, 820);
     buildRibbon();

@@ -2,6 +2,7 @@
 #include "core/CoreSettings.h"
 #include "core/Errors.h"
 
+#include "support/Records.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -14,24 +15,15 @@ using namespace ardeno;
 
 namespace {
 
+// Absorbance unless a test says otherwise.
 Achsdata axes(int xTyp, int yTyp = yunit::Absorbance)
 {
-    Achsdata a;
-    a.XTyp = static_cast<std::uint8_t>(xTyp);
-    a.YTyp = static_cast<std::uint8_t>(yTyp);
-    return a;
+    return test::axes(xTyp, yTyp);
 }
 
 SpekPtr record(int xachse, double startX, double dX, std::vector<double> values, int yachse = yunit::Absorbance)
 {
-    SpekPtr s = NewSpek();
-    s->xachse = xachse;
-    s->yachse = yachse;
-    s->StartX = startX;
-    s->dX = dX;
-    s->OrdinatenWerte = std::move(values);
-    s->AnzahlWerte = static_cast<std::int32_t>(s->OrdinatenWerte.size());
-    return s;
+    return test::record(xachse, yachse, startX, dX, std::move(values));
 }
 
 void expectRel(double expected, double actual, double rel = 1e-12)
