@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <random>
 #include <unistd.h>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -112,25 +113,16 @@ void AtomicFileWriter::commit()
 {
     if (fd_ < 0)
         throw FileCreateError(path_, std::strerror(EBADF));
-    if (::fsync(fd_) != 0) {
+    if (::fsync(fd_) != 0)
         fail(errno);
-    }
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(tmp_.c_str());
-        throw FileCreateError(path_, std::strerror(err));
-    }
+    if (::close(std::exchange(fd_, -1)) != 0)
+        fail(errno);
     // Keep the permissions of a file being replaced.
     struct stat st {};
     if (::stat(path_.c_str(), &st) == 0)
         ::chmod(tmp_.c_str(), st.st_mode & 07777);
-    if (std::rename(tmp_.c_str(), path_.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(tmp_.c_str());
-        throw FileCreateError(path_, std::strerror(err));
-    }
+    if (std::rename(tmp_.c_str(), path_.c_str()) != 0)
+        fail(errno);
 }
 
 void writeFileAtomically(const std::string& path, std::string_view bytes)

@@ -128,6 +128,36 @@ Digits roundedDigits(double value, int significant)
     return d;
 }
 
+// The digits written positionally: the integer digits and the fraction digits.
+struct Positional {
+    std::string intPart;
+    std::string fracPart;
+};
+
+Positional positional(const Digits& d)
+{
+    Positional p;
+    if (d.exp < 0) {
+        p.intPart = "0";
+        p.fracPart.assign(static_cast<std::size_t>(-d.exp - 1), '0');
+        p.fracPart += d.digits;
+        return p;
+    }
+    const auto intDigits = static_cast<std::size_t>(d.exp + 1);
+    if (d.digits.size() <= intDigits) {
+        p.intPart = d.digits + std::string(intDigits - d.digits.size(), '0');
+    } else {
+        p.intPart = d.digits.substr(0, intDigits);
+        p.fracPart = d.digits.substr(intDigits);
+    }
+    return p;
+}
+
+std::string nonFiniteText(double value)
+{
+    return std::isnan(value) ? "NAN" : value > 0 ? "INF" : "-INF";
+}
+
 std::string scientific(bool negative, std::string digits, int exp)
 {
     while (digits.size() > 1 && digits.back() == '0')
@@ -147,10 +177,8 @@ std::string scientific(bool negative, std::string digits, int exp)
 
 std::string formatG(double value, int precision)
 {
-    if (std::isnan(value))
-        return "NAN";
-    if (std::isinf(value))
-        return value > 0 ? "INF" : "-INF";
+    if (!std::isfinite(value))
+        return nonFiniteText(value);
     if (precision < 1)
         precision = 1;
     if (precision > 17)
@@ -163,32 +191,20 @@ std::string formatG(double value, int precision)
         return scientific(negative, d.digits, d.exp);
     while (d.digits.size() > 1 && d.digits.back() == '0')
         d.digits.pop_back();
+    const Positional p = positional(d);
     std::string out = negative ? "-" : "";
-    if (d.exp < 0) {
-        out += '0';
+    out += p.intPart;
+    if (!p.fracPart.empty()) {
         out += numberSettings().DecimalSeparator;
-        out.append(static_cast<std::size_t>(-d.exp - 1), '0');
-        out += d.digits;
-    } else {
-        const auto intDigits = static_cast<std::size_t>(d.exp + 1);
-        if (d.digits.size() <= intDigits) {
-            out += d.digits;
-            out.append(intDigits - d.digits.size(), '0');
-        } else {
-            out.append(d.digits, 0, intDigits);
-            out += numberSettings().DecimalSeparator;
-            out.append(d.digits, intDigits);
-        }
+        out += p.fracPart;
     }
     return out;
 }
 
 std::string formatF(double value, int precision, int decimals)
 {
-    if (std::isnan(value))
-        return "NAN";
-    if (std::isinf(value))
-        return value > 0 ? "INF" : "-INF";
+    if (!std::isfinite(value))
+        return nonFiniteText(value);
     precision = std::clamp(precision, 1, 17);
     decimals = std::clamp(decimals, 0, 18);
     const bool negative = value < 0;
@@ -208,27 +224,12 @@ std::string formatF(double value, int precision, int decimals)
     }
     const bool zero = d.digits.find_first_not_of('0') == std::string::npos;
     std::string out = negative && !zero ? "-" : "";
-    std::string intPart, fracPart;
-    if (d.exp < 0) {
-        intPart = "0";
-        fracPart.assign(static_cast<std::size_t>(-d.exp - 1), '0');
-        fracPart += d.digits;
-    } else {
-        const auto intDigits = static_cast<std::size_t>(d.exp + 1);
-        if (d.digits.size() <= intDigits) {
-            intPart = d.digits + std::string(intDigits - d.digits.size(), '0');
-        } else {
-            intPart = d.digits.substr(0, intDigits);
-            fracPart = d.digits.substr(intDigits);
-        }
-    }
-    if (fracPart.size() < static_cast<std::size_t>(decimals))
-        fracPart.append(static_cast<std::size_t>(decimals) - fracPart.size(), '0');
-    fracPart.resize(static_cast<std::size_t>(decimals));
-    out += intPart;
+    Positional p = positional(d);
+    p.fracPart.resize(static_cast<std::size_t>(decimals), '0');
+    out += p.intPart;
     if (decimals > 0) {
         out += numberSettings().DecimalSeparator;
-        out += fracPart;
+        out += p.fracPart;
     }
     return out;
 }

@@ -68,15 +68,10 @@ void setStartupOptions(ProgramOptions& o, const CoreSettings& core)
     o.LampSpekOrdner = o.Speicherordner;
 
     TIdentify& id = o.IdentifySettings;
-    if (core.EditionVariant == edition::Tamsorin) {
-        id.name = "QEL Ltd.";
-        id.address = std::string(AddressPlaceholder);
-        id.logofilename = core.ProgramFolder + "qel_logo.png";
-    } else {
-        id.name = "Your Name";
-        id.address = std::string(AddressPlaceholder);
-        id.logofilename = core.ProgramFolder + "yourlogo.png";
-    }
+    const bool tamsorin = core.EditionVariant == edition::Tamsorin;
+    id.name = tamsorin ? "QEL Ltd." : "Your Name";
+    id.address = std::string(AddressPlaceholder);
+    id.logofilename = core.ProgramFolder + (tamsorin ? "qel_logo.png" : "yourlogo.png");
 }
 
 void initOptions()

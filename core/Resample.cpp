@@ -12,6 +12,22 @@ namespace {
 
 constexpr double Tolerance = 1e-10;
 
+// Whether xk lies on the table point xp (within the tolerance).
+bool onPoint(double xk, double xp)
+{
+    return xk >= xp - Tolerance && xk <= xp + Tolerance;
+}
+
+// The largest value, but at least 0.
+double maxAtLeastZero(const std::vector<double>& values)
+{
+    double m = 0;
+    for (const double v : values)
+        if (v > m)
+            m = v;
+    return m;
+}
+
 // The walking search; the result is the lower index of the bracket, inside [0, n-2].
 std::size_t walkBracket(std::span<const double> x, std::size_t j, double xk)
 {
@@ -35,7 +51,7 @@ double atBracket(std::span<const double> x, std::span<const double> y, std::size
 
 double interpolateFrom(std::span<const double> x, std::span<const double> y, std::size_t start, double xk)
 {
-    if (xk >= x[start] - Tolerance && xk <= x[start] + Tolerance)
+    if (onPoint(xk, x[start]))
         return y[start];
     return atBracket(x, y, walkBracket(x, start, xk), xk);
 }
@@ -59,17 +75,14 @@ bool resamplePairs(std::vector<double>& x, std::vector<double>& y, EquidistantVa
     bool onGrid = true;
     for (std::size_t k = 0; k < n && onGrid; ++k) {
         const double xk = first + static_cast<double>(k) * step;
-        onGrid = xk >= x[k] - Tolerance && xk <= x[k] + Tolerance;
+        onGrid = onPoint(xk, x[k]);
     }
+    out.StartX = first;
+    out.dX = step;
     if (onGrid) {
-        out.StartX = first;
-        out.dX = step;
-        out.maxValue = 0;
-        for (const double v : y)
-            if (v > out.maxValue)
-                out.maxValue = v;
         out.values = std::move(y);
         y.clear();
+        out.maxValue = maxAtLeastZero(out.values);
         return true;
     }
 
@@ -80,17 +93,12 @@ bool resamplePairs(std::vector<double>& x, std::vector<double>& y, EquidistantVa
     const std::span<const double> xs(x), ys(y);
     const std::size_t last = n - 1;
     std::size_t lower = 0, upper = 0; // first x >= xk; first x > xk
-    out.StartX = first;
-    out.dX = step;
     out.values.resize(n);
-    out.maxValue = 0;
     for (std::size_t k = 0; k < n; ++k) {
         const double xk = first + static_cast<double>(k) * step;
         double v;
-        if (xk >= xs[k] - Tolerance && xk <= xs[k] + Tolerance) {
-            v = ys[k];
-        } else if (!ascending) {
-            v = atBracket(xs, ys, walkBracket(xs, k, xk), xk);
+        if (!ascending || onPoint(xk, xs[k])) {
+            v = interpolateFrom(xs, ys, k, xk);
         } else {
             while (lower < n && xs[lower] < xk)
                 ++lower;
@@ -104,9 +112,8 @@ bool resamplePairs(std::vector<double>& x, std::vector<double>& y, EquidistantVa
             v = atBracket(xs, ys, std::min(j, last - 1), xk);
         }
         out.values[k] = v;
-        if (v > out.maxValue)
-            out.maxValue = v;
     }
+    out.maxValue = maxAtLeastZero(out.values);
     return true;
 }
 
