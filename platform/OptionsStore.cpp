@@ -2,8 +2,9 @@
 
 #include "platform/SettingsStore.h"
 
+#include "core/FileIO.h"
+
 #include <QDebug>
-#include <QFileInfo>
 
 namespace ardeno::platform {
 
@@ -50,13 +51,6 @@ void writeValue(SettingsStore& store, const OptionSpec& spec, const OptionValue&
     }
 }
 
-bool fileExists(const std::string& path)
-{
-    if (path.empty())
-        return false;
-    const QFileInfo info(QString::fromStdString(path));
-    return info.exists() && info.isFile();
-}
 
 } // namespace
 
