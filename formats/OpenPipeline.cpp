@@ -1,8 +1,13 @@
 #include "formats/OpenPipeline.h"
 
+#include "formats/AndorSifReader.h"
 #include "formats/AsciiTextReader.h"
 #include "formats/CsvReader.h"
+#include "formats/Hdf5Reader.h"
+#include "formats/MattsonCalvoroReader.h"
 #include "formats/TqdFile.h"
+#include "formats/WinSpecSpeReader.h"
+#include "formats/WlsReader.h"
 
 #include <core/Errors.h>
 #include <core/Text.h>
@@ -50,24 +55,24 @@ const std::vector<SpectrumFileType>& table()
         {18, {"DAT"}, nullptr, "LoadDatFile"},
         {19, {"SPC"}, nullptr, "LoadSpcFile"},
         {20, {"TRT", "TAT", "TTT", "TIT"}, nullptr, "LoadAvantesTextFile"},
-        {21, {"SPE"}, nullptr, "LoadWinSpecSpeFile"},
+        {21, {"SPE"}, LoadWinSpecSpeFile, "LoadWinSpecSpeFile"},
         {22, {"SCN"}, nullptr, "LoadBeckmanScnFile"},
         {23, {"RRUFF"}, nullptr, "LoadRruffFile"},
-        {24, {"WLS"}, nullptr, "LoadVwrWlsFile"},
+        {24, {"WLS"}, LoadVwrWlsFile, "LoadVwrWlsFile"},
         {25, {"JWS"}, nullptr, "LoadJascoJwsFile"},
         {26, {"PROCSPEC"}, nullptr, "LoadOceanOpticsProcSpecFile"},
         {27, {"DSP"}, nullptr, "LoadAscanisDspFile"},
-        {28, {"ABS", "TRM", "SSM", "IRR", "LIB"}, nullptr, "LoadCalvoroFile"},
+        {28, {"ABS", "TRM", "SSM", "IRR", "LIB"}, LoadCalvoroFile, "LoadCalvoroFile"},
         {29, {"WL"}, nullptr, "LoadColVisTecFile"},
         {30, {"SPA", "SPG"}, nullptr, "LoadOmnicSpaFile"},
         {31, {"DPT"}, nullptr, "LoadBrukerDptFile"},
         {32, {"NUM"}, nullptr, "LoadBrukerOpusFile"},
         {33, {"WSD"}, nullptr, "LoadUltrospecWsdFile"},
-        {34, {"RAS"}, nullptr, "LoadMattsonWinFirstFile"},
+        {34, {"RAS"}, LoadMattsonWinFirstFile, "LoadMattsonWinFirstFile"},
         {35, {"SD", "STD", "KD"}, nullptr, "LoadAgilentChemstationFile"},
         {36, {"NGS"}, nullptr, "LoadHoribaNgsFile"},
         {37, {"AV8"}, nullptr, "LoadAvantesAvaSoft8File"},
-        {38, {"SIF"}, nullptr, "LoadAndorSifFile"},
+        {38, {"SIF"}, LoadAndorSifFile, "LoadAndorSifFile"},
         {39, {"TQD", "QEL"}, LoadTqdFile, "LoadTqdFile"},
         {40, {"LBD"}, nullptr, "LoadOmnicLibraryFile"},
         {41, {"MDT"}, nullptr, "LoadNtMdtFile"},
@@ -89,7 +94,7 @@ const std::vector<SpectrumFileType>& table()
         {57, {"UVD", "IRS"}, nullptr, "LoadSpectacleUvdIrsFile"},
         {58, {"ARCSPECTRO"}, nullptr, "LoadArcoptixFile"},
         {59, {"IDX"}, nullptr, "LoadGramsLibraryFile"},
-        {60, {"H5"}, nullptr, "LoadHdf5File"},
+        {60, {"H5"}, LoadHdf5File, "LoadHdf5File"},
         {61, {"MCA"}, nullptr, "LoadAmptekMcaFile"},
         {62, {"SIG"}, nullptr, "LoadSpectraVistaFile"},
         {63, {"OLS"}, nullptr, "LoadOlisFile"},

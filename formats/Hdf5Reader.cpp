@@ -1,0 +1,192 @@
+#include "formats/Hdf5Reader.h"
+
+#include "formats/Hdf5Dll.h"
+#include "formats/ReaderSteps.h"
+
+#include <core/Errors.h>
+#include <core/Numbers.h>
+#include <core/Prompts.h>
+
+#include <vector>
+
+namespace ardeno {
+
+namespace {
+
+using hid_t = THDF5Dll::hid_t;
+using hsize_t = THDF5Dll::hsize_t;
+
+// An identifier that is closed when it goes out of scope.
+class Handle {
+public:
+    Handle(hid_t id, THDF5Dll::herr_t (*close)(hid_t)) : id_(id), close_(close) {}
+    ~Handle()
+    {
+        if (id_ >= 0)
+            close_(id_);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    hid_t get() const { return id_; }
+    bool valid() const { return id_ >= 0; }
+
+private:
+    hid_t id_;
+    THDF5Dll::herr_t (*close_)(hid_t);
+};
+
+class IrisFile {
+public:
+    IrisFile(THDF5Dll& h, const std::string& fileName) : h_(h), fileName_(fileName) {}
+
+    [[noreturn]] void fail(const std::string& what) const { throw ReadError(fileName_ + "\r\n\r\n" + what); }
+
+    // The dimensions of a data set's space (at most the library's largest rank).
+    std::vector<hsize_t> dims(hid_t set) const
+    {
+        const Handle space(h_.FH5Dget_space(set), h_.FH5Sclose);
+        hsize_t d[THDF5Dll::H5S_MAX_RANK] = {};
+        const int rank = space.valid() ? h_.FH5Sget_simple_extent_dims(space.get(), d, nullptr) : -1;
+        if (rank < 0 || rank > THDF5Dll::H5S_MAX_RANK)
+            fail("has a data set whose size cannot be read");
+        return std::vector<hsize_t>(d, d + rank);
+    }
+
+    // The number of elements of a data set, or more than `limit` when it exceeds it.
+    static hsize_t elements(const std::vector<hsize_t>& dims, hsize_t limit)
+    {
+        hsize_t n = 1;
+        for (const hsize_t d : dims) {
+            if (d != 0 && n > limit / d)
+                return limit + 1;
+            n *= d;
+        }
+        return n;
+    }
+
+    bool exists(hid_t loc, const char* name) const { return loc >= 0 && h_.FH5Lexists(loc, name, 0) > 0; }
+
+    // A scalar setting read whole into one value.
+    template <class T>
+    void readScalar(hid_t group, const char* name, hid_t type, T& value) const
+    {
+        const Handle set(h_.FH5Dopen2(group, name, 0), h_.FH5Dclose);
+        if (!set.valid() || elements(dims(set.get()), 1) != 1)
+            fail(std::string("has a setting \"") + name + "\" that is not one value");
+        if (h_.FH5Dread(set.get(), type, THDF5Dll::H5S_ALL, THDF5Dll::H5S_ALL, 0, &value) < 0)
+            fail(std::string("has a setting \"") + name + "\" that cannot be read");
+    }
+
+    THDF5Dll& h_;
+    const std::string& fileName_;
+};
+
+std::string fixed(double v)
+{
+    return formatF(v, 4, 2);
+}
+
+} // namespace
+
+void LoadHdf5File(SpekList& list, const std::string& fileName)
+{
+    THDF5Dll& h = hdf5Binding();
+    IrisFile in(h, fileName);
+    const Handle file(h.FH5Fopen(fileName.c_str(), THDF5Dll::H5F_ACC_RDONLY, 0), h.FH5Fclose);
+    if (!file.valid())
+        in.fail("cannot be opened as an HDF5 file");
+
+    double gain = 0, frameRate = 0, msmFrequency = 0;
+    std::int32_t exposureTime = 0, isAveraged = 0, shotsPerAverage = 0;
+    bool fixedRate = false, gated = false;
+    if (in.exists(file.get(), "settings")) {
+        const Handle group(h.FH5Gopen2(file.get(), "settings", 0), h.FH5Gclose);
+        const auto setting = [&](const char* name, hid_t type, auto& value) {
+            if (!in.exists(group.get(), name))
+                return false;
+            value = -999;
+            in.readScalar(group.get(), name, type, value);
+            return true;
+        };
+        setting("gain", h.FH5T_NATIVE_DOUBLE, gain);
+        fixedRate = setting("frameRate", h.FH5T_NATIVE_DOUBLE, frameRate);
+        gated = setting("msmFrequency", h.FH5T_NATIVE_DOUBLE, msmFrequency);
+        setting("exposureTime", h.FH5T_NATIVE_INT32, exposureTime);
+        setting("isAveraged", h.FH5T_NATIVE_INT32, isAveraged);
+        if (isAveraged == 1)
+            setting("shotsPerAverage", h.FH5T_NATIVE_INT32, shotsPerAverage);
+    }
+
+    if (!in.exists(file.get(), "intensity")) {
+        prompts().showError(fileName + "\r\n\r\n" + std::string(Hdf5NoSpectra));
+        return;
+    }
+    const Handle intensity(h.FH5Dopen2(file.get(), "intensity", 0), h.FH5Dclose);
+    if (!intensity.valid())
+        in.fail("has an intensity data set that cannot be opened");
+    const std::vector<hsize_t> size = in.dims(intensity.get());
+    if (size.size() != 2)
+        in.fail("has an intensity data set of " + std::to_string(size.size()) + " dimensions instead of 2");
+    const hsize_t rows = size[0], cols = size[1];
+    if (IrisFile::elements(size, Hdf5MaxValues) > Hdf5MaxValues)
+        in.fail("has more intensity values than can be read");
+    if (rows == 0 || cols == 0)
+        return;
+
+    std::vector<float> wavelength(cols);
+    {
+        const Handle set(in.exists(file.get(), "wavelength") ? h.FH5Dopen2(file.get(), "wavelength", 0) : -1,
+                         h.FH5Dclose);
+        if (!set.valid() || IrisFile::elements(in.dims(set.get()), Hdf5MaxValues) != cols)
+            in.fail("has no wavelength for each of its " + std::to_string(cols) + " columns");
+        if (h.FH5Dread(set.get(), h.FH5T_NATIVE_FLOAT, THDF5Dll::H5S_ALL, THDF5Dll::H5S_ALL, 0, wavelength.data()) <
+            0)
+            in.fail("has wavelengths that cannot be read");
+    }
+    std::vector<double> values(rows * cols);
+    {
+        const hsize_t count[2] = {rows, cols}, start[2] = {0, 0}, one[2] = {1, 1};
+        const Handle memory(h.FH5Screate_simple(2, count, nullptr), h.FH5Sclose);
+        const Handle space(h.FH5Dget_space(intensity.get()), h.FH5Sclose);
+        if (!memory.valid() || !space.valid() ||
+            h.FH5Sselect_hyperslab(space.get(), THDF5Dll::H5S_SELECT_SET, start, one, count, one) < 0 ||
+            h.FH5Dread(intensity.get(), h.FH5T_NATIVE_DOUBLE, memory.get(), space.get(), 0, values.data()) < 0)
+            in.fail("has intensities that cannot be read");
+    }
+
+    std::vector<std::string> log = {"Spectral Industries IrisCC exported HDF5 file",
+                                    "acquisition gain: " + fixed(gain) + " dB",
+                                    "acquisition averages = " + std::to_string(shotsPerAverage)};
+    if (fixedRate)
+        log.push_back("acquisition set to fixed rate in the expert mode at: " + fixed(frameRate) + " Hz");
+    else if (gated)
+        log.push_back("acquisition set to Gated LIBS mode at: " + fixed(msmFrequency) + " Hz");
+    else
+        log.push_back("acquisition set to free-run in the expert mode");
+
+    const std::string datum = fileDateText(fileName);
+    std::vector<double> x, y;
+    for (hsize_t i = 0; i < rows; ++i) {
+        SpekPtr spek = newReaderRecord(fileName, 89, IrisTag);
+        spek->Datum = datum;
+        spek->xachse = xunit::Nanometer;
+        spek->yachse = yunit::Intensity;
+        spek->Methode = method::Libs;
+        if (rows > 1)
+            spek->Text1 = spek->Text1.str() + "; subfile #" + std::to_string(i + 1);
+        spek->LogText = log;
+        if (exposureTime != -999)
+            spek->BelichtungsZeit = exposureTime / 1000.0;
+        x.assign(wavelength.begin(), wavelength.end());
+        y.assign(values.begin() + static_cast<std::ptrdiff_t>(i * cols),
+                 values.begin() + static_cast<std::ptrdiff_t>((i + 1) * cols));
+        // A row of one point, or one whose end wavelengths coincide, has no axis: it is left out.
+        if (!storeResampledPairs(*spek, x, y))
+            continue;
+        applyAxisOrientation(*spek);
+        spek->LinienArt = static_cast<std::uint8_t>(PenStyle::Solid);
+        list.push_back(std::move(spek));
+    }
+}
+
+} // namespace ardeno
