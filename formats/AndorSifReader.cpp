@@ -10,7 +10,6 @@
 #include <QFileInfo>
 
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 namespace ardeno {
@@ -22,7 +21,7 @@ constexpr int SignalSource = 0x40000000;
 constexpr int ReadAll = 0x40000000;
 constexpr int CalibrationX = 0x40000000;
 
-// The reader library's calls, bound once per process.
+// The reader library's calls.
 struct SifLibrary {
     platform::VendorLibrary library{std::string(SifLibraryName)};
     unsigned (*SetFileAccessMode)(int);
@@ -48,15 +47,6 @@ struct SifLibrary {
         GetFrame = library.function<decltype(GetFrame)>("ATSIF_GetFrame");
     }
 };
-
-SifLibrary& sifLibrary()
-{
-    // Bound on first use; a library that cannot be bound is tried again at the next file.
-    static std::unique_ptr<SifLibrary> lib;
-    if (!lib)
-        lib = std::make_unique<SifLibrary>();
-    return *lib;
-}
 
 // A property text, read up to its first zero character within the buffer.
 std::string property(SifLibrary& lib, const char* name, unsigned size)
@@ -151,7 +141,8 @@ void LoadAndorSifFile(SpekList& list, const std::string& fileName)
         return;
     }
 
-    SifLibrary& lib = sifLibrary();
+    // Bound for each file: a library installed or replaced while the program runs is found.
+    SifLibrary lib;
     const auto refuse = [&](const char* text) { prompts().showMessage(std::string(text) + "\r\n" + fileName); };
     if (lib.SetFileAccessMode(ReadAll) != SifSuccess)
         return refuse("Could not set file access mode:");

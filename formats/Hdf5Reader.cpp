@@ -113,8 +113,11 @@ void LoadHdf5File(SpekList& list, const std::string& fileName)
         gated = setting("msmFrequency", h.FH5T_NATIVE_DOUBLE, msmFrequency);
         setting("exposureTime", h.FH5T_NATIVE_INT32, exposureTime);
         setting("isAveraged", h.FH5T_NATIVE_INT32, isAveraged);
-        if (isAveraged == 1)
+        // Averaged spectra without a count of shots log the preset.
+        if (isAveraged == 1) {
+            shotsPerAverage = -999;
             setting("shotsPerAverage", h.FH5T_NATIVE_INT32, shotsPerAverage);
+        }
     }
 
     if (!in.exists(file.get(), "intensity")) {
