@@ -5,6 +5,7 @@
 #include "formats/CsvReader.h"
 #include "formats/Hdf5Reader.h"
 #include "formats/MattsonCalvoroReader.h"
+#include "formats/PerkinElmerSp.h"
 #include "formats/TqdFile.h"
 #include "formats/WinSpecSpeReader.h"
 #include "formats/WlsReader.h"
@@ -48,7 +49,7 @@ const std::vector<SpectrumFileType>& table()
         {11, {"FAK", "TXT", "SPZ"}, readAsciiTextFile, "LoadAsciiTextFile"},
         {12, {}, nullptr, ""},
         {13, {}, nullptr, ""},
-        {14, {"SP"}, nullptr, "LoadPerkinElmerSpFile"},
+        {14, {"SP"}, LoadPerkinElmerSpFile, "LoadPerkinElmerSpFile"},
         {15, {"CSV"}, readCsvFile, "LoadCsvFile"},
         {16, {"GGG"}, nullptr, "LoadGggFile"},
         {17, {}, nullptr, ""},
