@@ -181,8 +181,12 @@ void LoadAndorSifFile(SpekList& list, const std::string& fileName)
         if (lib.GetPixelCalibration(SignalSource, CalibrationX, static_cast<int>(p), &pixelX[p - 1]) != SifSuccess)
             throw ReadError("The SIF library gives no calibration for pixel " + std::to_string(p));
 
+    // A frame of one point, or frames whose end points coincide, have no axis: they are left out.
+    ResampleGrid grid;
+    if (!grid.plan(pixelX))
+        return;
     std::vector<float> values(frameSize);
-    std::vector<double> x, y;
+    std::vector<double> y;
     for (unsigned r = 0; r < frames; ++r) {
         SpekPtr spek = newReaderRecord(fileName, 57, "ANDOR_bin");
         spek->Datum = formattedTime;
@@ -193,11 +197,8 @@ void LoadAndorSifFile(SpekList& list, const std::string& fileName)
         spek->BelichtungsZeit = exposure;
         if (lib.GetFrame(SignalSource, r, values.data(), frameSize) != SifSuccess)
             throw ReadError("The SIF library cannot read frame " + std::to_string(r + 1));
-        x = pixelX;
         y.assign(values.begin(), values.end());
-        // A frame of one point, or one whose end points coincide, has no axis: it is left out.
-        if (!storeResampledPairs(*spek, x, y))
-            continue;
+        storeResampledPairs(*spek, grid, y);
         applyStorageConversion(*spek);
         applyAxisOrientation(*spek);
         spek->LinienArt = static_cast<std::uint8_t>(PenStyle::Solid);

@@ -42,26 +42,30 @@ public:
     [[noreturn]] void fail(const std::string& what) const { throw ReadError(fileName_ + "\r\n\r\n" + what); }
 
     // The dimensions of a data set's space (at most the library's largest rank).
-    std::vector<hsize_t> dims(hid_t set) const
+    struct Dims {
+        int rank = 0;
+        hsize_t d[THDF5Dll::H5S_MAX_RANK] = {};
+
+        // The number of elements, or more than `limit` when it exceeds it.
+        hsize_t elements(hsize_t limit) const
+        {
+            hsize_t n = 1;
+            for (int k = 0; k < rank; ++k) {
+                if (d[k] != 0 && n > limit / d[k])
+                    return limit + 1;
+                n *= d[k];
+            }
+            return n;
+        }
+    };
+    Dims dims(hid_t set) const
     {
         const Handle space(h_.FH5Dget_space(set), h_.FH5Sclose);
-        hsize_t d[THDF5Dll::H5S_MAX_RANK] = {};
-        const int rank = space.valid() ? h_.FH5Sget_simple_extent_dims(space.get(), d, nullptr) : -1;
-        if (rank < 0 || rank > THDF5Dll::H5S_MAX_RANK)
+        Dims out;
+        out.rank = space.valid() ? h_.FH5Sget_simple_extent_dims(space.get(), out.d, nullptr) : -1;
+        if (out.rank < 0 || out.rank > THDF5Dll::H5S_MAX_RANK)
             fail("has a data set whose size cannot be read");
-        return std::vector<hsize_t>(d, d + rank);
-    }
-
-    // The number of elements of a data set, or more than `limit` when it exceeds it.
-    static hsize_t elements(const std::vector<hsize_t>& dims, hsize_t limit)
-    {
-        hsize_t n = 1;
-        for (const hsize_t d : dims) {
-            if (d != 0 && n > limit / d)
-                return limit + 1;
-            n *= d;
-        }
-        return n;
+        return out;
     }
 
     bool exists(hid_t loc, const char* name) const { return loc >= 0 && h_.FH5Lexists(loc, name, 0) > 0; }
@@ -71,7 +75,7 @@ public:
     void readScalar(hid_t group, const char* name, hid_t type, T& value) const
     {
         const Handle set(h_.FH5Dopen2(group, name, 0), h_.FH5Dclose);
-        if (!set.valid() || elements(dims(set.get()), 1) != 1)
+        if (!set.valid() || dims(set.get()).elements(1) != 1)
             fail(std::string("has a setting \"") + name + "\" that is not one value");
         if (h_.FH5Dread(set.get(), type, THDF5Dll::H5S_ALL, THDF5Dll::H5S_ALL, 0, &value) < 0)
             fail(std::string("has a setting \"") + name + "\" that cannot be read");
@@ -127,11 +131,11 @@ void LoadHdf5File(SpekList& list, const std::string& fileName)
     const Handle intensity(h.FH5Dopen2(file.get(), "intensity", 0), h.FH5Dclose);
     if (!intensity.valid())
         in.fail("has an intensity data set that cannot be opened");
-    const std::vector<hsize_t> size = in.dims(intensity.get());
-    if (size.size() != 2)
-        in.fail("has an intensity data set of " + std::to_string(size.size()) + " dimensions instead of 2");
-    const hsize_t rows = size[0], cols = size[1];
-    if (IrisFile::elements(size, Hdf5MaxValues) > Hdf5MaxValues)
+    const IrisFile::Dims size = in.dims(intensity.get());
+    if (size.rank != 2)
+        in.fail("has an intensity data set of " + std::to_string(size.rank) + " dimensions instead of 2");
+    const hsize_t rows = size.d[0], cols = size.d[1];
+    if (size.elements(Hdf5MaxValues) > Hdf5MaxValues)
         in.fail("has more intensity values than can be read");
     if (rows == 0 || cols == 0)
         return;
@@ -140,7 +144,7 @@ void LoadHdf5File(SpekList& list, const std::string& fileName)
     {
         const Handle set(in.exists(file.get(), "wavelength") ? h.FH5Dopen2(file.get(), "wavelength", 0) : -1,
                          h.FH5Dclose);
-        if (!set.valid() || IrisFile::elements(in.dims(set.get()), Hdf5MaxValues) != cols)
+        if (!set.valid() || in.dims(set.get()).elements(Hdf5MaxValues) != cols)
             in.fail("has no wavelength for each of its " + std::to_string(cols) + " columns");
         if (h.FH5Dread(set.get(), h.FH5T_NATIVE_FLOAT, THDF5Dll::H5S_ALL, THDF5Dll::H5S_ALL, 0, wavelength.data()) <
             0)
@@ -167,8 +171,12 @@ void LoadHdf5File(SpekList& list, const std::string& fileName)
     else
         log.push_back("acquisition set to free-run in the expert mode");
 
+    // A row of one point, or rows whose end wavelengths coincide, have no axis: nothing is read.
+    ResampleGrid grid;
+    if (!grid.plan(std::vector<double>(wavelength.begin(), wavelength.end())))
+        return;
     const std::string datum = fileDateText(fileName);
-    std::vector<double> x, y;
+    std::vector<double> y;
     for (hsize_t i = 0; i < rows; ++i) {
         SpekPtr spek = newReaderRecord(fileName, 89, IrisTag);
         spek->Datum = datum;
@@ -180,12 +188,9 @@ void LoadHdf5File(SpekList& list, const std::string& fileName)
         spek->LogText = log;
         if (exposureTime != -999)
             spek->BelichtungsZeit = exposureTime / 1000.0;
-        x.assign(wavelength.begin(), wavelength.end());
         y.assign(values.begin() + static_cast<std::ptrdiff_t>(i * cols),
                  values.begin() + static_cast<std::ptrdiff_t>((i + 1) * cols));
-        // A row of one point, or one whose end wavelengths coincide, has no axis: it is left out.
-        if (!storeResampledPairs(*spek, x, y))
-            continue;
+        storeResampledPairs(*spek, grid, y);
         applyAxisOrientation(*spek);
         spek->LinienArt = static_cast<std::uint8_t>(PenStyle::Solid);
         list.push_back(std::move(spek));

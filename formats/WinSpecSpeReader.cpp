@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 
@@ -93,17 +94,31 @@ std::size_t valueSize(int dataType)
     }
 }
 
-double readValue(ByteReader& in, int dataType)
+// The values of one stripe, from its little-endian bytes.
+void readValues(std::string_view raw, int dataType, std::vector<double>& out)
 {
+    const auto* b = reinterpret_cast<const std::uint8_t*>(raw.data());
+    const std::size_t n = out.size();
     switch (dataType) {
     case 0:
-        return in.f32le();
     case 1:
-        return in.i32le();
+        for (std::size_t k = 0; k < n; ++k, b += 4) {
+            const std::uint32_t bits = static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+                                       static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+            if (dataType == 0)
+                out[k] = std::bit_cast<float>(bits);
+            else
+                out[k] = static_cast<std::int32_t>(bits);
+        }
+        break;
     case 2:
-        return in.i16le();
+        for (std::size_t k = 0; k < n; ++k, b += 2)
+            out[k] = static_cast<std::int16_t>(static_cast<std::uint16_t>(b[0] | b[1] << 8));
+        break;
     default:
-        return in.u16le();
+        for (std::size_t k = 0; k < n; ++k, b += 2)
+            out[k] = static_cast<std::uint16_t>(b[0] | b[1] << 8);
+        break;
     }
 }
 
@@ -135,6 +150,8 @@ void decodeWinSpecSpe(SpekList& list, std::span<const std::uint8_t> bytes, const
         startx = 1;
         groupx = 1;
     }
+    // A binning of 0 would put every pixel on one x.
+    groupx = std::max(groupx, 1);
     // At most c0 .. c5: the next Double of the header is the laser wavelength.
     std::array<double, 6> c{};
     const int given = std::min(order + 1, 6);
@@ -220,8 +237,12 @@ void decodeWinSpecSpe(SpekList& list, std::span<const std::uint8_t> bytes, const
     if (exposureSeconds > 0)
         exposureText = "Exposure Time: " + FloatToStr(exposureSeconds).substr(0, 6) + " sec";
 
+    // Every spectrum of the file lies on the same x: the grid is worked out once.
+    ResampleGrid grid;
+    const bool gridded = asPairs && grid.plan(commonX);
     ByteReader data = in.at(HeaderSize);
-    std::vector<double> x, y;
+    std::vector<double> y;
+    EquidistantValues onGrid;
     for (int f = 0; f < frames; ++f) {
         for (int s = 0; s < ydim; ++s) {
             SpekPtr spek = NewSpek();
@@ -246,17 +267,16 @@ void decodeWinSpecSpe(SpekList& list, std::span<const std::uint8_t> bytes, const
             spek->Text1 = legend;
             spek->LinienArt = static_cast<std::uint8_t>(PenStyle::Solid);
 
-            data.need(static_cast<std::uint64_t>(xdim) * valueSize(dataType));
             y.resize(static_cast<std::size_t>(xdim));
-            for (double& v : y)
-                v = readValue(data, dataType);
+            readValues(data.bytes(static_cast<std::uint64_t>(xdim) * valueSize(dataType)), dataType, y);
             if (asPairs) {
-                x = commonX;
-                const double cd = spek->cd;
-                const bool gridded = storeResampledPairs(*spek, x, y);
-                spek->cd = cd;
                 if (!gridded)
                     continue; // one point, or equal end points: no axis
+                grid.values(y, onGrid);
+                spek->StartX = onGrid.StartX;
+                spek->dX = onGrid.dX;
+                spek->OrdinatenWerte = std::move(onGrid.values);
+                spek->AnzahlWerte = xdim;
                 applyAxisOrientation(*spek);
             } else {
                 spek->StartX = polynomial(pixelX(1));

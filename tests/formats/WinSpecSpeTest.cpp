@@ -172,6 +172,8 @@ TEST(WinSpecSpe, CalibrationsAndUnits)
          "Raman Shift [1/cm]"},
         // Only c0 given: c1 is 1.
         {"onlyC0", {.unit = "nm", .order = 0, .coefficients = {600}}, 1, 4, 601, 605, ""},
+        // A binning of 0 counts as 1.
+        {"noBinning", {.groupx = 0, .unit = "nm", .coefficients = {600, 1}}, 1, 4, 601, 605, ""},
         // A unit but no usable polynomial: the pixel axis.
         {"noPixelX", {.unit = "nm", .coefficients = {0.5, 1}}, 8, 4, 1, 5, ""},
     };

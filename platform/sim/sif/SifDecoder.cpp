@@ -77,6 +77,8 @@ public:
     // The bytes up to the next line feed, which is consumed.
     bool line(std::string& out)
     {
+        if (remaining() == 0)
+            return false;
         const void* lf = std::memchr(data_ + pos_, '\n', remaining());
         if (!lf)
             return false;
@@ -95,6 +97,10 @@ public:
     {
         if (n < 0 || static_cast<std::uint64_t>(n) > remaining())
             return false;
+        if (n == 0) {
+            out.clear();
+            return true;
+        }
         out.assign(reinterpret_cast<const char*>(data_ + pos_), static_cast<std::size_t>(n));
         pos_ += static_cast<std::size_t>(n);
         return true;
