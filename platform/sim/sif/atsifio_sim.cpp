@@ -9,6 +9,7 @@
 //                    GetFrameSize, GetPropertyValue, GetPixelCalibration, GetFrame, CloseFile),
 //                    and "absent": the signal source is reported as not present.
 
+#include "platform/sim/SimSwitches.h"
 #include "platform/sim/sif/SifDecoder.h"
 
 #include <cstdio>
@@ -40,11 +41,7 @@ int accessMode = ReadAll;
 
 bool injected(const char* call)
 {
-    const char* env = std::getenv("ARDENO_SIM_SIF");
-    if (!env)
-        return false;
-    const std::string all = std::string(",") + env + ",";
-    return all.find(std::string(",") + call + ",") != std::string::npos;
+    return ardeno::sim::switchSet("ARDENO_SIM_SIF", call);
 }
 
 // The loaded source for a source code, or the error to return.
