@@ -262,15 +262,7 @@ void LoadBrukerDptText(SpekList& list, std::string_view text, const std::string&
     const auto room = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
     x.reserve(room);
     y.reserve(room);
-    lines.forEachFrom(header, [&](std::string_view line, std::size_t) {
-        std::string_view xText, yText;
-        const PairLine kind = splitPairLine(line, separator, xText, yText);
-        if (kind == PairLine::Pair) {
-            x.push_back(readNumber(xText));
-            y.push_back(readNumber(yText));
-        }
-        return kind != PairLine::NoSeparator;
-    });
+    readPairLines(lines, header, separator, {}, x, y);
     appendTableRecord(list, std::move(spek), x, y, true);
 }
 

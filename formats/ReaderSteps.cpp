@@ -302,6 +302,22 @@ PairLine splitPairLine(std::string_view line, char separator, std::string_view& 
     return x.empty() || y.empty() ? PairLine::NoPair : PairLine::Pair;
 }
 
+void readPairLines(TextLineIndex& lines, std::size_t first, char separator, std::string_view endMark,
+                   std::vector<double>& x, std::vector<double>& y)
+{
+    lines.forEachFrom(first, [&](std::string_view line, std::size_t) {
+        if (!endMark.empty() && line.find(endMark) != std::string_view::npos)
+            return false;
+        std::string_view xText, yText;
+        const PairLine kind = splitPairLine(line, separator, xText, yText);
+        if (kind == PairLine::Pair) {
+            x.push_back(readNumber(xText));
+            y.push_back(readNumber(yText));
+        }
+        return kind != PairLine::NoSeparator;
+    });
+}
+
 std::string_view withoutTabs(std::string_view s, char (&buf)[128])
 {
     if (s.find('\t') == std::string_view::npos || s.size() > sizeof buf)
@@ -347,6 +363,12 @@ void applyStorageConversion(Spek_Type& spek, bool countsPerSecond)
     default:
         break;
     }
+}
+
+void applyFractionStorage(Spek_Type& spek)
+{
+    if (isFractionUnit(spek.yachse) || isPercentUnit(spek.yachse))
+        applyStorageConversion(spek);
 }
 
 bool appendIfEnoughValues(SpekList& list, SpekPtr spek)

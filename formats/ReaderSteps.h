@@ -140,6 +140,12 @@ enum class PairLine {
     Pair,
 };
 PairLine splitPairLine(std::string_view line, char separator, std::string_view& x, std::string_view& y);
+// Reads "x<separator>y" lines from line `first` into x and y, up to a line that holds the end
+// mark (when one is given), a line without the separator, or the end of the text. Lines of
+// separators only or with an empty x or y text are passed over. A text that does not convert
+// throws the conversion error.
+void readPairLines(TextLineIndex& lines, std::size_t first, char separator, std::string_view endMark,
+                   std::vector<double>& x, std::vector<double>& y);
 // The text without tabs, in buf when it holds any (a text too long for buf stays as it is).
 std::string_view withoutTabs(std::string_view s, char (&buf)[128]);
 
@@ -148,6 +154,10 @@ std::string_view withoutTabs(std::string_view s, char (&buf)[128]);
 // Konzentration 1e-5. With countsPerSecond, code 10 values are multiplied by the exposure in
 // seconds when an exposure other than one second is known.
 void applyStorageConversion(Spek_Type& spek, bool countsPerSecond = false);
+
+// The stored form for the readers that convert transmittance and reflectance only (codes 1,
+// 6, 12, 13); other units keep the values as read.
+void applyFractionStorage(Spek_Type& spek);
 
 // Appends the record when it holds at least 4 values; otherwise frees it. Returns whether
 // it was appended.

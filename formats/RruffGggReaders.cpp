@@ -1,6 +1,7 @@
 #include "formats/RruffGggReaders.h"
 
 #include "formats/ReaderSteps.h"
+#include "formats/TitleKeywords.h"
 
 #include <core/Errors.h>
 #include <core/Numbers.h>
@@ -15,10 +16,7 @@ namespace ardeno {
 
 namespace {
 
-bool contains(std::string_view s, std::string_view word)
-{
-    return s.find(word) != std::string_view::npos;
-}
+using titlekeys::contains;
 
 // ---- RRUFF ------------------------------------------------------------------------------
 
@@ -148,17 +146,7 @@ void LoadRruffText(SpekList& list, std::string_view text, const std::string& fil
 
     // Data up to "##END", a line without the separator or the end of the file.
     std::vector<double> x, y;
-    lines.forEachFrom(header, [&](std::string_view line, std::size_t) {
-        if (contains(line, RruffEnd))
-            return false;
-        std::string_view xText, yText;
-        const PairLine kind = splitPairLine(line, separator, xText, yText);
-        if (kind == PairLine::Pair) {
-            x.push_back(readNumber(xText));
-            y.push_back(readNumber(yText));
-        }
-        return kind != PairLine::NoSeparator;
-    });
+    readPairLines(lines, header, separator, RruffEnd, x, y);
     appendTableRecord(list, std::move(spek), x, y);
 }
 

@@ -1,6 +1,7 @@
 #include "formats/XrfTextReaders.h"
 
 #include "formats/ReaderSteps.h"
+#include "formats/TitleKeywords.h"
 
 #include <core/Errors.h>
 #include <core/Numbers.h>
@@ -16,10 +17,7 @@ namespace ardeno {
 
 namespace {
 
-bool contains(std::string_view s, std::string_view word)
-{
-    return s.find(word) != std::string_view::npos;
-}
+using titlekeys::contains;
 
 // ---- EMSA/MAS ---------------------------------------------------------------------------
 
@@ -199,13 +197,6 @@ void setEnergyAxis(Spek_Type& spek, const std::vector<CalibrationPoint>& p)
     spek.StartX = my - mx * spek.dX;
 }
 
-// The stored form for the y units the reader converts: transmittance and reflectance.
-void storeFractionsAndPercents(Spek_Type& spek)
-{
-    if (isFractionUnit(spek.yachse) || isPercentUnit(spek.yachse))
-        applyStorageConversion(spek);
-}
-
 } // namespace
 
 void LoadMsaText(SpekList& list, std::string_view text, const std::string& fileName)
@@ -303,7 +294,7 @@ void LoadAmptekMcaText(SpekList& list, std::string_view text, const std::string&
     });
     spek->AnzahlWerte = static_cast<std::int32_t>(spek->OrdinatenWerte.size());
     if (spek->OrdinatenWerte.size() > 1) {
-        storeFractionsAndPercents(*spek);
+        applyFractionStorage(*spek);
         applyAxisOrientation(*spek);
     }
     appendIfEnoughValues(list, std::move(spek));

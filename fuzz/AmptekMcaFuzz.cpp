@@ -1,23 +1,16 @@
 // Amptek PMCA files from memory.
-// Every record must hold as many values as it says.
 // fuzz-seeds: mca
 
 #include "fuzz/FuzzSupport.h"
 
 #include "formats/XrfTextReaders.h"
 
-#include <cstdlib>
-
 using namespace ardeno;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    fuzz::setUp();
-    fuzz::InputPrompts prompts(data, size);
-    SpekList list;
-    fuzz::acceptOnlyOwnErrors([&] { LoadAmptekMcaText(list, fuzz::asText(data, size), "input.mca"); });
-    for (const SpekPtr& s : list)
-        if (static_cast<std::size_t>(s->AnzahlWerte) != s->OrdinatenWerte.size())
-            std::abort();
+    fuzz::readRecordsFromText(data, size, [](SpekList& list, std::string_view text) {
+        LoadAmptekMcaText(list, text, "input.mca");
+    });
     return 0;
 }

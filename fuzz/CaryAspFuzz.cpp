@@ -1,23 +1,16 @@
 // Cary 630 ASCII files (.asp) from memory.
-// Every record must hold as many values as it says.
 // fuzz-seeds: asp
 
 #include "fuzz/FuzzSupport.h"
 
 #include "formats/FieldInstrumentReaders.h"
 
-#include <cstdlib>
-
 using namespace ardeno;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    fuzz::setUp();
-    fuzz::InputPrompts prompts(data, size);
-    SpekList list;
-    fuzz::acceptOnlyOwnErrors([&] { LoadCaryAspText(list, fuzz::asText(data, size), "input.asp"); });
-    for (const SpekPtr& s : list)
-        if (static_cast<std::size_t>(s->AnzahlWerte) != s->OrdinatenWerte.size())
-            std::abort();
+    fuzz::readRecordsFromText(data, size, [](SpekList& list, std::string_view text) {
+        LoadCaryAspText(list, text, "input.asp");
+    });
     return 0;
 }

@@ -1,23 +1,16 @@
 // EnSpectr Raman text (.esp) from memory.
-// Every record must hold as many values as it says.
 // fuzz-seeds: esp
 
 #include "fuzz/FuzzSupport.h"
 
 #include "formats/FieldInstrumentReaders.h"
 
-#include <cstdlib>
-
 using namespace ardeno;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    fuzz::setUp();
-    fuzz::InputPrompts prompts(data, size);
-    SpekList list;
-    fuzz::acceptOnlyOwnErrors([&] { LoadEnspectrText(list, fuzz::asText(data, size), "input.esp"); });
-    for (const SpekPtr& s : list)
-        if (static_cast<std::size_t>(s->AnzahlWerte) != s->OrdinatenWerte.size())
-            std::abort();
+    fuzz::readRecordsFromText(data, size, [](SpekList& list, std::string_view text) {
+        LoadEnspectrText(list, text, "input.esp");
+    });
     return 0;
 }

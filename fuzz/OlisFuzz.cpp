@@ -1,23 +1,16 @@
 // OLIS SpectralWorks files and Ocean Optics LIBS exports (.ols) from memory.
-// Every record must hold as many values as it says.
 // fuzz-seeds: ols
 
 #include "fuzz/FuzzSupport.h"
 
 #include "formats/BrukerDptOlisReaders.h"
 
-#include <cstdlib>
-
 using namespace ardeno;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    fuzz::setUp();
-    fuzz::InputPrompts prompts(data, size);
-    SpekList list;
-    fuzz::acceptOnlyOwnErrors([&] { LoadOlisBytes(list, fuzz::asText(data, size), "input.ols"); });
-    for (const SpekPtr& s : list)
-        if (static_cast<std::size_t>(s->AnzahlWerte) != s->OrdinatenWerte.size())
-            std::abort();
+    fuzz::readRecordsFromText(data, size, [](SpekList& list, std::string_view text) {
+        LoadOlisBytes(list, text, "input.ols");
+    });
     return 0;
 }

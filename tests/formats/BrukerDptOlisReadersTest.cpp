@@ -6,6 +6,7 @@
 #include "core/Options.h"
 #include "formats/OpenPipeline.h"
 #include "formats/TitleKeywords.h"
+#include "support/ReaderOutcome.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <vector>
 
 using namespace ardeno;
+using test::Outcome;
 
 namespace {
 
@@ -167,21 +169,17 @@ TEST(DptReader, BadInputGivesItsErrorOrNothing)
     const struct {
         const char* name;
         std::string text;
-        bool convertError;
+        Outcome outcome;
     } cases[] = {
-        {"empty", "", false},
-        {"header only", "cm-1\tAbsorbance\n", false},
-        {"three points", "1.0\t1\n2.0\t2\n3.0\t3\n", false},
-        {"damaged value", "1.0\t1\n2.0\t2x\n3.0\t3\n4.0\t4\n", true},
-        {"three columns", "1.0\t1\t7\n2.0\t2\t7\n3.0\t3\t7\n4.0\t4\t7\n", true},
-        {"binary noise", std::string("\x01\x02\t\x03\0\n\t\t\n", 9), false},
+        {"empty", "", Outcome::Nothing},
+        {"header only", "cm-1\tAbsorbance\n", Outcome::Nothing},
+        {"three points", "1.0\t1\n2.0\t2\n3.0\t3\n", Outcome::Nothing},
+        {"damaged value", "1.0\t1\n2.0\t2x\n3.0\t3\n4.0\t4\n", Outcome::ConvertError},
+        {"three columns", "1.0\t1\t7\n2.0\t2\t7\n3.0\t3\t7\n4.0\t4\t7\n", Outcome::ConvertError},
+        {"binary noise", std::string("\x01\x02\t\x03\0\n\t\t\n", 9), Outcome::Nothing},
     };
-    for (const auto& c : cases) {
-        if (c.convertError)
-            EXPECT_THROW(readDpt(c.text), ConvertError) << c.name;
-        else
-            EXPECT_TRUE(readDpt(c.text).empty()) << c.name;
-    }
+    for (const auto& c : cases)
+        test::expectOutcome([&] { return readDpt(c.text); }, c.outcome, c.name);
 }
 
 TEST(UnitKeywords, DataPointTableAndOlisReadersShareTheYTableButNotAllRows)
@@ -306,7 +304,6 @@ TEST(OlisReader, NotANumberBecomesZero)
 
 TEST(OlisReader, BadInputGivesItsErrorOrNothing)
 {
-    enum Outcome { Nothing, Message, ReadFailure, ConvertFailure };
     const auto file = [](auto change) {
         OlisFile f;
         change(f);
@@ -316,37 +313,28 @@ TEST(OlisReader, BadInputGivesItsErrorOrNothing)
         const char* name;
         std::string bytes;
         Outcome outcome;
+        bool message = false;
     } cases[] = {
-        {"not OLIS", file([](OlisFile& f) { f.firstLine = "SpectralWorks"; }), Message},
-        {"empty", "", Message},
-        {"no Y section after X", file([](OlisFile& f) { f.yaxis = false; }), Nothing},
-        {"no points", file([](OlisFile& f) { f.points = "0"; }), Nothing},
-        {"matrix shorter than stated", file([](OlisFile& f) { f.points = "20"; }), ReadFailure},
+        {"not OLIS", file([](OlisFile& f) { f.firstLine = "SpectralWorks"; }), Outcome::Nothing, true},
+        {"empty", "", Outcome::Nothing, true},
+        {"no Y section after X", file([](OlisFile& f) { f.yaxis = false; }), Outcome::Nothing},
+        {"no points", file([](OlisFile& f) { f.points = "0"; }), Outcome::Nothing},
+        {"matrix shorter than stated", file([](OlisFile& f) { f.points = "20"; }), Outcome::ReadError},
         // Too near the end to look for the block's line.
-        {"file cut in the matrix", file([](OlisFile& f) { f.cutMatrixTo = 50; }), Nothing},
-        {"more spectra than times", file([](OlisFile& f) { f.spectra = "4000"; }), ReadFailure},
-        {"huge counts", file([](OlisFile& f) { f.points = "2000000000", f.spectra = "2000000000"; }), ReadFailure},
-        {"negative count", file([](OlisFile& f) { f.spectra = "-3"; }), ReadFailure},
-        {"negative points", file([](OlisFile& f) { f.points = "-4"; }), ReadFailure},
-        {"count that is no integer", file([](OlisFile& f) { f.points = "4.5"; }), ConvertFailure},
-        {"start that is no number", file([](OlisFile& f) { f.start = "four hundred"; }), ConvertFailure},
-        {"only the first line", "OLIS\r\n", Nothing},
+        {"file cut in the matrix", file([](OlisFile& f) { f.cutMatrixTo = 50; }), Outcome::Nothing},
+        {"more spectra than times", file([](OlisFile& f) { f.spectra = "4000"; }), Outcome::ReadError},
+        {"huge counts", file([](OlisFile& f) { f.points = "2000000000", f.spectra = "2000000000"; }),
+         Outcome::ReadError},
+        {"negative count", file([](OlisFile& f) { f.spectra = "-3"; }), Outcome::ReadError},
+        {"negative points", file([](OlisFile& f) { f.points = "-4"; }), Outcome::ReadError},
+        {"count that is no integer", file([](OlisFile& f) { f.points = "4.5"; }), Outcome::ConvertError},
+        {"start that is no number", file([](OlisFile& f) { f.start = "four hundred"; }), Outcome::ConvertError},
+        {"only the first line", "OLIS\r\n", Outcome::Nothing},
     };
     for (const auto& c : cases) {
         test::ScopedPrompts prompts;
-        switch (c.outcome) {
-        case Nothing:
-        case Message:
-            EXPECT_TRUE(readOlis(c.bytes).empty()) << c.name;
-            break;
-        case ReadFailure:
-            EXPECT_THROW(readOlis(c.bytes), ReadError) << c.name;
-            break;
-        case ConvertFailure:
-            EXPECT_THROW(readOlis(c.bytes), ConvertError) << c.name;
-            break;
-        }
-        if (c.outcome == Message)
+        test::expectOutcome([&] { return readOlis(c.bytes); }, c.outcome, c.name);
+        if (c.message)
             EXPECT_EQ(prompts->shown,
                       (std::vector<std::string>{"/data/kinetics/run.ols\r\n\r\nis no recognized OLIS *.ols file!!"}))
                 << c.name;

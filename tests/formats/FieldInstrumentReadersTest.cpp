@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "core/FileIO.h"
 #include "formats/OpenPipeline.h"
+#include "support/ReaderOutcome.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 using namespace ardeno;
+using test::Outcome;
 
 namespace {
 
@@ -119,21 +121,19 @@ TEST(SpectraVistaReader, BadInputGivesItsErrorOrNothing)
     const struct {
         const char* name;
         std::string text;
-        bool convertError;
+        Outcome outcome;
     } cases[] = {
-        {"no data line", "/*** Spectra Vista SIG Data ***/\r\n400.0 1 90\r\n401.0 1 80\r\n402.0 1 70\r\n403.0 1 60\r\n",
-         false},
-        {"empty", "", false},
-        {"three points", SigHeader + "400.0 1 90\r\n401.0 1 80\r\n402.0 1 70\r\n", false},
-        {"damaged value", SigHeader + "400.0 1 90\r\n401.0 1 8o\r\n402.0 1 70\r\n403.0 1 60\r\n", true},
-        {"trailing blanks only", SigHeader + "400.0 1 90 \r\n401.0 1 80 \r\n402.0 1 70 \r\n403.0 1 60 \r\n", false},
+        {"no data line", "/*** Spectra Vista SIG Data ***/\r\n400.0 1 90\r\n401.0 1 80\r\n402.0 1 70\r\n",
+         Outcome::Nothing},
+        {"empty", "", Outcome::Nothing},
+        {"three points", SigHeader + "400.0 1 90\r\n401.0 1 80\r\n402.0 1 70\r\n", Outcome::Nothing},
+        {"damaged value", SigHeader + "400.0 1 90\r\n401.0 1 8o\r\n402.0 1 70\r\n403.0 1 60\r\n",
+         Outcome::ConvertError},
+        {"trailing blanks", SigHeader + "400.0 1 90 \r\n401.0 1 80 \r\n402.0 1 70 \r\n403.0 1 60 \r\n",
+         Outcome::Nothing},
     };
-    for (const auto& c : cases) {
-        if (c.convertError)
-            EXPECT_THROW(readSig(c.text), ConvertError) << c.name;
-        else
-            EXPECT_TRUE(readSig(c.text).empty()) << c.name;
-    }
+    for (const auto& c : cases)
+        test::expectOutcome([&] { return readSig(c.text); }, c.outcome, c.name);
 }
 
 TEST(EnspectrReader, ReadsRisingShiftsOntoAFallingAxis)
@@ -167,19 +167,15 @@ TEST(EnspectrReader, BadInputGivesItsErrorOrNothing)
     const struct {
         const char* name;
         std::string text;
-        bool convertError;
+        Outcome outcome;
     } cases[] = {
-        {"header only", espFile(""), false},
-        {"empty", "", false},
-        {"three points", espFile("1.0;1\r\n2.0;2\r\n3.0;3\r\n"), false},
-        {"damaged value", espFile("1.0;1\r\n2.0;2;2\r\n3.0;3\r\n4.0;4\r\n"), true},
+        {"header only", espFile(""), Outcome::Nothing},
+        {"empty", "", Outcome::Nothing},
+        {"three points", espFile("1.0;1\r\n2.0;2\r\n3.0;3\r\n"), Outcome::Nothing},
+        {"damaged value", espFile("1.0;1\r\n2.0;2;2\r\n3.0;3\r\n4.0;4\r\n"), Outcome::ConvertError},
     };
-    for (const auto& c : cases) {
-        if (c.convertError)
-            EXPECT_THROW(readEsp(c.text), ConvertError) << c.name;
-        else
-            EXPECT_TRUE(readEsp(c.text).empty()) << c.name;
-    }
+    for (const auto& c : cases)
+        test::expectOutcome([&] { return readEsp(c.text); }, c.outcome, c.name);
 }
 
 TEST(CaryAspReader, ReadsTheCountedValuesOnAFallingWavenumberAxis)
@@ -220,36 +216,25 @@ TEST(CaryAspReader, ReadsTheCountedValuesOnAFallingWavenumberAxis)
 
 TEST(CaryAspReader, BadInputGivesItsErrorOrNothing)
 {
-    enum Outcome { Nothing, IndexFailure, ConvertFailure };
     const struct {
         const char* name;
         std::string text;
         Outcome outcome;
     } cases[] = {
         // A count beyond the lines there are fails before anything is read or reserved.
-        {"count beyond the file", aspFile("2000000000", "4000", "650", "2", {"1", "2", "3", "4"}), IndexFailure},
-        {"one line short", aspFile("5", "4000", "650", "2", {"1", "2", "3", "4"}), IndexFailure},
-        {"no count", "", IndexFailure},
-        {"header cut short", "4\r\n4000\r\n650\r\n", IndexFailure},
-        {"zero count", aspFile("0", "4000", "650", "2", {"1", "2", "3", "4"}), Nothing},
-        {"negative count", aspFile("-7", "4000", "650", "2", {"1", "2", "3", "4"}), Nothing},
-        {"three values", aspFile("3", "4000", "650", "2", {"1", "2", "3"}), Nothing},
-        {"count that is no integer", aspFile("4.0", "4000", "650", "2", {"1", "2", "3", "4"}), ConvertFailure},
-        {"damaged value", aspFile("4", "4000", "650", "2", {"1", "2", "", "4"}), ConvertFailure},
+        {"count beyond the file", aspFile("2000000000", "4000", "650", "2", {"1", "2", "3", "4"}),
+         Outcome::ListIndexError},
+        {"one line short", aspFile("5", "4000", "650", "2", {"1", "2", "3", "4"}), Outcome::ListIndexError},
+        {"no count", "", Outcome::ListIndexError},
+        {"header cut short", "4\r\n4000\r\n650\r\n", Outcome::ListIndexError},
+        {"zero count", aspFile("0", "4000", "650", "2", {"1", "2", "3", "4"}), Outcome::Nothing},
+        {"negative count", aspFile("-7", "4000", "650", "2", {"1", "2", "3", "4"}), Outcome::Nothing},
+        {"three values", aspFile("3", "4000", "650", "2", {"1", "2", "3"}), Outcome::Nothing},
+        {"count that is no integer", aspFile("4.0", "4000", "650", "2", {"1", "2", "3", "4"}), Outcome::ConvertError},
+        {"damaged value", aspFile("4", "4000", "650", "2", {"1", "2", "", "4"}), Outcome::ConvertError},
     };
-    for (const auto& c : cases) {
-        switch (c.outcome) {
-        case Nothing:
-            EXPECT_TRUE(readAsp(c.text).empty()) << c.name;
-            break;
-        case IndexFailure:
-            EXPECT_THROW(readAsp(c.text), ListIndexError) << c.name;
-            break;
-        case ConvertFailure:
-            EXPECT_THROW(readAsp(c.text), ConvertError) << c.name;
-            break;
-        }
-    }
+    for (const auto& c : cases)
+        test::expectOutcome([&] { return readAsp(c.text); }, c.outcome, c.name);
 }
 
 TEST(FieldInstrumentReaders, AreReachedThroughTheOpenPipeline)

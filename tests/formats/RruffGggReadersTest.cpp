@@ -5,6 +5,7 @@
 #include "core/Numbers.h"
 #include "core/StatusFeedback.h"
 #include "formats/OpenPipeline.h"
+#include "support/ReaderOutcome.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <vector>
 
 using namespace ardeno;
+using test::Outcome;
 
 namespace {
 
@@ -137,23 +139,18 @@ TEST(RruffReader, BadInputGivesItsErrorOrNothing)
     const struct {
         const char* name;
         std::string text;
-        bool convertError; // else: nothing appended
+        Outcome outcome;
     } cases[] = {
-        {"three points", RruffHeader + "1.0,1\n2.0,2\n3.0,3\n##END=\n", false},
-        {"header only", RruffHeader, false},
-        {"empty file", "", false},
-        {"third column joined to y", RruffHeader + "1.0,1\n2.0,2.5,7.5\n3.0,3\n4.0,4\n", true},
-        {"text as y", RruffHeader + "1.0,1\n2.0,abc\n3.0,3\n4.0,4\n", true},
-        {"all x equal", RruffHeader + "1.0,1\n1.0,2\n1.0,3\n1.0,4\n", false},
-        {"binary noise", std::string("##\0\xff\x01,\x02\n", 9) + "\xfe,\n", false},
+        {"three points", RruffHeader + "1.0,1\n2.0,2\n3.0,3\n##END=\n", Outcome::Nothing},
+        {"header only", RruffHeader, Outcome::Nothing},
+        {"empty file", "", Outcome::Nothing},
+        {"third column joined to y", RruffHeader + "1.0,1\n2.0,2.5,7.5\n3.0,3\n4.0,4\n", Outcome::ConvertError},
+        {"text as y", RruffHeader + "1.0,1\n2.0,abc\n3.0,3\n4.0,4\n", Outcome::ConvertError},
+        {"all x equal", RruffHeader + "1.0,1\n1.0,2\n1.0,3\n1.0,4\n", Outcome::Nothing},
+        {"binary noise", std::string("##\0\xff\x01,\x02\n", 9) + "\xfe,\n", Outcome::Nothing},
     };
-    for (const auto& c : cases) {
-        if (c.convertError) {
-            EXPECT_THROW(readRruff(c.text), ConvertError) << c.name;
-        } else {
-            EXPECT_TRUE(readRruff(c.text).empty()) << c.name;
-        }
-    }
+    for (const auto& c : cases)
+        test::expectOutcome([&] { return readRruff(c.text); }, c.outcome, c.name);
 }
 
 TEST(GggReader, ReadsTagsAndAnAxisOfTheGivenStep)
@@ -232,22 +229,19 @@ TEST(GggReader, BadInputGivesItsErrorAndRestoresTheCursor)
     const struct {
         const char* name;
         const char* text;
-        bool listIndexError; // else the conversion error
+        Outcome outcome;
     } cases[] = {
-        {"no begin tag", "<typ>ccd\n400 1\n401 2\n", true},
-        {"begin tag on the last line", "<typ>ccd\n# Begin data\n", true},
-        {"empty file", "", true},
-        {"empty line among the data", "# Begin data\n400 1\n\n401 2\n", false},
-        {"text line among the data", "# Begin data\n400 1\nend of run\n", false},
-        {"first line without a blank", "# Begin data\n400\n401 2\n", false},
-        {"step that is no number", "<aufloesung>fine\n# Begin data\n400 1\n", false},
+        {"no begin tag", "<typ>ccd\n400 1\n401 2\n", Outcome::ListIndexError},
+        {"begin tag on the last line", "<typ>ccd\n# Begin data\n", Outcome::ListIndexError},
+        {"empty file", "", Outcome::ListIndexError},
+        {"empty line among the data", "# Begin data\n400 1\n\n401 2\n", Outcome::ConvertError},
+        {"text line among the data", "# Begin data\n400 1\nend of run\n", Outcome::ConvertError},
+        {"first line without a blank", "# Begin data\n400\n401 2\n", Outcome::ConvertError},
+        {"step that is no number", "<aufloesung>fine\n# Begin data\n400 1\n", Outcome::ConvertError},
     };
     for (const auto& c : cases) {
         RecordedFeedback feedback;
-        if (c.listIndexError)
-            EXPECT_THROW(readGgg(c.text), ListIndexError) << c.name;
-        else
-            EXPECT_THROW(readGgg(c.text), ConvertError) << c.name;
+        test::expectOutcome([&] { return readGgg(c.text); }, c.outcome, c.name);
         EXPECT_EQ(feedback.depth, 0) << c.name;
         EXPECT_EQ(feedback.changes, 2) << c.name;
         EXPECT_TRUE(feedback.panels.empty()) << c.name;

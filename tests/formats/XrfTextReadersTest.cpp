@@ -4,6 +4,7 @@
 #include "core/FileIO.h"
 #include "core/Options.h"
 #include "formats/OpenPipeline.h"
+#include "support/ReaderOutcome.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 using namespace ardeno;
+using test::Outcome;
 
 namespace {
 
@@ -129,8 +131,8 @@ TEST(MsaReader, TakesOnePairALineUnlessTheHeaderGivesMoreColumns)
         // A third column such as an error value is no point.
         {"error column", "#DATATYPE : XY\r\n", "10.0, 1, 0.5\r\n20.0, 2, 0.5\r\n30.0, 3, 0.5\r\n40.0, 4, 0.5\r\n",
          {1, 2, 3, 4}},
-        {"one column given", "#NCOLUMNS : 1\r\n#DATATYPE : XY\r\n", "10.0, 1, 20.0, 9\r\n20.0, 2\r\n30.0, 3\r\n40.0, 4\r\n",
-         {1, 2, 3, 4}},
+        {"one column given", "#NCOLUMNS : 1\r\n#DATATYPE : XY\r\n",
+         "10.0, 1, 20.0, 9\r\n20.0, 2\r\n30.0, 3\r\n40.0, 4\r\n", {1, 2, 3, 4}},
         // An x text of one character is skipped.
         {"short x", "#DATATYPE : XY\r\n", "5, 9\r\n10.0, 1\r\n20.0, 2\r\n30.0, 3\r\n40.0, 4\r\n", {1, 2, 3, 4}},
     };
@@ -146,7 +148,7 @@ TEST(MsaReader, EndsTheDataAtEndOfDataOrTheEndOfTheFile)
 {
     const std::string header = "#XUNITS : keV\r\n#DATATYPE : XY\r\n";
     const std::string data = "10.0, 1\r\n20.0, 2\r\n30.0, 3\r\n40.0, 4";
-    for (const std::string& end : {std::string("\r\n#ENDOFDATA : \r\n50.0, 5\r\n"), std::string(""), std::string("\r\n")}) {
+    for (const std::string end : {"\r\n#ENDOFDATA : \r\n50.0, 5\r\n", "", "\r\n"}) {
         const SpekList list = readMsa(msa(header, data, end));
         ASSERT_EQ(list.size(), 1u);
         EXPECT_EQ(list[0]->OrdinatenWerte, (std::vector<double>{1, 2, 3, 4}));
@@ -168,33 +170,23 @@ TEST(MsaReader, LegendIsTheTitleUnlessTheFileNameIsWanted)
 
 TEST(MsaReader, BadInputGivesItsErrorOrNothing)
 {
-    enum Outcome { Nothing, IndexFailure, ConvertFailure };
     const struct {
         const char* name;
         std::string text;
         Outcome outcome;
     } cases[] = {
-        {"not EMSA/MAS", "#FORMAT : spectrum\r\n#SPECTRUM :\r\n1\r\n2\r\n3\r\n4\r\n", Nothing},
-        {"empty", "", Nothing},
-        {"no #SPECTRUM", "#FORMAT : EMSA/MAS\r\n#DATATYPE : Y\r\n1\r\n2\r\n", IndexFailure},
-        {"three values", msa("#DATATYPE : Y\r\n", "1\r\n2\r\n3\r\n"), Nothing},
-        {"two fields on a Y line", msa("#DATATYPE : Y\r\n#NCOLUMNS : 1\r\n", "0.000000, 1.0\r\n"), ConvertFailure},
-        {"damaged value", msa("#DATATYPE : XY\r\n", "10.0, 1\r\n20.0, 2x\r\n30.0, 3\r\n40.0, 4\r\n"), ConvertFailure},
-        {"step that is no number", msa("#XPERCHAN : wide\r\n", "10.0, 1\r\n"), ConvertFailure},
+        {"not EMSA/MAS", "#FORMAT : spectrum\r\n#SPECTRUM :\r\n1\r\n2\r\n3\r\n4\r\n", Outcome::Nothing},
+        {"empty", "", Outcome::Nothing},
+        {"no #SPECTRUM", "#FORMAT : EMSA/MAS\r\n#DATATYPE : Y\r\n1\r\n2\r\n", Outcome::ListIndexError},
+        {"three values", msa("#DATATYPE : Y\r\n", "1\r\n2\r\n3\r\n"), Outcome::Nothing},
+        {"two fields on a Y line", msa("#DATATYPE : Y\r\n#NCOLUMNS : 1\r\n", "0.000000, 1.0\r\n"),
+         Outcome::ConvertError},
+        {"damaged value", msa("#DATATYPE : XY\r\n", "10.0, 1\r\n20.0, 2x\r\n30.0, 3\r\n40.0, 4\r\n"),
+         Outcome::ConvertError},
+        {"step that is no number", msa("#XPERCHAN : wide\r\n", "10.0, 1\r\n"), Outcome::ConvertError},
     };
-    for (const auto& c : cases) {
-        switch (c.outcome) {
-        case Nothing:
-            EXPECT_TRUE(readMsa(c.text).empty()) << c.name;
-            break;
-        case IndexFailure:
-            EXPECT_THROW(readMsa(c.text), ListIndexError) << c.name;
-            break;
-        case ConvertFailure:
-            EXPECT_THROW(readMsa(c.text), ConvertError) << c.name;
-            break;
-        }
-    }
+    for (const auto& c : cases)
+        test::expectOutcome([&] { return readMsa(c.text); }, c.outcome, c.name);
 }
 
 TEST(AmptekMcaReader, ReadsCountsOnTheCalibratedEnergyAxis)
@@ -237,37 +229,26 @@ TEST(AmptekMcaReader, FitsALineThroughMoreThanTwoCalibrationPoints)
 
 TEST(AmptekMcaReader, BadInputGivesItsErrorOrNothing)
 {
-    enum Outcome { Nothing, IndexFailure, ConvertFailure };
     const std::string cal = "45 5.9\r\n1004 59.5\r\n";
     const struct {
         const char* name;
         std::string text;
         Outcome outcome;
     } cases[] = {
-        {"not PMCA", "<<SPECTRUM>>\r\n" + Counts, Nothing},
-        {"empty", "", Nothing},
-        {"no calibration", "<<PMCA SPECTRUM>>\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n<<DATA>>\r\n" + Counts, IndexFailure},
-        {"header cut short", "<<PMCA SPECTRUM>>\r\nTAG - x\r\n", IndexFailure},
+        {"not PMCA", "<<SPECTRUM>>\r\n" + Counts, Outcome::Nothing},
+        {"empty", "", Outcome::Nothing},
+        {"no calibration", "<<PMCA SPECTRUM>>\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n<<DATA>>\r\n" + Counts,
+         Outcome::ListIndexError},
+        {"header cut short", "<<PMCA SPECTRUM>>\r\nTAG - x\r\n", Outcome::ListIndexError},
         {"calibration cut short", mca("45 5.9\r\n", "", "").substr(0, mca("45 5.9\r\n", "", "").find("<<DATA")),
-         IndexFailure},
-        {"channel that is no integer", mca("45.5 5.9\r\n1004 59.5\r\n", Counts, ""), ConvertFailure},
-        {"no data", mca(cal, "", "").substr(0, mca(cal, "", "").find("<<DATA")), Nothing},
-        {"three counts", mca(cal, "1\r\n2\r\n3\r\n", "<<END>>\r\n"), Nothing},
-        {"damaged count", mca(cal, "1\r\n2\r\nx\r\n4\r\n", "<<END>>\r\n"), ConvertFailure},
+         Outcome::ListIndexError},
+        {"channel that is no integer", mca("45.5 5.9\r\n1004 59.5\r\n", Counts, ""), Outcome::ConvertError},
+        {"no data", mca(cal, "", "").substr(0, mca(cal, "", "").find("<<DATA")), Outcome::Nothing},
+        {"three counts", mca(cal, "1\r\n2\r\n3\r\n", "<<END>>\r\n"), Outcome::Nothing},
+        {"damaged count", mca(cal, "1\r\n2\r\nx\r\n4\r\n", "<<END>>\r\n"), Outcome::ConvertError},
     };
-    for (const auto& c : cases) {
-        switch (c.outcome) {
-        case Nothing:
-            EXPECT_TRUE(readMca(c.text).empty()) << c.name;
-            break;
-        case IndexFailure:
-            EXPECT_THROW(readMca(c.text), ListIndexError) << c.name;
-            break;
-        case ConvertFailure:
-            EXPECT_THROW(readMca(c.text), ConvertError) << c.name;
-            break;
-        }
-    }
+    for (const auto& c : cases)
+        test::expectOutcome([&] { return readMca(c.text); }, c.outcome, c.name);
 }
 
 TEST(XrfTextReaders, AreReachedThroughTheOpenPipeline)
