@@ -161,7 +161,7 @@ void LoadCaryAspText(SpekList& list, std::string_view text, const std::string& f
     });
     spek->AnzahlWerte = static_cast<std::int32_t>(values.size());
     applyAxisOrientation(*spek);
-    applyFractionStorage(*spek);
+    storeTransmittanceForm(*spek);
     appendIfEnoughValues(list, std::move(spek));
 }
 

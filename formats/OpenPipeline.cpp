@@ -4,6 +4,7 @@
 #include "formats/BrukerDptOlisReaders.h"
 #include "formats/CsvReader.h"
 #include "formats/FieldInstrumentReaders.h"
+#include "formats/PerkinElmerSp.h"
 #include "formats/RruffGggReaders.h"
 #include "formats/TqdFile.h"
 #include "formats/XrfTextReaders.h"
@@ -47,7 +48,7 @@ const std::vector<SpectrumFileType>& table()
         {11, {"FAK", "TXT", "SPZ"}, readAsciiTextFile, "LoadAsciiTextFile"},
         {12, {}, nullptr, ""},
         {13, {}, nullptr, ""},
-        {14, {"SP"}, nullptr, "LoadPerkinElmerSpFile"},
+        {14, {"SP"}, LoadPerkinElmerSpFile, "LoadPerkinElmerSpFile"},
         {15, {"CSV"}, readCsvFile, "LoadCsvFile"},
         {16, {"GGG"}, LoadGggFile, "LoadGggFile"},
         {17, {}, nullptr, ""},

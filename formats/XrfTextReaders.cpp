@@ -294,7 +294,7 @@ void LoadAmptekMcaText(SpekList& list, std::string_view text, const std::string&
     });
     spek->AnzahlWerte = static_cast<std::int32_t>(spek->OrdinatenWerte.size());
     if (spek->OrdinatenWerte.size() > 1) {
-        applyFractionStorage(*spek);
+        storeTransmittanceForm(*spek);
         applyAxisOrientation(*spek);
     }
     appendIfEnoughValues(list, std::move(spek));
