@@ -200,11 +200,7 @@ void decodeCalvoro(SpekList& list, std::span<const std::uint8_t> bytes, const st
     const char separator = textPairSeparator(sample);
     std::vector<double> x, y;
     readTextPairs(lines, 2, separator, {splitCalvoro, keepCalvoro}, x, y);
-    if (!storeResampledPairs(*spek, x, y))
-        return;
-    applyStorageConversion(*spek);
-    applyAxisOrientation(*spek);
-    appendIfEnoughValues(list, std::move(spek));
+    appendTableRecord(list, std::move(spek), x, y);
 }
 
 void LoadCalvoroFile(SpekList& list, const std::string& fileName)

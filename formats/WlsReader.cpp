@@ -59,15 +59,6 @@ bool endsBefore(std::string_view nextLine)
     return nextLine.find("END") != std::string_view::npos;
 }
 
-// The file name without folder and without up to two extensions ("sample.abs.wls" gives "sample").
-std::string legendOf(const std::string& fileName)
-{
-    std::string name = fileBaseName(fileName);
-    if (const auto dot = name.rfind('.'); dot != std::string::npos)
-        name.resize(dot);
-    return name;
-}
-
 } // namespace
 
 void decodeVwrWls(SpekList& list, std::span<const std::uint8_t> bytes, const std::string& fileName)
@@ -82,7 +73,7 @@ void decodeVwrWls(SpekList& list, std::span<const std::uint8_t> bytes, const std
     const auto line = [&](std::size_t i) { return i < lines.size() ? lines[i] : std::string_view(); };
 
     SpekPtr spek = newReaderRecord(fileName, 40, "vwr_wls");
-    spek->Text1 = legendOf(fileName);
+    spek->Text1 = fileBaseName(fileName, 2);
     spek->Methode = method::UvVis;
     if (!line(0).empty())
         spek->Text2 = cp1252ToUtf8(std::string(line(0)) + std::string(line(2)));
