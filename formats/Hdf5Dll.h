@@ -4,9 +4,10 @@
 // resolves the functions and the three memory type identifiers that the HDF5 reader uses, and
 // starts the library. Identifiers are 64 bits wide, as in every libhdf5 since 1.10.
 
-#include "core/Errors.h"
+#include "platform/SystemLibrary.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace ardeno {
 
@@ -55,10 +56,10 @@ public:
     hid_t FH5T_NATIVE_DOUBLE = -1;
     hid_t FH5T_NATIVE_FLOAT = -1;
     hid_t FH5T_NATIVE_INT32 = -1;
-};
 
-// The sonames tried, in order.
-inline constexpr const char* Hdf5Sonames[] = {"libhdf5_serial.so.103", "libhdf5.so.103"};
+private:
+    std::unique_ptr<platform::SystemLibrary> library_;
+};
 
 // The program-wide binding, made at the first call; a failed binding is tried again next time.
 THDF5Dll& hdf5Binding();
