@@ -162,7 +162,7 @@ void LoadAndorSifFile(SpekList& list, const std::string& fileName)
 
     const SifAxes axes =
         sifAxes(property(lib, "XAxisType", 25), property(lib, "XAxisUnit", 15), property(lib, "YAxisType", 25));
-    property(lib, "YAxisUnit", 15);
+    property(lib, "YAxisUnit", 15); // asked for as the camera software does; nothing depends on it
     const double exposure = propertyNumber(lib, "ExposureTime", 10) * 1000.0;
     const double cycle = propertyNumber(lib, "KineticCycleTime", 10);
     const std::string formattedTime = property(lib, "FormattedTime", 30);
