@@ -47,8 +47,9 @@ TEST_P(OpusSamples, LoadWithTheExpectedValues)
     EXPECT_EQ(s.yachse, c.yachse);
     EXPECT_EQ(s.Methode, c.methode);
     ASSERT_EQ(s.OrdinatenWerte.size(), static_cast<std::size_t>(c.points));
-    EXPECT_NEAR(s.StartX, c.firstX, 1e-3);
-    EXPECT_NEAR(s.xAt(s.OrdinatenWerte.size() - 1), c.lastX, 1e-3);
+    // The expected values have seven significant digits.
+    EXPECT_NEAR(s.StartX, c.firstX, 5e-7 * c.firstX);
+    EXPECT_NEAR(s.xAt(s.OrdinatenWerte.size() - 1), c.lastX, 5e-7 * c.lastX);
     EXPECT_NEAR(s.OrdinatenWerte[0], c.firstY, 1e-7);
 }
 
