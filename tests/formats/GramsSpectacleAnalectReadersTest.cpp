@@ -7,6 +7,7 @@
 #include "core/FileIO.h"
 
 #include "support/BinaryImage.h"
+#include "support/DamagedInput.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -294,6 +295,29 @@ TEST(AnalectReader, CountsAndOffsetsOutsideTheFileGiveNoValues)
     SpekList list;
     EXPECT_THROW(decodeAnalectAsfFile(list, BinaryImage().i32(0, -4).size(600), "/data/a.asf"), ReadError);
     EXPECT_THROW(decodeAnalectAsfFile(list, BinaryImage().i32(0, 300).size(600), "/data/a.asf"), ReadError);
+}
+
+// ---- damaged files ----
+
+TEST(GramsSpectacleAnalectReaders, DamagedCopiesGiveRecordsOrTheirErrors)
+{
+    const BinaryImage index = gramsIndex({{0}, {0x7FFFFFF0, true}, {200}}, 4);
+    const BinaryImage values = gramsValues(3, 4);
+    const BinaryImage names = gramsNames({{0, "Benzene"}, {200, "Toluene"}}, 400);
+    // Entry count, points, the first entry's name offset and mark.
+    test::expectDamagedCopiesHandled(
+        [&](SpekList& l, std::span<const std::uint8_t> b) {
+            decodeGramsLibraryFile(l, b, OptionalBytes(values), OptionalBytes(names), "/data/x.idx");
+        },
+        index, {{20, 2}, {436, 2}, {520}, {524}}, 7, values.bytes.size());
+
+    test::expectDamagedCopiesHandled(
+        [](SpekList& l, std::span<const std::uint8_t> b) { decodeSpectacleUvdIrsFile(l, b, "/data/x.uvd"); },
+        spectacleFile("WU", 200, 10, {One, 2 * One, One / 2, 0}), {{310}}, 7);
+
+    test::expectDamagedCopiesHandled(
+        [](SpekList& l, std::span<const std::uint8_t> b) { decodeAnalectAsfFile(l, b, "/data/x.asf"); },
+        analectFile(100, 500, {1, 2, 3, 4, 5}, 4000, 10000, 5), {{0}, {100}, {124}}, 7);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "core/FileIO.h"
 
 #include "support/BinaryImage.h"
+#include "support/DamagedInput.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -375,6 +376,23 @@ TEST(LabSpecReader, OtherFilesAreRefusedWithTheirMessages)
                                         "/data/b.ngs\n\nis no recognized flavor of Horiba LabSpec *.ngs file!!"}));
     // One point has no x step.
     EXPECT_TRUE(readNgs(ngsFile({1}, 100, 400, {}, {})).empty());
+}
+
+// ---- damaged files ----
+
+TEST(LabSpecWireReaders, DamagedCopiesGiveRecordsOrTheirErrors)
+{
+    const auto wdf = [](SpekList& l, std::span<const std::uint8_t> b) { decodeRenishawWdfFile(l, b, "/data/x.wdf"); };
+    test::expectDamagedCopiesHandled(wdf, wdfFile(4, 2, 1, {400, 300, 200, 100}, {1, 2, 3, 4, 5, 6, 7, 8}),
+                                     {{60}, {64}}, 5);
+    const std::string sample = test::samplesDir() + "/wdf/sp.wdf";
+    if (!test::samplesDir().empty() && std::filesystem::exists(sample))
+        test::expectDamagedCopiesHandled(wdf, readWholeFile(sample), {{60}, {64}}, 997);
+
+    // The point count, and the count bytes of the title and the format name.
+    test::expectDamagedCopiesHandled(
+        [](SpekList& l, std::span<const std::uint8_t> b) { decodeHoribaNgsFile(l, b, "/data/x.ngs"); },
+        ngsFile({10, 20, 30, 40}, 100, 400, {}, Parameters).f, {{61}, {38, 1}, {18, 1}}, 3);
 }
 
 } // namespace

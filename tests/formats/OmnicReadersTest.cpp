@@ -9,6 +9,7 @@
 #include "core/Options.h"
 
 #include "support/BinaryImage.h"
+#include "support/DamagedInput.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -456,6 +457,34 @@ TEST(NicoletDr, EmptyTitleGivesAnEmptyLegendAndShortFilesTheReadError)
     f.i32be(20, 0x7FFFFFFF);
     EXPECT_THROW(decodeNicoletDrFile(list, f, "/data/film.dr1"), ReadError);
     EXPECT_EQ(list.size(), 1u);
+}
+
+// ---- damaged files ----
+
+TEST(OmnicReaders, DamagedCopiesGiveRecordsOrTheirErrors)
+{
+    const auto spa = [](SpekList& l, std::span<const std::uint8_t> b) { decodeOmnicSpaFile(l, b, "/data/x.spa"); };
+    // Header offset, point count and the value block's directory offset.
+    test::expectDamagedCopiesHandled(spa, omnicFile(40, 1, 17, 439, 400, ramp(40)), {{306}, {404}, {338}}, 7);
+    const std::string sample = test::samplesDir() + "/omnic_spa_spg/cylohex.spa";
+    if (!test::samplesDir().empty() && std::filesystem::exists(sample))
+        test::expectDamagedCopiesHandled(spa, readWholeFile(sample), {{306}, {564}, {370}}, 97);
+
+    LibraryHeader h;
+    h.stride = 20;
+    const BinaryImage lbd = libraryFile(h, {{1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}});
+    const BinaryImage lbt = libraryNames({"Benzene", "Toluene"});
+    test::expectDamagedCopiesHandled(
+        [&](SpekList& l, std::span<const std::uint8_t> b) { decodeOmnicLibraryFile(l, b, lbt, "/data/x.lbd"); }, lbd,
+        {}, 3);
+    // The names file damaged: its name lengths.
+    test::expectDamagedCopiesHandled(
+        [&](SpekList& l, std::span<const std::uint8_t> b) { decodeOmnicLibraryFile(l, lbd, b, "/data/x.lbd"); }, lbt,
+        {{1024, 2}, {1034, 2}}, 13, lbd.bytes.size());
+
+    test::expectDamagedCopiesHandled(
+        [](SpekList& l, std::span<const std::uint8_t> b) { decodeNicoletDrFile(l, b, "/data/x.dr1"); },
+        drFile({1, 2, 3, 4, 5}, 1, 1, 17, "Film"), {{4, 4, true}, {20, 4, true}, {71, 2, true}, {200, 4, true}}, 3);
 }
 
 } // namespace

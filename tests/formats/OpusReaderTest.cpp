@@ -5,8 +5,10 @@
 #include "formats/OpusReader.h"
 
 #include "core/Errors.h"
+#include "core/FileIO.h"
 
 #include "support/BinaryImage.h"
+#include "support/DamagedInput.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -265,6 +267,19 @@ TEST(OpusReader, RefusesOtherFilesAndFilesWithoutSpectrum)
     std::vector<Block> one = spectrum();
     one[3].content = parameterBlock({{"NPT", 1}, {"FXV", 1.0}, {"LXV", 1.0}});
     EXPECT_TRUE(read(opusFile(one)).empty());
+}
+
+TEST(OpusReader, DamagedCopiesGiveRecordsOrTheReadError)
+{
+    const auto opus = [](SpekList& l, std::span<const std::uint8_t> b) { decodeBrukerOpusFile(l, b, "/data/x.0"); };
+    // Directory length and offset, the first block's length and offset.
+    std::vector<Block> blocks = spectrum();
+    blocks.push_back({7168, singles({0})});
+    blocks.push_back({7184, parameterBlock({{"NPT", 1}})});
+    test::expectDamagedCopiesHandled(opus, opusFile(blocks), {{28}, {32}, {40}, {44}, {64}, {68}}, 17);
+    const std::string sample = test::samplesDir() + "/opus/ftir_ps.0";
+    if (!test::samplesDir().empty() && std::filesystem::exists(sample))
+        test::expectDamagedCopiesHandled(opus, readWholeFile(sample), {{28}, {32}, {124}, {128}, {136}, {140}}, 2003);
 }
 
 } // namespace
