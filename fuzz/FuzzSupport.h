@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -194,6 +195,28 @@ inline ExtensionAndContent splitExtensionLine(const std::uint8_t* data, std::siz
             break;
     }
     return {std::string(), data, size};
+}
+
+// Readers of a file with companion files (a library and its names, say) take one input holding
+// all of them, each companion after the line "\n--companion--\n": the parts in order, at most
+// maxParts (the last takes the rest of the input).
+inline constexpr std::string_view CompanionSeparator = "\n--companion--\n";
+
+inline std::vector<std::span<const std::uint8_t>> splitCompanions(const std::uint8_t* data, std::size_t size,
+                                                                   std::size_t maxParts)
+{
+    std::vector<std::span<const std::uint8_t>> parts;
+    const std::string_view all(reinterpret_cast<const char*>(data), size);
+    std::size_t start = 0;
+    while (parts.size() + 1 < maxParts) {
+        const std::size_t at = all.find(CompanionSeparator, start);
+        if (at == std::string_view::npos)
+            break;
+        parts.emplace_back(data + start, at - start);
+        start = at + CompanionSeparator.size();
+    }
+    parts.emplace_back(data + start, size - start);
+    return parts;
 }
 
 inline std::string_view asText(const std::uint8_t* data, std::size_t size)

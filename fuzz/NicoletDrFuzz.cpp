@@ -1,0 +1,17 @@
+// Nicolet 5DX data files (.dr1 ... .dr9).
+
+#include "fuzz/FuzzSupport.h"
+#include "formats/OmnicReaders.h"
+
+using namespace ardeno;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::setUp();
+    fuzz::InputPrompts prompts(data, size);
+    fuzz::acceptOnlyOwnErrors([&] {
+        SpekList list;
+        decodeNicoletDrFile(list, {data, size}, "input.dr1");
+    });
+    return 0;
+}
