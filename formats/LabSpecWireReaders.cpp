@@ -172,30 +172,48 @@ void LoadHoribaNgsFile(SpekList& list, const std::string& fileName)
     decodeHoribaNgsFile(list, readWholeFile(fileName), fileName);
 }
 
-void decodeRenishawWdfFile(SpekList& list, std::span<const std::uint8_t> bytes, const std::string& fileName)
+namespace {
+
+// The bytes of a file held in memory, with the interface of FilePieces.
+class MemoryPieces {
+public:
+    explicit MemoryPieces(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    std::uint64_t size() const noexcept { return bytes_.size(); }
+    std::span<const std::uint8_t> bytes(std::uint64_t offset, std::uint64_t n) const
+    {
+        enforce(offset <= bytes_.size() && n <= bytes_.size() - offset);
+        return bytes_.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(n));
+    }
+
+private:
+    std::span<const std::uint8_t> bytes_;
+};
+
+// A map holds thousands of spectra: the file is read a piece at a time, never whole.
+template <class Pieces>
+void readWdf(SpekList& list, Pieces& file, const std::string& fileName)
 {
-    ByteReader in(bytes);
-    if (!contains(asciiUpper(ReadCharsAt(in, 0, std::min<std::uint64_t>(4, in.size()))), "WDF1")) {
+    ByteReader magic(file.bytes(0, std::min<std::uint64_t>(4, file.size())));
+    if (!contains(asciiUpper(ReadCharsAt(magic, 0, magic.size())), "WDF1")) {
         showUnrecognizedFile(fileName, "is no recognized Renishaw *.wdf file!!");
         return;
     }
-    in.seek(60);
-    const std::int64_t n = in.i32le();
-    const std::int64_t m = in.i32le();
+    ByteReader counts(file.bytes(60, 8));
+    const std::int64_t n = counts.i32le();
+    const std::int64_t m = counts.i32le();
     if (n < 2 || m < 1)
         return; // no spectra, or spectra without an x step
     // The values of every spectrum and the x list after them must lie in the file before any
     // record is made.
     constexpr std::uint64_t YStart = 528, XUnit = 576, XStart = 580;
     const auto points = static_cast<std::uint64_t>(n), spectra = static_cast<std::uint64_t>(m);
-    enforce(in.size() >= XStart + 4 * points &&
-            spectra <= (in.size() - XStart - 4 * points) / (4 * points));
+    const std::uint64_t size = file.size();
+    enforce(size >= XStart + 4 * points && spectra <= (size - XStart - 4 * points) / (4 * points));
 
     const std::uint64_t yBytes = 4 * points * spectra;
-    const int unit = in.at(XUnit + yBytes).i32le();
+    const int unit = ByteReader(file.bytes(XUnit + yBytes, 4)).i32le();
     std::vector<double> x(points);
-    in.seek(XStart + yBytes);
-    in.f32le(x);
+    ByteReader(file.bytes(XStart + yBytes, 4 * points)).f32le(x);
     PairGrid grid;
     if (!grid.build(x))
         return;
@@ -210,22 +228,36 @@ void decodeRenishawWdfFile(SpekList& list, std::span<const std::uint8_t> bytes, 
     const std::string legend = model->Text1;
 
     std::vector<double> y(points);
-    in.seek(YStart);
     list.reserve(list.size() + spectra);
-    for (std::uint64_t i = 0; i < spectra; ++i) {
-        SpekPtr spek = CopySpek(*model, false);
-        if (spectra > 1)
-            spek->Text1 = legend + "; subfile #" + std::to_string(i + 1);
-        in.f32le(y);
-        spek->cd = SafeDiv(std::log10(20.0), grid.apply(y, spek->OrdinatenWerte));
-        applyAxisOrientation(*spek);
-        list.push_back(std::move(spek));
+    // Pieces of about a megabyte.
+    const std::uint64_t perPiece = std::max<std::uint64_t>(1, (std::uint64_t(1) << 20) / (4 * points));
+    for (std::uint64_t first = 0; first < spectra; first += perPiece) {
+        const std::uint64_t count = std::min(perPiece, spectra - first);
+        ByteReader in(file.bytes(YStart + 4 * points * first, 4 * points * count));
+        for (std::uint64_t i = first; i < first + count; ++i) {
+            SpekPtr spek = CopySpek(*model, false);
+            if (spectra > 1)
+                spek->Text1 = legend + "; subfile #" + std::to_string(i + 1);
+            in.f32le(y);
+            spek->cd = SafeDiv(std::log10(20.0), grid.apply(y, spek->OrdinatenWerte));
+            applyAxisOrientation(*spek);
+            list.push_back(std::move(spek));
+        }
     }
+}
+
+} // namespace
+
+void decodeRenishawWdfFile(SpekList& list, std::span<const std::uint8_t> bytes, const std::string& fileName)
+{
+    MemoryPieces file(bytes);
+    readWdf(list, file, fileName);
 }
 
 void LoadRenishawWdfFile(SpekList& list, const std::string& fileName)
 {
-    decodeRenishawWdfFile(list, readWholeFile(fileName), fileName);
+    FilePieces file(fileName);
+    readWdf(list, file, fileName);
 }
 
 } // namespace ardeno
