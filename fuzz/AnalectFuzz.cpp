@@ -8,11 +8,8 @@ using namespace ardeno;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    fuzz::setUp();
-    fuzz::InputPrompts prompts(data, size);
-    fuzz::acceptOnlyOwnErrors([&] {
+    return fuzz::readInput(data, size, [](std::span<const std::uint8_t> bytes) {
         SpekList list;
-        decodeAnalectAsfFile(list, {data, size}, "input.asf");
+        decodeAnalectAsfFile(list, bytes, "input.asf");
     });
-    return 0;
 }

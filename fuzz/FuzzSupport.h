@@ -141,6 +141,17 @@ void acceptOnlyOwnErrors(F&& f)
     }
 }
 
+// The whole body of a reader's target: the set-up, prompts answered from the input, and the
+// input's bytes handed to read, which may end only by returning or with the program's errors.
+template <class Read>
+int readInput(const std::uint8_t* data, std::size_t size, Read&& read)
+{
+    setUp();
+    InputPrompts prompts(data, size);
+    acceptOnlyOwnErrors([&] { read(std::span<const std::uint8_t>(data, size)); });
+    return 0;
+}
+
 // The input as a file with the given extension (without "."), for readers that take a file
 // name. The file is rewritten for every input and removed with the scratch folder.
 class InputFile {

@@ -7,11 +7,8 @@ using namespace ardeno;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    fuzz::setUp();
-    fuzz::InputPrompts prompts(data, size);
-    fuzz::acceptOnlyOwnErrors([&] {
+    return fuzz::readInput(data, size, [](std::span<const std::uint8_t> bytes) {
         SpekList list;
-        decodeNicoletDrFile(list, {data, size}, "input.dr1");
+        decodeNicoletDrFile(list, bytes, "input.dr1");
     });
-    return 0;
 }

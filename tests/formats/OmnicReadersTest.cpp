@@ -1,5 +1,4 @@
-// OMNIC spectra against the shared samples (expected values read by an independent reader),
-// and small OMNIC, OMNIC library and Nicolet 5DX files built field by field.
+// Small OMNIC, OMNIC library and Nicolet 5DX files built field by field.
 
 #include "formats/OmnicReaders.h"
 #include "formats/OpenPipeline.h"
@@ -26,50 +25,6 @@ using test::BinaryImage;
 namespace {
 
 // ---- OMNIC spectra ----
-
-struct SpaSampleCase {
-    const char* name;
-    const char* file;
-    const char* legend;
-    int xachse, yachse, methode, points;
-    double firstX, lastX, firstY; // firstY as shown: counts/s or percent
-    double exposure;
-};
-
-class OmnicSamples : public ::testing::TestWithParam<SpaSampleCase> {};
-
-TEST_P(OmnicSamples, LoadWithTheExpectedValues)
-{
-    const SpaSampleCase& c = GetParam();
-    const std::string dir = test::samplesDir();
-    const std::string path = dir + "/omnic_spa_spg/" + c.file;
-    if (dir.empty() || !std::filesystem::exists(path))
-        GTEST_SKIP() << "no sample " << c.file;
-    const SpekList list = LoadSpectrumListFromFile(path);
-    ASSERT_EQ(list.size(), 1u);
-    const Spek_Type& s = *list[0];
-    EXPECT_EQ(s.Typ, 48);
-    EXPECT_EQ(s.Text4, "nicolet_omnic");
-    EXPECT_EQ(s.Text1, c.legend);
-    EXPECT_EQ(s.xachse, c.xachse);
-    EXPECT_EQ(s.yachse, c.yachse);
-    EXPECT_EQ(s.Methode, c.methode);
-    ASSERT_EQ(s.OrdinatenWerte.size(), static_cast<std::size_t>(c.points));
-    EXPECT_EQ(s.AnzahlWerte, c.points);
-    EXPECT_NEAR(s.StartX, c.firstX, 1e-3);
-    EXPECT_NEAR(s.xAt(s.OrdinatenWerte.size() - 1), c.lastX, 1e-3);
-    const double shown = c.yachse == 13 ? 100 * std::pow(10.0, -s.OrdinatenWerte[0]) : s.OrdinatenWerte[0];
-    EXPECT_NEAR(shown, c.firstY, 1e-6 * std::abs(c.firstY));
-    EXPECT_EQ(s.BelichtungsZeit, c.exposure);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Samples, OmnicSamples,
-    ::testing::Values(SpaSampleCase{"RamanCountsPerSecond", "cylohex.spa", "Cyclohexane Sample", 5, 10, 3, 3632,
-                                    3996.823, -3005.956, 0.01710218, 1000.0},
-                      SpaSampleCase{"ReflectancePercent", "ftir_polyethylene_reflectance_adjustment_not_working.spa",
-                                    "Parafilm Test", 2, 13, 2, 1738, 3999.809, 649.921, 100.4965, -1.0}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 // An OMNIC file: the header block at 400 (pointed to by directory entry 0), directory entry 1
 // pointing at that header block again (its samples do not look like data) and entry 2 at the

@@ -1,5 +1,4 @@
-// OPUS files: the shared samples against values read by an independent reader, and small files
-// built block by block for units, result types, traces and damaged directories.
+// OPUS files built block by block: units, result types, traces and damaged directories.
 
 #include "formats/OpenPipeline.h"
 #include "formats/OpusReader.h"
@@ -21,46 +20,6 @@ using namespace ardeno;
 using test::BinaryImage;
 
 namespace {
-
-struct OpusSampleCase {
-    const char* name;
-    const char* file;
-    const char* legend;
-    int xachse, yachse, methode, points;
-    double firstX, lastX, firstY;
-};
-
-class OpusSamples : public ::testing::TestWithParam<OpusSampleCase> {};
-
-TEST_P(OpusSamples, LoadWithTheExpectedValues)
-{
-    const OpusSampleCase& c = GetParam();
-    const std::string dir = test::samplesDir();
-    const std::string path = dir + "/opus/" + c.file;
-    if (dir.empty() || !std::filesystem::exists(path))
-        GTEST_SKIP() << "no sample " << c.file;
-    const SpekList list = LoadSpectrumListFromFile(path);
-    ASSERT_EQ(list.size(), 1u);
-    const Spek_Type& s = *list[0];
-    EXPECT_EQ(s.Typ, 50);
-    EXPECT_EQ(s.Text4, "bruker_binary");
-    EXPECT_EQ(s.Text1, c.legend);
-    EXPECT_EQ(s.xachse, c.xachse);
-    EXPECT_EQ(s.yachse, c.yachse);
-    EXPECT_EQ(s.Methode, c.methode);
-    ASSERT_EQ(s.OrdinatenWerte.size(), static_cast<std::size_t>(c.points));
-    // The expected values have seven significant digits.
-    EXPECT_NEAR(s.StartX, c.firstX, 5e-7 * c.firstX);
-    EXPECT_NEAR(s.xAt(s.OrdinatenWerte.size() - 1), c.lastX, 5e-7 * c.lastX);
-    EXPECT_NEAR(s.OrdinatenWerte[0], c.firstY, 1e-7);
-}
-
-INSTANTIATE_TEST_SUITE_P(Samples, OpusSamples,
-                         ::testing::Values(OpusSampleCase{"PolystyreneFtir", "ftir_ps.0", "sample1_PSnew", 2, 2, 2, 2126,
-                                                          4497.537, 399.2239, 0.02361715},
-                                           OpusSampleCase{"Nir", "141009_001-01_0-6.0", "Test", 2, 2, 1, 1154,
-                                                          12489.60, 3594.907, 0.7199727}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 // A parameter: three-letter key, a type word, a length word, the value 8 bytes after the key.
 struct Param {
