@@ -6,6 +6,7 @@
 #include "formats/LabSpecWireReaders.h"
 #include "formats/OmnicReaders.h"
 #include "formats/OpusReader.h"
+#include "formats/PerkinElmerSp.h"
 #include "formats/TqdFile.h"
 
 #include <core/Errors.h>
@@ -47,7 +48,7 @@ const std::vector<SpectrumFileType>& table()
         {11, {"FAK", "TXT", "SPZ"}, readAsciiTextFile, "LoadAsciiTextFile"},
         {12, {}, nullptr, ""},
         {13, {}, nullptr, ""},
-        {14, {"SP"}, nullptr, "LoadPerkinElmerSpFile"},
+        {14, {"SP"}, LoadPerkinElmerSpFile, "LoadPerkinElmerSpFile"},
         {15, {"CSV"}, readCsvFile, "LoadCsvFile"},
         {16, {"GGG"}, nullptr, "LoadGggFile"},
         {17, {}, nullptr, ""},

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QStandardPaths>
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace ardeno::test {
@@ -123,9 +122,7 @@ ScopedSeparators::~ScopedSeparators()
 std::string samplesDir()
 {
     std::error_code ec;
-    // ARDENO_SAMPLES names the folder for checkouts that do not lie beside it (worktrees).
-    const char* env = std::getenv("ARDENO_SAMPLES");
-    const std::filesystem::path p(env && *env ? env : ARDENO_SAMPLES_DIR);
+    const std::filesystem::path p(ARDENO_SAMPLES_DIR);
     if (std::filesystem::is_directory(p, ec))
         return std::filesystem::canonical(p, ec).string();
     return {};

@@ -76,8 +76,7 @@ private:
     QString previous_;
 };
 
-// The shared sample folder (the environment variable ARDENO_SAMPLES, else the folder beside
-// the checkout), or empty when it is absent (tests then skip).
+// The shared sample folder, or empty when it is absent (tests then skip).
 std::string samplesDir();
 
 } // namespace ardeno::test
