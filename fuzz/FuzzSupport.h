@@ -18,6 +18,7 @@
 #include "core/Numbers.h"
 #include "core/Options.h"
 #include "core/Prompts.h"
+#include "core/Spectrum.h"
 #include "platform/Platform.h"
 #include "platform/SettingsStore.h"
 
@@ -141,17 +142,6 @@ void acceptOnlyOwnErrors(F&& f)
     }
 }
 
-// The whole body of a reader's target: the set-up, prompts answered from the input, and the
-// input's bytes handed to read, which may end only by returning or with the program's errors.
-template <class Read>
-int readInput(const std::uint8_t* data, std::size_t size, Read&& read)
-{
-    setUp();
-    InputPrompts prompts(data, size);
-    acceptOnlyOwnErrors([&] { read(std::span<const std::uint8_t>(data, size)); });
-    return 0;
-}
-
 // The input as a file with the given extension (without "."), for readers that take a file
 // name. The file is rewritten for every input and removed with the scratch folder.
 class InputFile {
@@ -233,6 +223,30 @@ inline std::vector<std::span<const std::uint8_t>> splitCompanions(const std::uin
 inline std::string_view asText(const std::uint8_t* data, std::size_t size)
 {
     return {reinterpret_cast<const char*>(data), size};
+}
+
+// Hands the input's bytes to a reader of bytes in memory, read(list, bytes), with the questions
+// answered from the input. The program's own errors end quietly; every record appended must
+// hold as many values as it says.
+template <class Read>
+void readRecords(const std::uint8_t* data, std::size_t size, Read&& read)
+{
+    setUp();
+    InputPrompts prompts(data, size);
+    SpekList list;
+    acceptOnlyOwnErrors([&] { read(list, std::span<const std::uint8_t>(data, size)); });
+    for (const SpekPtr& s : list)
+        if (static_cast<std::size_t>(s->AnzahlWerte) != s->OrdinatenWerte.size())
+            std::abort();
+}
+
+// The same for a reader of text in memory, read(list, text).
+template <class Read>
+void readRecordsFromText(const std::uint8_t* data, std::size_t size, Read&& read)
+{
+    readRecords(data, size, [&](SpekList& list, std::span<const std::uint8_t> bytes) {
+        read(list, asText(bytes.data(), bytes.size()));
+    });
 }
 
 } // namespace ardeno::fuzz

@@ -9,10 +9,10 @@ using namespace ardeno;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    return fuzz::readInput(data, size, [](std::span<const std::uint8_t> bytes) {
+    fuzz::readRecords(data, size, [](SpekList& list, std::span<const std::uint8_t> bytes) {
         const auto parts = fuzz::splitCompanions(bytes.data(), bytes.size(), 3);
         const auto part = [&](std::size_t i) { return i < parts.size() ? std::optional(parts[i]) : std::nullopt; };
-        SpekList list;
         decodeGramsLibraryFile(list, parts[0], part(1), part(2), "input.idx");
     });
+    return 0;
 }

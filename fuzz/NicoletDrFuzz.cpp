@@ -7,8 +7,8 @@ using namespace ardeno;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    return fuzz::readInput(data, size, [](std::span<const std::uint8_t> bytes) {
-        SpekList list;
+    fuzz::readRecords(data, size, [](SpekList& list, std::span<const std::uint8_t> bytes) {
         decodeNicoletDrFile(list, bytes, "input.dr1");
     });
+    return 0;
 }

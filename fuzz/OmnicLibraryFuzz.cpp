@@ -8,9 +8,9 @@ using namespace ardeno;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    return fuzz::readInput(data, size, [](std::span<const std::uint8_t> bytes) {
+    fuzz::readRecords(data, size, [](SpekList& list, std::span<const std::uint8_t> bytes) {
         const auto parts = fuzz::splitCompanions(bytes.data(), bytes.size(), 2);
-        SpekList list;
         decodeOmnicLibraryFile(list, parts[0], parts.size() > 1 ? std::optional(parts[1]) : std::nullopt, "input.lbd");
     });
+    return 0;
 }
