@@ -9,6 +9,7 @@
 #include "formats/DatReader.h"
 #include "formats/JascoJws.h"
 #include "formats/PerkinElmerSp.h"
+#include "formats/ProcSpec.h"
 #include "formats/TqdFile.h"
 
 #include <core/Errors.h>
@@ -62,7 +63,7 @@ const std::vector<SpectrumFileType>& table()
         {23, {"RRUFF"}, nullptr, "LoadRruffFile"},
         {24, {"WLS"}, nullptr, "LoadVwrWlsFile"},
         {25, {"JWS"}, LoadJascoJwsFile, "LoadJascoJwsFile"},
-        {26, {"PROCSPEC"}, nullptr, "LoadOceanOpticsProcSpecFile"},
+        {26, {"PROCSPEC"}, LoadOceanOpticsProcSpecFile, "LoadOceanOpticsProcSpecFile"},
         {27, {"DSP"}, LoadAscanisDspFile, "LoadAscanisDspFile"},
         {28, {"ABS", "TRM", "SSM", "IRR", "LIB"}, nullptr, "LoadCalvoroFile"},
         {29, {"WL"}, LoadColVisTecFile, "LoadColVisTecFile"},

@@ -12,6 +12,7 @@
 #include "core/Options.h"
 
 #include "InstrumentFixtures.h"
+#include "ReferenceTables.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -22,9 +23,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -426,43 +425,6 @@ TEST_F(ColVisTecFiles, DamagedFiles)
 
 // ---- AvaSoft samples against an independent reader -------------------------------------------
 
-// One column of a table printed by the reference reader: x and the value with the number of
-// decimals it was printed with.
-struct ReferenceColumn {
-    std::vector<double> x, y;
-    std::vector<int> decimals;
-};
-
-ReferenceColumn referenceColumn(const std::string& call, const std::string& column)
-{
-    std::ifstream in(test::samplesDir() + "/_reference/lightr__parsers.md");
-    std::string line;
-    while (std::getline(in, line) && line.find(call) == std::string::npos) {
-    }
-    while (std::getline(in, line) && line.find("wl") == std::string::npos) {
-    }
-    std::istringstream header(line);
-    std::vector<std::string> names;
-    for (std::string n; header >> n;)
-        names.push_back(n);
-    const auto at = std::find(names.begin(), names.end(), column) - names.begin();
-    ReferenceColumn ref;
-    while (std::getline(in, line)) {
-        std::istringstream row(line);
-        std::vector<std::string> cells;
-        for (std::string c; row >> c;)
-            cells.push_back(c);
-        if (cells.size() != names.size() + 1)
-            break;
-        const std::string& v = cells[static_cast<std::size_t>(at) + 1];
-        ref.x.push_back(std::stod(cells[1]));
-        ref.y.push_back(std::stod(v));
-        const auto dot = v.find('.');
-        ref.decimals.push_back(dot == std::string::npos ? 0 : static_cast<int>(v.size() - dot - 1));
-    }
-    return ref;
-}
-
 TEST(AvantesSamples, EqualTheIndependentReader)
 {
     const std::string dir = test::samplesDir();
@@ -480,29 +442,19 @@ TEST(AvantesSamples, EqualTheIndependentReader)
         {"J_MUR_MARS_17_0001.ttt", "\"J_MUR_MARS_17_0001.ttt\")", "processed", 1452, 1453},
     };
     for (const auto& c : cases) {
-        const ReferenceColumn ref = referenceColumn(c.call, c.column);
+        const test::ReferenceTable ref = test::lightrColumn(c.call, c.column);
         ASSERT_EQ(ref.x.size(), static_cast<std::size_t>(c.referenceRows)) << c.file;
-        const double step = (ref.x.back() - ref.x.front()) / static_cast<double>(ref.x.size() - 1);
         const SpekList list = LoadSpectrumListFromFile(dir + "/avantes_text/" + c.file);
         ASSERT_EQ(list.size(), 1u) << c.file;
         const Spek_Type& s = *list[0];
         ASSERT_EQ(s.AnzahlWerte, c.points) << c.file;
         EXPECT_NEAR(s.StartX, ref.x.front(), 1e-9) << c.file;
         EXPECT_NEAR(s.xAt(static_cast<std::size_t>(c.points - 1)), ref.x.back(), 1e-9) << c.file;
-        for (std::size_t i = 0; i < s.OrdinatenWerte.size(); ++i) {
-            const double x = s.xAt(i), stored = s.OrdinatenWerte[i];
-            const double y = s.yachse == yunit::TransmittancePercent ? 100 * std::pow(10.0, -stored) : stored;
-            // The reference between its two points around x, each within half its last digit.
-            std::size_t j = 0;
-            while (j + 2 < ref.x.size() && ref.x[j + 1] < x)
-                ++j;
-            if (ref.x[j + 1] - ref.x[j] > 1.5 * step)
-                continue; // a row the reference lacks
-            const double t = std::clamp((x - ref.x[j]) / (ref.x[j + 1] - ref.x[j]), 0.0, 1.0);
-            const double expected = ref.y[j] + t * (ref.y[j + 1] - ref.y[j]);
-            const double tolerance = 0.5 * std::pow(10.0, -std::min(ref.decimals[j], ref.decimals[j + 1])) + 1e-9;
-            ASSERT_NEAR(y, expected, tolerance) << c.file << " at " << x;
-        }
+        std::vector<double> y = s.OrdinatenWerte;
+        if (s.yachse == yunit::TransmittancePercent)
+            for (double& v : y)
+                v = 100 * std::pow(10.0, -v);
+        EXPECT_TRUE(test::matchesReference(s.StartX, s.dX, y, ref, 0)) << c.file;
     }
     // The Avantes export from another program version loads as well.
     const SpekList other = LoadSpectrumListFromFile(dir + "/avantes_text/J_PIR_AVRIL2016_0001.ttt");

@@ -1,0 +1,137 @@
+#include "formats/ProcSpec.h"
+
+#include "formats/ReaderSteps.h"
+
+#include <core/Errors.h>
+#include <core/FileIO.h>
+#include <core/Text.h>
+#include <core/Utils.h>
+#include <platform/Zip.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace ardeno {
+
+namespace {
+
+constexpr double Missing = std::numeric_limits<double>::quiet_NaN();
+
+bool contains(std::string_view s, std::string_view word)
+{
+    return s.find(word) != std::string_view::npos;
+}
+
+// The number of a value line: the text between its first ">" and the next "<"; none when empty.
+double lineValue(std::string_view line)
+{
+    const auto gt = line.find('>');
+    if (gt == std::string_view::npos)
+        return Missing;
+    std::string_view text = line.substr(gt + 1);
+    text = text.substr(0, text.find('<'));
+    return text.empty() ? Missing : readNumber(text);
+}
+
+// The values of the lines after `open` up to the line holding `close` (or the end).
+std::vector<double> listValues(const FileLines& lines, long long open, std::string_view close, long long& end)
+{
+    std::vector<double> v;
+    for (end = open + 1; end < lines.size() && !contains(lines[end], close); ++end)
+        v.push_back(lineValue(lines[end]));
+    return v;
+}
+
+// The stored form of transmittance and reflectance: fractions when no value exceeds 1.2,
+// percent otherwise; other kinds as the readers store them.
+void storeValues(Spek_Type& s)
+{
+    if (s.yachse == yunit::Transmittance || s.yachse == yunit::Reflectance) {
+        const double m = std::max(0.0, *std::max_element(s.OrdinatenWerte.begin(), s.OrdinatenWerte.end()));
+        const double scale = m > 1.2 ? 100.0 : 1.0;
+        for (double& v : s.OrdinatenWerte)
+            v = v <= 1e-10 ? 10.0 : -std::log10(v / scale);
+        return;
+    }
+    if (s.yachse == yunit::CountsPerSecond && s.BelichtungsZeit < 0.000001)
+        s.BelichtungsZeit = 1000;
+    applyStorageConversion(s, true);
+}
+
+} // namespace
+
+void LoadOceanOpticsProcSpecXml(SpekList& list, std::string_view xml, const std::string& fileName)
+{
+    const FileLines lines(xml);
+    const long long wavelengths = lines.find("<channelWavelengths>", 1);
+    if (wavelengths < 0)
+        return;
+    long long end = 0;
+    std::vector<double> x = listValues(lines, wavelengths, "</channelWavelengths>", end);
+
+    long long units = end + 1;
+    while (units < lines.size() && !(contains(lines[units], "<yUnits") && contains(lines[units], "reference")))
+        ++units;
+    if (units >= lines.size())
+        return;
+
+    SpekPtr spek = newReaderRecord(fileName, ProcSpecTyp, ProcSpecTag);
+    Spek_Type& s = *spek;
+    s.Text1 = fileBaseName(fileBaseName(fileName));
+    const std::string_view kind = lines[units];
+    if (contains(kind, "CountsIntensity"))
+        s.yachse = yunit::Intensity;
+    if (contains(kind, "AbsorbanceIntensity"))
+        s.yachse = yunit::Absorbance;
+    if (contains(kind, "TransmissionIntensity"))
+        s.yachse = yunit::Transmittance;
+    if (contains(kind, "ReflectionIntensity"))
+        s.yachse = yunit::Reflectance;
+    applyMethodFromUnits(s, {1, 2, 6}, {5, 9, 11}, {5, 9, 10, 11});
+
+    const bool counts = s.yachse == yunit::Intensity;
+    const long long values = lines.find(counts ? "<pixelValues>" : "<processedPixels>", 2);
+    if (values < 0)
+        return;
+    std::vector<double> y = listValues(lines, values, counts ? "</pixelValues>" : "</processedPixels>", end);
+    if (y.size() > x.size())
+        return; // value lines without a wavelength: not a spectrum this reader knows
+
+    // Points without an x or a y are left out.
+    std::size_t n = 0;
+    for (std::size_t q = 0; q < y.size(); ++q)
+        if (!std::isnan(x[q]) && !std::isnan(y[q])) {
+            x[n] = x[q];
+            y[n] = y[q];
+            ++n;
+        }
+    x.resize(n);
+    y.resize(n);
+    if (!storeResampledPairs(s, x, y))
+        return;
+    storeValues(s);
+    applyAxisOrientation(s);
+    appendIfEnoughValues(list, std::move(spek));
+}
+
+void LoadOceanOpticsProcSpec(SpekList& list, std::span<const std::uint8_t> bytes, const std::string& fileName)
+{
+    const platform::ZipArchive zip(bytes, fileName);
+    std::optional<std::size_t> entry;
+    for (std::size_t i = 0; i < zip.entries().size(); ++i)
+        if (contains(zip.entries()[i].name, "ps_"))
+            entry = i;
+    if (!entry)
+        return;
+    LoadOceanOpticsProcSpecXml(list, zip.extract(*entry, ProcSpecMaxEntrySize), fileName);
+}
+
+void LoadOceanOpticsProcSpecFile(SpekList& list, const std::string& fileName)
+{
+    LoadOceanOpticsProcSpec(list, readWholeFile(fileName), fileName);
+}
+
+} // namespace ardeno

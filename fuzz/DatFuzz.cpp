@@ -1,0 +1,19 @@
+// .dat files of the plain, Zeiss and WinASPECT layouts, read from memory.
+// fuzz-seeds: dat
+
+#include "fuzz/FuzzSupport.h"
+
+#include "formats/DatReader.h"
+
+using namespace ardeno;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::setUp();
+    fuzz::InputPrompts prompts(data, size);
+    fuzz::acceptOnlyOwnErrors([&] {
+        SpekList list;
+        LoadDat(list, std::span<const std::uint8_t>(data, size), "input.dat");
+    });
+    return 0;
+}

@@ -1,0 +1,19 @@
+// JASCO .jws files of both kinds, read from memory.
+// fuzz-seeds: jws
+
+#include "fuzz/FuzzSupport.h"
+
+#include "formats/JascoJws.h"
+
+using namespace ardeno;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::setUp();
+    fuzz::InputPrompts prompts(data, size);
+    fuzz::acceptOnlyOwnErrors([&] {
+        SpekList list;
+        LoadJascoJws(list, std::span<const std::uint8_t>(data, size), "input.jws");
+    });
+    return 0;
+}
