@@ -1,6 +1,7 @@
 #include "formats/ProcSpec.h"
 
 #include "formats/ReaderSteps.h"
+#include "formats/TitleKeywords.h"
 
 #include <core/Errors.h>
 #include <core/FileIO.h>
@@ -18,12 +19,9 @@ namespace ardeno {
 
 namespace {
 
-constexpr double Missing = std::numeric_limits<double>::quiet_NaN();
+using titlekeys::contains;
 
-bool contains(std::string_view s, std::string_view word)
-{
-    return s.find(word) != std::string_view::npos;
-}
+constexpr double Missing = std::numeric_limits<double>::quiet_NaN();
 
 // The number of a value line: the text between its first ">" and the next "<"; none when empty.
 double lineValue(std::string_view line)
@@ -81,15 +79,11 @@ void LoadOceanOpticsProcSpecXml(SpekList& list, std::string_view xml, const std:
     SpekPtr spek = newReaderRecord(fileName, ProcSpecTyp, ProcSpecTag);
     Spek_Type& s = *spek;
     s.Text1 = fileBaseName(fileBaseName(fileName));
-    const std::string_view kind = lines[units];
-    if (contains(kind, "CountsIntensity"))
-        s.yachse = yunit::Intensity;
-    if (contains(kind, "AbsorbanceIntensity"))
-        s.yachse = yunit::Absorbance;
-    if (contains(kind, "TransmissionIntensity"))
-        s.yachse = yunit::Transmittance;
-    if (contains(kind, "ReflectionIntensity"))
-        s.yachse = yunit::Reflectance;
+    applyYKeywords(s, lines[units],
+                   {{"CountsIntensity", yunit::Intensity},
+                    {"AbsorbanceIntensity", yunit::Absorbance},
+                    {"TransmissionIntensity", yunit::Transmittance},
+                    {"ReflectionIntensity", yunit::Reflectance}});
     applyMethodFromUnits(s, {1, 2, 6}, {5, 9, 11}, {5, 9, 10, 11});
 
     const bool counts = s.yachse == yunit::Intensity;
