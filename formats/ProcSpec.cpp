@@ -34,12 +34,18 @@ double lineValue(std::string_view line)
     return text.empty() ? Missing : readNumber(text);
 }
 
-// The values of the lines after `open` up to the line holding `close` (or the end).
-std::vector<double> listValues(const FileLines& lines, long long open, std::string_view close, long long& end)
+// The values of the lines after `open` up to the line holding `close`; none when no line
+// closes the list or the list holds more than `most` lines.
+std::optional<std::vector<double>> listValues(const FileLines& lines, long long open, std::string_view close,
+                                              long long& end, std::size_t most)
 {
+    end = lines.find(close, open + 1);
+    if (end < 0 || static_cast<std::size_t>(end - open - 1) > most)
+        return std::nullopt;
     std::vector<double> v;
-    for (end = open + 1; end < lines.size() && !contains(lines[end], close); ++end)
-        v.push_back(lineValue(lines[end]));
+    v.reserve(static_cast<std::size_t>(end - open - 1));
+    for (long long i = open + 1; i < end; ++i)
+        v.push_back(lineValue(lines[i]));
     return v;
 }
 
@@ -68,7 +74,11 @@ void LoadOceanOpticsProcSpecXml(SpekList& list, std::string_view xml, const std:
     if (wavelengths < 0)
         return;
     long long end = 0;
-    std::vector<double> x = listValues(lines, wavelengths, "</channelWavelengths>", end);
+    std::optional<std::vector<double>> wavelengthList =
+        listValues(lines, wavelengths, "</channelWavelengths>", end, static_cast<std::size_t>(lines.size()));
+    if (!wavelengthList)
+        return;
+    std::vector<double>& x = *wavelengthList;
 
     long long units = end + 1;
     while (units < lines.size() && !(contains(lines[units], "<yUnits") && contains(lines[units], "reference")))
@@ -90,9 +100,12 @@ void LoadOceanOpticsProcSpecXml(SpekList& list, std::string_view xml, const std:
     const long long values = lines.find(counts ? "<pixelValues>" : "<processedPixels>", 2);
     if (values < 0)
         return;
-    std::vector<double> y = listValues(lines, values, counts ? "</pixelValues>" : "</processedPixels>", end);
-    if (y.size() > x.size())
-        return; // value lines without a wavelength: not a spectrum this reader knows
+    // More value lines than wavelengths: not a spectrum this reader knows.
+    std::optional<std::vector<double>> valueList =
+        listValues(lines, values, counts ? "</pixelValues>" : "</processedPixels>", end, x.size());
+    if (!valueList)
+        return;
+    std::vector<double>& y = *valueList;
 
     // Points without an x or a y are left out.
     std::size_t n = 0;

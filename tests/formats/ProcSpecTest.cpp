@@ -189,6 +189,12 @@ const XmlCase xmlCases[] = {
          return x;
      }(),
      0, 0, 0, 0, 0, {}},
+    {"UnclosedWavelengthListNothing", [] {
+         std::string x = procSpecXml(nm4, counts4, {0.5, 1.0, 0, 0.25}, "TransmissionIntensity");
+         x.replace(x.find("</channelWavelengths>"), 21, "<saturated>false</saturated>");
+         return x;
+     }(),
+     0, 0, 0, 0, 0, {}},
     {"WithoutWavelengthsNothing", "<a>\n<pixelValues>\n<double>1</double>\n</pixelValues>\n", 0, 0, 0, 0, 0, {}},
     {"WithoutProcessedValuesNothing", [] {
          std::string x = procSpecXml(nm4, counts4, counts4, "AbsorbanceIntensity");
