@@ -32,7 +32,7 @@ void LoadAscanisDsp(SpekList& list, std::span<const std::uint8_t> bytes, const s
 
     SpekPtr spek = newReaderRecord(fileName, AscanisDspTyp, AscanisDspTag);
     Spek_Type& s = *spek;
-    s.Text1 = fileBaseName(fileBaseName(fileName)); // "run.ref.dsp" is named "run"
+    s.Text1 = fileBaseName(fileName, 2); // "run.ref.dsp" is named "run"
     if (const std::string_view name = lines[3]; !name.empty() && !options().File_FilenameAsLegendtext)
         s.Text1 = name;
     s.Text2 = "method: " + std::string(lines[20]) + "| software: " + std::string(lines[42]);

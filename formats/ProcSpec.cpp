@@ -88,7 +88,7 @@ void LoadOceanOpticsProcSpecXml(SpekList& list, std::string_view xml, const std:
 
     SpekPtr spek = newReaderRecord(fileName, ProcSpecTyp, ProcSpecTag);
     Spek_Type& s = *spek;
-    s.Text1 = fileBaseName(fileBaseName(fileName));
+    s.Text1 = fileBaseName(fileName, 2);
     applyYKeywords(s, lines[units],
                    {{"CountsIntensity", yunit::Intensity},
                     {"AbsorbanceIntensity", yunit::Absorbance},

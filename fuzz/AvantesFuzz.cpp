@@ -11,12 +11,9 @@ using namespace ardeno;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    fuzz::setUp();
-    fuzz::InputPrompts prompts(data, size);
     const fuzz::ExtensionAndContent input = fuzz::splitExtensionLine(data, size);
-    fuzz::acceptOnlyOwnErrors([&] {
-        SpekList list;
-        LoadAvantesText(list, std::span<const std::uint8_t>(input.data, input.size), "input." + input.extension);
+    fuzz::readRecordsFromBytes(input.data, input.size, [&](SpekList& list, std::span<const std::uint8_t> bytes) {
+        LoadAvantesText(list, bytes, "input." + input.extension);
     });
     return 0;
 }

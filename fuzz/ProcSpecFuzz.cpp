@@ -10,11 +10,8 @@ using namespace ardeno;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    fuzz::setUp();
-    fuzz::InputPrompts prompts(data, size);
-    fuzz::acceptOnlyOwnErrors([&] {
-        SpekList list;
-        LoadOceanOpticsProcSpecXml(list, fuzz::asText(data, size), "input.ProcSpec");
+    fuzz::readRecordsFromText(data, size, [](SpekList& list, std::string_view text) {
+        LoadOceanOpticsProcSpecXml(list, text, "input.ProcSpec");
     });
     return 0;
 }
