@@ -161,15 +161,7 @@ TEST_P(JwsFiles, GiveTheirSpectrum)
     const Spek_Type& s = *o.added[0];
     EXPECT_EQ(s.Typ, 41);
     EXPECT_EQ(s.Text4, "jasco_jws");
-    EXPECT_DOUBLE_EQ(s.StartX, c.startX);
-    EXPECT_DOUBLE_EQ(s.dX, c.dX);
-    EXPECT_EQ(s.xachse, c.xachse);
-    EXPECT_EQ(s.yachse, c.yachse);
-    EXPECT_EQ(s.Methode, c.methode);
-    EXPECT_EQ(s.AnzahlWerte, static_cast<int>(c.values.size()));
-    ASSERT_EQ(s.OrdinatenWerte.size(), c.values.size());
-    for (std::size_t i = 0; i < c.values.size(); ++i)
-        EXPECT_NEAR(s.OrdinatenWerte[i], c.values[i], 1e-12) << i;
+    test::expectGrid(s, {c.xachse, c.yachse, c.methode, c.startX, c.dX, c.values});
     EXPECT_TRUE(prompts->shown.empty());
 }
 

@@ -225,14 +225,7 @@ TEST_P(ProcSpecDocuments, GiveTheirSpectrum)
     EXPECT_EQ(s.Typ, 42);
     EXPECT_EQ(s.Text4, "oo_procspec");
     EXPECT_EQ(s.Text1, "run");
-    EXPECT_EQ(s.xachse, c.xachse);
-    EXPECT_EQ(s.yachse, c.yachse);
-    EXPECT_EQ(s.Methode, c.methode);
-    EXPECT_NEAR(s.StartX, c.startX, 1e-12);
-    EXPECT_NEAR(s.dX, c.dX, 1e-12);
-    ASSERT_EQ(s.OrdinatenWerte.size(), c.values.size());
-    for (std::size_t i = 0; i < c.values.size(); ++i)
-        EXPECT_NEAR(s.OrdinatenWerte[i], c.values[i], 1e-12) << i;
+    test::expectGrid(s, {c.xachse, c.yachse, c.methode, c.startX, c.dX, c.values});
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, ProcSpecDocuments, ::testing::ValuesIn(xmlCases),

@@ -172,14 +172,7 @@ TEST_P(AvantesFiles, GiveTheirSpectrum)
     const Spek_Type& s = *o.added[0];
     EXPECT_EQ(s.Typ, 31);
     EXPECT_EQ(s.Text4, "avantes");
-    EXPECT_EQ(s.xachse, 1);
-    EXPECT_EQ(s.yachse, c.yachse);
-    EXPECT_EQ(s.Methode, c.methode);
-    EXPECT_NEAR(s.StartX, c.startX, 1e-12);
-    EXPECT_NEAR(s.dX, c.dX, 1e-12);
-    ASSERT_EQ(s.OrdinatenWerte.size(), c.values.size());
-    for (std::size_t i = 0; i < c.values.size(); ++i)
-        EXPECT_NEAR(s.OrdinatenWerte[i], c.values[i], 1e-12) << i;
+    test::expectGrid(s, {1, c.yachse, c.methode, c.startX, c.dX, c.values});
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, AvantesFiles, ::testing::ValuesIn(avantesCases),
