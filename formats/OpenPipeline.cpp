@@ -1,14 +1,21 @@
 #include "formats/OpenPipeline.h"
 
+#include "formats/AscanisDsp.h"
 #include "formats/AsciiTextReader.h"
+#include "formats/AvantesText.h"
+#include "formats/BeckmanScn.h"
 #include "formats/BrukerDptOlisReaders.h"
+#include "formats/ColVisTec.h"
 #include "formats/CsvReader.h"
+#include "formats/DatReader.h"
 #include "formats/FieldInstrumentReaders.h"
 #include "formats/GramsSpectacleAnalectReaders.h"
+#include "formats/JascoJws.h"
 #include "formats/LabSpecWireReaders.h"
 #include "formats/OmnicReaders.h"
 #include "formats/OpusReader.h"
 #include "formats/PerkinElmerSp.h"
+#include "formats/ProcSpec.h"
 #include "formats/RruffGggReaders.h"
 #include "formats/TqdFile.h"
 #include "formats/XrfTextReaders.h"
@@ -56,18 +63,18 @@ const std::vector<SpectrumFileType>& table()
         {15, {"CSV"}, readCsvFile, "LoadCsvFile"},
         {16, {"GGG"}, LoadGggFile, "LoadGggFile"},
         {17, {}, nullptr, ""},
-        {18, {"DAT"}, nullptr, "LoadDatFile"},
+        {18, {"DAT"}, LoadDatFile, "LoadDatFile"},
         {19, {"SPC"}, nullptr, "LoadSpcFile"},
-        {20, {"TRT", "TAT", "TTT", "TIT"}, nullptr, "LoadAvantesTextFile"},
+        {20, {"TRT", "TAT", "TTT", "TIT"}, LoadAvantesTextFile, "LoadAvantesTextFile"},
         {21, {"SPE"}, nullptr, "LoadWinSpecSpeFile"},
-        {22, {"SCN"}, nullptr, "LoadBeckmanScnFile"},
+        {22, {"SCN"}, LoadBeckmanScnFile, "LoadBeckmanScnFile"},
         {23, {"RRUFF"}, LoadRruffFile, "LoadRruffFile"},
         {24, {"WLS"}, nullptr, "LoadVwrWlsFile"},
-        {25, {"JWS"}, nullptr, "LoadJascoJwsFile"},
-        {26, {"PROCSPEC"}, nullptr, "LoadOceanOpticsProcSpecFile"},
-        {27, {"DSP"}, nullptr, "LoadAscanisDspFile"},
+        {25, {"JWS"}, LoadJascoJwsFile, "LoadJascoJwsFile"},
+        {26, {"PROCSPEC"}, LoadOceanOpticsProcSpecFile, "LoadOceanOpticsProcSpecFile"},
+        {27, {"DSP"}, LoadAscanisDspFile, "LoadAscanisDspFile"},
         {28, {"ABS", "TRM", "SSM", "IRR", "LIB"}, nullptr, "LoadCalvoroFile"},
-        {29, {"WL"}, nullptr, "LoadColVisTecFile"},
+        {29, {"WL"}, LoadColVisTecFile, "LoadColVisTecFile"},
         {30, {"SPA", "SPG"}, LoadOmnicSpaFile, "LoadOmnicSpaFile"},
         {31, {"DPT"}, LoadBrukerDptFile, "LoadBrukerDptFile"},
         {32, {"NUM"}, LoadBrukerOpusFile, "LoadBrukerOpusFile"},

@@ -1,5 +1,7 @@
 #include "formats/ReaderSteps.h"
 
+#include "formats/TitleKeywords.h"
+
 #include <core/Errors.h>
 #include <core/FileIO.h>
 #include <core/Prompts.h>
@@ -474,15 +476,20 @@ void applyYUnitLabel(Spek_Type& spek, std::string_view upper)
 {
     if (upper.find("INT") != std::string_view::npos || upper.find("EGY") != std::string_view::npos)
         spek.yachse = yunit::Intensity;
-    const auto within = [&](std::string_view keyword) {
-        return !upper.empty() && keyword.find(upper) != std::string_view::npos;
-    };
+    const auto within = [&](std::string_view keyword) { return titlekeys::titleWithin(upper, keyword); };
     if (within(" A "))
         spek.yachse = yunit::Absorbance;
     if (within(" %T "))
         spek.yachse = yunit::TransmittancePercent;
     if (within(" %R ") || within(" %RC "))
         spek.yachse = yunit::ReflectancePercent;
+}
+
+void applyYKeywords(Spek_Type& spek, std::string_view text, std::initializer_list<YKeyword> rows)
+{
+    for (const YKeyword& row : rows)
+        if (text.find(row.word) != std::string_view::npos)
+            spek.yachse = row.yachse;
 }
 
 void applyMethodFromUnits(Spek_Type& spek, std::initializer_list<int> uvVis, std::initializer_list<int> fluorescence,

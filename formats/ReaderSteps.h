@@ -212,6 +212,14 @@ void applyStorageConversion(Spek_Type& spek, bool countsPerSecond = false);
 void applyXUnitLabel(Spek_Type& spek, std::string_view upperLabel, bool withTeraHertz);
 void applyYUnitLabel(Spek_Type& spek, std::string_view upperLabel);
 
+// A row of a keyword table: a text contains word, so yachse becomes code.
+struct YKeyword {
+    std::string_view word;
+    int yachse;
+};
+// Tests the rows in order; the last one whose word the text contains sets yachse.
+void applyYKeywords(Spek_Type& spek, std::string_view text, std::initializer_list<YKeyword> rows);
+
 // The method the units imply, in this order: terahertz; nanometres with a uvVis y code:
 // UV-VIS; nanometres with a fluorescence y code: fluorescence; wavenumbers with a raman y
 // code: Raman; wavenumbers otherwise, unless the method is Raman already: FTIR.

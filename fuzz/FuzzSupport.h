@@ -229,7 +229,7 @@ inline std::string_view asText(const std::uint8_t* data, std::size_t size)
 // answered from the input. The program's own errors end quietly; every record appended must
 // hold as many values as it says.
 template <class Read>
-void readRecords(const std::uint8_t* data, std::size_t size, Read&& read)
+void readRecordsFromBytes(const std::uint8_t* data, std::size_t size, Read&& read)
 {
     setUp();
     InputPrompts prompts(data, size);
@@ -244,7 +244,7 @@ void readRecords(const std::uint8_t* data, std::size_t size, Read&& read)
 template <class Read>
 void readRecordsFromText(const std::uint8_t* data, std::size_t size, Read&& read)
 {
-    readRecords(data, size, [&](SpekList& list, std::span<const std::uint8_t> bytes) {
+    readRecordsFromBytes(data, size, [&](SpekList& list, std::span<const std::uint8_t> bytes) {
         read(list, asText(bytes.data(), bytes.size()));
     });
 }

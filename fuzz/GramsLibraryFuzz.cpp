@@ -9,7 +9,7 @@ using namespace ardeno;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    fuzz::readRecords(data, size, [](SpekList& list, std::span<const std::uint8_t> bytes) {
+    fuzz::readRecordsFromBytes(data, size, [](SpekList& list, std::span<const std::uint8_t> bytes) {
         const auto parts = fuzz::splitCompanions(bytes.data(), bytes.size(), 3);
         const auto part = [&](std::size_t i) { return i < parts.size() ? std::optional(parts[i]) : std::nullopt; };
         decodeGramsLibraryFile(list, parts[0], part(1), part(2), "input.idx");

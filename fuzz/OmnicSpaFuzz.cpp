@@ -8,7 +8,7 @@ using namespace ardeno;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    fuzz::readRecords(data, size, [](SpekList& list, std::span<const std::uint8_t> bytes) {
+    fuzz::readRecordsFromBytes(data, size, [](SpekList& list, std::span<const std::uint8_t> bytes) {
         decodeOmnicSpaFile(list, bytes, "input.spa");
     });
     return 0;

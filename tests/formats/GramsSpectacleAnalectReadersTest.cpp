@@ -6,6 +6,7 @@
 #include "core/Errors.h"
 #include "core/FileIO.h"
 
+#include "InstrumentFixtures.h"
 #include "support/BinaryImage.h"
 #include "support/DamagedInput.h"
 #include "support/TestEnvironment.h"
@@ -175,44 +176,37 @@ TEST(SpectacleReader, ReadsScaledValuesWithTheIdentifiersUnits)
     struct Case {
         const char* name;
         BinaryImage file;
-        int typ, methode, xachse, yachse;
+        int typ;
         const char* tag;
-        double startX, dX;
-        std::vector<double> stored;
+        test::Grid grid; // axes, method, start, step and stored values
     };
     const Case cases[] = {
-        {"ultraviolet", spectacleFile("WU", 200, 10, {One, 2 * One, One / 2, 0}), 86, 0, 1, 2, "spectacle_uv", 200, 10,
-         {1, 2, 0.5, 0}},
+        {"ultraviolet", spectacleFile("WU", 200, 10, {One, 2 * One, One / 2, 0}), 86, "spectacle_uv",
+         {1, 2, 0, 200, 10, {1, 2, 0.5, 0}}},
         // Transmittance % stored converted; a wavenumber run upward is turned round.
-        {"infrared", spectacleFile("wi", 400, 100, {100 * One, 10 * One, One, 0}), 87, 2, 2, 12, "spectacle_ir", 700,
-         -100, {10.0, 2, 1, 0}},
-        {"micrometres and absorbance", spectacleFile("WI", 2, 0.5, {One, One, One, One}, "um", "ABS"), 87, 2, 4, 2,
-         "spectacle_ir", 2, 0.5, {1, 1, 1, 1}},
-        {"1/cm is not read", spectacleFile("WU", 200, 10, {One, One, One, One}, "1/cm", "AU"), 86, 0, 1, 11,
-         "spectacle_uv", 200, 10, {1, 1, 1, 1}},
+        {"infrared", spectacleFile("wi", 400, 100, {100 * One, 10 * One, One, 0}), 87, "spectacle_ir",
+         {2, 12, 2, 700, -100, {10.0, 2, 1, 0}}},
+        {"micrometres and absorbance", spectacleFile("WI", 2, 0.5, {One, One, One, One}, "um", "ABS"), 87,
+         "spectacle_ir", {4, 2, 2, 2, 0.5, {1, 1, 1, 1}}},
+        {"1/cm is not read", spectacleFile("WU", 200, 10, {One, One, One, One}, "1/cm", "AU"), 86, "spectacle_uv",
+         {1, 11, 0, 200, 10, {1, 1, 1, 1}}},
         // Without a step the values run from the start to 0.
-        {"no step", spectacleFile("WU", 300, 0, {0, One, 2 * One, 3 * One}), 86, 0, 1, 2, "spectacle_uv", 0, 100,
-         {3, 2, 1, 0}},
-        {"other identifier", spectacleFile("XX", 200, 10, {One, One, One, One}), -1, -1, 1, 2, "unknown", 200, 10,
-         {1, 1, 1, 1}},
+        {"no step", spectacleFile("WU", 300, 0, {0, One, 2 * One, 3 * One}), 86, "spectacle_uv",
+         {1, 2, 0, 0, 100, {3, 2, 1, 0}}},
+        {"other identifier", spectacleFile("XX", 200, 10, {One, One, One, One}), -1, "unknown",
+         {1, 2, -1, 200, 10, {1, 1, 1, 1}}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         SpekList list;
         decodeSpectacleUvdIrsFile(list, c.file, "/data/holmium.uvd");
-        ASSERT_EQ(list.size(), 1u) << c.name;
+        ASSERT_EQ(list.size(), 1u);
         const Spek_Type& s = *list[0];
-        EXPECT_EQ(s.Typ, c.typ) << c.name;
-        EXPECT_EQ(s.Text4, c.tag) << c.name;
-        EXPECT_EQ(s.Methode, c.methode) << c.name;
-        EXPECT_EQ(s.xachse, c.xachse) << c.name;
-        EXPECT_EQ(s.yachse, c.yachse) << c.name;
+        EXPECT_EQ(s.Typ, c.typ);
+        EXPECT_EQ(s.Text4, c.tag);
         EXPECT_EQ(s.Text1, "Holmium");
         EXPECT_EQ(s.Datum, "12.03.2019 10:11");
-        EXPECT_DOUBLE_EQ(s.StartX, c.startX) << c.name;
-        EXPECT_DOUBLE_EQ(s.dX, c.dX) << c.name;
-        ASSERT_EQ(s.OrdinatenWerte.size(), c.stored.size()) << c.name;
-        for (std::size_t i = 0; i < c.stored.size(); ++i)
-            EXPECT_NEAR(s.OrdinatenWerte[i], c.stored[i], 1e-15) << c.name << " " << i;
+        test::expectGrid(s, c.grid);
     }
 }
 
@@ -259,22 +253,16 @@ TEST(AnalectReader, ValuesRunFromTheStartAgainstTheirStoredOrder)
         {"past the end", pastEnd, 2, {5, 4, 3, 2, 1}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         SpekList list;
         decodeAnalectAsfFile(list, c.file, "/data/wheat.asf");
-        ASSERT_EQ(list.size(), 1u) << c.name;
+        ASSERT_EQ(list.size(), 1u);
         const Spek_Type& s = *list[0];
         EXPECT_EQ(s.Typ, 71);
         EXPECT_EQ(s.Text4, "AIT Analect");
         EXPECT_EQ(s.Text1, "wheat");
         EXPECT_EQ(s.Text2, "spectrometer type: Analect FTIR-NIR 3000");
-        EXPECT_EQ(s.Methode, 1);
-        EXPECT_EQ(s.xachse, 2);
-        EXPECT_EQ(s.yachse, c.yachse) << c.name;
-        EXPECT_DOUBLE_EQ(s.StartX, 10000);
-        EXPECT_DOUBLE_EQ(s.dX, -1500);
-        ASSERT_EQ(s.OrdinatenWerte.size(), c.stored.size()) << c.name;
-        for (std::size_t i = 0; i < c.stored.size(); ++i)
-            EXPECT_NEAR(s.OrdinatenWerte[i], c.stored[i], 1e-12) << c.name << " " << i;
+        test::expectGrid(s, {2, c.yachse, 1, 10000, -1500, c.stored});
     }
 }
 

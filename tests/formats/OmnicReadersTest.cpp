@@ -7,6 +7,7 @@
 #include "core/FileIO.h"
 #include "core/Options.h"
 
+#include "InstrumentFixtures.h"
 #include "support/BinaryImage.h"
 #include "support/DamagedInput.h"
 #include "support/TestEnvironment.h"
@@ -382,21 +383,15 @@ TEST(NicoletDr, ValuesAreScaledAndRunDownwardFromTheLastStep)
         {"Raman shift", 1, 32, 31, 5, 10, 3, {100 / 65536.0, 0.5, 1.5, 2, 1}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         SpekList list;
         decodeNicoletDrFile(list, drFile(raw, c.scale, c.xCode, c.yCode, "Polystyrene"), "/data/film.dr4");
-        ASSERT_EQ(list.size(), 1u) << c.name;
+        ASSERT_EQ(list.size(), 1u);
         const Spek_Type& s = *list[0];
         EXPECT_EQ(s.Typ, 82);
         EXPECT_EQ(s.Text4, "nicolet_dr");
         EXPECT_EQ(s.Text1, "Polystyrene");
-        EXPECT_EQ(s.xachse, c.xachse) << c.name;
-        EXPECT_EQ(s.yachse, c.yachse) << c.name;
-        EXPECT_EQ(s.Methode, c.methode) << c.name;
-        EXPECT_DOUBLE_EQ(s.StartX, 4 * 1.875);
-        EXPECT_DOUBLE_EQ(s.dX, -1.875);
-        ASSERT_EQ(s.OrdinatenWerte.size(), 5u);
-        for (std::size_t i = 0; i < 5; ++i)
-            EXPECT_DOUBLE_EQ(s.OrdinatenWerte[i], c.stored[i]) << c.name << " " << i;
+        test::expectGrid(s, {c.xachse, c.yachse, c.methode, 4 * 1.875, -1.875, c.stored});
     }
 }
 
