@@ -4,9 +4,7 @@
 #include "core/Utils.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
-#include <cstdint>
 
 namespace ardeno {
 
@@ -44,7 +42,7 @@ std::size_t walkBracket(std::span<const double> x, std::size_t j, double xk)
     return std::min(j, last - 1);
 }
 
-// LinearInterpolate, inlined for the grid's inner loop (the same operations, the same results).
+// LinearInterpolate inlined for the grids' inner loops: the same operations, the same results.
 inline double interpolate(double x1, double y1, double x2, double y2, double x)
 {
     if (x1 == x2)
@@ -59,57 +57,26 @@ double atBracket(std::span<const double> x, std::span<const double> y, std::size
     return LinearInterpolate(x[j], y[j], x[j + 1], y[j + 1], xk);
 }
 
-} // namespace
-
-double interpolateFrom(std::span<const double> x, std::span<const double> y, std::size_t start, double xk)
+// The grid of an ascending table x (n >= 2, first and last x apart) and the source of each grid
+// point: found(k, xk, j, onPoint) with the table point j whose value point k takes (onPoint) or
+// the lower point j of its bracket. For x that never falls, the walk from point k ends at the
+// whole table's lower bound (searching forward) or upper bound (backward), and both move only
+// forward as the grid rises: two cursors find every bracket in linear time. Other tables walk.
+template <class Found>
+void forEachGridPoint(std::span<const double> xs, double first, double step, Found&& found)
 {
-    if (onPoint(xk, x[start]))
-        return y[start];
-    return atBracket(x, y, walkBracket(x, start, xk), xk);
-}
-
-bool ResampleGrid::plan(std::vector<double> x)
-{
-    const std::size_t n = x.size();
-    x_.clear();
-    if (n < 2 || n > UINT32_MAX)
-        return false;
-    reversed_ = x.front() > x.back();
-    if (reversed_)
-        std::reverse(x.begin(), x.end());
-    const double first = x.front(), lastX = x.back();
-    const double step = (lastX - first) / static_cast<double>(n - 1);
-    if (!(step != 0))
-        return false;
-    startX_ = first;
-    dX_ = step;
-    x_ = std::move(x);
-    const std::span<const double> xs(x_);
-
-    // A table already on its grid (within the tolerance at every point) gives its own values.
-    onGrid_ = true;
-    for (std::size_t k = 0; k < n && onGrid_; ++k)
-        onGrid_ = onPoint(first + static_cast<double>(k) * step, xs[k]);
-    from_.clear();
-    own_.clear();
-    if (onGrid_)
-        return true;
-
-    // For x that never falls, the walk from point k ends at the whole table's lower bound
-    // (searching forward) or upper bound (backward), and both move only forward as the grid
-    // rises: two cursors find every bracket in linear time. Other tables walk.
+    const std::size_t n = xs.size();
     const bool ascending = std::is_sorted(xs.begin(), xs.end());
     const std::size_t last = n - 1;
     std::size_t lower = 0, upper = 0; // first x >= xk; first x > xk
-    from_.resize(n);
-    own_.resize(n);
     for (std::size_t k = 0; k < n; ++k) {
         const double xk = first + static_cast<double>(k) * step;
-        std::size_t j;
         if (onPoint(xk, xs[k])) {
-            own_[k] = 1;
-            j = k;
-        } else if (!ascending) {
+            found(k, xk, k, true);
+            continue;
+        }
+        std::size_t j;
+        if (!ascending) {
             j = walkBracket(xs, k, xk);
         } else {
             while (lower < n && xs[lower] < xk)
@@ -122,53 +89,118 @@ bool ResampleGrid::plan(std::vector<double> x)
                 j = upper == 0 ? 0 : upper - 1;
             j = std::min(j, last - 1);
         }
-        from_[k] = static_cast<std::uint32_t>(j);
+        found(k, xk, j, false);
     }
+}
+
+// The step of the grid over an ascending table, or nothing when it has none.
+bool gridStep(std::span<const double> xs, double& step)
+{
+    if (xs.size() < 2)
+        return false;
+    step = (xs.back() - xs.front()) / static_cast<double>(xs.size() - 1);
+    return step != 0;
+}
+
+// Whether every grid point lies on its table point (within the tolerance).
+bool tableOnGrid(std::span<const double> xs, double step)
+{
+    for (std::size_t k = 0; k < xs.size(); ++k)
+        if (!onPoint(xs.front() + static_cast<double>(k) * step, xs[k]))
+            return false;
     return true;
 }
 
-void ResampleGrid::values(std::vector<double>& y, EquidistantValues& out) const
+} // namespace
+
+double interpolateFrom(std::span<const double> x, std::span<const double> y, std::size_t start, double xk)
+{
+    if (onPoint(xk, x[start]))
+        return y[start];
+    return atBracket(x, y, walkBracket(x, start, xk), xk);
+}
+
+bool PairGrid::build(std::span<const double> x)
+{
+    reversed_ = !x.empty() && x.front() > x.back();
+    x_.assign(x.begin(), x.end());
+    if (reversed_)
+        std::reverse(x_.begin(), x_.end());
+    source_.clear();
+    onPoint_.clear();
+    if (!gridStep(x_, dX_))
+        return false;
+    startX_ = x_.front();
+    onGrid_ = tableOnGrid(x_, dX_);
+    if (onGrid_)
+        return true;
+    source_.resize(x_.size());
+    onPoint_.resize(x_.size());
+    forEachGridPoint(x_, startX_, dX_, [&](std::size_t k, double, std::size_t j, bool on) {
+        source_[k] = static_cast<std::uint32_t>(j);
+        onPoint_[k] = on;
+    });
+    return true;
+}
+
+double PairGrid::apply(std::span<const double> y, std::vector<double>& out) const
 {
     const std::size_t n = x_.size();
-    out.StartX = startX_;
-    out.dX = dX_;
-    if (reversed_)
-        std::reverse(y.begin(), y.end());
-    if (onGrid_) {
-        out.values = std::move(y);
-        y.clear();
-        out.maxValue = maxAtLeastZero(out.values);
-        return;
-    }
-    out.values.resize(n);
-    const double* xs = x_.data();
+    out.resize(n);
     const double* ys = y.data();
-    const std::uint32_t* from = from_.data();
-    const std::uint8_t* own = own_.data();
-    const double start = startX_, step = dX_;
-    double* v = out.values.data();
-    double m = 0; // the largest value, but at least 0
-    for (std::size_t k = 0; k < n; ++k) {
-        const std::size_t j = from[k];
-        v[k] = own[k] ? ys[k] : interpolate(xs[j], ys[j], xs[j + 1], ys[j + 1], start + static_cast<double>(k) * step);
-        if (v[k] > m)
-            m = v[k];
+    const bool reversed = reversed_;
+    // The table's point i in ascending order.
+    const auto at = [&](std::size_t i) { return ys[reversed ? n - 1 - i : i]; };
+    double* o = out.data();
+    double m = 0;
+    if (onGrid_) {
+        for (std::size_t k = 0; k < n; ++k) {
+            o[k] = at(k);
+            if (o[k] > m)
+                m = o[k];
+        }
+        return m;
     }
-    out.maxValue = m;
+    const double* xs = x_.data();
+    const std::uint32_t* source = source_.data();
+    const std::uint8_t* onPoint = onPoint_.data();
+    const double start = startX_, step = dX_;
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t j = source[k];
+        o[k] = onPoint[k] ? at(k) : interpolate(xs[j], at(j), xs[j + 1], at(j + 1), start + static_cast<double>(k) * step);
+        if (o[k] > m)
+            m = o[k];
+    }
+    return m;
 }
 
 bool resamplePairs(std::vector<double>& x, std::vector<double>& y, EquidistantValues& out)
 {
-    if (x.size() < 2 || y.size() != x.size())
+    const std::size_t n = x.size();
+    if (n < 2 || y.size() != n)
         return false;
     if (x.front() > x.back()) {
         std::reverse(x.begin(), x.end());
         std::reverse(y.begin(), y.end());
     }
-    ResampleGrid grid;
-    if (!grid.plan(x))
+    double step;
+    if (!gridStep(x, step))
         return false;
-    grid.values(y, out);
+    out.StartX = x.front();
+    out.dX = step;
+    if (tableOnGrid(x, step)) {
+        // The values are taken over as they are.
+        out.values = std::move(y);
+        y.clear();
+        out.maxValue = maxAtLeastZero(out.values);
+        return true;
+    }
+    const std::span<const double> xs(x), ys(y);
+    out.values.resize(n);
+    forEachGridPoint(xs, out.StartX, step, [&](std::size_t k, double xk, std::size_t j, bool on) {
+        out.values[k] = on ? ys[k] : atBracket(xs, ys, j, xk);
+    });
+    out.maxValue = maxAtLeastZero(out.values);
     return true;
 }
 
@@ -183,17 +215,6 @@ bool storeResampledPairs(Spek_Type& spek, std::vector<double>& x, std::vector<do
     spek.OrdinatenWerte = std::move(grid.values);
     spek.cd = SafeDiv(std::log10(20.0), grid.maxValue);
     return true;
-}
-
-void storeResampledPairs(Spek_Type& spek, const ResampleGrid& grid, std::vector<double>& y)
-{
-    EquidistantValues values;
-    grid.values(y, values);
-    spek.StartX = values.StartX;
-    spek.dX = values.dX;
-    spek.AnzahlWerte = static_cast<std::int32_t>(values.values.size());
-    spek.OrdinatenWerte = std::move(values.values);
-    spek.cd = SafeDiv(std::log10(20.0), values.maxValue);
 }
 
 void applyAxisOrientation(Spek_Type& spek, bool pixelUpward, bool electronVoltUpward)

@@ -26,6 +26,30 @@ struct EquidistantValues {
 // size, at least 2; start < size.
 double interpolateFrom(std::span<const double> x, std::span<const double> y, std::size_t start, double xk);
 
+// The equidistant grid of one x list and, for each grid point, the table point or bracket its
+// value comes from: found once for any number of y lists over the same x (the spectra of a map
+// share one x list). Values come out exactly as resamplePairs gives them.
+class PairGrid {
+public:
+    // The grid from the first to the last x with as many points as x has, x taken in either
+    // direction. False when x has no grid (fewer than 2 points, or first and last x equal).
+    bool build(std::span<const double> x);
+    double startX() const { return startX_; }
+    double dX() const { return dX_; }
+    std::size_t size() const { return x_.size(); }
+    // The values of y (in the order of the x list given to build) on the grid into out;
+    // returns the largest of them, but at least 0.
+    double apply(std::span<const double> y, std::vector<double>& out) const;
+
+private:
+    std::vector<double> x_;              // ascending
+    std::vector<std::uint32_t> source_;  // per grid point: its table point, or its bracket's lower point
+    std::vector<std::uint8_t> onPoint_;  // per grid point: whether it takes its table point's value
+    double startX_ = 0, dX_ = 0;
+    bool reversed_ = false;              // x was given running downward
+    bool onGrid_ = false;                // every grid point lies on its table point
+};
+
 // Puts the pairs in ascending order by reversing both lists when the first x exceeds the
 // last, then takes the values at n equidistant x from the first to the last x (the table's
 // own end points and number of points). Returns false, leaving out untouched, when there are
@@ -33,35 +57,11 @@ double interpolateFrom(std::span<const double> x, std::span<const double> y, std
 // x already lie on the grid hands its y list over to out.values, leaving y empty.
 bool resamplePairs(std::vector<double>& x, std::vector<double>& y, EquidistantValues& out);
 
-// The equidistant grid of a table's x and, for each grid point, where its value comes from:
-// worked out once for tables that share their x (the frames of a camera file) and applied to
-// each table's y with the same results as resamplePairs.
-class ResampleGrid {
-public:
-    // False when x has no grid (fewer than 2 points, or first and last x equal).
-    bool plan(std::vector<double> x);
-    double StartX() const { return startX_; }
-    double dX() const { return dX_; }
-    std::size_t size() const { return x_.size(); }
-    // The values of y (in the order of the x planned, of the same size) on the grid. y is
-    // left unspecified: a table already on its grid hands its list over.
-    void values(std::vector<double>& y, EquidistantValues& out) const;
-
-private:
-    std::vector<double> x_;            // ascending
-    std::vector<std::uint32_t> from_;  // grid point k: its own point, or the lower point of its bracket
-    std::vector<std::uint8_t> own_;    // 1 where grid point k takes the y of point k
-    bool reversed_ = false, onGrid_ = false;
-    double startX_ = 0, dX_ = 0;
-};
-
 // Puts the (x, y) table on its equidistant grid (see resamplePairs) into StartX, dX,
 // AnzahlWerte and OrdinatenWerte, and sets the default cd = log10(20) / (largest y, at
 // least 0), 0 when that is 0. Returns false when the table has no grid (fewer than 2 points,
 // or first and last x equal); the record is then to be dropped.
 bool storeResampledPairs(Spek_Type& spek, std::vector<double>& x, std::vector<double>& y);
-// The same for a table whose x were planned before (y in the order of the planned x).
-void storeResampledPairs(Spek_Type& spek, const ResampleGrid& grid, std::vector<double>& y);
 
 // Turns the axis round where its unit runs the other way: wavelength, micrometre and
 // terahertz axes (and pixel axes, with pixelUpward; eV and keV axes, with electronVoltUpward)

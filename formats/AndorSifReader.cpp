@@ -182,8 +182,8 @@ void LoadAndorSifFile(SpekList& list, const std::string& fileName)
             throw ReadError("The SIF library gives no calibration for pixel " + std::to_string(p));
 
     // A frame of one point, or frames whose end points coincide, have no axis: they are left out.
-    ResampleGrid grid;
-    if (!grid.plan(pixelX))
+    PairGrid grid;
+    if (!grid.build(pixelX))
         return;
     std::vector<float> values(frameSize);
     std::vector<double> y;
@@ -198,7 +198,7 @@ void LoadAndorSifFile(SpekList& list, const std::string& fileName)
         if (lib.GetFrame(SignalSource, r, values.data(), frameSize) != SifSuccess)
             throw ReadError("The SIF library cannot read frame " + std::to_string(r + 1));
         y.assign(values.begin(), values.end());
-        storeResampledPairs(*spek, grid, y);
+        storeGridValues(*spek, grid, y);
         applyStorageConversion(*spek);
         applyAxisOrientation(*spek);
         spek->LinienArt = static_cast<std::uint8_t>(PenStyle::Solid);

@@ -172,11 +172,10 @@ void LoadHdf5File(SpekList& list, const std::string& fileName)
         log.push_back("acquisition set to free-run in the expert mode");
 
     // A row of one point, or rows whose end wavelengths coincide, have no axis: nothing is read.
-    ResampleGrid grid;
-    if (!grid.plan(std::vector<double>(wavelength.begin(), wavelength.end())))
+    PairGrid grid;
+    if (!grid.build(std::vector<double>(wavelength.begin(), wavelength.end())))
         return;
     const std::string datum = fileDateText(fileName);
-    std::vector<double> y;
     for (hsize_t i = 0; i < rows; ++i) {
         SpekPtr spek = newReaderRecord(fileName, 89, IrisTag);
         spek->Datum = datum;
@@ -188,9 +187,7 @@ void LoadHdf5File(SpekList& list, const std::string& fileName)
         spek->LogText = log;
         if (exposureTime != -999)
             spek->BelichtungsZeit = exposureTime / 1000.0;
-        y.assign(values.begin() + static_cast<std::ptrdiff_t>(i * cols),
-                 values.begin() + static_cast<std::ptrdiff_t>((i + 1) * cols));
-        storeResampledPairs(*spek, grid, y);
+        storeGridValues(*spek, grid, std::span<const double>(values).subspan(i * cols, cols));
         applyAxisOrientation(*spek);
         spek->LinienArt = static_cast<std::uint8_t>(PenStyle::Solid);
         list.push_back(std::move(spek));

@@ -1,7 +1,10 @@
 #include "formats/ReaderSteps.h"
 
+#include "formats/TitleKeywords.h"
+
 #include <core/Errors.h>
 #include <core/FileIO.h>
+#include <core/Prompts.h>
 #include <core/Numbers.h>
 #include <core/Resample.h>
 #include <core/Text.h>
@@ -51,6 +54,41 @@ SpekPtr newReaderRecord(const std::string& path, int typ, std::string_view tag)
     spek->Typ = typ;
     spek->Datum = fileDateText(path);
     return spek;
+}
+
+std::uint64_t fileOffset(std::int64_t value)
+{
+    enforce(value >= 0);
+    return static_cast<std::uint64_t>(value);
+}
+
+void showUnrecognizedFile(const std::string& path, std::string_view text)
+{
+    prompts().showError(path + "\n\n" + std::string(text));
+}
+
+std::string companionFile(const std::string& path, std::string_view extension)
+{
+    const auto slash = path.rfind('/');
+    const auto dot = path.rfind('.');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const std::string stem = hasExtension ? path.substr(0, dot + 1) : path + ".";
+    const std::string_view own = hasExtension ? std::string_view(path).substr(dot + 1) : std::string_view();
+    // Letter by letter in the case of the own extension's letter at that place (its last
+    // letter's case past its end).
+    std::string sameCase(extension);
+    for (std::size_t i = 0; i < sameCase.size() && !own.empty(); ++i) {
+        const char model = own[std::min(i, own.size() - 1)];
+        const char c = sameCase[i];
+        if (model >= 'A' && model <= 'Z' && c >= 'a' && c <= 'z')
+            sameCase[i] = static_cast<char>(c - 'a' + 'A');
+        else if (model >= 'a' && model <= 'z' && c >= 'A' && c <= 'Z')
+            sameCase[i] = static_cast<char>(c - 'A' + 'a');
+    }
+    for (const std::string& ext : {sameCase, asciiLower(extension), asciiUpper(extension)})
+        if (fileExists(stem + ext))
+            return stem + ext;
+    return {};
 }
 
 bool TextLineCutter::next(std::string_view& line)
@@ -438,15 +476,20 @@ void applyYUnitLabel(Spek_Type& spek, std::string_view upper)
 {
     if (upper.find("INT") != std::string_view::npos || upper.find("EGY") != std::string_view::npos)
         spek.yachse = yunit::Intensity;
-    const auto within = [&](std::string_view keyword) {
-        return !upper.empty() && keyword.find(upper) != std::string_view::npos;
-    };
+    const auto within = [&](std::string_view keyword) { return titlekeys::titleWithin(upper, keyword); };
     if (within(" A "))
         spek.yachse = yunit::Absorbance;
     if (within(" %T "))
         spek.yachse = yunit::TransmittancePercent;
     if (within(" %R ") || within(" %RC "))
         spek.yachse = yunit::ReflectancePercent;
+}
+
+void applyYKeywords(Spek_Type& spek, std::string_view text, std::initializer_list<YKeyword> rows)
+{
+    for (const YKeyword& row : rows)
+        if (text.find(row.word) != std::string_view::npos)
+            spek.yachse = row.yachse;
 }
 
 void applyMethodFromUnits(Spek_Type& spek, std::initializer_list<int> uvVis, std::initializer_list<int> fluorescence,
@@ -483,6 +526,14 @@ bool appendIfEnoughValues(SpekList& list, SpekPtr spek)
         return false;
     list.push_back(std::move(spek));
     return true;
+}
+
+void storeGridValues(Spek_Type& spek, const PairGrid& grid, std::span<const double> y)
+{
+    spek.cd = SafeDiv(std::log10(20.0), grid.apply(y, spek.OrdinatenWerte));
+    spek.StartX = grid.startX();
+    spek.dX = grid.dX();
+    spek.AnzahlWerte = static_cast<std::int32_t>(spek.OrdinatenWerte.size());
 }
 
 bool appendTableRecord(SpekList& list, SpekPtr spek, std::vector<double>& x, std::vector<double>& y,

@@ -29,6 +29,18 @@ std::string fileDateText(const std::string& path);
 // Typ and the source tag Text4.
 SpekPtr newReaderRecord(const std::string& path, int typ, std::string_view tag);
 
+// An offset or count read from a file, refused (ReadError) when negative.
+std::uint64_t fileOffset(std::int64_t value);
+
+// Tells the user that a file's content is not the format its extension names: the file name,
+// an empty line, then the reader's text (for example "is no recognized OMNIC file!!").
+void showUnrecognizedFile(const std::string& path, std::string_view text);
+
+// The companion file of path with another extension (without "."), looked for beside it in the
+// letter case of path's own extension ("lib.LbD" looks for "lib.LbT"), then in lower case, then
+// in upper case. Empty when none exists.
+std::string companionFile(const std::string& path, std::string_view extension);
+
 // Cuts a text into lines, as views into it. Lines end at LF, CR LF or a lone CR; a line end at
 // the very end of the text starts no further line. The next LF is remembered, so a text with
 // only CRs is cut in one pass too.
@@ -200,6 +212,14 @@ void applyStorageConversion(Spek_Type& spek, bool countsPerSecond = false);
 void applyXUnitLabel(Spek_Type& spek, std::string_view upperLabel, bool withTeraHertz);
 void applyYUnitLabel(Spek_Type& spek, std::string_view upperLabel);
 
+// A row of a keyword table: a text contains word, so yachse becomes code.
+struct YKeyword {
+    std::string_view word;
+    int yachse;
+};
+// Tests the rows in order; the last one whose word the text contains sets yachse.
+void applyYKeywords(Spek_Type& spek, std::string_view text, std::initializer_list<YKeyword> rows);
+
 // The method the units imply, in this order: terahertz; nanometres with a uvVis y code:
 // UV-VIS; nanometres with a fluorescence y code: fluorescence; wavenumbers with a raman y
 // code: Raman; wavenumbers otherwise, unless the method is Raman already: FTIR.
@@ -214,6 +234,10 @@ void orientByLastX(Spek_Type& spek, double lastX);
 // Appends the record when it holds at least 4 values; otherwise frees it. Returns whether
 // it was appended.
 bool appendIfEnoughValues(SpekList& list, SpekPtr spek);
+
+// The values of y on a grid worked out before (see PairGrid) into StartX, dX, AnzahlWerte and
+// OrdinatenWerte, with the default cd.
+void storeGridValues(Spek_Type& spek, const PairGrid& grid, std::span<const double> y);
 
 // How a table of x, y pairs ends as a record: the pairs on their equidistant grid with the
 // default cd, the stored form (see applyStorageConversion), the direction of the axis and the

@@ -238,11 +238,10 @@ void decodeWinSpecSpe(SpekList& list, std::span<const std::uint8_t> bytes, const
         exposureText = "Exposure Time: " + FloatToStr(exposureSeconds).substr(0, 6) + " sec";
 
     // Every spectrum of the file lies on the same x: the grid is worked out once.
-    ResampleGrid grid;
-    const bool gridded = asPairs && grid.plan(commonX);
+    PairGrid grid;
+    const bool gridded = asPairs && grid.build(commonX);
     ByteReader data = in.at(HeaderSize);
     std::vector<double> y;
-    EquidistantValues onGrid;
     for (int f = 0; f < frames; ++f) {
         for (int s = 0; s < ydim; ++s) {
             SpekPtr spek = NewSpek();
@@ -272,10 +271,9 @@ void decodeWinSpecSpe(SpekList& list, std::span<const std::uint8_t> bytes, const
             if (asPairs) {
                 if (!gridded)
                     continue; // one point, or equal end points: no axis
-                grid.values(y, onGrid);
-                spek->StartX = onGrid.StartX;
-                spek->dX = onGrid.dX;
-                spek->OrdinatenWerte = std::move(onGrid.values);
+                grid.apply(y, spek->OrdinatenWerte);
+                spek->StartX = grid.startX();
+                spek->dX = grid.dX();
                 spek->AnzahlWerte = xdim;
                 applyAxisOrientation(*spek);
             } else {
