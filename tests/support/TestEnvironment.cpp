@@ -90,6 +90,26 @@ AxisTypeAnswer ScriptedPrompts::askAxisTypes(const AxisTypeQuery& query)
     return a;
 }
 
+FileDialogAnswer ScriptedPrompts::fileDialog(const FileDialogQuery& query)
+{
+    fileDialogs.push_back(query);
+    if (fileAnswers.empty())
+        return Prompts::askOpenFileNames(query);
+    FileDialogAnswer a = fileAnswers.front();
+    fileAnswers.pop_front();
+    return a;
+}
+
+FileDialogAnswer ScriptedPrompts::askOpenFileNames(const FileDialogQuery& query)
+{
+    return fileDialog(query);
+}
+
+FileDialogAnswer ScriptedPrompts::askSaveFileName(const FileDialogQuery& query)
+{
+    return fileDialog(query);
+}
+
 ScopedPrompts::ScopedPrompts()
 {
     setPrompts(&prompts_);
