@@ -7,6 +7,7 @@
 #include "platform/SettingsStore.h"
 
 #include <QDir>
+#include <QIcon>
 #include <QStandardPaths>
 
 #include <filesystem>
@@ -16,6 +17,11 @@ namespace ardeno::test {
 void installTestEnvironment()
 {
     QStandardPaths::setTestModeEnabled(true);
+    // Test mode moves the user's data folders; the system's icon themes stay where they are.
+    QStringList iconPaths = QIcon::themeSearchPaths();
+    for (const QString& d : qEnvironmentVariable("XDG_DATA_DIRS", "/usr/local/share:/usr/share").split(':'))
+        iconPaths.append(d + "/icons");
+    QIcon::setThemeSearchPaths(iconPaths);
     initCoreSettings();
     numberSettings() = NumberSettings{'.', ',', ','};
     static QTemporaryDir dir;
