@@ -175,6 +175,9 @@ QWidget* TTMSFrame::commandPage(int tag, const QString& text,
         b->setIconSize(QSize(32, 32));
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setAutoRaise(true);
+        QFont f = b->font();
+        f.setPointSizeF(f.pointSizeF() * 1.25);
+        b->setFont(f);
         b->setMinimumWidth(LeftPanelWidth - 48);
         b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         connect(b, &QToolButton::clicked, this, [this, commandId] { runCommand(commandId); });
