@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <functional>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -255,39 +256,44 @@ QWidget* TTMSFrame::recentPage()
     return page;
 }
 
+namespace {
+
+// Fills a recent list after its header: one item per entry (name, then the full text), the
+// item's tag its entry's number. Items are only ever added: the list never shrinks in a run.
+void fillRecentList(QListWidget& list, int count, const char* icon, const std::function<std::string(int)>& entry,
+                    const std::function<QString(const QString&)>& caption)
+{
+    while (list.count() < count + 1) {
+        auto* item = new QListWidgetItem(&list);
+        item->setSizeHint(QSize(0, 35));
+        item->setIcon(QIcon::fromTheme(QString::fromLatin1(icon)));
+    }
+    for (int i = 1; i < list.count() && i <= count; ++i) {
+        const QString full = QString::fromStdString(entry(i - 1));
+        QListWidgetItem* item = list.item(i);
+        item->setData(Qt::UserRole, i - 1);
+        item->setText(caption(full));
+        item->setToolTip(full);
+    }
+}
+
+} // namespace
+
 void TTMSFrame::UpdateMRUPolyList()
 {
     const TMRUList& mru = win_.MRUList;
-    while (recentFiles_->count() < mru.Count() + 1) {
-        auto* item = new QListWidgetItem(recentFiles_);
-        item->setSizeHint(QSize(0, 35));
-        item->setIcon(QIcon::fromTheme("document-open-recent"));
-    }
-    for (int i = 1; i < recentFiles_->count() && i <= mru.Count(); ++i) {
-        const QString full = QString::fromStdString(mru.GetString(i - 1));
-        const QFileInfo info(full);
-        QListWidgetItem* item = recentFiles_->item(i);
-        item->setData(Qt::UserRole, i - 1);
-        item->setText(info.fileName() + "\n" + info.path());
-        item->setToolTip(full);
-    }
+    fillRecentList(*recentFiles_, mru.Count(), "document-open-recent", [&mru](int i) { return mru.GetString(i); },
+                   [](const QString& full) {
+                       const QFileInfo info(full);
+                       return info.fileName() + "\n" + info.path();
+                   });
 }
 
 void TTMSFrame::UpdateMRUFolderPolyList()
 {
     const TMRUList& mru = win_.MRUList;
-    while (recentFolders_->count() < mru.PathCount() + 1) {
-        auto* item = new QListWidgetItem(recentFolders_);
-        item->setSizeHint(QSize(0, 35));
-        item->setIcon(QIcon::fromTheme("folder"));
-    }
-    for (int i = 1; i < recentFolders_->count() && i <= mru.PathCount(); ++i) {
-        const QString full = QString::fromStdString(mru.GetPathString(i - 1));
-        QListWidgetItem* item = recentFolders_->item(i);
-        item->setData(Qt::UserRole, i - 1);
-        item->setText(lastFolderName(full) + "\n" + full);
-        item->setToolTip(full);
-    }
+    fillRecentList(*recentFolders_, mru.PathCount(), "folder", [&mru](int i) { return mru.GetPathString(i); },
+                   [](const QString& full) { return lastFolderName(full) + "\n" + full; });
 }
 
 void TTMSFrame::openRecentFile(int i)
@@ -417,19 +423,10 @@ void TTMSFrame::Print()
     if (view) {
         bool go = true;
         if (printer_->outputFormat() == QPrinter::PdfFormat) {
-            FileDialogQuery q;
-            q.objectName = "SavePrintPdf";
-            q.caption = "Print to PDF file";
-            q.folder = options().Speicherordner;
-            q.filter = "Portable Document Format (*.pdf)";
-            const FileDialogAnswer a = prompts().askSaveFileName(q);
-            go = !a.fileNames.empty();
-            if (go) {
-                QString file = QString::fromStdString(a.fileNames.front());
-                if (QFileInfo(file).suffix().compare("pdf", Qt::CaseInsensitive) != 0)
-                    file += ".pdf";
-                printer_->setOutputFileName(file);
-            }
+            const QString file = askSaveFileName("SavePrintPdf", "Print to PDF file", options().Speicherordner,
+                                                 "Portable Document Format (*.pdf)", "pdf");
+            go = !file.isEmpty();
+            printer_->setOutputFileName(file);
         }
         if (go)
             platform::chart::printChart(*view->SpectraChart, *printer_);

@@ -5,6 +5,7 @@
 
 #include "core/CoreSettings.h"
 #include "core/EventPump.h"
+#include "core/Prompts.h"
 #include "core/Undo.h"
 #include "platform/chart/Chart.h"
 #include "platform/ribbon/Ribbon.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
@@ -273,6 +275,24 @@ QWidget* showToolWindow(QPointer<QWidget>& slot, const std::function<QWidget*()>
     slot->show();
     slot->raise();
     return slot;
+}
+
+QString askSaveFileName(const char* objectName, const char* caption, const std::string& folder, const char* filter,
+                        const char* extension)
+{
+    FileDialogQuery q;
+    q.objectName = objectName;
+    q.caption = caption;
+    q.folder = folder;
+    q.filter = filter;
+    const FileDialogAnswer answer = prompts().askSaveFileName(q);
+    if (answer.fileNames.empty())
+        return {};
+    const QString file = QString::fromStdString(answer.fileNames.front());
+    const QFileInfo info(file);
+    if (info.suffix().compare(QLatin1String(extension), Qt::CaseInsensitive) == 0)
+        return file;
+    return (info.suffix().isEmpty() ? file : info.path() + "/" + info.completeBaseName()) + "." + extension;
 }
 
 void runInPlace(TMainWin& win, TFrameSpectra* view, const std::string& undoName, const std::function<void()>& compute,

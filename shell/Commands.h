@@ -149,6 +149,11 @@ void runModalDialog(TMainWin& win, QDialog* dialog, int width, int height);
 // one in slot is still open, sized and shown without waiting.
 QWidget* showToolWindow(QPointer<QWidget>& slot, const std::function<QWidget*()>& make, int width, int height);
 
+// A save dialog for one file name; the name gets the extension (without the dot) when it
+// has another or none. Empty when cancelled.
+QString askSaveFileName(const char* objectName, const char* caption, const std::string& folder, const char* filter,
+                        const char* extension);
+
 // In-place processing on a spectra view: undo snapshot named by the command, compute,
 // redraw, status text and ribbon states. Long work shows the busy cursor and brackets the
 // work with begin/end update; cursor and update state come back on every path.

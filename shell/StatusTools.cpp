@@ -1,6 +1,7 @@
 // The tool bars under the ribbon that act on the current spectra view: the peak-label bar
 // (with its second row for manual labels), the spectroscope bars and the flip bar.
 
+#include "shell/Commands.h"
 #include "shell/MainWin.h"
 #include "shell/StatusTools.h"
 
@@ -107,9 +108,11 @@ QCheckBox* check(const QString& name, const QString& text, QWidget* parent, QHBo
     return c;
 }
 
-QToolButton* button(const QString& name, const QString& text, const char* icon, QWidget* parent, QHBoxLayout* r)
+// A button with its picture and text (a GlowButton keeps a pressed state).
+template <class Button = QToolButton>
+Button* button(const QString& name, const QString& text, const char* icon, QWidget* parent, QHBoxLayout* r)
 {
-    auto* b = new QToolButton(parent);
+    auto* b = new Button(parent);
     b->setObjectName(name);
     b->setText(text);
     b->setToolTip(text);
@@ -121,14 +124,7 @@ QToolButton* button(const QString& name, const QString& text, const char* icon, 
 
 GlowButton* glow(const QString& name, const QString& text, const char* icon, QWidget* parent, QHBoxLayout* r)
 {
-    auto* b = new GlowButton(parent);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setToolTip(text);
-    b->setIcon(QIcon::fromTheme(QString::fromLatin1(icon)));
-    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    r->addWidget(b);
-    return b;
+    return button<GlowButton>(name, text, icon, parent, r);
 }
 
 // Reports the release of the mouse over the flip slider's grips, and the flip interval
@@ -534,17 +530,10 @@ void TMainWin::RainbowCopyButtonClick()
 
 void TMainWin::RainbowSaveButtonClick()
 {
-    FileDialogQuery q;
-    q.objectName = "SavePictureDialog";
-    q.caption = "Save picture";
-    q.folder = coreSettings().DataFolder;
-    q.filter = "Windows Bitmap  (*.bmp)";
-    const FileDialogAnswer answer = prompts().askSaveFileName(q);
-    if (answer.fileNames.empty())
+    const QString file = askSaveFileName("SavePictureDialog", "Save picture", coreSettings().DataFolder,
+                                         "Windows Bitmap  (*.bmp)", "bmp");
+    if (file.isEmpty())
         return;
-    QString file = QString::fromStdString(answer.fileNames.front());
-    if (QFileInfo(file).suffix().compare("bmp", Qt::CaseInsensitive) != 0)
-        file += ".bmp";
     if (!SpectroscopeBitmap.save(file, "BMP"))
         prompts().showError(FileCreateError(file.toStdString(), "the picture could not be written").what());
 }

@@ -8,6 +8,7 @@
 #include "platform/ribbon/Ribbon.h"
 #include "platform/ribbon/StatusBar.h"
 #include "platform/ribbon/ViewPager.h"
+#include "ShellFixture.h"
 #include "support/Records.h"
 #include "support/TestEnvironment.h"
 #include "acquisition/AcquisitionFrame.h"
@@ -75,18 +76,7 @@ protected:
         if (!nested.isEmpty())
             (new TFrameSpectra(f))->setObjectName(nested);
     }
-    // An acquisition that is running with a connected device.
-    void startAcquiring(TMeasurement& m, int mode)
-    {
-        auto s = std::make_unique<TSpectrometer>();
-        s->Connected = true;
-        m.SelectedDevices.push_back(std::move(s));
-        for (SpekList* list : {&m.RawSpecList, &m.LiveSpecList, &m.DarkSpecList, &m.RefSpecList, &m.BlankSpecList})
-            list->push_back(NewSpek());
-        m.SelectDevice(0);
-        m.Acquiring = true;
-        m.AcquisitionMode = mode;
-    }
+    static void startAcquiring(TMeasurement& m, int mode) { test::startAcquiring(m, mode); }
     void addSpectrum(TFrameSpectra& view)
     {
         view.Spektren.push_back(test::record(xunit::Nanometer, yunit::Absorbance, 400, 1, {1, 2, 3}));

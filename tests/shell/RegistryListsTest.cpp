@@ -168,14 +168,7 @@ TEST_F(RegistryLists, ExitStoresTheListsAndIsRefusedWhileAnAcquisitionRuns)
     customPalettes().push_back({"mine", {1, 2}});
     w().CreateViewPage(ViewKind::Acquisition);
     TMeasurement& m = *w().CurrentAcquisitionFrame->Measurement;
-    auto device = std::make_unique<TSpectrometer>();
-    device->Connected = true;
-    m.SelectedDevices.push_back(std::move(device));
-    for (SpekList* list : {&m.RawSpecList, &m.LiveSpecList, &m.DarkSpecList, &m.RefSpecList, &m.BlankSpecList})
-        list->push_back(NewSpek());
-    m.SelectDevice(0);
-    m.Acquiring = true;
-    m.AcquisitionMode = 1;
+    test::startAcquiring(m, 1);
 
     key(Qt::Key_Q, Qt::ControlModifier);
     EXPECT_TRUE(w().isVisible());

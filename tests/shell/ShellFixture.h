@@ -5,6 +5,7 @@
 #include "shell/FileOpen.h"
 #include "shell/MainWin.h"
 
+#include "acquisition/Measurement.h"
 #include "core/CoreSettings.h"
 #include "core/Options.h"
 #include "formats/TqdFile.h"
@@ -23,6 +24,19 @@
 #include <string>
 
 namespace ardeno::test {
+
+// An acquisition that is running in the given mode with one connected device.
+inline void startAcquiring(TMeasurement& m, int mode)
+{
+    auto s = std::make_unique<TSpectrometer>();
+    s->Connected = true;
+    m.SelectedDevices.push_back(std::move(s));
+    for (SpekList* list : {&m.RawSpecList, &m.LiveSpecList, &m.DarkSpecList, &m.RefSpecList, &m.BlankSpecList})
+        list->push_back(NewSpek());
+    m.SelectDevice(0);
+    m.Acquiring = true;
+    m.AcquisitionMode = mode;
+}
 
 class ShellFixture : public ::testing::Test {
 protected:
