@@ -114,6 +114,45 @@ private:
     int lineWidth_;
 };
 
+// Passes every question and message on, counting the messages: a reader that explained
+// itself needs no second word on the same file.
+class CountingPrompts : public Prompts {
+public:
+    explicit CountingPrompts(Prompts& inner) : inner_(inner) { setPrompts(this); }
+    ~CountingPrompts() override { setPrompts(&inner_); }
+    CountingPrompts(const CountingPrompts&) = delete;
+    CountingPrompts& operator=(const CountingPrompts&) = delete;
+    int messages = 0;
+
+    void showMessage(const std::string& text) override
+    {
+        ++messages;
+        inner_.showMessage(text);
+    }
+    void showError(const std::string& text) override
+    {
+        ++messages;
+        inner_.showError(text);
+    }
+    bool askYesNo(const std::string& text, bool defaultAnswer) override { return inner_.askYesNo(text, defaultAnswer); }
+    int askChoice(const std::string& title, const std::string& text, const std::vector<std::string>& options,
+                  int defaultIndex) override
+    {
+        return inner_.askChoice(title, text, options, defaultIndex);
+    }
+    std::optional<std::string> askText(const std::string& title, const std::string& prompt,
+                                       const std::string& defaultText) override
+    {
+        return inner_.askText(title, prompt, defaultText);
+    }
+    AxisTypeAnswer askAxisTypes(const AxisTypeQuery& query) override { return inner_.askAxisTypes(query); }
+    FileDialogAnswer askOpenFileNames(const FileDialogQuery& query) override { return inner_.askOpenFileNames(query); }
+    FileDialogAnswer askSaveFileName(const FileDialogQuery& query) override { return inner_.askSaveFileName(query); }
+
+private:
+    Prompts& inner_;
+};
+
 } // namespace
 
 OpenFileEntry parseOpenFileEntry(const std::string& entry, const std::function<TColor(int)>& palette)
@@ -180,15 +219,20 @@ OpenIntoViewResult openFilesIntoView(TFrameSpectra& view, const std::vector<Open
             options().Spektrenordner = folderOf(entry.fileName);
             SpekList list;
             bool readToEnd = true;
-            try {
-                LoadSpectrumListInto(list, entry.fileName);
-            } catch (const std::exception& e) {
-                error = e.what();
-                readToEnd = false;
+            int readerMessages = 0;
+            {
+                CountingPrompts counting(prompts());
+                try {
+                    LoadSpectrumListInto(list, entry.fileName);
+                } catch (const std::exception& e) {
+                    error = e.what();
+                    readToEnd = false;
+                }
+                readerMessages = counting.messages;
             }
             if (!readToEnd) {
                 result.problems.push_back(entry.fileName + ":\n" + error);
-            } else if (list.empty()) {
+            } else if (list.empty() && readerMessages == 0) {
                 const SpectrumFileType* type = spectrumFileType(SpectrumFileTypeCode(entry.fileName));
                 result.problems.push_back(entry.fileName + ": " +
                                           (type && type->reader ? NoSpectrumText : UnknownFileTypeText));

@@ -4,6 +4,7 @@
 #include "shell/Commands.h"
 #include "shell/FileOpen.h"
 #include "shell/RibbonStates.h"
+#include "shell/StatusFeedbackHooks.h"
 
 #include "acquisition/AcquisitionFrame.h"
 #include "acquisition/Measurement.h"
@@ -222,6 +223,7 @@ void TMainWin::FormCreate(const CommandLine& commandLine)
     for (int width : {110, 260, 110, 150, 0})
         AdvOfficeStatusBar1->addPanel(width);
     setStatusBar(AdvOfficeStatusBar1);
+    installStatusFeedback();
 
     // The command catalogue (its actions, keys and ribbon buttons) and the application menu.
     setActionDataModule1(new TActionDataModule1(*this));
