@@ -2,6 +2,7 @@
 
 #include <core/Errors.h>
 #include <core/Numbers.h>
+#include <core/Prompts.h>
 #include <core/Resample.h>
 #include <core/Utils.h>
 
@@ -48,6 +49,11 @@ SpekPtr newReaderRecord(const std::string& path, int typ, std::string_view tag)
     spek->Typ = typ;
     spek->Datum = fileDateText(path);
     return spek;
+}
+
+void showUnrecognizedFile(const std::string& path, std::string_view text)
+{
+    prompts().showError(path + "\n\n" + std::string(text));
 }
 
 bool TextLineCutter::next(std::string_view& line)

@@ -25,6 +25,10 @@ std::string fileDateText(const std::string& path);
 // Typ and the source tag Text4.
 SpekPtr newReaderRecord(const std::string& path, int typ, std::string_view tag);
 
+// Tells the user that a file's content is not the format its extension names: the file name,
+// an empty line, then the reader's text (for example "is no recognized OMNIC file!!").
+void showUnrecognizedFile(const std::string& path, std::string_view text);
+
 // Cuts a text into lines, as views into it. Lines end at LF, CR LF or a lone CR; a line end at
 // the very end of the text starts no further line. The next LF is remembered, so a text with
 // only CRs is cut in one pass too.
