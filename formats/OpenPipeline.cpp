@@ -1,8 +1,12 @@
 #include "formats/OpenPipeline.h"
 
 #include "formats/AsciiTextReader.h"
+#include "formats/AvaSoft8Reader.h"
+#include "formats/CaryBinaryReaders.h"
 #include "formats/CsvReader.h"
+#include "formats/ReaderSteps.h"
 #include "formats/TqdFile.h"
+#include "formats/UvVisInstrumentReaders.h"
 
 #include <core/Errors.h>
 #include <core/Text.h>
@@ -62,26 +66,26 @@ const std::vector<SpectrumFileType>& table()
         {30, {"SPA", "SPG"}, nullptr, "LoadOmnicSpaFile"},
         {31, {"DPT"}, nullptr, "LoadBrukerDptFile"},
         {32, {"NUM"}, nullptr, "LoadBrukerOpusFile"},
-        {33, {"WSD"}, nullptr, "LoadUltrospecWsdFile"},
+        {33, {"WSD"}, LoadUltrospecWsdFile, "LoadUltrospecWsdFile"},
         {34, {"RAS"}, nullptr, "LoadMattsonWinFirstFile"},
-        {35, {"SD", "STD", "KD"}, nullptr, "LoadAgilentChemstationFile"},
+        {35, {"SD", "STD", "KD"}, LoadAgilentChemstationFile, "LoadAgilentChemstationFile"},
         {36, {"NGS"}, nullptr, "LoadHoribaNgsFile"},
-        {37, {"AV8"}, nullptr, "LoadAvantesAvaSoft8File"},
+        {37, {"AV8"}, LoadAvantesAvaSoft8File, "LoadAvantesAvaSoft8File"},
         {38, {"SIF"}, nullptr, "LoadAndorSifFile"},
         {39, {"TQD", "QEL"}, LoadTqdFile, "LoadTqdFile"},
         {40, {"LBD"}, nullptr, "LoadOmnicLibraryFile"},
         {41, {"MDT"}, nullptr, "LoadNtMdtFile"},
-        {42, {"DSW", "BSW"}, nullptr, "LoadCaryBinaryFile"},
+        {42, {"DSW", "BSW"}, LoadCaryBinaryFile, "LoadCaryBinaryFile"},
         {43, {"MSA"}, nullptr, "LoadMsaFile"},
         {44, {"SP2"}, nullptr, "LoadYokogawaFile"},
-        {45, {"UDS"}, nullptr, "LoadHitachiUdsFile"},
+        {45, {"UDS"}, LoadHitachiUdsFile, "LoadHitachiUdsFile"},
         {46, {"ASF"}, nullptr, "LoadAnalectAsfFile"},
         {47, {"WDF"}, nullptr, "LoadRenishawWdfFile"},
         {48, {"SCO", "ASD"}, nullptr, "LoadAsdFile"},
         {49, {"ESP"}, nullptr, "LoadEnspectrFile"},
         {50, {"NIR"}, nullptr, "LoadFossNirFile"},
         {51, {"ASP"}, nullptr, "LoadCaryAspFile"},
-        {52, {"A2R"}, nullptr, "LoadCaryA2rFile"},
+        {52, {"A2R"}, LoadCaryA2rFile, "LoadCaryA2rFile"},
         {53, {"DRX"}, nullptr, "LoadNicoletDrFile"},
         {54, {"EP1"}, nullptr, "LoadCalvoroEpFile"},
         {55, {"FS"}, nullptr, "LoadEdinburghFsFile"},
@@ -127,11 +131,7 @@ const SpectrumFileType* spectrumFileType(int code)
 
 std::string normalizedExtension(std::string_view fileName)
 {
-    std::string_view name = fileName;
-    if (const auto slash = name.rfind('/'); slash != std::string_view::npos)
-        name.remove_prefix(slash + 1);
-    const auto dot = name.rfind('.');
-    std::string ext = dot == std::string_view::npos ? std::string() : asciiUpper(name.substr(dot + 1));
+    std::string ext = upperExtension(fileName);
 
     if (within(ext, "0 1 2 3 4 5 6 7 8 9") || isSignedIntegerText(ext))
         ext = "NUM";

@@ -1,7 +1,7 @@
 #pragma once
-// Searching a file's bytes for marker texts. Instrument files that hide their data behind
-// markers at no fixed offset are read by scanning for them; these searches do that in one pass
-// over the bytes (memchr for the first byte, memcmp for the rest), however often a reader asks.
+// Reading instrument files that hide their data behind marker texts at no fixed offset. The
+// searches go over the bytes in one pass (memchr for the first byte, memcmp for the rest),
+// however often a reader asks.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +11,18 @@
 #include <vector>
 
 namespace ardeno {
+
+class ByteReader;
+
+// The text of at most n bytes at offset up to the first zero byte, one character per byte (as
+// ReadCharsAt reads it); shorter where the file ends earlier, empty past its end. For the
+// identifying texts that decide whether a reader reads a file at all: a file too short to hold
+// one is simply not of the format.
+std::string leadingText(std::span<const std::uint8_t> data, std::size_t offset, std::size_t n);
+
+// Moves the reader n bytes on, to the end at most. Skipping past the end is no error by
+// itself; the next read is.
+void skipAtMost(ByteReader& r, std::uint64_t n);
 
 inline constexpr std::size_t NotFound = static_cast<std::size_t>(-1);
 

@@ -1,4 +1,7 @@
-#include "formats/ByteSearch.h"
+#include "formats/BinaryScan.h"
+
+#include <core/Bytes.h>
+#include <core/Utils.h>
 
 #include <algorithm>
 #include <cstring>
@@ -24,6 +27,19 @@ unsigned char upper(unsigned char c)
 }
 
 } // namespace
+
+std::string leadingText(std::span<const std::uint8_t> data, std::size_t offset, std::size_t n)
+{
+    if (offset >= data.size())
+        return {};
+    ByteReader part(data.data() + offset, std::min(n, data.size() - offset));
+    return ReadCharsAt(part, 0, part.size());
+}
+
+void skipAtMost(ByteReader& r, std::uint64_t n)
+{
+    r.seek(r.pos() + std::min<std::uint64_t>(n, r.remaining()));
+}
 
 std::size_t findBytes(std::span<const std::uint8_t> data, std::string_view pattern, std::size_t from,
                       std::size_t lastStart)
