@@ -2,8 +2,10 @@
 
 #include "formats/AsciiTextReader.h"
 #include "formats/AvaSoft8Reader.h"
+#include "formats/CalvoroEpArcoptixEdinburghReaders.h"
 #include "formats/CaryBinaryReaders.h"
 #include "formats/CsvReader.h"
+#include "formats/NtMdtYokogawaAsdReaders.h"
 #include "formats/ReaderSteps.h"
 #include "formats/TqdFile.h"
 #include "formats/UvVisInstrumentReaders.h"
@@ -74,24 +76,24 @@ const std::vector<SpectrumFileType>& table()
         {38, {"SIF"}, nullptr, "LoadAndorSifFile"},
         {39, {"TQD", "QEL"}, LoadTqdFile, "LoadTqdFile"},
         {40, {"LBD"}, nullptr, "LoadOmnicLibraryFile"},
-        {41, {"MDT"}, nullptr, "LoadNtMdtFile"},
+        {41, {"MDT"}, LoadNtMdtFile, "LoadNtMdtFile"},
         {42, {"DSW", "BSW"}, LoadCaryBinaryFile, "LoadCaryBinaryFile"},
         {43, {"MSA"}, nullptr, "LoadMsaFile"},
-        {44, {"SP2"}, nullptr, "LoadYokogawaFile"},
+        {44, {"SP2"}, LoadYokogawaFile, "LoadYokogawaFile"},
         {45, {"UDS"}, LoadHitachiUdsFile, "LoadHitachiUdsFile"},
         {46, {"ASF"}, nullptr, "LoadAnalectAsfFile"},
         {47, {"WDF"}, nullptr, "LoadRenishawWdfFile"},
-        {48, {"SCO", "ASD"}, nullptr, "LoadAsdFile"},
+        {48, {"SCO", "ASD"}, LoadAsdFile, "LoadAsdFile"},
         {49, {"ESP"}, nullptr, "LoadEnspectrFile"},
         {50, {"NIR"}, nullptr, "LoadFossNirFile"},
         {51, {"ASP"}, nullptr, "LoadCaryAspFile"},
         {52, {"A2R"}, LoadCaryA2rFile, "LoadCaryA2rFile"},
         {53, {"DRX"}, nullptr, "LoadNicoletDrFile"},
-        {54, {"EP1"}, nullptr, "LoadCalvoroEpFile"},
-        {55, {"FS"}, nullptr, "LoadEdinburghFsFile"},
+        {54, {"EP1"}, LoadCalvoroEpFile, "LoadCalvoroEpFile"},
+        {55, {"FS"}, LoadEdinburghFsFile, "LoadEdinburghFsFile"},
         {56, {"ISPD"}, nullptr, ""}, // recognised, never read
         {57, {"UVD", "IRS"}, nullptr, "LoadSpectacleUvdIrsFile"},
-        {58, {"ARCSPECTRO"}, nullptr, "LoadArcoptixFile"},
+        {58, {"ARCSPECTRO"}, LoadArcoptixFile, "LoadArcoptixFile"},
         {59, {"IDX"}, nullptr, "LoadGramsLibraryFile"},
         {60, {"H5"}, nullptr, "LoadHdf5File"},
         {61, {"MCA"}, nullptr, "LoadAmptekMcaFile"},
