@@ -67,6 +67,8 @@ void decodeNtMdtFile(SpekList& list, Bytes bytes, const std::string& fileName)
             const std::size_t mark = findBytes(bytes, std::string_view("\x37\x01\x00\x00", 4), data + 80);
             enforce(mark != NotFound);
             data = static_cast<std::uint32_t>(r.at(mark + 4).i32le());
+            // The pairs follow their header: a file pointing back would be walked again and again.
+            enforce(data > mark);
             name = frameName(r, mark + 12);
         }
         // The point count lies 255 bytes before the pairs.

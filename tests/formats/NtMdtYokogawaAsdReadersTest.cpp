@@ -101,6 +101,10 @@ TEST(NtMdt, DamagedFilesEndCleanly)
     EXPECT_TRUE(test::decodeWith(decodeNtMdtFile, test::patched(file.bytes, NtMdtHeaderEnd + 91, 4, 200), "x.mdt").threw);
     for (const std::int64_t n : {std::int64_t{-1}, std::int64_t{0x7FFFFFFF}})
         EXPECT_TRUE(test::decodeWith(decodeNtMdtFile, test::patched(file.bytes, 600 - 255, 4, n), "x.mdt").threw) << n;
+    // A frame whose data offset points back before its header would be found again and again.
+    const std::size_t secondMark = 600 + 3 * 8 + 87;
+    const std::vector<std::uint8_t> loop = test::patched(test::patched(file.bytes, secondMark + 4, 4, 600), 12, 2, 30000);
+    EXPECT_TRUE(test::decodeWith(decodeNtMdtFile, loop, "x.mdt").threw);
     test::expectCutCopiesEndCleanly(decodeNtMdtFile, file.bytes, "x.mdt", 3);
 }
 

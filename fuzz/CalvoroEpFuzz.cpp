@@ -1,0 +1,19 @@
+// Calvoro episodic files (.ep1 ... .ep9).
+// fuzz-seeds: ep1 ep2 ep3 ep4 ep5 ep6 ep7 ep8 ep9
+
+#include "fuzz/FuzzSupport.h"
+
+#include "formats/CalvoroEpArcoptixEdinburghReaders.h"
+
+using namespace ardeno;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::setUp();
+    fuzz::InputPrompts prompts(data, size);
+    fuzz::acceptOnlyOwnErrors([&] {
+        SpekList list;
+        decodeCalvoroEpFile(list, {data, size}, "input.ep1");
+    });
+    return 0;
+}

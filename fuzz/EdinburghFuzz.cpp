@@ -1,0 +1,19 @@
+// Edinburgh Instruments files (.fs).
+// fuzz-seeds: fs
+
+#include "fuzz/FuzzSupport.h"
+
+#include "formats/CalvoroEpArcoptixEdinburghReaders.h"
+
+using namespace ardeno;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::setUp();
+    fuzz::InputPrompts prompts(data, size);
+    fuzz::acceptOnlyOwnErrors([&] {
+        SpekList list;
+        decodeEdinburghFsFile(list, {data, size}, "input.fs");
+    });
+    return 0;
+}

@@ -1,0 +1,19 @@
+// NT-MDT files (.mdt).
+// fuzz-seeds: mdt
+
+#include "fuzz/FuzzSupport.h"
+
+#include "formats/NtMdtYokogawaAsdReaders.h"
+
+using namespace ardeno;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::setUp();
+    fuzz::InputPrompts prompts(data, size);
+    fuzz::acceptOnlyOwnErrors([&] {
+        SpekList list;
+        decodeNtMdtFile(list, {data, size}, "input.mdt");
+    });
+    return 0;
+}

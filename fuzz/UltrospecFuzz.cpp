@@ -1,0 +1,19 @@
+// Ultrospec / SWIFT II files (.wsd).
+// fuzz-seeds: wsd
+
+#include "fuzz/FuzzSupport.h"
+
+#include "formats/UvVisInstrumentReaders.h"
+
+using namespace ardeno;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::setUp();
+    fuzz::InputPrompts prompts(data, size);
+    fuzz::acceptOnlyOwnErrors([&] {
+        SpekList list;
+        decodeUltrospecWsdFile(list, {data, size}, "input.wsd");
+    });
+    return 0;
+}
