@@ -48,6 +48,9 @@ int main(int argc, char** argv)
     installFileOpenCommand();
 
     // The main window is the application's main form; closing it ends the program.
+    // Message boxes work from the start: the window opens the files named on the command line
+    // while it is created, and their readers may have to tell the user something.
+    platform::installQtServices();
     TMainWin window(commandLine);
     platform::installQtServices(&window);
     platform::SingleInstance instance;
