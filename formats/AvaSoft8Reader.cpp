@@ -17,18 +17,24 @@ namespace {
 
 using Bytes = std::span<const std::uint8_t>;
 
-// Up to n pixel wavelengths (Singles or Doubles). The first two are taken as they are; each
-// further one only while it lies within twice the step before it: a file storing a part of the
-// detector ends its wavelengths there, and the value that jumps is the first of the counts
-// behind them (the reader is left standing on it).
-template <class Read>
-std::vector<double> readPixelWavelengths(ByteReader& r, std::size_t n, std::size_t width, Read read)
+// A Single (width 4) or Double (width 8).
+double readValue(ByteReader& r, std::size_t width)
+{
+    return width == 4 ? double(r.f32le()) : r.f64le();
+}
+
+// Up to n pixel wavelengths. The first two are taken as they are; each further one only while
+// it lies within twice the step before it: a file storing a part of the detector ends its
+// wavelengths there, and the value that jumps is the first of the counts behind them (the
+// reader is left standing on it).
+
+std::vector<double> readPixelWavelengths(ByteReader& r, std::size_t n, std::size_t width)
 {
     std::vector<double> wl;
     wl.reserve(std::min<std::size_t>(n, r.remaining() / width));
     while (wl.size() < n) {
         const std::size_t at = r.pos();
-        const double v = read(r);
+        const double v = readValue(r, width);
         if (wl.size() >= 2) {
             const double step = std::abs(wl.back() - wl[wl.size() - 2]);
             if (!(std::abs(v - wl.back()) <= 2 * step)) {
@@ -41,21 +47,14 @@ std::vector<double> readPixelWavelengths(ByteReader& r, std::size_t n, std::size
     return wl;
 }
 
-std::vector<double> readSingles(ByteReader& r, std::size_t n)
+// n Singles (width 4) or Doubles (width 8), checked against the file before anything is
+// allocated.
+std::vector<double> readValues(ByteReader& r, std::size_t n, std::size_t width)
 {
-    r.need(4ull * n);
+    r.need(static_cast<std::uint64_t>(width) * n);
     std::vector<double> v(n);
     for (double& x : v)
-        x = r.f32le();
-    return v;
-}
-
-std::vector<double> readDoubles(ByteReader& r, std::size_t n)
-{
-    r.need(8ull * n);
-    std::vector<double> v(n);
-    for (double& x : v)
-        x = r.f64le();
+        x = readValue(r, width);
     return v;
 }
 
@@ -113,12 +112,12 @@ void readMeasurement(SpekList& list, ByteReader& r, const Spek_Type& proto, std:
         const double integration = r.at(block + 87).f32le();
 
         r.seek(block + 322);
-        std::vector<double> wl = readPixelWavelengths(r, pixels, 4, [](ByteReader& b) { return double(b.f32le()); });
+        std::vector<double> wl = readPixelWavelengths(r, pixels, 4);
         const std::size_t n = wl.size();
         r.need(12ull * n);
-        const std::vector<double> sample = readSingles(r, n);
-        const std::vector<double> dark = readSingles(r, n);
-        const std::vector<double> reference = readSingles(r, n);
+        const std::vector<double> sample = readValues(r, n, 4);
+        const std::vector<double> dark = readValues(r, n, 4);
+        const std::vector<double> reference = readValues(r, n, 4);
 
         SpekPtr s = CopySpek(proto, false);
         s->Text3 = "channel: " + label;
@@ -158,17 +157,17 @@ void readStoredToRam(SpekList& list, ByteReader& r, const Spek_Type& proto)
     const std::string label = ReadCharsAt(r, 12, 9);
     const std::size_t pixels = r.at(10000).u16le();
     r.seek(10006 + 8ull * pixels);
-    const std::vector<double> wl = readPixelWavelengths(r, pixels, 8, [](ByteReader& b) { return b.f64le(); });
+    const std::vector<double> wl = readPixelWavelengths(r, pixels, 8);
     const std::size_t n = wl.size();
     r.need(16ull * n);
     skipAtMost(r, 8ull * n); // dark counts: the scans are not dark-corrected
-    const std::vector<double> reference = readDoubles(r, n);
+    const std::vector<double> reference = readValues(r, n, 8);
     skipAtMost(r, 4);
 
     for (int j = 0; j < scans; ++j) {
         SpekPtr s = CopySpek(proto, false);
         s->Text3 = "channel: " + label;
-        const std::vector<double> sample = readDoubles(r, n);
+        const std::vector<double> sample = readValues(r, n, 8);
         std::vector<double> values(n);
         for (std::size_t i = 0; i < n; ++i)
             values[i] = reference[i] == 0 ? 0.0 : storedRatio(SafeDiv(sample[i], reference[i]));

@@ -9,11 +9,5 @@ using namespace ardeno;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    fuzz::setUp();
-    fuzz::InputPrompts prompts(data, size);
-    fuzz::acceptOnlyOwnErrors([&] {
-        SpekList list;
-        decodeArcoptixFile(list, {data, size}, "input.arcspectro");
-    });
-    return 0;
+    return fuzz::decodeInput(data, size, decodeArcoptixFile, "input.arcspectro");
 }

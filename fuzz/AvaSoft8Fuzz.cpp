@@ -11,13 +11,5 @@ using namespace ardeno;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    fuzz::setUp();
-    fuzz::InputPrompts prompts(data, size);
-    const fuzz::ExtensionAndContent input = fuzz::splitExtensionLine(data, size);
-    const std::string name = "input." + (input.extension.empty() ? std::string("rfl8") : input.extension);
-    fuzz::acceptOnlyOwnErrors([&] {
-        SpekList list;
-        decodeAvantesAvaSoft8File(list, {input.data, input.size}, name);
-    });
-    return 0;
+    return fuzz::decodeInputWithExtension(data, size, decodeAvantesAvaSoft8File, "rfl8");
 }

@@ -18,6 +18,7 @@
 #include "core/Numbers.h"
 #include "core/Options.h"
 #include "core/Prompts.h"
+#include "core/Spectrum.h"
 #include "platform/Platform.h"
 #include "platform/SettingsStore.h"
 
@@ -30,6 +31,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -199,6 +201,30 @@ inline ExtensionAndContent splitExtensionLine(const std::uint8_t* data, std::siz
 inline std::string_view asText(const std::uint8_t* data, std::size_t size)
 {
     return {reinterpret_cast<const char*>(data), size};
+}
+
+// The whole target of a reader with an in-memory entry point decode(list, bytes, fileName):
+// the input is the file's content, named fileName (whose extension the reader may look at).
+template <class Decode>
+int decodeInput(const std::uint8_t* data, std::size_t size, Decode decode, const std::string& fileName)
+{
+    setUp();
+    InputPrompts prompts(data, size);
+    acceptOnlyOwnErrors([&] {
+        SpekList list;
+        decode(list, std::span<const std::uint8_t>(data, size), fileName);
+    });
+    return 0;
+}
+
+// The same for an input in the extension-line form: the file is named "input." + the
+// extension of the first line (fallback when there is none).
+template <class Decode>
+int decodeInputWithExtension(const std::uint8_t* data, std::size_t size, Decode decode, std::string_view fallback)
+{
+    const ExtensionAndContent input = splitExtensionLine(data, size);
+    return decodeInput(input.data, input.size, decode,
+                       "input." + (input.extension.empty() ? std::string(fallback) : input.extension));
 }
 
 } // namespace ardeno::fuzz
