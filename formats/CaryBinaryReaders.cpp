@@ -103,8 +103,9 @@ void decodeCaryBinaryFile(SpekList& list, Bytes bytes, const std::string& fileNa
             if (text.find("<CURRENT WAVELENGTH>") != std::string::npos || text.find('\0') != std::string::npos)
                 break;
         }
-        if (appended && (isFractionUnit(appended->yachse) || isPercentUnit(appended->yachse)))
-            applyStorageConversion(*appended);
+        // Only transmittance and reflectance are converted; epsilon stays as read.
+        if (appended)
+            storeTransmittanceForm(*appended);
         p = r.pos();
         if (r.remaining() < 1000)
             return;

@@ -6,6 +6,7 @@
 #include "formats/CaryBinaryReaders.h"
 #include "formats/CsvReader.h"
 #include "formats/NtMdtYokogawaAsdReaders.h"
+#include "formats/PerkinElmerSp.h"
 #include "formats/ReaderSteps.h"
 #include "formats/TqdFile.h"
 #include "formats/UvVisInstrumentReaders.h"
@@ -49,7 +50,7 @@ const std::vector<SpectrumFileType>& table()
         {11, {"FAK", "TXT", "SPZ"}, readAsciiTextFile, "LoadAsciiTextFile"},
         {12, {}, nullptr, ""},
         {13, {}, nullptr, ""},
-        {14, {"SP"}, nullptr, "LoadPerkinElmerSpFile"},
+        {14, {"SP"}, LoadPerkinElmerSpFile, "LoadPerkinElmerSpFile"},
         {15, {"CSV"}, readCsvFile, "LoadCsvFile"},
         {16, {"GGG"}, nullptr, "LoadGggFile"},
         {17, {}, nullptr, ""},
