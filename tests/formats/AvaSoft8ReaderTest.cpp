@@ -70,7 +70,7 @@ TEST(AvaSoft8, TheExtensionNamesWhatIsComputed)
     };
     for (const Case& c : cases) {
         const std::string name = std::string("/d/leaf.") + c.extension;
-        const test::Outcome o = test::decodeWith(decodeAvantesAvaSoft8File, measurement({Visible}), name);
+        const test::Decoded o = test::decodeWith(decodeAvantesAvaSoft8File, measurement({Visible}), name);
         ASSERT_EQ(o.records.size(), 1u) << c.extension << o.error;
         const Spek_Type& s = *o.records[0];
         EXPECT_EQ(s.Typ, 55);
@@ -89,7 +89,7 @@ TEST(AvaSoft8, TheExtensionNamesWhatIsComputed)
     }
     Channel bright = Visible;
     bright.reference = {1e7f, -2e7f, 110, 110};
-    const test::Outcome o = test::decodeWith(decodeAvantesAvaSoft8File, measurement({bright}), "x.IRR8");
+    const test::Decoded o = test::decodeWith(decodeAvantesAvaSoft8File, measurement({bright}), "x.IRR8");
     ASSERT_EQ(o.records.size(), 1u);
     EXPECT_EQ(o.records[0]->OrdinatenWerte[0], 0.0) << "a calibration of 1e7 or more gives 0";
     EXPECT_EQ(o.records[0]->OrdinatenWerte[1], 0.0);
@@ -103,7 +103,7 @@ TEST(AvaSoft8, ChannelsAreLabelledAndPartialDetectorsEndAtTheGap)
     nir.pixels = 8;
     nir.integration = 639.25f;
     nir.extra = 40;
-    const test::Outcome o = test::decodeWith(decodeAvantesAvaSoft8File, measurement({Visible, nir}), "/d/f.rfl8");
+    const test::Decoded o = test::decodeWith(decodeAvantesAvaSoft8File, measurement({Visible, nir}), "/d/f.rfl8");
     ASSERT_EQ(o.records.size(), 2u) << o.error;
     EXPECT_EQ(o.records[0]->Text1, "f ch: 1904090M1");
     const Spek_Type& b = *o.records[1];
@@ -118,13 +118,13 @@ TEST(AvaSoft8, ChannelsAreLabelledAndPartialDetectorsEndAtTheGap)
 
 TEST(AvaSoft8, DamagedMeasurementFilesEndCleanly)
 {
-    const test::Outcome other = test::decodeWith(decodeAvantesAvaSoft8File, BinaryImage().text(0, "AVS7x").size(400), "/d/x.raw8");
+    const test::Decoded other = test::decodeWith(decodeAvantesAvaSoft8File, BinaryImage().text(0, "AVS7x").size(400), "/d/x.raw8");
     EXPECT_EQ(other.shown, std::vector<std::string>{"/d/x.raw8\n\nis no recognized Avantes AvaSoft v8.x file!!"});
 
     const BinaryImage two = measurement({Visible, Visible});
     // A block length that points back into the block just read, or before the file.
     for (const std::int64_t length : test::hostileCounts(4)) {
-        const test::Outcome o = test::decodeWith(decodeAvantesAvaSoft8File, test::patched(two.bytes, 6, 4, length), "x.raw8");
+        const test::Decoded o = test::decodeWith(decodeAvantesAvaSoft8File, test::patched(two.bytes, 6, 4, length), "x.raw8");
         EXPECT_TRUE(o.threw) << length;
         EXPECT_EQ(o.records.size(), 1u) << length;
     }
@@ -169,7 +169,7 @@ TEST(AvaSoft8StoredToRam, EveryScanButTheFirstIsAnAbsorbanceSpectrum)
     // at its end (pixels without a reference) are cut off.
     const std::vector<std::vector<double>> scans = {
         {1, 1, 1, 1, 1, 1}, {10, 5, 100, -3, 7, 7}, {50, 5, 10, 20, 40, 80}};
-    const test::Outcome o = test::decodeWith(decodeAvantesAvaSoft8File, storedToRam(wl, ref, scans), "/d/ram.str8");
+    const test::Decoded o = test::decodeWith(decodeAvantesAvaSoft8File, storedToRam(wl, ref, scans), "/d/ram.str8");
     ASSERT_FALSE(o.threw) << o.error;
     ASSERT_EQ(o.records.size(), 2u);
     const Spek_Type& a = *o.records[0];
@@ -196,7 +196,7 @@ TEST(AvaSoft8StoredToRam, DamagedFilesEndCleanly)
     const std::vector<double> wl = {500, 501, 502, 503};
     const BinaryImage file = storedToRam(wl, {9, 9, 9, 9}, {{1, 2, 3, 4}, {1, 2, 3, 4}});
     // More scans announced than stored: reading stops within the last 64 bytes.
-    const test::Outcome more = test::decodeWith(decodeAvantesAvaSoft8File, test::patched(file.bytes, 5, 2, 0xFFFF), "x.str8");
+    const test::Decoded more = test::decodeWith(decodeAvantesAvaSoft8File, test::patched(file.bytes, 5, 2, 0xFFFF), "x.str8");
     EXPECT_FALSE(more.threw) << more.error;
     EXPECT_LE(more.records.size(), 3u);
     EXPECT_TRUE(test::decodeWith(decodeAvantesAvaSoft8File, test::patched(file.bytes, 10000, 2, 0xFFFF), "x.str8").threw);

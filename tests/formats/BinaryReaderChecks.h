@@ -20,17 +20,17 @@ namespace ardeno::test {
 using Decoder = void (*)(SpekList&, std::span<const std::uint8_t>, const std::string&);
 
 // How a decode ended.
-struct Outcome {
+struct Decoded {
     bool threw = false;
     std::string error;
     SpekList records;
     std::vector<std::string> shown; // messages
 };
 
-inline Outcome decodeWith(Decoder decode, std::span<const std::uint8_t> bytes, const std::string& name)
+inline Decoded decodeWith(Decoder decode, std::span<const std::uint8_t> bytes, const std::string& name)
 {
     ScopedPrompts prompts;
-    Outcome o;
+    Decoded o;
     try {
         decode(o.records, bytes, name);
     } catch (const Error& e) {

@@ -38,7 +38,7 @@ BinaryImage calvoroEp(float count, float kind, int subfiles, std::size_t tailByt
 
 TEST(CalvoroEp, SubfilesFromTheCalibrationPolynomial)
 {
-    const test::Outcome o = test::decodeWith(decodeCalvoroEpFile, calvoroEp(3, 1, 3), "/d/run.ep2");
+    const test::Decoded o = test::decodeWith(decodeCalvoroEpFile, calvoroEp(3, 1, 3), "/d/run.ep2");
     ASSERT_FALSE(o.threw) << o.error;
     ASSERT_EQ(o.records.size(), 3u);
     const Spek_Type& a = *o.records[0];
@@ -61,7 +61,7 @@ TEST(CalvoroEp, SubfilesFromTheCalibrationPolynomial)
     EXPECT_EQ(b.StartX, 300.5) << "later subfiles start at pixel 1";
     EXPECT_EQ(o.records[2]->Text1, "run subfile 3");
     // Zeros up to position 2035 stay: none here, but non-zero values past it stay too.
-    const test::Outcome tail = test::decodeWith(decodeCalvoroEpFile, calvoroEp(1, 1, 1, 0, true), "run.ep1");
+    const test::Decoded tail = test::decodeWith(decodeCalvoroEpFile, calvoroEp(1, 1, 1, 0, true), "run.ep1");
     ASSERT_EQ(tail.records.size(), 1u);
     EXPECT_EQ(tail.records[0]->AnzahlWerte, 2041);
 }
@@ -76,7 +76,7 @@ TEST(CalvoroEp, YKindsAndHeaderFieldsThatAreNoNumbers)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     for (const Case c : {Case{2, 2, 50.0}, Case{3, 12, -std::log10(0.5)}, Case{7, 5, 50.0}, Case{nan, 5, 50.0},
                          Case{1e30f, 5, 50.0}}) {
-        const test::Outcome o = test::decodeWith(decodeCalvoroEpFile, calvoroEp(1, c.kind, 1), "run.ep1");
+        const test::Decoded o = test::decodeWith(decodeCalvoroEpFile, calvoroEp(1, c.kind, 1), "run.ep1");
         ASSERT_EQ(o.records.size(), 1u) << c.kind << o.error;
         EXPECT_EQ(o.records[0]->yachse, c.yachse) << c.kind;
         EXPECT_DOUBLE_EQ(o.records[0]->OrdinatenWerte[49], c.stored) << c.kind;
@@ -88,11 +88,11 @@ TEST(CalvoroEp, WithoutACountWholeSubfilesAreReadToTheEnd)
     // A tail of 8150 bytes (more than 8144, less than a subfile) is not read.
     const float nan = std::numeric_limits<float>::quiet_NaN();
     for (const float count : {0.0f, -2.0f, nan}) {
-        const test::Outcome o = test::decodeWith(decodeCalvoroEpFile, calvoroEp(count, 1, 3, 8150), "run.ep1");
+        const test::Decoded o = test::decodeWith(decodeCalvoroEpFile, calvoroEp(count, 1, 3, 8150), "run.ep1");
         EXPECT_FALSE(o.threw) << count << o.error;
         EXPECT_EQ(o.records.size(), 3u) << count;
     }
-    const test::Outcome cut = test::decodeWith(decodeCalvoroEpFile, calvoroEp(1, 1, 1).size(5000), "run.ep1");
+    const test::Decoded cut = test::decodeWith(decodeCalvoroEpFile, calvoroEp(1, 1, 1).size(5000), "run.ep1");
     EXPECT_TRUE(cut.threw);
     test::expectCutCopiesEndCleanly(decodeCalvoroEpFile, calvoroEp(2, 3, 2).bytes, "run.ep1", 97);
 }
@@ -119,7 +119,7 @@ TEST(Arcoptix, FourThousandToElevenThousandWavenumbersRunningDown)
 {
     // Row 10 holds 400000; the values of rows 15 .. are the ratio row / 10.
     const BinaryImage file = arcoptix(1, 398000, 1114000, [](int row) { return row == 20 ? -1.0 : row / 10.0; });
-    const test::Outcome o = test::decodeWith(decodeArcoptixFile, file, "/d/scan.arcspectro");
+    const test::Decoded o = test::decodeWith(decodeArcoptixFile, file, "/d/scan.arcspectro");
     ASSERT_FALSE(o.threw) << o.error;
     ASSERT_EQ(o.records.size(), 1u);
     const Spek_Type& s = *o.records[0];
@@ -142,13 +142,13 @@ TEST(Arcoptix, FourThousandToElevenThousandWavenumbersRunningDown)
 
 TEST(Arcoptix, OtherModesAreIntensityAndShortTablesGiveNothing)
 {
-    const test::Outcome o = test::decodeWith(decodeArcoptixFile, arcoptix(0, 398000, 1114000, [](int) { return 50.0; }), "s.arcspectro");
+    const test::Decoded o = test::decodeWith(decodeArcoptixFile, arcoptix(0, 398000, 1114000, [](int) { return 50.0; }), "s.arcspectro");
     ASSERT_EQ(o.records.size(), 1u);
     EXPECT_EQ(o.records[0]->yachse, 5);
     EXPECT_DOUBLE_EQ(o.records[0]->OrdinatenWerte[0], 2.0) << "log10 of col2 = 100";
     // No row reaching 11120 cm-1, or one too few rows behind it.
     for (const int last : {1110000, 1112800}) {
-        const test::Outcome none = test::decodeWith(decodeArcoptixFile, arcoptix(1, 398000, last, [](int) { return 1.0; }), "s.arcspectro");
+        const test::Decoded none = test::decodeWith(decodeArcoptixFile, arcoptix(1, 398000, last, [](int) { return 1.0; }), "s.arcspectro");
         EXPECT_FALSE(none.threw) << last;
         EXPECT_TRUE(none.records.empty()) << last;
     }
@@ -197,7 +197,7 @@ BinaryImage edinburgh(std::string_view title, float first, float last, const std
 
 TEST(Edinburgh, FluorescenceEmissionWithItsExcitation)
 {
-    const test::Outcome o = test::decodeWith(decodeEdinburghFsFile, edinburgh("Em scan", 500, 400, {1, 2, 3, 4, 5}), "/d/em.fs");
+    const test::Decoded o = test::decodeWith(decodeEdinburghFsFile, edinburgh("Em scan", 500, 400, {1, 2, 3, 4, 5}), "/d/em.fs");
     ASSERT_FALSE(o.threw) << o.error;
     ASSERT_EQ(o.records.size(), 1u);
     const Spek_Type& s = *o.records[0];
@@ -216,11 +216,11 @@ TEST(Edinburgh, FluorescenceEmissionWithItsExcitation)
 
 TEST(Edinburgh, LegendsFewValuesAndDamage)
 {
-    const test::Outcome untitled = test::decodeWith(decodeEdinburghFsFile, edinburgh("", 400, 500, {1, 2, 3, 4}), "/d/em.fs");
+    const test::Decoded untitled = test::decodeWith(decodeEdinburghFsFile, edinburgh("", 400, 500, {1, 2, 3, 4}), "/d/em.fs");
     ASSERT_EQ(untitled.records.size(), 1u);
     EXPECT_EQ(untitled.records[0]->Text1, "");
     options().File_FilenameAsLegendtext = true;
-    const test::Outcome named = test::decodeWith(decodeEdinburghFsFile, edinburgh("Em", 400, 500, {1, 2, 3, 4}), "/d/em.fs");
+    const test::Decoded named = test::decodeWith(decodeEdinburghFsFile, edinburgh("Em", 400, 500, {1, 2, 3, 4}), "/d/em.fs");
     options().File_FilenameAsLegendtext = false;
     EXPECT_EQ(named.records.at(0)->Text1, "em");
 

@@ -72,7 +72,7 @@ const std::vector<CaryCurve> ThreeCurves = {
 
 TEST(CaryBinary, CurvesInFileOrderWithTheirModes)
 {
-    const test::Outcome o = test::decodeWith(decodeCaryBinaryFile, cary(ThreeCurves), "/d/run.dsw");
+    const test::Decoded o = test::decodeWith(decodeCaryBinaryFile, cary(ThreeCurves), "/d/run.dsw");
     ASSERT_FALSE(o.threw) << o.error;
     ASSERT_EQ(o.records.size(), 3u);
     const Spek_Type& a = *o.records[0];
@@ -104,7 +104,7 @@ TEST(CaryBinary, TheDefaultXAxisDecidesTheDirection)
 {
     const int saved = options().UnknownXAxesType;
     options().UnknownXAxesType = 2;
-    const test::Outcome o = test::decodeWith(decodeCaryBinaryFile, cary({ThreeCurves[0]}), "run.bsw");
+    const test::Decoded o = test::decodeWith(decodeCaryBinaryFile, cary({ThreeCurves[0]}), "run.bsw");
     options().UnknownXAxesType = saved;
     ASSERT_EQ(o.records.size(), 1u);
     const Spek_Type& a = *o.records[0];
@@ -118,33 +118,33 @@ TEST(CaryBinary, TheEndOfTheFileEndsTheCurvesAsTheGraphSectionDoes)
 {
     // Without the graph section, 1000 bytes or more behind the last curve.
     for (const std::size_t tail : {std::size_t{1000}, std::size_t{5000}}) {
-        const test::Outcome o = test::decodeWith(decodeCaryBinaryFile, cary(ThreeCurves, false, tail), "run.dsw");
+        const test::Decoded o = test::decodeWith(decodeCaryBinaryFile, cary(ThreeCurves, false, tail), "run.dsw");
         EXPECT_FALSE(o.threw) << tail << o.error;
         EXPECT_EQ(o.records.size(), 3u) << tail;
     }
     // Less than 1000 bytes behind a curve: a marker there is not looked at.
     BinaryImage shortTail = cary({ThreeCurves[1]}, false, 10);
     shortTail.text(shortTail.bytes.size() - 30, "TCONTINUUMSTORE");
-    const test::Outcome o = test::decodeWith(decodeCaryBinaryFile, shortTail, "run.dsw");
+    const test::Decoded o = test::decodeWith(decodeCaryBinaryFile, shortTail, "run.dsw");
     EXPECT_FALSE(o.threw) << o.error;
     EXPECT_EQ(o.records.size(), 1u);
 }
 
 TEST(CaryBinary, DamagedFilesEndCleanly)
 {
-    const test::Outcome other =
+    const test::Decoded other =
         test::decodeWith(decodeCaryBinaryFile, BinaryImage().counted(0, "Varian UV-VIS").size(2000), "/d/x.dsw");
     EXPECT_EQ(other.shown, std::vector<std::string>{"/d/x.dsw\n\nis no recognized Varian Cary binary file!!"});
 
     const BinaryImage file = cary(ThreeCurves);
     const std::size_t countAt = 47 + 43;
     for (const std::int64_t n : {std::int64_t{-1}, std::int64_t{0x7FFFFFFF}, std::int64_t{0x20000000}}) {
-        const test::Outcome o = test::decodeWith(decodeCaryBinaryFile, test::patched(file.bytes, countAt, 4, n), "x.dsw");
+        const test::Decoded o = test::decodeWith(decodeCaryBinaryFile, test::patched(file.bytes, countAt, 4, n), "x.dsw");
         EXPECT_TRUE(o.threw) << n;
         EXPECT_TRUE(o.records.empty());
     }
     // A curve of no pairs has no axis: it is left out and the next curve is read.
-    const test::Outcome empty = test::decodeWith(decodeCaryBinaryFile, cary({{"none", {}, {}}, ThreeCurves[1]}), "x.dsw");
+    const test::Decoded empty = test::decodeWith(decodeCaryBinaryFile, cary({{"none", {}, {}}, ThreeCurves[1]}), "x.dsw");
     ASSERT_EQ(empty.records.size(), 1u) << empty.error;
     EXPECT_EQ(empty.records[0]->OrdinatenWerte.size(), 4u);
     // A mode text whose count passes the end of the file.
@@ -202,7 +202,7 @@ TEST(CaryA2r, ValuesBehindTheMarkerRunDownwardAsStoredTransmittance)
         A2r a;
         a.values = {0.5, 0.25, 0.2, 0.1};
         a.longFile = longFile;
-        const test::Outcome o = test::decodeWith(decodeCaryA2rFile, a2r(a), "/d/oil.a2r");
+        const test::Decoded o = test::decodeWith(decodeCaryA2rFile, a2r(a), "/d/oil.a2r");
         ASSERT_EQ(o.records.size(), 1u) << longFile << o.error;
         const Spek_Type& s = *o.records[0];
         EXPECT_EQ(s.Typ, 79);
@@ -233,7 +233,7 @@ TEST(CaryA2r, YUnitCodesCountBehindTheWordAndTheLegendOption)
         a.values = {50, 50, 50, 50, 50};
         a.yCode = c.code;
         a.countBehindWord = true;
-        const test::Outcome o = test::decodeWith(decodeCaryA2rFile, a2r(a), "oil.a2r");
+        const test::Decoded o = test::decodeWith(decodeCaryA2rFile, a2r(a), "oil.a2r");
         ASSERT_EQ(o.records.size(), 1u) << c.code << o.error;
         EXPECT_EQ(o.records[0]->yachse, c.yachse);
         EXPECT_DOUBLE_EQ(o.records[0]->OrdinatenWerte[0], c.stored);
@@ -241,7 +241,7 @@ TEST(CaryA2r, YUnitCodesCountBehindTheWordAndTheLegendOption)
     options().File_FilenameAsLegendtext = true;
     A2r a;
     a.values = {0.5, 0.5, 0.5, 0.5};
-    const test::Outcome o = test::decodeWith(decodeCaryA2rFile, a2r(a), "/d/oil.a2r");
+    const test::Decoded o = test::decodeWith(decodeCaryA2rFile, a2r(a), "/d/oil.a2r");
     options().File_FilenameAsLegendtext = false;
     ASSERT_EQ(o.records.size(), 1u);
     EXPECT_EQ(o.records[0]->Text1, "oil");
@@ -252,7 +252,7 @@ TEST(CaryA2r, FewValuesNothingAndDamageAReadError)
 {
     A2r a;
     a.values = {0.5, 0.4, 0.3};
-    const test::Outcome few = test::decodeWith(decodeCaryA2rFile, a2r(a), "oil.a2r");
+    const test::Decoded few = test::decodeWith(decodeCaryA2rFile, a2r(a), "oil.a2r");
     EXPECT_FALSE(few.threw);
     EXPECT_TRUE(few.records.empty());
     EXPECT_TRUE(few.shown.empty());

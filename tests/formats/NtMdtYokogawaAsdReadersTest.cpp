@@ -58,7 +58,7 @@ const std::vector<Frame> ThreeFrames = {
 
 TEST(NtMdt, OneRecordPerFrameWithItsOwnNameAndCount)
 {
-    const test::Outcome o = test::decodeWith(decodeNtMdtFile, ntMdt(ThreeFrames), "/d/map.mdt");
+    const test::Decoded o = test::decodeWith(decodeNtMdtFile, ntMdt(ThreeFrames), "/d/map.mdt");
     ASSERT_FALSE(o.threw) << o.error;
     ASSERT_EQ(o.records.size(), 3u);
     const Spek_Type& a = *o.records[0];
@@ -82,19 +82,19 @@ TEST(NtMdt, AShortFirstNameGivesTheFileName)
 {
     std::vector<Frame> frames = {ThreeFrames[0]};
     frames[0].name = "ab ";
-    const test::Outcome o = test::decodeWith(decodeNtMdtFile, ntMdt(frames), "/d/map.mdt");
+    const test::Decoded o = test::decodeWith(decodeNtMdtFile, ntMdt(frames), "/d/map.mdt");
     ASSERT_EQ(o.records.size(), 1u);
     EXPECT_EQ(o.records[0]->Text1, "map");
 }
 
 TEST(NtMdt, DamagedFilesEndCleanly)
 {
-    const test::Outcome other = test::decodeWith(decodeNtMdtFile, BinaryImage().counted(15, "MDT file").size(300), "/d/x.mdt");
+    const test::Decoded other = test::decodeWith(decodeNtMdtFile, BinaryImage().counted(15, "MDT file").size(300), "/d/x.mdt");
     EXPECT_EQ(other.shown, std::vector<std::string>{"/d/x.mdt\n\nis no recognized NT-MDT file!!"});
 
     const BinaryImage file = ntMdt(ThreeFrames);
     // More frames than stored: the search for the next header runs to the end.
-    const test::Outcome more = test::decodeWith(decodeNtMdtFile, test::patched(file.bytes, 12, 2, 5), "x.mdt");
+    const test::Decoded more = test::decodeWith(decodeNtMdtFile, test::patched(file.bytes, 12, 2, 5), "x.mdt");
     EXPECT_TRUE(more.threw);
     EXPECT_EQ(more.records.size(), 3u);
     // A data offset below 255 has no count before it; counts beyond the file.
@@ -127,7 +127,7 @@ TEST(Yokogawa, BigEndianValuesOnTheFixedAxis)
     values[0] = nan; // nothing before it: 0
     values[1] = 0.5f;
     values[2] = nan; // repeats 0.5
-    const test::Outcome o = test::decodeWith(decodeYokogawaFile, yokogawa(values, 1000), "/d/oil.sp2");
+    const test::Decoded o = test::decodeWith(decodeYokogawaFile, yokogawa(values, 1000), "/d/oil.sp2");
     ASSERT_FALSE(o.threw) << o.error;
     ASSERT_EQ(o.records.size(), 1u);
     const Spek_Type& s = *o.records[0];
@@ -150,7 +150,7 @@ TEST(Yokogawa, CountsTheFileCannotHoldGiveNothing)
 {
     const std::vector<float> four = {1, 2, 3, 4};
     for (const std::size_t count : {std::size_t{0}, std::size_t{3}, std::size_t{5}, std::size_t{0xFFFF}}) {
-        const test::Outcome o = test::decodeWith(decodeYokogawaFile, yokogawa(four, count), "x.sp2");
+        const test::Decoded o = test::decodeWith(decodeYokogawaFile, yokogawa(four, count), "x.sp2");
         EXPECT_FALSE(o.threw) << count;
         EXPECT_TRUE(o.records.empty()) << count;
         EXPECT_TRUE(o.shown.empty());
@@ -183,7 +183,7 @@ BinaryImage asdDoubles(const std::vector<double>& sample, const std::vector<doub
 TEST(Asd, SinglePrecisionReflectance)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const test::Outcome o = test::decodeWith(decodeAsdFile, asdSingles({0.5f, nan, 0.25f, 0.1f}), "/d/leaf.asd");
+    const test::Decoded o = test::decodeWith(decodeAsdFile, asdSingles({0.5f, nan, 0.25f, 0.1f}), "/d/leaf.asd");
     ASSERT_FALSE(o.threw) << o.error;
     ASSERT_EQ(o.records.size(), 1u);
     const Spek_Type& s = *o.records[0];
@@ -212,7 +212,7 @@ TEST(Asd, TheOuterSegmentsAreScaledToMeetTheMiddleOne)
     const std::size_t n = 30;
     std::vector<double> reference(n, 100.0);
     reference[25] = 0; // no reference: 0, stored as 10
-    const test::Outcome o =
+    const test::Decoded o =
         test::decodeWith(decodeAsdFile, asdDoubles(segments(n, 20, 40, 80), reference, 360, 370), "/d/soil.asd");
     ASSERT_FALSE(o.threw) << o.error;
     ASSERT_EQ(o.records.size(), 1u);
@@ -236,13 +236,13 @@ TEST(Asd, SplicesOutsideTheAxisOrWithEqualMeansScaleNothing)
         {330, 370, segments(n, 0.2, 0.4, 0.4)}, // the first one before the start
     };
     for (const Case& c : cases) {
-        const test::Outcome o =
+        const test::Decoded o =
             test::decodeWith(decodeAsdFile, asdDoubles(segments(n, 20, 40, 80), reference, c.s1, c.s2), "soil.asd");
         ASSERT_EQ(o.records.size(), 1u) << c.s1 << " " << c.s2;
         for (std::size_t i = 0; i < n; ++i)
             EXPECT_NEAR(o.records[0]->OrdinatenWerte[i], -std::log10(c.expected[i]), 1e-12) << c.s1 << " " << i;
     }
-    const test::Outcome flat =
+    const test::Decoded flat =
         test::decodeWith(decodeAsdFile, asdDoubles(std::vector<double>(n, 50), reference, 360, 370), "soil.asd");
     for (const double v : flat.records.at(0)->OrdinatenWerte)
         EXPECT_NEAR(v, -std::log10(0.5), 1e-12);
@@ -250,7 +250,7 @@ TEST(Asd, SplicesOutsideTheAxisOrWithEqualMeansScaleNothing)
 
 TEST(Asd, OtherFilesMissingValuesAndAxesWithoutAStep)
 {
-    for (const test::Outcome& o : {test::decodeWith(decodeAsdFile, BinaryImage().text(0, "A5D").size(600), "x.asd"),
+    for (const test::Decoded& o : {test::decodeWith(decodeAsdFile, BinaryImage().text(0, "A5D").size(600), "x.asd"),
                                    test::decodeWith(decodeAsdFile, asdSingles({0.1f, 0.2f, 0.3f, 0.4f}).size(490), "x.asd"),
                                    test::decodeWith(decodeAsdFile, asdSingles({0.1f, 0.2f, 0.3f, 0.4f}, 350, 0), "x.asd")}) {
         EXPECT_FALSE(o.threw) << o.error;

@@ -83,7 +83,7 @@ const std::vector<UltrospecBlock> TwoBlocks = {{"first", {0.5, 0.25, 0.125}, 200
 
 TEST(Ultrospec, TitledFirstBlockAndNamedLaterBlocks)
 {
-    const test::Outcome o = test::decodeWith(decodeUltrospecWsdFile, ultrospec("Kinetics", TwoBlocks), "/d/run.wsd");
+    const test::Decoded o = test::decodeWith(decodeUltrospecWsdFile, ultrospec("Kinetics", TwoBlocks), "/d/run.wsd");
     ASSERT_FALSE(o.threw) << o.error;
     ASSERT_EQ(o.records.size(), 2u);
     const Spek_Type& a = *o.records[0];
@@ -106,13 +106,13 @@ TEST(Ultrospec, TitledFirstBlockAndNamedLaterBlocks)
 TEST(Ultrospec, WithoutATitleOrWithAShortOneEveryBlockIsNamed)
 {
     for (const std::string title : {"", "ab"}) {
-        const test::Outcome o = test::decodeWith(decodeUltrospecWsdFile, ultrospec(title, TwoBlocks), "run.wsd");
+        const test::Decoded o = test::decodeWith(decodeUltrospecWsdFile, ultrospec(title, TwoBlocks), "run.wsd");
         ASSERT_EQ(o.records.size(), 2u) << title << o.error;
         EXPECT_EQ(o.records[0]->Text1, "first") << title;
         EXPECT_EQ(o.records[1]->Text1, "second run") << title;
     }
     const LegendOption fileNames(true);
-    const test::Outcome o = test::decodeWith(decodeUltrospecWsdFile, ultrospec("Kinetics", TwoBlocks), "/d/run.wsd");
+    const test::Decoded o = test::decodeWith(decodeUltrospecWsdFile, ultrospec("Kinetics", TwoBlocks), "/d/run.wsd");
     ASSERT_EQ(o.records.size(), 2u);
     EXPECT_EQ(o.records[0]->Text1, "run");
     EXPECT_EQ(o.records[1]->Text1, "run");
@@ -120,7 +120,7 @@ TEST(Ultrospec, WithoutATitleOrWithAShortOneEveryBlockIsNamed)
 
 TEST(Ultrospec, DamageIsAReadErrorAndOtherFilesAreRefusedByName)
 {
-    const test::Outcome other = test::decodeWith(decodeUltrospecWsdFile, BinaryImage().text(14, "CDataThing").size(80),
+    const test::Decoded other = test::decodeWith(decodeUltrospecWsdFile, BinaryImage().text(14, "CDataThing").size(80),
                                                  "/d/x.wsd");
     EXPECT_TRUE(other.records.empty());
     EXPECT_EQ(other.shown, std::vector<std::string>{"/d/x.wsd\n\nis no recognized Ultrospec/ SWIFT II file!"});
@@ -129,11 +129,11 @@ TEST(Ultrospec, DamageIsAReadErrorAndOtherFilesAreRefusedByName)
     const BinaryImage good = ultrospec("", TwoBlocks);
     const std::size_t secondCount = 34 + 1 + 5 + 14 + 2 + 3 * 8 + 16 + 64 + 1 + 10 + 14;
     for (const std::int64_t n : {std::int64_t{0x7FFF}, std::int64_t{-1}}) {
-        const test::Outcome o = test::decodeWith(decodeUltrospecWsdFile, test::patched(good.bytes, secondCount, 2, n), "x.wsd");
+        const test::Decoded o = test::decodeWith(decodeUltrospecWsdFile, test::patched(good.bytes, secondCount, 2, n), "x.wsd");
         EXPECT_TRUE(o.threw) << n;
         EXPECT_EQ(o.error, "Stream read error");
     }
-    const test::Outcome empty =
+    const test::Decoded empty =
         test::decodeWith(decodeUltrospecWsdFile, test::patched(good.bytes, secondCount, 2, 0), "x.wsd");
     ASSERT_EQ(empty.records.size(), 2u) << empty.error;
     EXPECT_TRUE(empty.records[1]->OrdinatenWerte.empty());
@@ -223,7 +223,7 @@ TEST(Chemstation, TaggedKineticsFileNumbersItsSpectraFrom190nm)
         {{"12:35:56", "1/2/23", "", "", 61.5}, {NaN, 0.2, 0.4, 0.6}},
     };
     const BinaryImage file = chemstationTagged(spectra, 2 + 7, false);
-    const test::Outcome o = test::decodeWith(decodeAgilentChemstationFile, file, "/d/run.kd");
+    const test::Decoded o = test::decodeWith(decodeAgilentChemstationFile, file, "/d/run.kd");
     ASSERT_FALSE(o.threw) << o.error;
     ASSERT_EQ(o.records.size(), 2u);
     const Spek_Type& a = *o.records[0];
@@ -253,7 +253,7 @@ TEST(Chemstation, StandardDeviationBlocksAreSteppedOverAndSampleNamesKept)
                            {1.0 + k, 2.0 + k, 3.0 + k},
                            k == 2});
     spectra[0].items.time = "10:00"; // not 8 characters: the file's date
-    const test::Outcome o = test::decodeWith(decodeAgilentChemstationFile, chemstationTagged(spectra, 3, true), "/d/s.std");
+    const test::Decoded o = test::decodeWith(decodeAgilentChemstationFile, chemstationTagged(spectra, 3, true), "/d/s.std");
     ASSERT_FALSE(o.threw) << o.error;
     ASSERT_EQ(o.records.size(), 3u);
     for (int k = 0; k < 3; ++k) {
@@ -267,19 +267,19 @@ TEST(Chemstation, StandardDeviationBlocksAreSteppedOverAndSampleNamesKept)
 TEST(Chemstation, ACountOfOneKdSpectrumEndsAfterItAndAMissingMarkerGivesNothing)
 {
     const std::vector<TaggedSpectrum> one = {{{"", "", "", "", -1}, {0.5, 0.6}}};
-    const test::Outcome o = test::decodeWith(decodeAgilentChemstationFile, chemstationTagged(one, 1 + 7, false), "/d/one.KD");
+    const test::Decoded o = test::decodeWith(decodeAgilentChemstationFile, chemstationTagged(one, 1 + 7, false), "/d/one.KD");
     ASSERT_EQ(o.records.size(), 1u) << o.error;
     EXPECT_EQ(o.records[0]->Text1, "one - subfile 1");
     EXPECT_EQ(o.records[0]->Zeit, 0.0);
 
     BinaryImage noMarker;
     noMarker.text(5, "Register File").text(25, "notused").u16(38, 3).u16(174, 0x0FFF).size(400);
-    const test::Outcome none = test::decodeWith(decodeAgilentChemstationFile, noMarker, "x.sd");
+    const test::Decoded none = test::decodeWith(decodeAgilentChemstationFile, noMarker, "x.sd");
     EXPECT_FALSE(none.threw);
     EXPECT_TRUE(none.records.empty());
     EXPECT_TRUE(none.shown.empty());
 
-    const test::Outcome other =
+    const test::Decoded other =
         test::decodeWith(decodeAgilentChemstationFile, BinaryImage().text(5, "REGISTER").size(400), "/d/x.kd");
     EXPECT_EQ(other.shown, std::vector<std::string>{"/d/x.kd\n\nis no recognized HP/ Agilent 8453 Chemstation file!!"});
 }
@@ -300,7 +300,7 @@ TEST(Chemstation, DamagedTaggedFilesEndCleanly)
     cut.resize(cut.size() - 64);
     for (std::size_t i = cut.size() - 40; i < cut.size(); ++i)
         cut[i] = 0;
-    const test::Outcome o = test::decodeWith(decodeAgilentChemstationFile, cut, "x.kd");
+    const test::Decoded o = test::decodeWith(decodeAgilentChemstationFile, cut, "x.kd");
     EXPECT_TRUE(o.threw);
     EXPECT_EQ(o.records.size(), 2u);
 }
@@ -346,7 +346,7 @@ BinaryImage chemstationPlain(std::uint16_t pointWord, int countWord)
 
 TEST(Chemstation, PlainFilesTakeTheirAxisFromTheRecordAndNamesFromDataType)
 {
-    const test::Outcome o = test::decodeWith(decodeAgilentChemstationFile, chemstationPlain(101, 1), "/d/p.sd");
+    const test::Decoded o = test::decodeWith(decodeAgilentChemstationFile, chemstationPlain(101, 1), "/d/p.sd");
     ASSERT_FALSE(o.threw) << o.error;
     ASSERT_EQ(o.records.size(), 2u);
     const Spek_Type& a = *o.records[0];
@@ -361,7 +361,7 @@ TEST(Chemstation, PlainFilesTakeTheirAxisFromTheRecordAndNamesFromDataType)
 TEST(Chemstation, PlainCountWordsOutsideTheRangeGiveSpectraWithoutValues)
 {
     for (const std::uint16_t w : {std::uint16_t{100}, std::uint16_t{1000}}) {
-        const test::Outcome o = test::decodeWith(decodeAgilentChemstationFile, chemstationPlain(w, 0), "p.std");
+        const test::Decoded o = test::decodeWith(decodeAgilentChemstationFile, chemstationPlain(w, 0), "p.std");
         ASSERT_EQ(o.records.size(), 1u) << w << o.error;
         EXPECT_TRUE(o.records[0]->OrdinatenWerte.empty());
         EXPECT_EQ(o.records[0]->AnzahlWerte, 0);
@@ -398,7 +398,7 @@ TEST(Hitachi, ValuesComeOutUpwardAsStoredTransmittance)
 {
     // Infinite, huge and undefined values neither end the block nor count as values.
     const std::vector<double> block = {0.5, Inf, 0.25, 3e10 + 7, NaN, 0.125, 0.1, 120.0, 0.7};
-    const test::Outcome o = test::decodeWith(decodeHitachiUdsFile, hitachi(block), "/d/h.uds");
+    const test::Decoded o = test::decodeWith(decodeHitachiUdsFile, hitachi(block), "/d/h.uds");
     ASSERT_FALSE(o.threw) << o.error;
     ASSERT_EQ(o.records.size(), 1u);
     const Spek_Type& s = *o.records[0];
@@ -419,7 +419,7 @@ TEST(Hitachi, ValuesComeOutUpwardAsStoredTransmittance)
 
 TEST(Hitachi, AValueJustBelowSixtyIsKeptAndEndsTheBlock)
 {
-    const test::Outcome o = test::decodeWith(decodeHitachiUdsFile, hitachi({0.5, 0.4, 0.3, 59.5, 0.2}), "h.uds");
+    const test::Decoded o = test::decodeWith(decodeHitachiUdsFile, hitachi({0.5, 0.4, 0.3, 59.5, 0.2}), "h.uds");
     ASSERT_EQ(o.records.size(), 1u);
     EXPECT_EQ(o.records[0]->OrdinatenWerte.size(), 4u);
     EXPECT_DOUBLE_EQ(o.records[0]->OrdinatenWerte[0], -std::log10(59.5));
@@ -427,7 +427,7 @@ TEST(Hitachi, AValueJustBelowSixtyIsKeptAndEndsTheBlock)
 
 TEST(Hitachi, FewValuesNoBlockAndOtherFiles)
 {
-    const test::Outcome few = test::decodeWith(decodeHitachiUdsFile, hitachi({0.5, 0.4, 0.3, 120.0}), "h.uds");
+    const test::Decoded few = test::decodeWith(decodeHitachiUdsFile, hitachi({0.5, 0.4, 0.3, 120.0}), "h.uds");
     EXPECT_FALSE(few.threw);
     EXPECT_TRUE(few.records.empty());
     EXPECT_TRUE(few.shown.empty());
@@ -436,7 +436,7 @@ TEST(Hitachi, FewValuesNoBlockAndOtherFiles)
     noBlock.bytes.resize(noBlock.bytes.size() - 24); // the marker value goes
     EXPECT_TRUE(test::decodeWith(decodeHitachiUdsFile, noBlock, "h.uds").threw);
 
-    const test::Outcome other = test::decodeWith(decodeHitachiUdsFile, BinaryImage().text(0, "IIHIITAX").size(60), "/d/h.uds");
+    const test::Decoded other = test::decodeWith(decodeHitachiUdsFile, BinaryImage().text(0, "IIHIITAX").size(60), "/d/h.uds");
     EXPECT_EQ(other.shown, std::vector<std::string>{"/d/h.uds\n\nis no recognized Hitachi UV-VIS file!!"});
     test::expectCutCopiesEndCleanly(decodeHitachiUdsFile, hitachi({0.5, 0.4, 0.3, 0.2, 120.0}).bytes, "h.uds");
 }
