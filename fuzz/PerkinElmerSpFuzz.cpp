@@ -10,11 +10,5 @@ using namespace ardeno;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    fuzz::setUp();
-    fuzz::InputPrompts prompts(data, size);
-    fuzz::acceptOnlyOwnErrors([&] {
-        SpekList list;
-        LoadPerkinElmerSp(list, std::span<const std::uint8_t>(data, size), "input.sp");
-    });
-    return 0;
+    return fuzz::decodeInput(data, size, LoadPerkinElmerSp, "input.sp");
 }
