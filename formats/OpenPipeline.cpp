@@ -1,15 +1,26 @@
 #include "formats/OpenPipeline.h"
 
+#include "formats/AscanisDsp.h"
 #include "formats/AsciiTextReader.h"
 #include "formats/AvaSoft8Reader.h"
+#include "formats/AvantesText.h"
+#include "formats/BeckmanScn.h"
+#include "formats/BrukerDptOlisReaders.h"
 #include "formats/CalvoroEpArcoptixEdinburghReaders.h"
 #include "formats/CaryBinaryReaders.h"
+#include "formats/ColVisTec.h"
 #include "formats/CsvReader.h"
+#include "formats/DatReader.h"
+#include "formats/FieldInstrumentReaders.h"
+#include "formats/JascoJws.h"
 #include "formats/NtMdtYokogawaAsdReaders.h"
 #include "formats/PerkinElmerSp.h"
+#include "formats/ProcSpec.h"
 #include "formats/ReaderSteps.h"
+#include "formats/RruffGggReaders.h"
 #include "formats/TqdFile.h"
 #include "formats/UvVisInstrumentReaders.h"
+#include "formats/XrfTextReaders.h"
 
 #include <core/Errors.h>
 #include <core/Text.h>
@@ -52,22 +63,22 @@ const std::vector<SpectrumFileType>& table()
         {13, {}, nullptr, ""},
         {14, {"SP"}, LoadPerkinElmerSpFile, "LoadPerkinElmerSpFile"},
         {15, {"CSV"}, readCsvFile, "LoadCsvFile"},
-        {16, {"GGG"}, nullptr, "LoadGggFile"},
+        {16, {"GGG"}, LoadGggFile, "LoadGggFile"},
         {17, {}, nullptr, ""},
-        {18, {"DAT"}, nullptr, "LoadDatFile"},
+        {18, {"DAT"}, LoadDatFile, "LoadDatFile"},
         {19, {"SPC"}, nullptr, "LoadSpcFile"},
-        {20, {"TRT", "TAT", "TTT", "TIT"}, nullptr, "LoadAvantesTextFile"},
+        {20, {"TRT", "TAT", "TTT", "TIT"}, LoadAvantesTextFile, "LoadAvantesTextFile"},
         {21, {"SPE"}, nullptr, "LoadWinSpecSpeFile"},
-        {22, {"SCN"}, nullptr, "LoadBeckmanScnFile"},
-        {23, {"RRUFF"}, nullptr, "LoadRruffFile"},
+        {22, {"SCN"}, LoadBeckmanScnFile, "LoadBeckmanScnFile"},
+        {23, {"RRUFF"}, LoadRruffFile, "LoadRruffFile"},
         {24, {"WLS"}, nullptr, "LoadVwrWlsFile"},
-        {25, {"JWS"}, nullptr, "LoadJascoJwsFile"},
-        {26, {"PROCSPEC"}, nullptr, "LoadOceanOpticsProcSpecFile"},
-        {27, {"DSP"}, nullptr, "LoadAscanisDspFile"},
+        {25, {"JWS"}, LoadJascoJwsFile, "LoadJascoJwsFile"},
+        {26, {"PROCSPEC"}, LoadOceanOpticsProcSpecFile, "LoadOceanOpticsProcSpecFile"},
+        {27, {"DSP"}, LoadAscanisDspFile, "LoadAscanisDspFile"},
         {28, {"ABS", "TRM", "SSM", "IRR", "LIB"}, nullptr, "LoadCalvoroFile"},
-        {29, {"WL"}, nullptr, "LoadColVisTecFile"},
+        {29, {"WL"}, LoadColVisTecFile, "LoadColVisTecFile"},
         {30, {"SPA", "SPG"}, nullptr, "LoadOmnicSpaFile"},
-        {31, {"DPT"}, nullptr, "LoadBrukerDptFile"},
+        {31, {"DPT"}, LoadBrukerDptFile, "LoadBrukerDptFile"},
         {32, {"NUM"}, nullptr, "LoadBrukerOpusFile"},
         {33, {"WSD"}, LoadUltrospecWsdFile, "LoadUltrospecWsdFile"},
         {34, {"RAS"}, nullptr, "LoadMattsonWinFirstFile"},
@@ -79,15 +90,15 @@ const std::vector<SpectrumFileType>& table()
         {40, {"LBD"}, nullptr, "LoadOmnicLibraryFile"},
         {41, {"MDT"}, LoadNtMdtFile, "LoadNtMdtFile"},
         {42, {"DSW", "BSW"}, LoadCaryBinaryFile, "LoadCaryBinaryFile"},
-        {43, {"MSA"}, nullptr, "LoadMsaFile"},
+        {43, {"MSA"}, LoadMsaFile, "LoadMsaFile"},
         {44, {"SP2"}, LoadYokogawaFile, "LoadYokogawaFile"},
         {45, {"UDS"}, LoadHitachiUdsFile, "LoadHitachiUdsFile"},
         {46, {"ASF"}, nullptr, "LoadAnalectAsfFile"},
         {47, {"WDF"}, nullptr, "LoadRenishawWdfFile"},
         {48, {"SCO", "ASD"}, LoadAsdFile, "LoadAsdFile"},
-        {49, {"ESP"}, nullptr, "LoadEnspectrFile"},
+        {49, {"ESP"}, LoadEnspectrFile, "LoadEnspectrFile"},
         {50, {"NIR"}, nullptr, "LoadFossNirFile"},
-        {51, {"ASP"}, nullptr, "LoadCaryAspFile"},
+        {51, {"ASP"}, LoadCaryAspFile, "LoadCaryAspFile"},
         {52, {"A2R"}, LoadCaryA2rFile, "LoadCaryA2rFile"},
         {53, {"DRX"}, nullptr, "LoadNicoletDrFile"},
         {54, {"EP1"}, LoadCalvoroEpFile, "LoadCalvoroEpFile"},
@@ -97,9 +108,9 @@ const std::vector<SpectrumFileType>& table()
         {58, {"ARCSPECTRO"}, LoadArcoptixFile, "LoadArcoptixFile"},
         {59, {"IDX"}, nullptr, "LoadGramsLibraryFile"},
         {60, {"H5"}, nullptr, "LoadHdf5File"},
-        {61, {"MCA"}, nullptr, "LoadAmptekMcaFile"},
-        {62, {"SIG"}, nullptr, "LoadSpectraVistaFile"},
-        {63, {"OLS"}, nullptr, "LoadOlisFile"},
+        {61, {"MCA"}, LoadAmptekMcaFile, "LoadAmptekMcaFile"},
+        {62, {"SIG"}, LoadSpectraVistaFile, "LoadSpectraVistaFile"},
+        {63, {"OLS"}, LoadOlisFile, "LoadOlisFile"},
     };
     return rows;
 }

@@ -9,5 +9,8 @@ using namespace ardeno;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    return fuzz::decodeInput(data, size, decodeAsdFile, "input.asd");
+    fuzz::readRecordsFromBytes(data, size, [](SpekList& list, std::span<const std::uint8_t> bytes) {
+        decodeAsdFile(list, bytes, "input.asd");
+    });
+    return 0;
 }

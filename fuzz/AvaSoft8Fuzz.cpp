@@ -11,5 +11,10 @@ using namespace ardeno;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    return fuzz::decodeInputWithExtension(data, size, decodeAvantesAvaSoft8File, "rfl8");
+    const fuzz::ExtensionAndContent input = fuzz::splitExtensionLine(data, size);
+    const std::string name = "input." + (input.extension.empty() ? std::string("rfl8") : input.extension);
+    fuzz::readRecordsFromBytes(input.data, input.size, [&name](SpekList& list, std::span<const std::uint8_t> bytes) {
+        decodeAvantesAvaSoft8File(list, bytes, name);
+    });
+    return 0;
 }

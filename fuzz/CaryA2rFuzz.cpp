@@ -9,5 +9,8 @@ using namespace ardeno;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    return fuzz::decodeInput(data, size, decodeCaryA2rFile, "input.a2r");
+    fuzz::readRecordsFromBytes(data, size, [](SpekList& list, std::span<const std::uint8_t> bytes) {
+        decodeCaryA2rFile(list, bytes, "input.a2r");
+    });
+    return 0;
 }

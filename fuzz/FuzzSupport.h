@@ -203,28 +203,27 @@ inline std::string_view asText(const std::uint8_t* data, std::size_t size)
     return {reinterpret_cast<const char*>(data), size};
 }
 
-// The whole target of a reader with an in-memory entry point decode(list, bytes, fileName):
-// the input is the file's content, named fileName (whose extension the reader may look at).
-template <class Decode>
-int decodeInput(const std::uint8_t* data, std::size_t size, Decode decode, const std::string& fileName)
+// Hands the input as text to a reader of text in memory, read(list, text), with the questions
+// answered from the input. The program's own errors end quietly; every record appended must
+// hold as many values as it says.
+template <class Read>
+void readRecordsFromText(const std::uint8_t* data, std::size_t size, Read&& read)
 {
     setUp();
     InputPrompts prompts(data, size);
-    acceptOnlyOwnErrors([&] {
-        SpekList list;
-        decode(list, std::span<const std::uint8_t>(data, size), fileName);
-    });
-    return 0;
+    SpekList list;
+    acceptOnlyOwnErrors([&] { read(list, asText(data, size)); });
+    for (const SpekPtr& s : list)
+        if (static_cast<std::size_t>(s->AnzahlWerte) != s->OrdinatenWerte.size())
+            std::abort();
 }
 
-// The same for an input in the extension-line form: the file is named "input." + the
-// extension of the first line (fallback when there is none).
-template <class Decode>
-int decodeInputWithExtension(const std::uint8_t* data, std::size_t size, Decode decode, std::string_view fallback)
+// The same for a reader of the bytes in memory, read(list, bytes).
+template <class Read>
+void readRecordsFromBytes(const std::uint8_t* data, std::size_t size, Read&& read)
 {
-    const ExtensionAndContent input = splitExtensionLine(data, size);
-    return decodeInput(input.data, input.size, decode,
-                       "input." + (input.extension.empty() ? std::string(fallback) : input.extension));
+    readRecordsFromText(data, size,
+                        [&](SpekList& list, std::string_view) { read(list, std::span<const std::uint8_t>(data, size)); });
 }
 
 } // namespace ardeno::fuzz

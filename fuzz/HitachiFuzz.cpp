@@ -9,5 +9,8 @@ using namespace ardeno;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    return fuzz::decodeInput(data, size, decodeHitachiUdsFile, "input.uds");
+    fuzz::readRecordsFromBytes(data, size, [](SpekList& list, std::span<const std::uint8_t> bytes) {
+        decodeHitachiUdsFile(list, bytes, "input.uds");
+    });
+    return 0;
 }

@@ -9,5 +9,8 @@ using namespace ardeno;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    return fuzz::decodeInput(data, size, decodeUltrospecWsdFile, "input.wsd");
+    fuzz::readRecordsFromBytes(data, size, [](SpekList& list, std::span<const std::uint8_t> bytes) {
+        decodeUltrospecWsdFile(list, bytes, "input.wsd");
+    });
+    return 0;
 }

@@ -9,5 +9,8 @@ using namespace ardeno;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    return fuzz::decodeInput(data, size, decodeYokogawaFile, "input.sp2");
+    fuzz::readRecordsFromBytes(data, size, [](SpekList& list, std::span<const std::uint8_t> bytes) {
+        decodeYokogawaFile(list, bytes, "input.sp2");
+    });
+    return 0;
 }
