@@ -12,8 +12,12 @@
 #include "formats/CsvReader.h"
 #include "formats/DatReader.h"
 #include "formats/FieldInstrumentReaders.h"
+#include "formats/GramsSpectacleAnalectReaders.h"
 #include "formats/JascoJws.h"
+#include "formats/LabSpecWireReaders.h"
 #include "formats/NtMdtYokogawaAsdReaders.h"
+#include "formats/OmnicReaders.h"
+#include "formats/OpusReader.h"
 #include "formats/PerkinElmerSp.h"
 #include "formats/ProcSpec.h"
 #include "formats/ReaderSteps.h"
@@ -77,36 +81,36 @@ const std::vector<SpectrumFileType>& table()
         {27, {"DSP"}, LoadAscanisDspFile, "LoadAscanisDspFile"},
         {28, {"ABS", "TRM", "SSM", "IRR", "LIB"}, nullptr, "LoadCalvoroFile"},
         {29, {"WL"}, LoadColVisTecFile, "LoadColVisTecFile"},
-        {30, {"SPA", "SPG"}, nullptr, "LoadOmnicSpaFile"},
+        {30, {"SPA", "SPG"}, LoadOmnicSpaFile, "LoadOmnicSpaFile"},
         {31, {"DPT"}, LoadBrukerDptFile, "LoadBrukerDptFile"},
-        {32, {"NUM"}, nullptr, "LoadBrukerOpusFile"},
+        {32, {"NUM"}, LoadBrukerOpusFile, "LoadBrukerOpusFile"},
         {33, {"WSD"}, LoadUltrospecWsdFile, "LoadUltrospecWsdFile"},
         {34, {"RAS"}, nullptr, "LoadMattsonWinFirstFile"},
         {35, {"SD", "STD", "KD"}, LoadAgilentChemstationFile, "LoadAgilentChemstationFile"},
-        {36, {"NGS"}, nullptr, "LoadHoribaNgsFile"},
+        {36, {"NGS"}, LoadHoribaNgsFile, "LoadHoribaNgsFile"},
         {37, {"AV8"}, LoadAvantesAvaSoft8File, "LoadAvantesAvaSoft8File"},
         {38, {"SIF"}, nullptr, "LoadAndorSifFile"},
         {39, {"TQD", "QEL"}, LoadTqdFile, "LoadTqdFile"},
-        {40, {"LBD"}, nullptr, "LoadOmnicLibraryFile"},
+        {40, {"LBD"}, LoadOmnicLibraryFile, "LoadOmnicLibraryFile"},
         {41, {"MDT"}, LoadNtMdtFile, "LoadNtMdtFile"},
         {42, {"DSW", "BSW"}, LoadCaryBinaryFile, "LoadCaryBinaryFile"},
         {43, {"MSA"}, LoadMsaFile, "LoadMsaFile"},
         {44, {"SP2"}, LoadYokogawaFile, "LoadYokogawaFile"},
         {45, {"UDS"}, LoadHitachiUdsFile, "LoadHitachiUdsFile"},
-        {46, {"ASF"}, nullptr, "LoadAnalectAsfFile"},
-        {47, {"WDF"}, nullptr, "LoadRenishawWdfFile"},
+        {46, {"ASF"}, LoadAnalectAsfFile, "LoadAnalectAsfFile"},
+        {47, {"WDF"}, LoadRenishawWdfFile, "LoadRenishawWdfFile"},
         {48, {"SCO", "ASD"}, LoadAsdFile, "LoadAsdFile"},
         {49, {"ESP"}, LoadEnspectrFile, "LoadEnspectrFile"},
         {50, {"NIR"}, nullptr, "LoadFossNirFile"},
         {51, {"ASP"}, LoadCaryAspFile, "LoadCaryAspFile"},
         {52, {"A2R"}, LoadCaryA2rFile, "LoadCaryA2rFile"},
-        {53, {"DRX"}, nullptr, "LoadNicoletDrFile"},
+        {53, {"DRX"}, LoadNicoletDrFile, "LoadNicoletDrFile"},
         {54, {"EP1"}, LoadCalvoroEpFile, "LoadCalvoroEpFile"},
         {55, {"FS"}, LoadEdinburghFsFile, "LoadEdinburghFsFile"},
         {56, {"ISPD"}, nullptr, ""}, // recognised, never read
-        {57, {"UVD", "IRS"}, nullptr, "LoadSpectacleUvdIrsFile"},
+        {57, {"UVD", "IRS"}, LoadSpectacleUvdIrsFile, "LoadSpectacleUvdIrsFile"},
         {58, {"ARCSPECTRO"}, LoadArcoptixFile, "LoadArcoptixFile"},
-        {59, {"IDX"}, nullptr, "LoadGramsLibraryFile"},
+        {59, {"IDX"}, LoadGramsLibraryFile, "LoadGramsLibraryFile"},
         {60, {"H5"}, nullptr, "LoadHdf5File"},
         {61, {"MCA"}, LoadAmptekMcaFile, "LoadAmptekMcaFile"},
         {62, {"SIG"}, LoadSpectraVistaFile, "LoadSpectraVistaFile"},

@@ -31,9 +31,17 @@ std::string fileDateText(const std::string& path);
 // Typ and the source tag Text4.
 SpekPtr newReaderRecord(const std::string& path, int typ, std::string_view tag);
 
+// An offset or count read from a file, refused (ReadError) when negative.
+std::uint64_t fileOffset(std::int64_t value);
+
 // Tells the user that a file's content is not the format its extension names: the file name,
 // an empty line, then the reader's text (for example "is no recognized OMNIC file!!").
 void showUnrecognizedFile(const std::string& path, std::string_view text);
+
+// The companion file of path with another extension (without "."), looked for beside it in the
+// letter case of path's own extension ("lib.LbD" looks for "lib.LbT"), then in lower case, then
+// in upper case. Empty when none exists.
+std::string companionFile(const std::string& path, std::string_view extension);
 
 // Cuts a text into lines, as views into it. Lines end at LF, CR LF or a lone CR; a line end at
 // the very end of the text starts no further line. The next LF is remembered, so a text with

@@ -64,6 +64,7 @@ public:
     }
 
     operator std::span<const std::uint8_t>() const { return bytes; }
+    std::string_view view() const { return {reinterpret_cast<const char*>(bytes.data()), bytes.size()}; }
 
 private:
     template <class U>
