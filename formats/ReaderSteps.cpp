@@ -6,6 +6,7 @@
 #include <core/FileIO.h>
 #include <core/Prompts.h>
 #include <core/Numbers.h>
+#include <core/Prompts.h>
 #include <core/Resample.h>
 #include <core/Text.h>
 #include <core/Utils.h>
@@ -29,6 +30,14 @@ std::string fileBaseName(std::string_view path, int extensions)
         if (const auto dot = path.rfind('.'); dot != std::string_view::npos)
             path = path.substr(0, dot);
     return std::string(path);
+}
+
+std::string upperExtension(std::string_view path)
+{
+    if (const auto slash = path.rfind('/'); slash != std::string_view::npos)
+        path.remove_prefix(slash + 1);
+    const auto dot = path.rfind('.');
+    return dot == std::string_view::npos ? std::string() : asciiUpper(path.substr(dot + 1));
 }
 
 std::string dateTimeText(double value)

@@ -19,6 +19,8 @@ namespace ardeno {
 // The file name without folder and extension ("C:/a/b.c.csv" gives "b.c"); with extensions 2
 // a second extension goes too ("b").
 std::string fileBaseName(std::string_view path, int extensions = 1);
+// The file name's extension in upper case, without its dot ("" for a name without one).
+std::string upperExtension(std::string_view path);
 // A date-time value (days since 1899-12-30, local time) in the locale's short date and time form.
 std::string dateTimeText(double value);
 // The modification time of the file as dateTimeText; empty when the file is missing.
