@@ -60,6 +60,6 @@ void BM_SetRibbons10000Spectra(benchmark::State& state)
     h = {};
     pageFrameHooks(ViewKind::Spectra) = {};
 }
-BENCHMARK(BM_SetRibbons10000Spectra)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetRibbons10000Spectra)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
