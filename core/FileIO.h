@@ -36,6 +36,25 @@ private:
     std::vector<std::uint8_t> other_; // files of unknown size
 };
 
+// A file read piece by piece at given offsets, for readers that need only part of a large file
+// in memory at once. A missing or unreadable file throws FileOpenError.
+class FilePieces {
+public:
+    explicit FilePieces(const std::string& path);
+    ~FilePieces();
+    FilePieces(const FilePieces&) = delete;
+    FilePieces& operator=(const FilePieces&) = delete;
+
+    std::uint64_t size() const noexcept { return size_; }
+    // The n bytes from offset, valid until the next call; ReadError when the file holds fewer.
+    std::span<const std::uint8_t> bytes(std::uint64_t offset, std::uint64_t n);
+
+private:
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+    std::vector<std::uint8_t> buffer_;
+};
+
 // Writes bytes to a temporary file beside path and renames it over path when complete;
 // a failure throws FileCreateError and leaves any old file untouched.
 void writeFileAtomically(const std::string& path, std::string_view bytes);
