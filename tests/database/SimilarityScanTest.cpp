@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <map>
+#include <string>
 #include <vector>
 
 using namespace ardeno;
@@ -65,6 +66,16 @@ TSearchDefinition similarity(int xareaType, double x1, double x2)
     return d;
 }
 
+// The same hits in the same order, bit for bit.
+void expectSameHits(const std::vector<THitEntry>& a, const std::vector<THitEntry>& b, const std::string& what)
+{
+    ASSERT_EQ(a.size(), b.size()) << what;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].db_ID, b[i].db_ID) << what << ", hit " << i;
+        EXPECT_EQ(a[i].score, b[i].score) << what << ", hit " << i;
+    }
+}
+
 struct ScanCase {
     const char* name;
     int xareaType;
@@ -113,11 +124,7 @@ TEST_P(SimilarityScan, ScoresAreTheCorrelationOfTheArraysInTheSameOrder)
     // The search without prepared arrays gives the same bits.
     std::vector<THitEntry> direct;
     db.CalcHitList(*s, {&def}, direct);
-    ASSERT_EQ(direct.size(), hits.size());
-    for (std::size_t i = 0; i < hits.size(); ++i) {
-        EXPECT_EQ(direct[i].db_ID, hits[i].db_ID);
-        EXPECT_EQ(direct[i].score, hits[i].score);
-    }
+    expectSameHits(direct, hits, "without prepared arrays");
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, SimilarityScan, ::testing::ValuesIn(kScanCases),
@@ -146,11 +153,7 @@ TEST(SimilarityScan, SeveralSamplesAtOnceGiveWhatEachGivesAlone)
         std::vector<THitEntry> alone;
         if (samples[k])
             db.CalcHitListPreArray(*samples[k], {&def}, alone);
-        ASSERT_EQ(together[k].size(), alone.size()) << "sample " << k;
-        for (std::size_t i = 0; i < alone.size(); ++i) {
-            EXPECT_EQ(together[k][i].db_ID, alone[i].db_ID) << "sample " << k;
-            EXPECT_EQ(together[k][i].score, alone[i].score) << "sample " << k;
-        }
+        expectSameHits(together[k], alone, "sample " + std::to_string(k));
     }
 }
 
