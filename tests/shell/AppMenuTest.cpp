@@ -161,6 +161,9 @@ TEST_F(AppMenu, AStyleKeptPermanentlyIsTheStyleOfTheNextStart)
     createShown();
     EXPECT_EQ(options().AppStyle, 12);
     EXPECT_EQ(win->aocb_AppStyle->currentText(), "Office 2019 Black");
+    // Captions stay readable on the dark pages.
+    EXPECT_EQ(menu().findChild<QLabel*>("FileMenuHeader1")->palette().color(QPalette::WindowText),
+              QColor(0xC0, 0xC0, 0xC0));
 }
 
 TEST_F(AppMenu, RestoreDefaultsTakesTheOptionsBack)
