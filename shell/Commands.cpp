@@ -97,7 +97,7 @@ bool guardPasses(const TMainWin& win, Guard guard, int minSeries)
 
 // ---- the catalogue ---------------------------------------------------------------------
 
-std::vector<CommandRegistrar> TActionDataModule1::defaultRegistrars() { return {&registerFileCommands, &registerPlotCommands}; }
+std::vector<CommandRegistrar> TActionDataModule1::defaultRegistrars() { return {&registerFileCommands, &registerPlotCommands, &registerAutomateCommands}; }
 
 TActionDataModule1::TActionDataModule1(TMainWin& win, const std::vector<CommandRegistrar>& registrars)
     : QObject(&win), win_(win)
@@ -288,7 +288,11 @@ QString askSaveFileName(const char* objectName, const char* caption, const std::
     const FileDialogAnswer answer = prompts().askSaveFileName(q);
     if (answer.fileNames.empty())
         return {};
-    const QString file = QString::fromStdString(answer.fileNames.front());
+    return withExtension(QString::fromStdString(answer.fileNames.front()), extension);
+}
+
+QString withExtension(const QString& file, const char* extension)
+{
     const QFileInfo info(file);
     if (info.suffix().compare(QLatin1String(extension), Qt::CaseInsensitive) == 0)
         return file;

@@ -73,6 +73,7 @@ struct CommandDef {
 using CommandRegistrar = void (*)(std::vector<CommandDef>&);
 void registerPlotCommands(std::vector<CommandDef>& commands);
 void registerFileCommands(std::vector<CommandDef>& commands);
+void registerAutomateCommands(std::vector<CommandDef>& commands);
 
 // Whether a guard passes for the main window's current view.
 bool guardPasses(const TMainWin& win, Guard guard, int minSeries = 0);
@@ -153,6 +154,8 @@ QWidget* showToolWindow(QPointer<QWidget>& slot, const std::function<QWidget*()>
 // has another or none. Empty when cancelled.
 QString askSaveFileName(const char* objectName, const char* caption, const std::string& folder, const char* filter,
                         const char* extension);
+// The file name with the extension (without the dot) in place of its own, if it has another.
+QString withExtension(const QString& file, const char* extension);
 
 // In-place processing on a spectra view: undo snapshot named by the command, compute,
 // redraw, status text and ribbon states. Long work shows the busy cursor and brackets the

@@ -39,40 +39,13 @@ bool isHexColour(std::string_view s)
     return s.size() == 6 && std::all_of(s.begin(), s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
 }
 
-// A case-insensitive glob pattern ("*.csv" -> "*.[cC][sS][vV]") for the file dialog, which
-// matches case-sensitively on Linux.
-QString caseFreePattern(std::string_view pattern)
-{
-    QString out;
-    for (char c : pattern) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (std::isalpha(u))
-            out += QString("[%1%2]").arg(QChar(std::tolower(u))).arg(QChar(std::toupper(u)));
-        else
-            out += QChar(c);
-    }
-    return out;
-}
-
-QString dialogFilter()
-{
-    QStringList entries;
-    for (const FileFilterEntry& e : openDialogFilter()) {
-        QStringList patterns;
-        for (const auto& p : filterPatterns(e.patterns))
-            patterns << caseFreePattern(p);
-        entries << QString::fromUtf8(e.description.data(), static_cast<qsizetype>(e.description.size())) + " (" + patterns.join(' ') + ")";
-    }
-    return entries.join(";;");
-}
-
 std::vector<std::string> chooseFilesByDialog()
 {
     FileDialogQuery q;
     q.objectName = "OpenSpek";
     q.caption = "Open";
     q.folder = options().Spektrenordner;
-    q.filter = dialogFilter().toStdString();
+    q.filter = openDialogNameFilters();
     return prompts().askOpenFileNames(q).fileNames;
 }
 

@@ -32,6 +32,7 @@ namespace ardeno {
 
 class TAwSlider;
 class TFrameAcquisition;
+class TFrameAutomation;
 class TFrameSpectra;
 class TMeasurement;
 class TTMSFrame;
@@ -66,8 +67,10 @@ public:
     QPointer<TFrameSpectra> old_frame;
     QPointer<TFrameSpectra> CurrentSpectraFrame;
     QPointer<TFrameAcquisition> CurrentAcquisitionFrame;
+    // The page's automation view, or the hidden one of the one-click sequence.
+    QPointer<TFrameAutomation> CurrentAutomationFrame;
     // Kinds whose frame class is not part of this program yet: the page's frame widget.
-    QPointer<QWidget> CurrentDataFrame, CurrentEEMFrame, CurrentIdentityFrame, CurrentAutomationFrame;
+    QPointer<QWidget> CurrentDataFrame, CurrentEEMFrame, CurrentIdentityFrame;
     TMRUList MRUList;     // recent files and folders
     bool AppStarting = false;
     bool AppClosing = false;
@@ -214,6 +217,9 @@ private:
     void openAutomationCommandLine(const QStringList& files);
     void acquireForCommandLine(const QString& target);
     bool acquiringUnsafely(const TFrameAcquisition* frame) const;
+    // An automation view whose run uses the frame (it is the view, holds it or is its run
+    // view), or null.
+    TFrameAutomation* runningAutomationUsing(const QWidget* frame) const;
 
     bool shown_ = false;
     bool autoConnectRan_ = false;

@@ -1,6 +1,7 @@
 #include "shell/RibbonStates.h"
 
 #include "shell/Commands.h"
+#include "shell/CommandsAutomate.h"
 #include "shell/MainWin.h"
 
 #include "acquisition/AcquisitionFrame.h"
@@ -424,6 +425,7 @@ void SetRibbonStates(TMainWin& win)
             if (auto* e = ap.widget<QDoubleSpinBox>("aseAcqAveragingNumber"))
                 e->setValue(a.averageNumber);
         }
+        ap.apply(automationItemStates(win));
     }
 
     // Status bar: memory use and the spectra count of the last spectra view.

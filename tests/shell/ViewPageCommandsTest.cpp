@@ -73,12 +73,12 @@ TEST_F(ViewPageCommands, ViewsOfThisProgramAreOfferedTheOthersNot)
 {
     create();
     TActionDataModule1& m = *ActionDataModule1();
-    for (const char* id : {"ActionCreateSpectraPage", "ActionCreateAcquisitionPage", "ActionCloseView",
-                           "ActionDuplicateTab"})
+    for (const char* id : {"ActionCreateSpectraPage", "ActionCreateAcquisitionPage", "ActionCreateAutomationPage",
+                           "ActionCloseView", "ActionDuplicateTab"})
         EXPECT_NE(m.action(id), nullptr) << id;
-    // Automation and identification views come with their parts; data, time-series and
-    // report pages have no view, their commands are disabled.
-    for (const char* id : {"ActionCreateAutomationPage", "ActionCreateIdentityPage"})
+    // Identification views come with their parts; data, time-series and report pages have
+    // no view, their commands are disabled.
+    for (const char* id : {"ActionCreateIdentityPage"})
         EXPECT_EQ(m.action(id), nullptr) << id;
     for (const char* id : {"ActionCreateDataPage", "ActionCreateTimeseriesPage", "ActionCreateReportPage"})
         EXPECT_FALSE(m.action(id)->isEnabled()) << id;
