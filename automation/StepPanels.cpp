@@ -61,6 +61,11 @@ void RadioGroupBox::setItemIndex(int index)
         b->setChecked(true);
 }
 
+QAbstractButton* RadioGroupBox::item(int index) const
+{
+    return buttons_->button(index);
+}
+
 int RadioGroupBox::itemCount() const
 {
     return static_cast<int>(buttons_->buttons().size());

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+class QAbstractButton;
 class QButtonGroup;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -28,6 +29,7 @@ public:
     // An index outside the items leaves the selection as it is.
     void setItemIndex(int index);
     int itemCount() const;
+    QAbstractButton* item(int index) const;
 
 signals:
     // The user clicked an item.

@@ -83,7 +83,7 @@ QStringList makeProgramFolders()
     return failed;
 }
 
-void installQtServices(QWidget* dialogParent)
+void installEventPump()
 {
     EventPump& pump = eventPump();
     pump.delay = [](int ms) {
@@ -92,6 +92,11 @@ void installQtServices(QWidget* dialogParent)
         loop.exec();
     };
     pump.processEvents = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); };
+}
+
+void installQtServices(QWidget* dialogParent)
+{
+    installEventPump();
     static QtPrompts qtPrompts;
     qtPrompts.setParent(dialogParent);
     setPrompts(&qtPrompts);

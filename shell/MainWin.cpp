@@ -447,6 +447,8 @@ void TMainWin::ChangeAppStyle(int styleIndex)
         if (view->SpectraChart)
             SetSpectraChartColors(*view->SpectraChart, styleIndex);
     }
+    if (TFrameAutomation* automation = CurrentAutomationFrame)
+        automation->AdaptStyle();
     if (aocb_AppStyle->currentIndex() != styleIndex)
         aocb_AppStyle->setCurrentIndex(styleIndex);
     AdvOfficePager1->update();
