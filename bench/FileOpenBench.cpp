@@ -25,31 +25,6 @@ using namespace ardeno;
 
 namespace {
 
-// Resets the process's peak resident memory to what it holds now (Linux 4.0 on).
-bool resetPeakMemory()
-{
-    std::FILE* f = std::fopen("/proc/self/clear_refs", "w");
-    if (!f)
-        return false;
-    const bool ok = std::fputs("5", f) >= 0;
-    return std::fclose(f) == 0 && ok;
-}
-
-// The process's peak resident memory in MB since the last reset.
-double peakMemoryMB()
-{
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f)
-        return -1;
-    char line[256];
-    double kb = -1;
-    while (std::fgets(line, sizeof line, f))
-        if (std::sscanf(line, "VmHWM: %lf kB", &kb) == 1)
-            break;
-    std::fclose(f);
-    return kb / 1024.0;
-}
-
 std::vector<OpenFileEntry> writeCsvFiles(const std::string& dir, int files, int points)
 {
     std::vector<OpenFileEntry> entries;
@@ -82,7 +57,7 @@ void BM_FileOpenThousandCsv(benchmark::State& state)
         auto view = std::make_unique<TFrameSpectra>();
         view->resize(800, 600);
         view->InitialConfigure();
-        if (!resetPeakMemory())
+        if (!bench::resetPeakMemory())
             state.SkipWithError("the peak memory cannot be reset here");
         state.ResumeTiming();
         const OpenIntoViewResult r = openFilesIntoView(*view, entries, nullptr);
@@ -90,7 +65,7 @@ void BM_FileOpenThousandCsv(benchmark::State& state)
         state.PauseTiming();
         if (r.spectraAdded != 1000)
             state.SkipWithError("not every file was read");
-        state.counters["peak_rss_MB"] = peakMemoryMB();
+        state.counters["peak_rss_MB"] = bench::peakMemoryMB();
         view.reset();
         state.ResumeTiming();
     }
