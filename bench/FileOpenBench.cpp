@@ -1,8 +1,9 @@
 // Opening 1,000 delimited-text files of 2,000 points each into one spectra view, as File
 // Open does for a multi-selection (records, series, display types, one update bracket).
-// Goal: under 2 seconds. Reports the peak resident memory of the opening itself
-// (peak_rss_MB): the process's high-water mark is reset before it, so what earlier benchmarks
-// left does not count.
+// Goal: under 2 seconds. Reports the resident memory the opening adds at its peak
+// (peak_rss_added_MB): the heap's free memory goes back to the system and the process's
+// high-water mark is reset before it, and what the process held then is taken off, so what
+// earlier benchmarks (or iterations) left does not count.
 
 #include "BenchSupport.h"
 
@@ -14,6 +15,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
+
+#include <malloc.h>
 
 #include <cstdio>
 #include <fstream>
@@ -57,6 +60,8 @@ void BM_FileOpenThousandCsv(benchmark::State& state)
         auto view = std::make_unique<TFrameSpectra>();
         view->resize(800, 600);
         view->InitialConfigure();
+        malloc_trim(0);
+        const double before = bench::residentMemoryMB("VmRSS");
         if (!bench::resetPeakMemory())
             state.SkipWithError("the peak memory cannot be reset here");
         state.ResumeTiming();
@@ -65,7 +70,7 @@ void BM_FileOpenThousandCsv(benchmark::State& state)
         state.PauseTiming();
         if (r.spectraAdded != 1000)
             state.SkipWithError("not every file was read");
-        state.counters["peak_rss_MB"] = bench::peakMemoryMB();
+        state.counters["peak_rss_added_MB"] = bench::peakMemoryMB() - before;
         view.reset();
         state.ResumeTiming();
     }
