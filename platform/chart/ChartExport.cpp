@@ -1,6 +1,7 @@
 #include "platform/chart/ChartExport.h"
 
 #include "platform/chart/Chart.h"
+#include "platform/chart/VectorWriters.h"
 
 #include "core/Errors.h"
 #include "core/FileIO.h"
@@ -22,7 +23,12 @@ namespace {
 
 std::map<QString, CanvasWriterFactory>& writers()
 {
-    static std::map<QString, CanvasWriterFactory> w;
+    // The vector formats Qt does not write are the chart kit's own.
+    static std::map<QString, CanvasWriterFactory> w{
+        {QStringLiteral("EPS"), &makeEpsWriter},
+        {QStringLiteral("EMF"), &makeEmfWriter},
+        {QStringLiteral("WMF"), &makeWmfWriter},
+    };
     return w;
 }
 
