@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class QMimeData;
 class QPrinter;
 class QPrintPreviewDialog;
 class QWidget;
@@ -39,6 +40,11 @@ inline constexpr QSize PngExportSize{2000, 1000};
 // extension without a writer.
 void saveChartImage(Chart& chart, const QString& fileName, QSize size = {});
 bool canSaveChartImage(const QString& extension);
+// The bytes of the file saveChartImage writes for an extension ("PNG", "wmf", ...).
+QByteArray chartFileBytes(Chart& chart, const QString& extension, QSize size = {});
+// The chart for the clipboard: the image at the chart's size, and its SVG ("image/svg+xml")
+// and Windows metafile ("image/x-wmf") bytes for programs that take vector drawings.
+std::unique_ptr<QMimeData> chartMimeData(Chart& chart);
 
 // Prints the chart drawn at twice its size, stretched over the printable page.
 void printChart(Chart& chart, QPrinter& printer);

@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QMimeData>
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -208,6 +209,18 @@ TEST_F(VectorFilesTest, LibwmfConvertsTheWmfLikeTheChart)
                                     path("wmf.png"), path("plot.wmf")});
     ASSERT_EQ(png.exitCode, 0) << png.err.toStdString();
     expectSameDrawing(QImage(path("wmf.png")).convertToFormat(QImage::Format_RGB32), "WMF");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VectorFilesTest, ClipboardDataHoldsTheImageAndTheVectorForms)
+{
+    const std::unique_ptr<QMimeData> data = chartMimeData(chart);
+    EXPECT_EQ(qvariant_cast<QImage>(data->imageData()).size(), chart.size());
+    EXPECT_TRUE(data->data("image/svg+xml").contains("<svg"));
+    EXPECT_EQ(data->data("image/x-wmf").left(4), QByteArray::fromHex("d7cdc69a"));
 }
 
 } // namespace
