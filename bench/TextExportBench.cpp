@@ -52,6 +52,18 @@ void CsvTableToFile(benchmark::State& state)
     std::filesystem::remove(path);
 }
 
+void CsvTableInMemory(benchmark::State& state)
+{
+    const auto list = records();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string text = encodeCsvTable(list);
+        bytes = text.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+}
+
 void ClipboardTable(benchmark::State& state)
 {
     const auto list = records();
@@ -90,5 +102,6 @@ void ToCharsSameValues(benchmark::State& state)
 } // namespace
 
 BENCHMARK(CsvTableToFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(CsvTableInMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ClipboardTable)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ToCharsSameValues)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -138,9 +138,13 @@ Digits roundedDigits(double value, int significant)
     int exp = 0;
     if (p < r.ptr) {
         ++p;
-        if (*p == '+')
+        const bool negative = *p == '-';
+        if (*p == '+' || *p == '-')
             ++p;
-        std::from_chars(p, r.ptr, exp);
+        for (; p < r.ptr; ++p)
+            exp = exp * 10 + (*p - '0');
+        if (negative)
+            exp = -exp;
     }
     d.exp = exp;
     return d;
@@ -155,89 +159,108 @@ Digits singleDigit(char c, int exp)
     return d;
 }
 
-void appendNonFinite(std::string& out, double value)
+// A number text is built in a fixed buffer and appended once: the text exports format
+// millions of numbers.
+struct Buf {
+    char s[80];
+    int n = 0;
+    char separator = numberSettings().DecimalSeparator;
+
+    void put(char c) { s[n++] = c; }
+    void put(const char* p) { while (*p) s[n++] = *p++; }
+    void put(const char* p, int count)
+    {
+        std::copy(p, p + count, s + n);
+        n += count;
+    }
+    void fill(int count, char c)
+    {
+        std::fill(s + n, s + n + count, c);
+        n += count;
+    }
+};
+
+void writeNonFinite(Buf& out, double value)
 {
-    out += std::isnan(value) ? "NAN" : value > 0 ? "INF" : "-INF";
+    out.put(std::isnan(value) ? "NAN" : value > 0 ? "INF" : "-INF");
 }
 
-void appendScientific(std::string& out, bool negative, Digits d)
+void writeScientific(Buf& out, bool negative, Digits d)
 {
     d.trimZeros();
     if (negative)
-        out += '-';
-    out += d.d[0];
+        out.put('-');
+    out.put(d.d[0]);
     if (d.n > 1) {
-        out += numberSettings().DecimalSeparator;
-        out.append(d.d + 1, static_cast<std::size_t>(d.n - 1));
+        out.put(out.separator);
+        out.put(d.d + 1, d.n - 1);
     }
-    out += 'E';
+    out.put('E');
     char buf[8];
     const auto r = std::to_chars(buf, buf + sizeof buf, d.exp);
-    out.append(buf, r.ptr);
+    out.put(buf, static_cast<int>(r.ptr - buf));
 }
 
 // The digits written positionally; the fraction padded with zeros to `decimals` places
 // (decimals < 0: as many as the digits need).
-void appendPositional(std::string& out, const Digits& d, int decimals)
+void writePositional(Buf& out, const Digits& d, int decimals)
 {
     int fraction = 0;
     if (d.exp < 0) {
-        out += '0';
+        out.put('0');
         if (decimals != 0) {
-            out += numberSettings().DecimalSeparator;
-            out.append(static_cast<std::size_t>(-d.exp - 1), '0');
-            out.append(d.d, static_cast<std::size_t>(d.n));
+            out.put(out.separator);
+            out.fill(-d.exp - 1, '0');
+            out.put(d.d, d.n);
             fraction = -d.exp - 1 + d.n;
         }
     } else {
         const int intDigits = d.exp + 1;
         if (d.n <= intDigits) {
-            out.append(d.d, static_cast<std::size_t>(d.n));
-            out.append(static_cast<std::size_t>(intDigits - d.n), '0');
+            out.put(d.d, d.n);
+            out.fill(intDigits - d.n, '0');
         } else {
-            out.append(d.d, static_cast<std::size_t>(intDigits));
-            out += numberSettings().DecimalSeparator;
-            out.append(d.d + intDigits, static_cast<std::size_t>(d.n - intDigits));
+            out.put(d.d, intDigits);
+            out.put(out.separator);
+            out.put(d.d + intDigits, d.n - intDigits);
             fraction = d.n - intDigits;
         }
         if (decimals > 0 && fraction == 0)
-            out += numberSettings().DecimalSeparator;
+            out.put(out.separator);
     }
     if (decimals > fraction)
-        out.append(static_cast<std::size_t>(decimals - fraction), '0');
+        out.fill(decimals - fraction, '0');
 }
 
-} // namespace
-
-void appendG(std::string& out, double value, int precision)
+void writeG(Buf& out, double value, int precision)
 {
     if (!std::isfinite(value))
-        return appendNonFinite(out, value);
+        return writeNonFinite(out, value);
     precision = std::clamp(precision, 1, 17);
     if (value == 0) {
-        out += '0';
+        out.put('0');
         return;
     }
     const bool negative = value < 0;
     Digits d = roundedDigits(value, precision);
     if (d.exp >= precision || d.exp < -5)
-        return appendScientific(out, negative, d);
+        return writeScientific(out, negative, d);
     d.trimZeros();
     if (negative)
-        out += '-';
-    appendPositional(out, d, -1);
+        out.put('-');
+    writePositional(out, d, -1);
 }
 
-void appendF(std::string& out, double value, int precision, int decimals)
+void writeF(Buf& out, double value, int precision, int decimals)
 {
     if (!std::isfinite(value))
-        return appendNonFinite(out, value);
+        return writeNonFinite(out, value);
     precision = std::clamp(precision, 1, 17);
     decimals = std::clamp(decimals, 0, 18);
     const bool negative = value < 0;
     Digits d = value == 0 ? singleDigit('0', 0) : roundedDigits(value, precision);
     if (value != 0 && d.exp >= precision)
-        return appendScientific(out, negative, d);
+        return writeScientific(out, negative, d);
     // Round once more where fewer digits than p reach the last decimal.
     const int kept = std::min(precision, d.exp + 1 + decimals);
     if (value != 0 && kept < precision) {
@@ -250,8 +273,24 @@ void appendF(std::string& out, double value, int precision, int decimals)
         }
     }
     if (negative && !d.zero())
-        out += '-';
-    appendPositional(out, d, decimals);
+        out.put('-');
+    writePositional(out, d, decimals);
+}
+
+} // namespace
+
+void appendG(std::string& out, double value, int precision)
+{
+    Buf b;
+    writeG(b, value, precision);
+    out.append(b.s, static_cast<std::size_t>(b.n));
+}
+
+void appendF(std::string& out, double value, int precision, int decimals)
+{
+    Buf b;
+    writeF(b, value, precision, decimals);
+    out.append(b.s, static_cast<std::size_t>(b.n));
 }
 
 std::string formatG(double value, int precision)

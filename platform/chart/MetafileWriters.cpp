@@ -240,8 +240,7 @@ public:
     {
         nextSlot_ = 1; // index 0 refers to the metafile itself
         slots_ = 1;
-        out_.fill(108); // the header, written by finish()
-        records_ = 1;
+        records_ = 1; // the header, written by finish()
         simple(emr::SetMapMode, 1);  // MM_TEXT
         simple(emr::SetBkMode, 1);   // TRANSPARENT
     }
@@ -254,7 +253,6 @@ public:
         out_.u32le(16); // their offset
         out_.u32le(20); // size of this record
         end();
-        std::vector<std::uint8_t>& b = out_.buffer();
         ByteWriter h;
         const int w = size_.width(), ht = size_.height();
         h.u32le(emr::Header);
@@ -265,7 +263,7 @@ public:
             h.i32le(v);
         h.u32le(0x464D4520); // " EMF"
         h.u32le(0x10000);
-        h.u32le(static_cast<std::uint32_t>(b.size()));
+        h.u32le(static_cast<std::uint32_t>(108 + out_.size()));
         h.u32le(records_);
         h.u16le(static_cast<std::uint16_t>(slots_));
         h.u16le(0);
@@ -281,8 +279,9 @@ public:
         h.u32le(0); // OpenGL
         h.i32le(w * 25400 / 96);
         h.i32le(ht * 25400 / 96);
-        std::copy(h.buffer().begin(), h.buffer().end(), b.begin());
-        return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
+        QByteArray file(reinterpret_cast<const char*>(h.buffer().data()), static_cast<qsizetype>(h.size()));
+        file.append(reinterpret_cast<const char*>(out_.buffer().data()), static_cast<qsizetype>(out_.size()));
+        return file;
     }
 
 protected:
