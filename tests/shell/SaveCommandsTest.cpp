@@ -80,7 +80,7 @@ struct SaveAsCase {
     int filterIndex;        // 0-based, as the dialog reports it
     const char* typed;      // what the user typed
     const char* written;    // the file that results
-    bool readable;          // spekinfo reads it back
+    int points;             // spekinfo reads it back with this many points per spectrum (0: not read)
     const char* refusal;    // part of the message when the format cannot be written here
 };
 
@@ -95,6 +95,7 @@ TEST_P(SaveDataAs, WritesTheFormatOfTheChosenFilter)
     EXPECT_TRUE(run("ActionSaveDataAs"));
     ASSERT_EQ(prompts->fileDialogs.size(), 1u);
     EXPECT_EQ(prompts->fileDialogs[0].objectName, "SaveSpec");
+    EXPECT_EQ(prompts->fileDialogs[0].filterIndex, c.edition == edition::Marev ? 1 : 0) << "SPC first in Marev";
     if (c.refusal) {
         ASSERT_EQ(prompts->shown.size(), 1u);
         EXPECT_NE(prompts->shown[0].find(c.refusal), std::string::npos) << prompts->shown[0];
@@ -106,23 +107,27 @@ TEST_P(SaveDataAs, WritesTheFormatOfTheChosenFilter)
     EXPECT_EQ(SaveSpec().fileName, path(c.written));
     EXPECT_EQ(options().Speicherordner, tmp.path().toStdString());
     EXPECT_TRUE(win->AdvOfficeStatusBar1->panelText(3).startsWith("  save file(s): "));
-    if (c.readable) {
+    if (c.points > 0) {
         const auto records = spekinfo(path(c.written));
         ASSERT_EQ(records.size(), 2u);
         EXPECT_EQ(records[0]["Text1"].toString(), "s0");
-        EXPECT_EQ(records[1]["x"].toArray().size(), 9);
+        EXPECT_EQ(records[1]["x"].toArray().size(), c.points);
+        EXPECT_EQ(records[1]["y"].toArray()[6].toDouble(), 9);
     }
 }
 
 const SaveAsCase saveAsCases[] = {
-    {"OwnListFile", edition::Brimwell, 0, "a", "a.tqd", true, nullptr},
-    {"CsvReplacesTheTypedExtension", edition::Brimwell, 3, "out.txt", "out.csv", true, nullptr},
-    {"SpcNotWrittenYet", edition::Brimwell, 1, "out.txt", "out.spc", false, "cannot be written yet"},
-    {"JcampNotWrittenYet", edition::Brimwell, 2, "b", "b.dx", false, "cannot be written yet"},
-    {"TamsorinOwnListFile", edition::Tamsorin, 0, "q", "q.qel", true, nullptr},
-    {"PlainEditionDat", edition::None, 4, "t", "t.dat", false, nullptr},
-    {"PlainEditionCsv", edition::None, 5, "t", "t.csv", true, nullptr},
-    {"PlainEditionMorlix32NotWrittenYet", edition::None, 1, "m", "m.spv", false, "cannot be written yet"},
+    {"OwnListFile", edition::Brimwell, 0, "a", "a.tqd", 9, nullptr},
+    {"CsvReplacesTheTypedExtension", edition::Brimwell, 3, "out.txt", "out.csv", 9, nullptr},
+    {"SpcNotWrittenYet", edition::Brimwell, 1, "out.txt", "out.spc", 0, "cannot be written yet"},
+    {"JcampNotWrittenYet", edition::Brimwell, 2, "b", "b.dx", 0, "cannot be written yet"},
+    {"TamsorinOwnListFile", edition::Tamsorin, 0, "q", "q.qel", 9, nullptr},
+    {"MarevOwnListFile", edition::Marev, 0, "m", "m.tqd", 9, nullptr},
+    // The table's grid ends one step before the axis maximum.
+    {"PlainEditionDat", edition::None, 4, "t", "t.dat", 8, nullptr},
+    {"PlainEditionCsv", edition::None, 5, "t", "t.csv", 9, nullptr},
+    {"PlainEditionMorlix32NotWrittenYet", edition::None, 1, "m", "m.spv", 0, "cannot be written yet"},
+    {"PlainEditionNirNotWrittenYet", edition::None, 6, "n", "n.nir", 0, "cannot be written yet"},
 };
 INSTANTIATE_TEST_SUITE_P(Editions, SaveDataAs, ::testing::ValuesIn(saveAsCases),
                          [](const auto& info) { return std::string(info.param.name); });
