@@ -34,6 +34,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPrintPreviewDialog>
+#include <QPrinter>
 
 #include <algorithm>
 
@@ -345,6 +346,9 @@ void ActionPrintPreviewExecute(TMainWin& win)
         return;
     auto preview = platform::chart::createPrintPreview(*view->SpectraChart, &win);
     preview->setObjectName("PrintPreviewDialog");
+    // Landscape, as the application menu prints: the chart is wider than high.
+    preview->printer()->setPageOrientation(QPageLayout::Landscape);
+    preview->resize(1000, 760);
     preview->exec();
 }
 
