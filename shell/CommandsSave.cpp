@@ -139,12 +139,6 @@ TFrameSpectra* viewWithSpectra(TMainWin& win)
     return view && !view->Spektren.empty() ? view : nullptr;
 }
 
-void setPanel(TMainWin& win, int panel, const QString& text)
-{
-    if (win.AdvOfficeStatusBar1 && win.AdvOfficeStatusBar1->panelCount() > panel)
-        win.AdvOfficeStatusBar1->setPanelText(panel, text);
-}
-
 // Writes the view's spectra or plot; an error is shown. True when the file was written.
 bool saveView(TMainWin& win, TFrameSpectra& view, const std::string& fileName)
 {
@@ -162,10 +156,10 @@ bool saveView(TMainWin& win, TFrameSpectra& view, const std::string& fileName)
     return true;
 }
 
+// The folder of a chosen name, as the save folder option keeps it (no trailing '/').
 std::string folderOfName(const std::string& name)
 {
-    const std::size_t slash = name.rfind('/');
-    return slash == std::string::npos ? std::string() : name.substr(0, slash);
+    return QFileInfo(QString::fromStdString(name)).absolutePath().toStdString();
 }
 
 } // namespace
@@ -214,9 +208,8 @@ void ActionSaveDataAsExecute(TMainWin& win)
     memory = FileDialogMemory{name, filterIndex};
     if (!saveView(win, *view, name))
         return;
-    setPanel(win, 3,
-             "  save file(s): " + QString::fromStdString(FloatToStr(static_cast<double>(timer.elapsed()) / 1000)) +
-                 " sec\r\n");
+    const double seconds = static_cast<double>(timer.elapsed()) / 1000;
+    win.AdvOfficeStatusBar1->setPanelText(3, "  save file(s): " + QString::fromStdString(FloatToStr(seconds)) + " sec\r\n");
 }
 
 void ActionSaveDataExecute(TMainWin& win)
@@ -331,8 +324,8 @@ void ActionPasteDataExecute(TMainWin& win)
         view->Setachsen();
         view->ReCalcPlotSpectra();
     }
-    setPanel(win, 0, " " + QString::number(view->Spektren.size()) + " Spectra");
-    setPanel(win, 1, " ");
+    win.AdvOfficeStatusBar1->setPanelText(0, " " + QString::number(view->Spektren.size()) + " Spectra");
+    win.AdvOfficeStatusBar1->setPanelText(1, " ");
     win.SetRibbons();
     if (!error.empty())
         prompts().showError(error);
