@@ -331,6 +331,9 @@ TEST(ClipboardTable, CommonAxisHasOneXColumnWithFirstSpectrumDigits)
     };
     EXPECT_EQ(lines(buildClipboardTable(ptrs(list), axes(1, 2))), expected);
     EXPECT_TRUE(buildClipboardTable({}, axes(1, 2)).empty());
+
+    test::ScopedSeparators comma(',');
+    EXPECT_EQ(lines(buildClipboardTable(ptrs(list), axes(1, 2)))[2], "400,000\t0,1234567\t0,23457\t");
 }
 
 TEST(ClipboardTable, ValuesInOwnUnitsAndPairsForDifferentAxes)
