@@ -200,17 +200,12 @@ void ActionAutomate_SaveSqExecute(TMainWin& win)
     q.folder = coreSettings().SettingsFolder;
     q.fileName = previousName();
     q.filter = tamsorin() ? "Tamsorin processing sequence (*.qelp *.QELP)" : productFilter();
-    const FileDialogAnswer answer = prompts().askSaveFileName(q);
-    if (answer.fileNames.empty())
+    // The extension is forced; a name it changes is asked about before a file is replaced.
+    const QString file =
+        QString::fromStdString(askSaveFileName(q, {tamsorin() ? std::string(".qelp") : std::string(".tqps")}));
+    if (file.isEmpty())
         return;
-    const QString chosen = QString::fromStdString(answer.fileNames.front());
-    rememberFolder(chosen);
-    const QString file = withExtension(chosen, tamsorin() ? "qelp" : "tqps");
-    // The dialog asked about the name it was given; a name the extension made is asked here.
-    if (file != chosen && QFileInfo::exists(file) &&
-        !prompts().askYesNo(QFileInfo(file).fileName().toStdString() + " already exists.\nDo you want to replace it?",
-                            false))
-        return;
+    rememberFolder(file);
     try {
         BusyCursor busy;
         frame->SaveSequence(file.toStdString());
