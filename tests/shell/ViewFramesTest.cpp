@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 using namespace ardeno;
 
 namespace {
@@ -61,6 +65,38 @@ TEST_F(ViewFramesTest, SpectraPagesHoldARealSpectraViewThatIsFreedOnClosing)
     ASSERT_TRUE(w.CloseActivePage());
     EXPECT_EQ(w.AdvOfficePager1->pageCount(), 1);
     EXPECT_EQ(CurrentSpectraView()->objectName(), "FrameSpectra2");
+}
+
+// Hand-edited settings that reach drawing are moved into range before the first paint.
+TEST_F(ViewFramesTest, HostileLayoutSettingsAreClampedBeforeTheViewPaints)
+{
+    test::ScopedSettingsRoot root;
+    {
+        QFile f(root.filePath());
+        QDir().mkpath(QFileInfo(f).path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Options]\nPlot_Layout_AchsenFontSize=2147483647\nPlot_Layout_LegendeFontSize=-5\n"
+                "Plot_Layout_BackgroundColor=-1\n");
+    }
+    initOptions();
+    TMainWin w;
+    w.show();
+    TFrameSpectra* view = CurrentSpectraView();
+    ASSERT_NE(view, nullptr);
+    SpekPtr s = NewSpek();
+    s->Text1 = "sample";
+    s->StartX = 400;
+    s->dX = 1;
+    s->OrdinatenWerte = {1.0, 2.0, 3.0};
+    s->AnzahlWerte = 3;
+    view->Spektren.push_back(std::move(s));
+    view->ChartAddSpectrum(view->Spektren.back().get(), false);
+    view->ReCalcPlotSpectra();
+    EXPECT_FALSE(view->grab().isNull());
+    EXPECT_EQ(options().PlotLayout.AxesFontSize, 200);
+    EXPECT_EQ(options().PlotLayout.LegendeFontSize, 1);
+    EXPECT_EQ(options().PlotLayout.ChartColor, 0xFFFFFF);
+    initOptions();
 }
 
 } // namespace
