@@ -1,8 +1,10 @@
 #include "formats/ReaderSteps.h"
 
 #include <core/Errors.h>
+#include <core/FileIO.h>
 #include <core/Numbers.h>
 #include <core/Resample.h>
+#include <core/Text.h>
 #include <core/Utils.h>
 
 #include <QDateTime>
@@ -16,12 +18,13 @@
 
 namespace ardeno {
 
-std::string fileBaseName(std::string_view path)
+std::string fileBaseName(std::string_view path, int extensions)
 {
     if (const auto slash = path.rfind('/'); slash != std::string_view::npos)
         path.remove_prefix(slash + 1);
-    if (const auto dot = path.rfind('.'); dot != std::string_view::npos)
-        path = path.substr(0, dot);
+    for (int k = 0; k < extensions; ++k)
+        if (const auto dot = path.rfind('.'); dot != std::string_view::npos)
+            path = path.substr(0, dot);
     return std::string(path);
 }
 
@@ -80,7 +83,93 @@ std::vector<std::string_view> textLineViews(std::string_view text)
     return lines;
 }
 
-char detectColumnSeparator(std::string_view line)
+std::string decodeTextBytes(std::string_view bytes)
+{
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        return std::string(bytes.substr(3));
+    if (bytes.starts_with("\xFF\xFE"))
+        return utf16ToUtf8(bytes.substr(2), false);
+    if (bytes.starts_with("\xFE\xFF"))
+        return utf16ToUtf8(bytes.substr(2), true);
+    return cp1252ToUtf8(bytes);
+}
+
+std::string_view FileLines::operator[](long long i) const
+{
+    if (i < 0 || i >= size())
+        throw ListIndexError(i);
+    return lines_[static_cast<std::size_t>(i)];
+}
+
+std::string_view FileLines::lineOrEmpty(long long i) const
+{
+    return i >= 0 && i < size() ? lines_[static_cast<std::size_t>(i)] : std::string_view();
+}
+
+long long FileLines::find(std::string_view word, long long from) const
+{
+    for (long long i = std::max(from, 0LL); i < size(); ++i)
+        if (lines_[static_cast<std::size_t>(i)].find(word) != std::string_view::npos)
+            return i;
+    return -1;
+}
+
+
+bool TextLineIndex::has(std::size_t i)
+{
+    std::string_view line;
+    while (kept_.size() <= i) {
+        if (!cutter_.next(line))
+            return false;
+        kept_.push_back(line);
+    }
+    return true;
+}
+
+std::string_view TextLineIndex::operator[](std::size_t i)
+{
+    if (!has(i))
+        throw ListIndexError(static_cast<long long>(i));
+    return kept_[i];
+}
+
+std::size_t TextLineIndex::count()
+{
+    while (has(kept_.size()))
+        ;
+    return kept_.size();
+}
+
+std::string_view utf8TextOf(std::string_view bytes, std::string& store)
+{
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return bytes;
+    store = decodeTextBytes(bytes);
+    return store;
+}
+
+TextFile::TextFile(const std::string& path) : bytes_(readWholeFile(path))
+{
+    text_ = utf8TextOf({reinterpret_cast<const char*>(bytes_.data()), bytes_.size()}, converted_);
+    if (!converted_.empty())
+        std::vector<std::uint8_t>().swap(bytes_);
+}
+
+std::string_view withoutLeadingBlanks(std::string_view s)
+{
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    return s;
+}
+
+bool containsUpperCased(std::string_view s, std::string_view upperWord)
+{
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    return std::search(s.begin(), s.end(), upperWord.begin(), upperWord.end(),
+                       [&](char a, char b) { return upper(a) == b; }) != s.end();
+}
+
+char detectColumnSeparator(std::string_view line, char fallback)
 {
     const auto has = [&](char c) { return line.find(c) != std::string_view::npos; };
     if (has('.') && has(','))
@@ -93,7 +182,40 @@ char detectColumnSeparator(std::string_view line)
         return '\t';
     if (has(' '))
         return ' ';
-    return '\t';
+    return fallback;
+}
+
+char separatorOfSampleLine(TextLineIndex& lines, std::size_t wanted, std::string_view endMark, char fallback)
+{
+    if (lines.has(wanted))
+        return detectColumnSeparator(withoutLeadingBlanks(lines[wanted]), fallback);
+    std::size_t end = 0;
+    while (end < lines.count() && (endMark.empty() || !containsUpperCased(lines[end], endMark)))
+        ++end;
+    while (end-- > 0)
+        if (!trimBlanks(lines[end]).empty())
+            return detectColumnSeparator(withoutLeadingBlanks(lines[end]), fallback);
+    return fallback;
+}
+
+bool firstFieldIsWholeNumber(std::string_view line, char separator)
+{
+    line = withoutLeadingBlanks(line);
+    const auto p = line.find(separator);
+    if (p == std::string_view::npos)
+        return false;
+    std::string_view first = line.substr(0, p);
+    if (!first.empty() && (first.front() == '.' || first.front() == ','))
+        return true; // read as "0." and cut there: 0
+    if (const auto d = first.find_first_of(".,"); d != std::string_view::npos)
+        first = first.substr(0, d);
+    return IsIntegerText(first);
+}
+
+bool isSeparatorsOnly(std::string_view line, char separator)
+{
+    return line.empty() || (line.size() == 1 && line[0] == separator) ||
+           (line.size() == 2 && line[0] == separator && line[1] == separator);
 }
 
 namespace {
@@ -199,7 +321,54 @@ double readNumber(std::string_view text)
     return v;
 }
 
-void applyStorageConversion(Spek_Type& spek, bool countsPerSecond)
+PairLine splitPairLine(std::string_view line, char separator, std::string_view& x, std::string_view& y)
+{
+    line = withoutLeadingBlanks(line);
+    const auto p = line.find(separator);
+    if (p == std::string_view::npos)
+        return PairLine::NoSeparator;
+    if (isSeparatorsOnly(line, separator))
+        return PairLine::NoPair;
+    x = line.substr(0, p);
+    y = line.substr(p + 1);
+    return x.empty() || y.empty() ? PairLine::NoPair : PairLine::Pair;
+}
+
+void readPairLines(TextLineIndex& lines, std::size_t first, char separator, std::string_view endMark,
+                   std::vector<double>& x, std::vector<double>& y)
+{
+    lines.forEachFrom(first, [&](std::string_view line, std::size_t) {
+        if (!endMark.empty() && line.find(endMark) != std::string_view::npos)
+            return false;
+        std::string_view xText, yText;
+        const PairLine kind = splitPairLine(line, separator, xText, yText);
+        if (kind == PairLine::Pair) {
+            x.push_back(readNumber(xText));
+            y.push_back(readNumber(yText));
+        }
+        return kind != PairLine::NoSeparator;
+    });
+}
+
+std::string_view withoutTabs(std::string_view s, char (&buf)[128])
+{
+    if (s.find('\t') == std::string_view::npos || s.size() > sizeof buf)
+        return s;
+    std::size_t n = 0;
+    for (const char c : s)
+        if (c != '\t')
+            buf[n++] = c;
+    return {buf, n};
+}
+
+double floatDivide(double a, double b)
+{
+    if (b == 0)
+        throw MathError(a == 0 || std::isnan(a) ? "Invalid floating point operation" : "Floating point division by zero");
+    return a / b;
+}
+
+void storeTransmittanceForm(Spek_Type& spek)
 {
     auto& v = spek.OrdinatenWerte;
     switch (spek.yachse) {
@@ -212,6 +381,21 @@ void applyStorageConversion(Spek_Type& spek, bool countsPerSecond)
     case yunit::ReflectancePercent:
         for (double& y : v)
             y = y <= 1e-10 ? 10.0 : -std::log10(y / 100.0);
+        break;
+    default:
+        break;
+    }
+}
+
+void applyStorageConversion(Spek_Type& spek, bool countsPerSecond)
+{
+    auto& v = spek.OrdinatenWerte;
+    switch (spek.yachse) {
+    case yunit::Transmittance:
+    case yunit::Reflectance:
+    case yunit::TransmittancePercent:
+    case yunit::ReflectancePercent:
+        storeTransmittanceForm(spek);
         break;
     case yunit::Epsilon:
         spek.Konzentration = 1e-5;
@@ -235,12 +419,80 @@ void applyStorageConversion(Spek_Type& spek, bool countsPerSecond)
     }
 }
 
+void applyXUnitLabel(Spek_Type& spek, std::string_view upper, bool withTeraHertz)
+{
+    const auto has = [&](std::string_view w) { return upper.find(w) != std::string_view::npos; };
+    if (has("NM"))
+        spek.xachse = xunit::Nanometer;
+    if (has("CM-1"))
+        spek.xachse = xunit::Wavenumber;
+    if (withTeraHertz && has("THZ"))
+        spek.xachse = xunit::TeraHertz;
+    if (has("RAMAN")) {
+        spek.xachse = xunit::RamanShift;
+        spek.Methode = method::Raman;
+    }
+}
+
+void applyYUnitLabel(Spek_Type& spek, std::string_view upper)
+{
+    if (upper.find("INT") != std::string_view::npos || upper.find("EGY") != std::string_view::npos)
+        spek.yachse = yunit::Intensity;
+    const auto within = [&](std::string_view keyword) {
+        return !upper.empty() && keyword.find(upper) != std::string_view::npos;
+    };
+    if (within(" A "))
+        spek.yachse = yunit::Absorbance;
+    if (within(" %T "))
+        spek.yachse = yunit::TransmittancePercent;
+    if (within(" %R ") || within(" %RC "))
+        spek.yachse = yunit::ReflectancePercent;
+}
+
+void applyMethodFromUnits(Spek_Type& spek, std::initializer_list<int> uvVis, std::initializer_list<int> fluorescence,
+                          std::initializer_list<int> raman)
+{
+    const auto in = [&](std::initializer_list<int> codes) {
+        return std::find(codes.begin(), codes.end(), spek.yachse) != codes.end();
+    };
+    const int x = spek.xachse;
+    if (x == xunit::TeraHertz)
+        spek.Methode = method::Terahertz;
+    if (x == xunit::Nanometer && in(uvVis))
+        spek.Methode = method::UvVis;
+    if (x == xunit::Nanometer && in(fluorescence))
+        spek.Methode = method::Fluorescence;
+    if (x == xunit::Wavenumber && in(raman))
+        spek.Methode = method::Raman;
+    if (x == xunit::Wavenumber && spek.Methode != method::Raman)
+        spek.Methode = method::Ftir;
+}
+
+void orientByLastX(Spek_Type& spek, double lastX)
+{
+    if (lastX < spek.StartX)
+        spek.dX = -std::abs(spek.dX);
+    else if (lastX > spek.StartX)
+        spek.dX = std::abs(spek.dX);
+    applyAxisOrientation(spek);
+}
+
 bool appendIfEnoughValues(SpekList& list, SpekPtr spek)
 {
     if (!spek || spek->OrdinatenWerte.size() < 4)
         return false;
     list.push_back(std::move(spek));
     return true;
+}
+
+bool appendTableRecord(SpekList& list, SpekPtr spek, std::vector<double>& x, std::vector<double>& y,
+                       bool countsPerSecond)
+{
+    if (!storeResampledPairs(*spek, x, y))
+        return false;
+    applyStorageConversion(*spek, countsPerSecond);
+    applyAxisOrientation(*spek);
+    return appendIfEnoughValues(list, std::move(spek));
 }
 
 } // namespace ardeno
