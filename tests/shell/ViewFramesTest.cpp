@@ -17,6 +17,20 @@ using namespace ardeno;
 
 namespace {
 
+// A three-point spectrum added to the view and drawn.
+void addSample(TFrameSpectra& view)
+{
+    SpekPtr s = NewSpek();
+    s->Text1 = "sample";
+    s->StartX = 400;
+    s->dX = 1;
+    s->OrdinatenWerte = {1.0, 2.0, 3.0};
+    s->AnzahlWerte = 3;
+    view.Spektren.push_back(std::move(s));
+    view.ChartAddSpectrum(view.Spektren.back().get(), false);
+    view.ReCalcPlotSpectra();
+}
+
 class ViewFramesTest : public ::testing::Test {
 protected:
     test::ScopedPrompts prompts;
@@ -42,15 +56,7 @@ TEST_F(ViewFramesTest, SpectraPagesHoldARealSpectraViewThatIsFreedOnClosing)
     EXPECT_EQ(view->parentWidget(), w.AdvOfficePager1->page(0));
 
     // Spectra in the view make a new tab for "newtab" and are freed with the page.
-    SpekPtr s = NewSpek();
-    s->Text1 = "sample";
-    s->StartX = 400;
-    s->dX = 1;
-    s->OrdinatenWerte = {1.0, 2.0, 3.0};
-    s->AnzahlWerte = 3;
-    view->Spektren.push_back(std::move(s));
-    view->ChartAddSpectrum(view->Spektren.back().get(), false);
-    view->ReCalcPlotSpectra();
+    addSample(*view);
     EXPECT_EQ(w.spectraCount(view), 1);
     w.WMOpenCommandLine({"-newtab"});
     w.WMOpenCommandLine({"-newtab", "/no/such/file.csv"});
@@ -83,15 +89,7 @@ TEST_F(ViewFramesTest, HostileLayoutSettingsAreClampedBeforeTheViewPaints)
     w.show();
     TFrameSpectra* view = CurrentSpectraView();
     ASSERT_NE(view, nullptr);
-    SpekPtr s = NewSpek();
-    s->Text1 = "sample";
-    s->StartX = 400;
-    s->dX = 1;
-    s->OrdinatenWerte = {1.0, 2.0, 3.0};
-    s->AnzahlWerte = 3;
-    view->Spektren.push_back(std::move(s));
-    view->ChartAddSpectrum(view->Spektren.back().get(), false);
-    view->ReCalcPlotSpectra();
+    addSample(*view);
     EXPECT_FALSE(view->grab().isNull());
     EXPECT_EQ(options().PlotLayout.AxesFontSize, 200);
     EXPECT_EQ(options().PlotLayout.LegendeFontSize, 1);
