@@ -47,7 +47,10 @@ int main(int argc, char** argv)
     installAcquisitionPageHooks();
     installFileOpenCommand();
 
-    // The main window is the application's main form; closing it ends the program.
+    // The main window is the application's main form; closing it ends the program. Its
+    // creation already opens the files named on the command line, so a reader's message needs
+    // the dialogs in place before it.
+    platform::installQtServices(nullptr);
     TMainWin window(commandLine);
     platform::installQtServices(&window);
     platform::SingleInstance instance;

@@ -18,12 +18,14 @@ namespace fs = std::filesystem;
 
 namespace ardeno {
 
-std::vector<std::uint8_t> readWholeFile(const std::string& path)
+namespace {
+
+// Opens path for reading when it is a regular file, with its status in st. A device, pipe or
+// socket (a name linked to /dev/zero, say) could be read without end or block the program:
+// the name is looked at before opening, since opening a pipe waits for a writer, and the open
+// file is checked again.
+int openRegularFile(const std::string& path, struct stat& st)
 {
-    // Only regular files: a device, pipe or socket (a name linked to /dev/zero, say) could be
-    // read without end or block the program. The name is looked at before opening, since
-    // opening a pipe waits for a writer; the open file is checked again.
-    struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         throw FileOpenError(path, std::strerror(errno));
     if (S_ISDIR(st.st_mode))
@@ -37,6 +39,15 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path)
         ::close(fd);
         throw FileOpenError(path, std::string(NotARegularFileText));
     }
+    return fd;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> readWholeFile(const std::string& path)
+{
+    struct stat st {};
+    const int fd = openRegularFile(path, st);
     // Read straight into a buffer of the file's size; a file that grows meanwhile is read on
     // (through a small buffer, so that the end of a file of the expected size costs no copy).
     std::vector<std::uint8_t> data(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)));
@@ -145,6 +156,36 @@ void removeStaleSaveTemporaries(const std::string& folder, const std::string& na
         if (isStaleTemporary(it->path().filename().string(), name))
             fs::remove(it->path(), ec);
     }
+}
+
+FilePieces::FilePieces(const std::string& path)
+{
+    struct stat st {};
+    fd_ = openRegularFile(path, st);
+    size_ = static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0));
+}
+
+FilePieces::~FilePieces()
+{
+    ::close(fd_);
+}
+
+std::span<const std::uint8_t> FilePieces::bytes(std::uint64_t offset, std::uint64_t n)
+{
+    if (offset > size_ || n > size_ - offset)
+        throw ReadError();
+    buffer_.resize(static_cast<std::size_t>(n));
+    std::size_t done = 0;
+    while (done < buffer_.size()) {
+        const ssize_t got = ::pread(fd_, buffer_.data() + done, buffer_.size() - done,
+                                    static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            throw ReadError(); // an error, or a file that shrank meanwhile
+        done += static_cast<std::size_t>(got);
+    }
+    return buffer_;
 }
 
 AtomicFileWriter::AtomicFileWriter(std::string path) : path_(std::move(path))

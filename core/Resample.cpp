@@ -47,61 +47,28 @@ double atBracket(std::span<const double> x, std::span<const double> y, std::size
     return LinearInterpolate(x[j], y[j], x[j + 1], y[j + 1], xk);
 }
 
-} // namespace
-
-double interpolateFrom(std::span<const double> x, std::span<const double> y, std::size_t start, double xk)
+// The grid of an ascending table x (n >= 2, first and last x apart) and the source of each grid
+// point: found(k, xk, j, onPoint) with the table point j whose value point k takes (onPoint) or
+// the lower point j of its bracket, as the walk from point k finds it (see interpolateFrom).
+// Every grid point is reported once, not necessarily in order. Linear time for x in any order.
+template <class Found>
+void forEachGridPoint(std::span<const double> xs, double first, double step, Found&& found)
 {
-    if (onPoint(xk, x[start]))
-        return y[start];
-    return atBracket(x, y, walkBracket(x, start, xk), xk);
-}
-
-bool resamplePairs(std::vector<double>& x, std::vector<double>& y, EquidistantValues& out)
-{
-    const std::size_t n = x.size();
-    if (n < 2 || y.size() != n)
-        return false;
-    if (x.front() > x.back()) {
-        std::reverse(x.begin(), x.end());
-        std::reverse(y.begin(), y.end());
-    }
-    const double first = x.front(), lastX = x.back();
-    const double step = (lastX - first) / static_cast<double>(n - 1);
-    if (!(step != 0))
-        return false;
-
-    // A table already on its grid (within the tolerance at every point) gives its own values:
-    // they are taken over as they are.
-    bool onGrid = true;
-    for (std::size_t k = 0; k < n && onGrid; ++k) {
-        const double xk = first + static_cast<double>(k) * step;
-        onGrid = onPoint(xk, x[k]);
-    }
-    out.StartX = first;
-    out.dX = step;
-    if (onGrid) {
-        out.values = std::move(y);
-        y.clear();
-        out.maxValue = maxAtLeastZero(out.values);
-        return true;
-    }
-
-    const std::span<const double> xs(x), ys(y);
+    const std::size_t n = xs.size();
     const std::size_t last = n - 1;
     const auto gridX = [&](std::size_t k) { return first + static_cast<double>(k) * step; };
-    out.values.resize(n);
 
     // Rising x on a finite grid (nearly every table): the walk from point k ends at the whole
     // table's lower bound (searching forward) or upper bound (backward), and both move only
     // forward as the grid rises, so two cursors find every bracket.
     const bool rising =
-        std::adjacent_find(x.begin(), x.end(), [](double a, double b) { return !(a <= b); }) == x.end();
+        std::adjacent_find(xs.begin(), xs.end(), [](double a, double b) { return !(a <= b); }) == xs.end();
     if (rising && std::isfinite(step)) {
         std::size_t lower = 0, upper = 0; // first x >= xk; first x > xk
         for (std::size_t k = 0; k < n; ++k) {
             const double xk = gridX(k);
             if (onPoint(xk, xs[k])) {
-                out.values[k] = ys[k];
+                found(k, xk, k, true);
                 continue;
             }
             while (lower < n && xs[lower] < xk)
@@ -113,20 +80,18 @@ bool resamplePairs(std::vector<double>& x, std::vector<double>& y, EquidistantVa
                 j = lower == n ? last : lower - 1;
             else
                 j = upper == 0 ? 0 : upper - 1;
-            out.values[k] = atBracket(xs, ys, std::min(j, last - 1), xk);
+            found(k, xk, std::min(j, last - 1), false);
         }
-        out.maxValue = maxAtLeastZero(out.values);
-        return true;
+        return;
     }
 
-    // Other tables: each grid point k takes the bracket that the walk from point k would find
-    // (see interpolateFrom), without walking. Above x[k] the walk stops at the first later point
-    // whose x is not below xk, below x[k] at the last point up to k whose x is not above it (a
-    // NaN x stops either walk). Those points are found on two monotone stacks, one pass per
+    // Other tables, without walking. Above x[k] the walk stops at the first later point whose x
+    // is not below xk, below x[k] at the last point up to k whose x is not above it (a NaN x
+    // stops either walk). Those points are found on two monotone stacks, one pass per
     // direction: the points up to k that lie below every later point up to k, and the points
     // after k that lie above every point between (both rising in x). As the grid rises, the
     // answer moves one way along its stack, so a cursor that only falls back when the stack
-    // pops finds it: linear time for any order.
+    // pops finds it.
     std::vector<std::size_t> stack;
     stack.reserve(n);
 
@@ -140,7 +105,7 @@ bool resamplePairs(std::vector<double>& x, std::vector<double>& y, EquidistantVa
         stack.push_back(k);
         const double xk = gridX(k);
         if (onPoint(xk, xs[k])) {
-            out.values[k] = ys[k];
+            found(k, xk, k, true);
             continue;
         }
         if (xk > xs[k] + Tolerance)
@@ -152,7 +117,7 @@ bool resamplePairs(std::vector<double>& x, std::vector<double>& y, EquidistantVa
                 ++cursor;
             j = cursor < 0 ? 0 : stack[static_cast<std::size_t>(cursor)];
         }
-        out.values[k] = atBracket(xs, ys, std::min(j, last - 1), xk);
+        found(k, xk, std::min(j, last - 1), false);
     }
 
     // Forward brackets, k falling; the stack holds the points after k, a NaN x as +infinity.
@@ -166,13 +131,113 @@ bool resamplePairs(std::vector<double>& x, std::vector<double>& y, EquidistantVa
                    high(stack[static_cast<std::size_t>(cursor + 1)]) >= xk)
                 ++cursor;
             const std::size_t j = cursor < 0 ? last : stack[static_cast<std::size_t>(cursor)] - 1;
-            out.values[k] = atBracket(xs, ys, std::min(j, last - 1), xk);
+            found(k, xk, std::min(j, last - 1), false);
         }
         while (!stack.empty() && high(stack.back()) <= high(k))
             stack.pop_back();
         cursor = std::min(cursor, static_cast<std::ptrdiff_t>(stack.size()) - 1);
         stack.push_back(k);
     }
+}
+
+// The step of the grid over an ascending table, or nothing when it has none.
+bool gridStep(std::span<const double> xs, double& step)
+{
+    if (xs.size() < 2)
+        return false;
+    step = (xs.back() - xs.front()) / static_cast<double>(xs.size() - 1);
+    return step != 0;
+}
+
+// Whether every grid point lies on its table point (within the tolerance).
+bool tableOnGrid(std::span<const double> xs, double step)
+{
+    for (std::size_t k = 0; k < xs.size(); ++k)
+        if (!onPoint(xs.front() + static_cast<double>(k) * step, xs[k]))
+            return false;
+    return true;
+}
+
+} // namespace
+
+double interpolateFrom(std::span<const double> x, std::span<const double> y, std::size_t start, double xk)
+{
+    if (onPoint(xk, x[start]))
+        return y[start];
+    return atBracket(x, y, walkBracket(x, start, xk), xk);
+}
+
+bool PairGrid::build(std::span<const double> x)
+{
+    reversed_ = !x.empty() && x.front() > x.back();
+    x_.assign(x.begin(), x.end());
+    if (reversed_)
+        std::reverse(x_.begin(), x_.end());
+    source_.clear();
+    onPoint_.clear();
+    if (!gridStep(x_, dX_))
+        return false;
+    startX_ = x_.front();
+    onGrid_ = tableOnGrid(x_, dX_);
+    if (onGrid_)
+        return true;
+    source_.resize(x_.size());
+    onPoint_.resize(x_.size());
+    forEachGridPoint(x_, startX_, dX_, [&](std::size_t k, double, std::size_t j, bool on) {
+        source_[k] = static_cast<std::uint32_t>(j);
+        onPoint_[k] = on;
+    });
+    return true;
+}
+
+double PairGrid::apply(std::span<const double> y, std::vector<double>& out) const
+{
+    const std::size_t n = x_.size();
+    out.resize(n);
+    // The table's point i in ascending order.
+    const auto at = [&](std::size_t i) { return reversed_ ? y[n - 1 - i] : y[i]; };
+    double m = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        double v;
+        if (onGrid_ || onPoint_[k]) {
+            v = at(k);
+        } else {
+            const std::size_t j = source_[k];
+            v = LinearInterpolate(x_[j], at(j), x_[j + 1], at(j + 1), startX_ + static_cast<double>(k) * dX_);
+        }
+        out[k] = v;
+        if (v > m)
+            m = v;
+    }
+    return m;
+}
+
+bool resamplePairs(std::vector<double>& x, std::vector<double>& y, EquidistantValues& out)
+{
+    const std::size_t n = x.size();
+    if (n < 2 || y.size() != n)
+        return false;
+    if (x.front() > x.back()) {
+        std::reverse(x.begin(), x.end());
+        std::reverse(y.begin(), y.end());
+    }
+    double step;
+    if (!gridStep(x, step))
+        return false;
+    out.StartX = x.front();
+    out.dX = step;
+    if (tableOnGrid(x, step)) {
+        // The values are taken over as they are.
+        out.values = std::move(y);
+        y.clear();
+        out.maxValue = maxAtLeastZero(out.values);
+        return true;
+    }
+    const std::span<const double> xs(x), ys(y);
+    out.values.resize(n);
+    forEachGridPoint(xs, out.StartX, step, [&](std::size_t k, double xk, std::size_t j, bool on) {
+        out.values[k] = on ? ys[k] : atBracket(xs, ys, j, xk);
+    });
     out.maxValue = maxAtLeastZero(out.values);
     return true;
 }

@@ -91,6 +91,7 @@ TEST(ReadWholeFile, RefusesWhatIsNotARegularFile)
         } catch (const FileOpenError& e) {
             EXPECT_EQ(e.what(), "Cannot open file \"" + path + "\". Not a regular file") << path;
         }
+        EXPECT_THROW(FilePieces{path}, FileOpenError) << path;
     }
     // A link to a regular file reads that file.
     writeFileAtomically(folder + "/real.txt", std::string_view("content"));
@@ -186,4 +187,19 @@ TEST(AtomicFileWriter, WritesThroughSymbolicLinks)
     fs::create_symlink("loop2", folder + "/loop1");
     fs::create_symlink("loop1", folder + "/loop2");
     EXPECT_THROW(writeFileAtomically(folder + "/loop1", std::string_view("x")), FileCreateError);
+TEST(FilePieces, GivesThePiecesAskedForAndRefusesAnythingBeyondTheEnd)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/f.bin";
+    writeFileAtomically(path, std::string_view("0123456789"));
+    FilePieces file(path);
+    EXPECT_EQ(file.size(), 10u);
+    const auto piece = file.bytes(3, 4);
+    EXPECT_EQ(std::string(piece.begin(), piece.end()), "3456");
+    EXPECT_TRUE(file.bytes(10, 0).empty());
+    EXPECT_THROW(file.bytes(7, 4), ReadError);
+    EXPECT_THROW(file.bytes(11, 0), ReadError);
+    EXPECT_THROW(file.bytes(1, ~std::uint64_t(0)), ReadError);
+    EXPECT_THROW(FilePieces(path + ".missing"), FileOpenError);
+    EXPECT_THROW(FilePieces(dir.path().toStdString()), FileOpenError);
 }

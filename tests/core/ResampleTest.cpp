@@ -222,12 +222,21 @@ TEST_P(ResampleOrders, GiveTheValuesOfTheWalkFromEachPoint)
         }
         const double step = (rx.back() - rx.front()) / static_cast<double>(n - 1);
 
+        // The grid shared by many y lists gives the same values from the x as given.
+        PairGrid grid;
+        const bool gridBuilt = grid.build(x);
+        std::vector<double> shared;
+        if (gridBuilt)
+            grid.apply(y, shared);
+
         EquidistantValues out;
         if (!resamplePairs(x, y, out)) {
             EXPECT_FALSE(step != 0) << "n " << n;
+            EXPECT_FALSE(gridBuilt);
             continue;
         }
         ASSERT_EQ(out.values.size(), n);
+        ASSERT_EQ(shared.size(), n);
         if (y.empty())
             continue; // on its grid: the values were taken over
         for (std::size_t k = 0; k < n; ++k) {
@@ -235,6 +244,7 @@ TEST_P(ResampleOrders, GiveTheValuesOfTheWalkFromEachPoint)
             const double expected = interpolateFrom(rx, ry, k, xk);
             ASSERT_TRUE(sameValue(out.values[k], expected))
                 << "n " << n << ", point " << k << ": " << out.values[k] << " instead of " << expected;
+            ASSERT_TRUE(sameValue(shared[k], expected)) << "shared grid, n " << n << ", point " << k;
         }
     }
 }
