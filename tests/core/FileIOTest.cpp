@@ -187,6 +187,8 @@ TEST(AtomicFileWriter, WritesThroughSymbolicLinks)
     fs::create_symlink("loop2", folder + "/loop1");
     fs::create_symlink("loop1", folder + "/loop2");
     EXPECT_THROW(writeFileAtomically(folder + "/loop1", std::string_view("x")), FileCreateError);
+}
+
 TEST(FilePieces, GivesThePiecesAskedForAndRefusesAnythingBeyondTheEnd)
 {
     QTemporaryDir dir;
