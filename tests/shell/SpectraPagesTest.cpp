@@ -1,5 +1,3 @@
-#include "shell/ViewFrames.h"
-
 #include "core/CoreSettings.h"
 #include "core/Options.h"
 #include "shell/MainWin.h"
@@ -31,54 +29,44 @@ void addSample(TFrameSpectra& view)
     view.ReCalcPlotSpectra();
 }
 
-class ViewFramesTest : public ::testing::Test {
+class SpectraPagesTest : public ::testing::Test {
 protected:
     test::ScopedPrompts prompts;
-    void SetUp() override
-    {
-        initCoreSettings();
-        mainWinCommands() = {};
-        installViewFrames();
-    }
-    void TearDown() override
-    {
-        for (int k = 0; k < ViewKind::Count; ++k)
-            pageFrameHooks(k) = {};
-    }
+    test::ScopedSettingsRoot settingsRoot;
+    void SetUp() override { initCoreSettings(); }
 };
 
-TEST_F(ViewFramesTest, SpectraPagesHoldARealSpectraViewThatIsFreedOnClosing)
+TEST_F(SpectraPagesTest, SpectraPagesHoldARealSpectraViewThatIsFreedOnClosing)
 {
     TMainWin w;
-    TFrameSpectra* view = CurrentSpectraView();
+    TFrameSpectra* view = w.CurrentSpectraFrame;
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->objectName(), "FrameSpectra1");
     EXPECT_EQ(view->parentWidget(), w.AdvOfficePager1->page(0));
 
     // Spectra in the view make a new tab for "newtab" and are freed with the page.
     addSample(*view);
-    EXPECT_EQ(w.spectraCount(view), 1);
+    EXPECT_EQ(w.spectraCount(), 1);
     w.WMOpenCommandLine({"-newtab"});
     w.WMOpenCommandLine({"-newtab", "/no/such/file.csv"});
     EXPECT_EQ(w.AdvOfficePager1->pageCount(), 2);
-    EXPECT_EQ(CurrentSpectraView()->objectName(), "FrameSpectra2");
+    EXPECT_EQ(w.CurrentSpectraFrame->objectName(), "FrameSpectra2");
 
     w.AdvOfficePager1->setActivePage(w.AdvOfficePager1->page(0));
-    EXPECT_EQ(CurrentSpectraView(), view);
+    EXPECT_EQ(w.CurrentSpectraFrame, view);
     for (int style : {9, 11})
         w.ChangeAppStyle(style);
     EXPECT_EQ(options().AppStyle, 11);
     ASSERT_TRUE(w.CloseActivePage());
     EXPECT_EQ(w.AdvOfficePager1->pageCount(), 1);
-    EXPECT_EQ(CurrentSpectraView()->objectName(), "FrameSpectra2");
+    EXPECT_EQ(w.CurrentSpectraFrame->objectName(), "FrameSpectra2");
 }
 
 // Hand-edited settings that reach drawing are moved into range before the first paint.
-TEST_F(ViewFramesTest, HostileLayoutSettingsAreClampedBeforeTheViewPaints)
+TEST_F(SpectraPagesTest, HostileLayoutSettingsAreClampedBeforeTheViewPaints)
 {
-    test::ScopedSettingsRoot root;
     {
-        QFile f(root.filePath());
+        QFile f(settingsRoot.filePath());
         QDir().mkpath(QFileInfo(f).path());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("[Options]\nPlot_Layout_AchsenFontSize=2147483647\nPlot_Layout_LegendeFontSize=-5\n"
@@ -87,7 +75,7 @@ TEST_F(ViewFramesTest, HostileLayoutSettingsAreClampedBeforeTheViewPaints)
     initOptions();
     TMainWin w;
     w.show();
-    TFrameSpectra* view = CurrentSpectraView();
+    TFrameSpectra* view = w.CurrentSpectraFrame;
     ASSERT_NE(view, nullptr);
     addSample(*view);
     EXPECT_FALSE(view->grab().isNull());
