@@ -18,7 +18,8 @@ inline constexpr std::string_view NotARegularFileText = "Not a regular file";
 std::vector<std::uint8_t> readWholeFile(const std::string& path);
 
 // A file read piece by piece at given offsets, for readers that need only part of a large file
-// in memory at once. A missing or unreadable file throws FileOpenError.
+// in memory at once. A missing or unreadable file, and anything that is not a regular file,
+// throw FileOpenError.
 class FilePieces {
 public:
     explicit FilePieces(const std::string& path);
