@@ -92,6 +92,7 @@ TEST(ReadWholeFile, RefusesWhatIsNotARegularFile)
             EXPECT_EQ(e.what(), "Cannot open file \"" + path + "\". Not a regular file") << path;
         }
         EXPECT_THROW(FilePieces{path}, FileOpenError) << path;
+        EXPECT_THROW(FileBytes{path}, FileOpenError) << path;
     }
     // A link to a regular file reads that file.
     writeFileAtomically(folder + "/real.txt", std::string_view("content"));
