@@ -219,6 +219,7 @@ void registerPlotCommands(std::vector<CommandDef>& c)
     c.back().hint = "Show/Hide Peak Label tools";
     c.push_back(
         toggle("ActionFlipThroughSpectra", "Flip through", "agbFlipping", Guard::S, 0, &ActionFlipThroughSpectraExecute));
+    registerAppearanceCommands(c);
 }
 
 } // namespace ardeno
