@@ -162,6 +162,8 @@ TActionDataModule1::TActionDataModule1(TMainWin& win, const std::vector<CommandR
         }
         if (!def.mouseWay.isEmpty())
             action->setProperty("mouseWay", def.mouseWay);
+        if (def.quickAccess)
+            win.AdvToolBarPager1->quickAccessToolBar()->addAction(action);
         order_.append(action);
         if (!action->shortcut().isEmpty())
             keys_.push_back(action->shortcut()[0].toCombined());

@@ -73,6 +73,8 @@ struct CommandDef {
     QString ribbonMenu, menuCaption;
     // A way in that is not a control: the mouse gesture that runs the command.
     QString mouseWay;
+    // Also a button of the quick-access toolbar.
+    bool quickAccess = false;
 };
 
 // A registration file's entry point: appends the commands of one ribbon page.

@@ -21,6 +21,8 @@
 #include <QPixmap>
 #include <QToolButton>
 
+#include <tuple>
+
 namespace ardeno {
 
 using platform::chart::Chart;
@@ -513,13 +515,15 @@ CommandDef menuItem(CommandDef d, const char* menu, const char* caption)
 
 void registerAppearanceCommands(std::vector<CommandDef>& c)
 {
-    // Undo and redo, also on each view's own buttons.
+    // Undo and redo: on the quick-access toolbar and each view's own buttons.
     c.push_back(command("ActionUndoStep", "Undo processing step", Guard::N, 0,
-                        [](TMainWin& w) { stepThroughUndo(w, true); }, "atbUndo", false, nullptr, true));
+                        [](TMainWin& w) { stepThroughUndo(w, true); }, nullptr));
     c.back().hint = QString::fromUtf8(undotext::UndoCommandHint.data(), qsizetype(undotext::UndoCommandHint.size()));
+    c.back().quickAccess = true;
     c.push_back(command("ActionRedoStep", "Redo processing step", Guard::N, 0,
-                        [](TMainWin& w) { stepThroughUndo(w, false); }, "atbUndo", false, nullptr, true));
+                        [](TMainWin& w) { stepThroughUndo(w, false); }, nullptr));
     c.back().hint = QString::fromUtf8(undotext::RedoCommandHint.data(), qsizetype(undotext::RedoCommandHint.size()));
+    c.back().quickAccess = true;
 
     // Zoom.
     c.push_back(command("ActionZoomReset", "Zoom Reset", Guard::SE, 0, &ActionZoomResetExecute, "atbZoom", false,
@@ -527,29 +531,33 @@ void registerAppearanceCommands(std::vector<CommandDef>& c)
     c.back().mouseWay = "right click in the chart";
     c.push_back(command("ActionZoomResetY", "ActionZoomResetY", Guard::SE, 0, &ActionZoomResetYExecute, nullptr));
     c.back().mouseWay = "Shift + right click in the chart";
-    c.push_back(command("ActionZoomBoth", "Zoom both directions", Guard::SE, 0,
-                        [](TMainWin& w) { zoomDirection(w, 0); }, "atbZoom"));
-    c.push_back(command("ActionZoomHoriz", "Zoom Horizontal", Guard::SE, 0, [](TMainWin& w) { zoomDirection(w, 1); },
-                        "atbZoom"));
-    c.push_back(command("ActionZoomVert", "Zoom Vertical", Guard::SE, 0, [](TMainWin& w) { zoomDirection(w, 2); },
-                        "atbZoom"));
+    for (const auto& [id, caption, direction] : {std::tuple{"ActionZoomBoth", "Zoom both directions", 0},
+                                                 std::tuple{"ActionZoomHoriz", "Zoom Horizontal", 1},
+                                                 std::tuple{"ActionZoomVert", "Zoom Vertical", 2}})
+        c.push_back(menuItem(command(id, caption, Guard::SE, 0, [d = direction](TMainWin& w) { zoomDirection(w, d); },
+                                     "atbZoom"),
+                             "agbZoomDirection", "Direction"));
 
     // Legend.
     c.push_back(command("ActionShowLegend", "Show", Guard::SE, 0, &ActionShowLegendExecute, "atbLegend", true,
                         "agbShowLegend", true));
     c.push_back(command("ActionMovableLegend", "Floating", Guard::SE, 0, &ActionMovableLegendExecute, "atbLegend", true,
-                        "agbMovableLegend", true));
+                        "agbMovableLegend"));
     c.push_back(command("ActionTransparentLegend", "Transparent", Guard::SE, 0, &ActionTransparentLegendExecute,
                         "atbLegend", true, "agbTransparentLegend"));
-    c.push_back(command("ActionLegendCheckBoxes", "Hide spectra", Guard::S, 1, &ActionLegendCheckBoxesExecute,
-                        "atbLegend", true, "agbHideSelection"));
-    c.push_back(command("ActionLegendCheckBoxesCheckAll", "Show all", Guard::S, 1,
-                        [](TMainWin& w) { showAllSeries(w, true); }, "atbLegend", true));
-    c.push_back(command("ActionLegendCheckBoxesCheckNone", "Hide all", Guard::S, 1,
-                        [](TMainWin& w) { showAllSeries(w, false); }, "atbLegend", true));
     c.push_back(command("ActionLegendeFont", "Set Legend Font...", Guard::N, 0, &ActionLegendeFontExecute, "atbLegend"));
-    c.push_back(command("ActionChartListBox", "Show ChartListbox", Guard::N, 0, &ActionChartListBoxExecute, "atbLegend",
-                        true));
+    c.push_back(menuItem(command("ActionLegendCheckBoxes", "Hide spectra", Guard::S, 1, &ActionLegendCheckBoxesExecute,
+                                 "atbLegend", true),
+                         "agbHideSelection", "Hide spectra"));
+    c.push_back(menuItem(command("ActionLegendCheckBoxesCheckAll", "Show all", Guard::S, 1,
+                                 [](TMainWin& w) { showAllSeries(w, true); }, "atbLegend", true),
+                         "agbHideSelection", "Hide spectra"));
+    c.push_back(menuItem(command("ActionLegendCheckBoxesCheckNone", "Hide all", Guard::S, 1,
+                                 [](TMainWin& w) { showAllSeries(w, false); }, "atbLegend", true),
+                         "agbHideSelection", "Hide spectra"));
+    c.push_back(menuItem(command("ActionChartListBox", "Show ChartListbox", Guard::N, 0, &ActionChartListBoxExecute,
+                                 "atbLegend", true),
+                         "agbHideSelection", "Hide spectra"));
 
     // Grid and lines.
     c.push_back(command("ActionShowGrid", "Show Grid", Guard::S, 0, &ActionShowGridExecute, "atbGrid", true,
@@ -564,15 +572,13 @@ void registerAppearanceCommands(std::vector<CommandDef>& c)
                         [](TMainWin& w) { changeLineWidths(w, -1); }, "atbLines"));
     c.push_back(command("ActionStandardLines", "Default Lines && Colours ", Guard::S, 1, &ActionStandardLinesExecute,
                         "atbLines"));
-    c.push_back(command("ActionAllPoints", "Points", Guard::S, 1,
-                        [](TMainWin& w) { seriesStyle(w, LineSeries::Style::Points, "ActionAllPoints"); }, "atbLines",
-                        true));
-    c.push_back(command("ActionAllLines", "Lines", Guard::S, 1,
-                        [](TMainWin& w) { seriesStyle(w, LineSeries::Style::Lines, "ActionAllLines"); }, "atbLines",
-                        true));
-    c.push_back(command("ActionAllPointLines", "Points && Lines", Guard::S, 1,
-                        [](TMainWin& w) { seriesStyle(w, LineSeries::Style::LinesAndPoints, "ActionAllPointLines"); },
-                        "atbLines", true));
+    for (const auto& [id, caption, style] :
+         {std::tuple{"ActionAllPoints", "Points", LineSeries::Style::Points},
+          std::tuple{"ActionAllLines", "Lines", LineSeries::Style::Lines},
+          std::tuple{"ActionAllPointLines", "Points && Lines", LineSeries::Style::LinesAndPoints}})
+        c.push_back(menuItem(command(id, caption, Guard::S, 1, [id, style](TMainWin& w) { seriesStyle(w, style, id); },
+                                     "atbLines", true),
+                             "agbSeriesStyle", "Style"));
 
     // Axes: units in two menus, titles in a third.
     struct Unit {
@@ -625,7 +631,8 @@ void registerAppearanceCommands(std::vector<CommandDef>& c)
                         "atbAxes", true, "agbCustomBoundaries"));
     c.push_back(command("ActionAxesXFlip", "Flip x axis", Guard::S, 1, &ActionAxesXFlipExecute, "atbAxes", true,
                         "agbFlipAxis"));
-    c.push_back(command("ActionAxesFont", "Set Axes Font...", Guard::N, 0, &ActionAxesFontExecute, "atbAxes"));
+    c.push_back(menuItem(command("ActionAxesFont", "Set Axes Font...", Guard::N, 0, &ActionAxesFontExecute, "atbAxes"),
+                         "agbAxesTitles", "Titles"));
 
     // Tools beside the peak labels and flipping.
     c.push_back(command("ActionMultiCursor", "Multi Cursor", Guard::S, 1, &ActionMultiCursorExecute, "atbTools", true,

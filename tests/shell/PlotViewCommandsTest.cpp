@@ -420,14 +420,20 @@ TEST_F(PlotCommands, RibbonButtonsOfTheLegendGridLinesAndTitles)
 {
     TMainWin& w = createShown();
     fill(view(), 4);
+    // A command's ribbon button, or its item in a ribbon menu.
     const auto click = [&](const char* id) {
-        QToolButton* b = nullptr;
-        for (QToolButton* t : w.AdvToolBarPager1->findChildren<QToolButton*>())
-            if (t->defaultAction() == action(id))
-                b = t;
-        ASSERT_NE(b, nullptr) << id;
         w.showRibbonTab("atpPlot");
-        QTest::mouseClick(b, Qt::LeftButton);
+        for (QToolButton* t : w.AdvToolBarPager1->findChildren<QToolButton*>()) {
+            if (t->defaultAction() == action(id)) {
+                QTest::mouseClick(t, Qt::LeftButton);
+                return;
+            }
+            if (t->menu() && t->menu()->actions().contains(action(id))) {
+                action(id)->trigger();
+                return;
+            }
+        }
+        ADD_FAILURE() << id << " is on no ribbon button or menu";
     };
 
     // Zoom direction: the view's own button goes down and a rectangle zooms that way only.
