@@ -6,9 +6,10 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-serialport-dev libgl-dev
   libeigen3-dev libhdf5-dev libzip-dev libxlsxwriter-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libopenblas-dev
   python3 python3-numpy python3-scipy python3-pymodbus socat
   breeze-icon-theme
+  ghostscript poppler-utils emf2svg libwmf-bin xvfb xclip
 )
 if [ "${1:-}" = fuzz ]; then
   # Debian 12's default clang (14) lacks __builtin_source_location, which GCC's <source_location> needs.

@@ -536,8 +536,8 @@ QWidget* TTMSFrame::aboutPage()
 
 void TTMSFrame::AdaptStyle()
 {
-    // Captions light grey on the Office 2016 Black style, black on every other.
-    const bool black = options().AppStyle == 9;
+    // Captions light grey on the dark styles (Office 2016 and 2019 Black), black on the others.
+    const bool black = isDarkStyle(options().AppStyle);
     for (QLabel* l : captions_) {
         QPalette p = l->palette();
         p.setColor(QPalette::WindowText, black ? QColor(0xC0, 0xC0, 0xC0) : QColor(0, 0, 0));

@@ -379,6 +379,9 @@ void SetRibbonStates(TMainWin& win)
                 s.Flipping = false;
             }
             ap.apply(spectraViewItemStates(s));
+            // The Marev edition shows the peak-label bar only by its own button.
+            if (coreSettings().EditionVariant == edition::Marev)
+                ap.apply(ItemState{"aosbPeakLabels", ItemState::Visible, false});
             if (auto* f = ap.widget<QComboBox>("aofsAxesFont"))
                 f->setCurrentText(s.axesFontName);
             if (auto* f = ap.widget<QComboBox>("aofssAxesFontsize"))

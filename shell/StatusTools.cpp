@@ -560,13 +560,13 @@ void TMainWin::RainbowSaveButtonClick()
 
 void TMainWin::UpdateFlipping(TFrameSpectra& view)
 {
-    // While flipping, the slider shows the view's window; the view then redraws it.
+    // While flipping, the slider shows the view's window; the view then redraws it. The
+    // slider takes the bar's width beside its buttons by the bar's layout.
     if (view.Flipping && view.FlipStart > 0 && view.FlipEnd > 0) {
         FlippingSlider->setMaxValue(static_cast<double>(view.Spektren.size()));
         FlippingSlider->setMaxData(view.FlipEnd);
         FlippingSlider->setMinData(view.FlipStart);
     }
-    FlippingSlider->setMinimumWidth(std::max(aosbFlipping->width() - 230, 100));
     ardeno::UpdateFlipping(view, *FlippingSlider);
     if (view.Flipping) {
         const QSignalBlocker block(aseFlipInterval);

@@ -64,10 +64,10 @@ TEST_F(AppMenu, EightPagesAndExitInTheirOrderWithTheirTexts)
     // Items run their commands; those the program does not offer yet are disabled.
     openPage(backstage::OpenPage);
     EXPECT_TRUE(item("ActionFileOpen")->isEnabled());
-    EXPECT_FALSE(item("ActionPasteData")->isEnabled());
+    EXPECT_TRUE(item("ActionPasteData")->isEnabled());
     openPage(backstage::SaveDataPage);
-    EXPECT_EQ(item("ActionSaveDataAs")->text(), "Save Data as...");
-    EXPECT_FALSE(item("ActionSaveDataAs")->isEnabled());
+    EXPECT_EQ(item("ActionSaveRRUFF")->text(), "Save Data as RRUFF...");
+    EXPECT_FALSE(item("ActionSaveRRUFF")->isEnabled());
     openPage(backstage::NewViewPage);
     EXPECT_FALSE(item("ActionCreateEEMPage")->isVisibleTo(&menu()));
     EXPECT_FALSE(item("ActionCreateTimeseriesPage")->isVisibleTo(&menu()));
@@ -161,6 +161,9 @@ TEST_F(AppMenu, AStyleKeptPermanentlyIsTheStyleOfTheNextStart)
     createShown();
     EXPECT_EQ(options().AppStyle, 12);
     EXPECT_EQ(win->aocb_AppStyle->currentText(), "Office 2019 Black");
+    // Captions stay readable on the dark pages.
+    EXPECT_EQ(menu().findChild<QLabel*>("FileMenuHeader1")->palette().color(QPalette::WindowText),
+              QColor(0xC0, 0xC0, 0xC0));
 }
 
 TEST_F(AppMenu, RestoreDefaultsTakesTheOptionsBack)
