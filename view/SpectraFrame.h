@@ -240,6 +240,8 @@ private:
     QPointF wheelAt_; // where the mouse was when the wheel turned
     void wireMouse();
     void verticalHeadroom();
+    // The common start of both zoom resets; true when custom boundaries set the ranges.
+    bool startZoomReset(bool withX);
 
     // Series `series`, or series 0 when the chart holds one series for several spectra.
     platform::chart::LineSeries* drawnSeries(int series) const;

@@ -565,32 +565,41 @@ void TFrameSpectra::verticalHeadroom()
     }
 }
 
-void TFrameSpectra::ZoomReset()
+bool TFrameSpectra::startZoomReset(bool withX)
 {
     Chart& c = *SpectraChart;
     const std::vector<ChartAxis*> vertical = verticalAxesOf(c, Stacked);
-    // 1. Only a zoomed view loses the room kept for labels; every reset after it adds more.
+    // Only a zoomed view loses the room kept for labels; every reset after it adds more.
     if (Zoomed)
         for (ChartAxis* a : vertical)
             a->maximumOffset = a->minimumOffset = 0;
-    // 2. Custom boundaries.
-    if (Achsen.Locked) {
-        const ProgramOptions& o = options();
-        if (o.AllViewsX) {
-            Achsen.MinX = o.Plot_LayOut_CustBoundXStart;
-            Achsen.MaxX = o.Plot_LayOut_CustBoundXEnd;
-        }
-        if (o.AllViewsY) {
-            Achsen.MinY = o.Plot_LayOut_CustBoundYStart;
-            Achsen.MaxY = o.Plot_LayOut_CustBoundYEnd;
-        }
-        setRangeOrAutomatic(c.bottomAxis(), Achsen.MinX, Achsen.MaxX);
-        for (ChartAxis* a : vertical)
-            setRangeOrAutomatic(*a, Achsen.MinY, Achsen.MaxY);
-        c.changed();
-        return;
+    if (!Achsen.Locked)
+        return false;
+    // Custom boundaries.
+    const ProgramOptions& o = options();
+    if (withX && o.AllViewsX) {
+        Achsen.MinX = o.Plot_LayOut_CustBoundXStart;
+        Achsen.MaxX = o.Plot_LayOut_CustBoundXEnd;
     }
-    // 3. With the zoom history on, one zoom back at a time.
+    if (o.AllViewsY) {
+        Achsen.MinY = o.Plot_LayOut_CustBoundYStart;
+        Achsen.MaxY = o.Plot_LayOut_CustBoundYEnd;
+    }
+    if (withX)
+        setRangeOrAutomatic(c.bottomAxis(), Achsen.MinX, Achsen.MaxX);
+    for (ChartAxis* a : vertical)
+        setRangeOrAutomatic(*a, Achsen.MinY, Achsen.MaxY);
+    c.changed();
+    return true;
+}
+
+void TFrameSpectra::ZoomReset()
+{
+    if (startZoomReset(true))
+        return;
+    Chart& c = *SpectraChart;
+    const std::vector<ChartAxis*> vertical = verticalAxesOf(c, Stacked);
+    // With the zoom history on, one zoom back at a time.
     if (c.zoom.history && c.zoomHistoryDepth() > 0) {
         c.undoZoom();
         Zoomed = c.zoomHistoryDepth() > 0;
@@ -606,22 +615,9 @@ void TFrameSpectra::ZoomReset()
 
 void TFrameSpectra::ZoomResetY()
 {
-    Chart& c = *SpectraChart;
-    const std::vector<ChartAxis*> vertical = verticalAxesOf(c, Stacked);
-    if (Zoomed)
-        for (ChartAxis* a : vertical)
-            a->maximumOffset = a->minimumOffset = 0;
-    if (Achsen.Locked) {
-        const ProgramOptions& o = options();
-        if (o.AllViewsY) {
-            Achsen.MinY = o.Plot_LayOut_CustBoundYStart;
-            Achsen.MaxY = o.Plot_LayOut_CustBoundYEnd;
-        }
-        for (ChartAxis* a : vertical)
-            setRangeOrAutomatic(*a, Achsen.MinY, Achsen.MaxY);
-        c.changed();
+    if (startZoomReset(false))
         return;
-    }
+    Chart& c = *SpectraChart;
     // The bottom axis keeps its range; the y range fits the values inside it.
     const double x1 = c.bottomAxis().minimum(), x2 = c.bottomAxis().maximum();
     const auto minMaxOf = [&](const Spek_Type& s, double& m, double& M) {
