@@ -26,6 +26,8 @@
 //                             sample: the lamp through a filter of transmittance
 //                                     T(wl) = 0.25 + 0.6 / (1 + exp(-(wl - 600) / 30))
 
+#include "platform/sim/SimSwitches.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -62,11 +64,7 @@ Device device;
 
 bool has(const char* flag)
 {
-    const char* env = std::getenv("ARDENO_SIM_ASEQ");
-    if (!env)
-        return false;
-    const std::string all = std::string(",") + env + ",";
-    return all.find(std::string(",") + flag + ",") != std::string::npos;
+    return ardeno::sim::switchSet("ARDENO_SIM_ASEQ", flag);
 }
 
 int envInt(const char* name, int fallback)
