@@ -184,6 +184,18 @@ std::string settingsFileOf(int type)
 
 // ---- Acquire ----------------------------------------------------------------------------
 
+// An error that ended a run reaches the user once the run is cleaned up.
+void showRunError(const std::exception_ptr& error)
+{
+    if (!error)
+        return;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        prompts().showError(e.what());
+    }
+}
+
 // One run of the acquisition mode, from the press that starts it to its end.
 void runAcquisition(TMainWin& win, QPointer<TFrameAcquisition> frame)
 {
@@ -317,13 +329,7 @@ void runAcquisition(TMainWin& win, QPointer<TFrameAcquisition> frame)
         SetStatusPanel(0, " " + std::to_string(view->Spektren.size()) + " Spectra");
     }
     win.SetRibbons();
-    if (error) {
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-            prompts().showError(e.what());
-        }
-    }
+    showRunError(error);
 }
 
 // ---- dark, reference, blank ---------------------------------------------------------------
@@ -660,13 +666,7 @@ void AutoConnectSpectrometer(TMainWin& win)
     m.Terminate();
     act("ActionAcqAcquire")->setChecked(false);
     win.StatusTimer->start();
-    if (error) {
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-            prompts().showError(e.what());
-        }
-    }
+    showRunError(error);
 }
 
 bool AcquireSingleShot(TMainWin& win)

@@ -16,24 +16,18 @@
 #include <QTimer>
 
 #include <cmath>
-#include <cstdlib>
 
 using namespace ardeno;
 
 namespace {
 
 // The simulator's scene in front of the slit, or one of its failure switches, for a scope.
-class Scene {
+class Scene : public test::ScopedEnvironmentVariable {
 public:
-    explicit Scene(const char* value, const char* variable = "ARDENO_SIM_ASEQ_SCENE") : variable_(variable)
+    explicit Scene(const char* value, const char* variable = "ARDENO_SIM_ASEQ_SCENE")
+        : ScopedEnvironmentVariable(variable, value)
     {
-        ::setenv(variable_, value, 1);
     }
-    ~Scene() { ::unsetenv(variable_); }
-    void set(const char* value) { ::setenv(variable_, value, 1); }
-
-private:
-    const char* variable_;
 };
 
 // The filter of the simulator's "sample" scene.
