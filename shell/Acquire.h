@@ -5,8 +5,11 @@
 // are registered in CommandsAcquire.cpp).
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -79,6 +82,12 @@ void AutoConnectSpectrometer(TMainWin& win);
 // One single-shot acquisition on the current acquisition view (a second start's "acquire");
 // false when no spectrometer is connected.
 bool AcquireSingleShot(TMainWin& win);
+
+// The label the device command writes for a kind.
+QString deviceKindLabel(int deviceType);
+// A kind's device list as the device lists of the tab show it (branded names, Avantes
+// modules; zeltaMora: the Andor kind chosen as ZELTA-Mora).
+QStringList shownDeviceEntries(int deviceType, const std::vector<std::string>& list, bool zeltaMora);
 
 // Texts.
 inline constexpr const char* NotConnectedText = "Action not possible: please connect spectrometer first";

@@ -94,31 +94,6 @@ void setAcquireLook(bool running)
     }
 }
 
-// The label the device command writes for a kind.
-QString deviceKindLabel(int type)
-{
-    const EditionConstants& c = editionConstants();
-    switch (type) {
-    case devicetype::Webcam: return "USB webcam";
-    case devicetype::Brennix: return "Brennix";
-    case devicetype::Avantes: return "Avantes";
-    case devicetype::OceanOptics: return "Ocean Optics";
-    case devicetype::Andor: return "Andor cam";
-    case devicetype::Pyxo: return "Pyxo";
-    case devicetype::Rkv: return "RKV system";
-    case devicetype::Wasatch: return c.QELDeviceBranding ? "QEL Ltd." : "Wasatch Photonics";
-    case devicetype::GalvaneOptics: return "Galvane Optics";
-    case devicetype::Aseq:
-        if (c.GalvaneBranding)
-            return "Galvane Optics";
-        return coreSettings().EditionVariant == edition::Brimwell ? "Brimwell" : "ASEQ";
-    case devicetype::Ibsen: return "Ibsen Photonics";
-    case devicetype::Spectryx: return "Spectryx";
-    case devicetype::Broadcom: return "Broadcom/rgb photonics";
-    default: return {};
-    }
-}
-
 struct KindCommand {
     const char* id;
     int type;
@@ -147,29 +122,6 @@ void checkKindCommand(const char* chosen)
     for (const KindCommand& k : KindCommands)
         if (QAction* a = act(k.id))
             a->setChecked(chosen && std::string_view(k.id) == chosen);
-}
-
-// The device list entries as the check list shows them.
-QStringList shownDeviceEntries(int type, const std::vector<std::string>& list, bool zeltaMora)
-{
-    const EditionConstants& c = editionConstants();
-    QStringList out;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        QString e = QString::fromStdString(list[i]);
-        if (type == devicetype::Avantes) {
-            e = "Avantes module #" + e;
-        } else if (type == devicetype::Aseq && c.GalvaneBranding) {
-            e = list.size() == 1 ? QString("Galvane Optics RS") : "Galvane Optics RS #0" + QString::number(i);
-        } else if (type == devicetype::Wasatch && c.QELDeviceBranding) {
-            if (e.startsWith("WP-"))
-                e = e.mid(3);
-            e = "Tumbrel " + e.section('-', 0, 0);
-        } else if (zeltaMora && coreSettings().EditionVariant == edition::Strovane) {
-            e.replace("Andor cam", "ZELTA-Mora");
-        }
-        out.append(e);
-    }
-    return out;
 }
 
 // The settings file a device kind loads when it connects.
@@ -465,6 +417,53 @@ CommandDef command(const char* id, const char* caption, Guard guard, std::functi
 } // namespace
 
 // ---- device kinds, Connect ------------------------------------------------------------------
+
+QString deviceKindLabel(int type)
+{
+    const EditionConstants& c = editionConstants();
+    switch (type) {
+    case devicetype::Webcam: return "USB webcam";
+    case devicetype::Brennix: return "Brennix";
+    case devicetype::Avantes: return "Avantes";
+    case devicetype::OceanOptics: return "Ocean Optics";
+    case devicetype::Andor: return "Andor cam";
+    case devicetype::Pyxo: return "Pyxo";
+    case devicetype::Rkv: return "RKV system";
+    case devicetype::Wasatch: return c.QELDeviceBranding ? "QEL Ltd." : "Wasatch Photonics";
+    case devicetype::GalvaneOptics: return "Galvane Optics";
+    case devicetype::Aseq:
+        if (c.GalvaneBranding)
+            return "Galvane Optics";
+        return coreSettings().EditionVariant == edition::Brimwell ? "Brimwell" : "ASEQ";
+    case devicetype::Ibsen: return "Ibsen Photonics";
+    case devicetype::Spectryx: return "Spectryx";
+    case devicetype::Broadcom: return "Broadcom/rgb photonics";
+    default: return {};
+    }
+}
+
+QStringList shownDeviceEntries(int type, const std::vector<std::string>& list, bool zeltaMora)
+{
+    const EditionConstants& c = editionConstants();
+    QStringList out;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        QString e = QString::fromStdString(list[i]);
+        if (type == devicetype::Avantes) {
+            e = "Avantes module #" + e;
+        } else if (type == devicetype::Aseq && c.GalvaneBranding) {
+            e = list.size() == 1 ? QString("Galvane Optics RS") : "Galvane Optics RS #0" + QString::number(i);
+        } else if (type == devicetype::Wasatch && c.QELDeviceBranding) {
+            if (e.startsWith("WP-"))
+                e = e.mid(3);
+            e = "Tumbrel " + e.section('-', 0, 0);
+        } else if (zeltaMora && coreSettings().EditionVariant == edition::Strovane) {
+            e.replace("Andor cam", "ZELTA-Mora");
+        }
+        out.append(e);
+    }
+    return out;
+}
+
 
 void ChooseDeviceKind(TMainWin& win, int deviceType, bool zeltaMora)
 {

@@ -182,27 +182,15 @@ std::vector<ItemState> axisUnitItemStates(int xTyp, int yTyp)
 
 namespace {
 
-// The device-type label of the ribbon states: the device commands write some kinds
-// differently; kinds without a text here keep the label as it is.
+// The device-type label of the ribbon states: the device command's label, but for the Pyxo
+// and ZELTA-Mora systems; kinds without a text here keep the label as it is.
 QString deviceTypeText(int type)
 {
-    const int ed = coreSettings().EditionVariant;
-    const EditionConstants& c = editionConstants();
     switch (type) {
-    case 0: return "USB webcam";
-    case 1: return "Brennix";
-    case 2: return "Avantes";
-    case 3: return "Ocean Optics";
-    case 4: return ed == edition::Strovane ? "Brennix ZELTA-Mora" : "Andor cam";
     case 5: return "Pyxo system";
-    case 7: return c.QELDeviceBranding ? "QEL Ltd." : "Wasatch Photonics";
-    case 8: return "Galvane Optics";
-    case 9:
-        if (c.GalvaneBranding)
-            return "Galvane Optics";
-        return ed == edition::Brimwell ? "Brimwell" : "ASEQ";
-    case 10: return "Ibsen Photonics";
-    default: return {}; // left as it is
+    case 4: return coreSettings().EditionVariant == edition::Strovane ? "Brennix ZELTA-Mora" : "Andor cam";
+    case 6: case 11: case 12: return {};
+    default: return deviceKindLabel(type);
     }
 }
 
@@ -347,30 +335,6 @@ private:
     TActionDataModule1* module_;
 };
 
-// The device lists of a connected spectrometer, as its device command fills them.
-QStringList shownDevices(const TSpectrometer& s)
-{
-    const EditionConstants& c = editionConstants();
-    QStringList out;
-    const auto& list = s.DeviceList;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        QString e = QString::fromStdString(list[i]);
-        if (s.DeviceType == devicetype::Avantes) {
-            e = "Avantes module #" + e;
-        } else if (s.DeviceType == devicetype::Andor && coreSettings().EditionVariant == edition::Strovane) {
-            e.replace("Andor cam", "ZELTA-Mora");
-        } else if (s.DeviceType == devicetype::Wasatch && c.QELDeviceBranding) {
-            if (e.startsWith("WP-"))
-                e = e.mid(3);
-            e = "Tumbrel " + e.section('-', 0, 0);
-        } else if (s.DeviceType == devicetype::Aseq && c.GalvaneBranding) {
-            e = list.size() == 1 ? QString("Galvane Optics RS") : "Galvane Optics RS #0" + QString::number(i);
-        }
-        out.append(e);
-    }
-    return out;
-}
-
 void applyAcquisitionStates(TMainWin& win, Applier& ap, TMeasurement& m)
 {
     const AcquisitionStates a = acquisitionStates(m);
@@ -400,7 +364,8 @@ void applyAcquisitionStates(TMainWin& win, Applier& ap, TMeasurement& m)
     const bool typeSelected = s && s->DeviceType >= 0;
     if (c.cleAcqDevices && c.aocbAcqDeviceIndex) {
         if (typeSelected && s->Connected && !s->DeviceList.empty()) {
-            const QStringList entries = shownDevices(*s);
+            const QStringList entries =
+                shownDeviceEntries(s->DeviceType, s->DeviceList, s->DeviceType == devicetype::Andor);
             c.aocbAcqDeviceIndex->clear();
             c.aocbAcqDeviceIndex->addItems(entries);
             c.cleAcqDevices->clearItems();
