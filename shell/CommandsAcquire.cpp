@@ -190,6 +190,15 @@ void runAcquisition(TMainWin& win, QPointer<TFrameAcquisition> frame)
         return true;
     };
 
+    // Between the passes of a running mode: false when the view went away meanwhile.
+    const auto betweenPasses = [&]() {
+        if (!frame)
+            return false;
+        escaped();
+        host.setProgress(0);
+        return !(restartOnModeChange() && !frame);
+    };
+
     std::exception_ptr error;
     try {
         switch (mode) {
@@ -199,11 +208,7 @@ void runAcquisition(TMainWin& win, QPointer<TFrameAcquisition> frame)
             do {
                 m->PlotUpdateLiveSpec(m->Acquiring);
                 ProcessEvents();
-                if (!frame)
-                    return;
-                escaped();
-                host.setProgress(0);
-                if (restartOnModeChange() && !frame)
+                if (!betweenPasses())
                     return;
             } while (a->isChecked() && m->Acquiring);
             break;
@@ -235,11 +240,7 @@ void runAcquisition(TMainWin& win, QPointer<TFrameAcquisition> frame)
                     win.AcquisitionTimer->start();
                 // The timer's ticks run the passes while the run waits for them.
                 Delay(10);
-                if (!frame)
-                    return;
-                escaped();
-                host.setProgress(0);
-                if (restartOnModeChange() && !frame)
+                if (!betweenPasses())
                     return;
             } while (a->isChecked());
             break;
