@@ -83,6 +83,8 @@ QJsonArray waysIn(TMainWin& win, QAction* action, const QString& id)
         ways.append("backstage:" + menu.item(backstage::Exit)->text());
     if (!action->shortcut().isEmpty())
         ways.append("key:" + action->shortcut().toString(QKeySequence::PortableText));
+    if (const QString mouse = action->property("mouseWay").toString(); !mouse.isEmpty())
+        ways.append("mouse:" + mouse);
     return ways;
 }
 
