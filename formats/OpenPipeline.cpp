@@ -1,7 +1,11 @@
 #include "formats/OpenPipeline.h"
 
+#include "formats/AscReader.h"
 #include "formats/AsciiTextReader.h"
 #include "formats/CsvReader.h"
+#include "formats/JcampReader.h"
+#include "formats/PrnReader.h"
+#include "formats/SpcReader.h"
 #include "formats/TqdFile.h"
 
 #include <core/Errors.h>
@@ -31,15 +35,15 @@ const std::vector<SpectrumFileType>& table()
     static const std::vector<SpectrumFileType> rows = {
         {0, {}, nullptr, ""},
         {1, {"SPV"}, nullptr, "LoadMorlix32SpvFile"},
-        {2, {"ASC"}, nullptr, "LoadAscFile"},
+        {2, {"ASC"}, LoadAscFile, "LoadAscFile"},
         {3, {}, nullptr, ""},
         {4, {}, nullptr, ""},
         {5, {}, nullptr, ""},
         {6, {}, nullptr, ""},
-        {7, {"DX", "JDX"}, nullptr, "LoadJcampFile"},
+        {7, {"DX", "JDX"}, LoadJcampFile, "LoadJcampFile"},
         {8, {"SPK"}, LoadSpkFile, "LoadSpkFile"},
         {9, {}, nullptr, ""},
-        {10, {"PRN"}, nullptr, "LoadCcdPrnFile"},
+        {10, {"PRN"}, LoadCcdPrnFile, "LoadCcdPrnFile"},
         {11, {"FAK", "TXT", "SPZ"}, readAsciiTextFile, "LoadAsciiTextFile"},
         {12, {}, nullptr, ""},
         {13, {}, nullptr, ""},
@@ -48,7 +52,7 @@ const std::vector<SpectrumFileType>& table()
         {16, {"GGG"}, nullptr, "LoadGggFile"},
         {17, {}, nullptr, ""},
         {18, {"DAT"}, nullptr, "LoadDatFile"},
-        {19, {"SPC"}, nullptr, "LoadSpcFile"},
+        {19, {"SPC"}, LoadSpcFile, "LoadSpcFile"},
         {20, {"TRT", "TAT", "TTT", "TIT"}, nullptr, "LoadAvantesTextFile"},
         {21, {"SPE"}, nullptr, "LoadWinSpecSpeFile"},
         {22, {"SCN"}, nullptr, "LoadBeckmanScnFile"},
