@@ -50,16 +50,6 @@ std::vector<double> labelValues(const std::string& text, const std::string& labe
     return out;
 }
 
-// y of point i in the file's own unit: transmittance and reflectance as fractions or percent,
-// the units without a display form of their own as stored.
-double shown(const Spek_Type& s, std::size_t i)
-{
-    if (s.yachse == yunit::Reflectance || s.yachse == yunit::ReflectancePercent)
-        return GetYWert(s, static_cast<int>(i), test::axes(s.xachse, s.yachse - 5));
-    if (s.yachse <= yunit::LogEpsilon || s.yachse == yunit::TransmittancePercent)
-        return GetYWert(s, static_cast<int>(i), test::axes(s.xachse, s.yachse));
-    return s.OrdinatenWerte[i];
-}
 
 // The point whose x is nearest to x.
 std::size_t nearest(const Spek_Type& s, double x)
@@ -200,7 +190,7 @@ TEST_P(OceanOpticsExports, BlocksEqualTheIndependentReadersColumns)
                 if (x < mine.wl[i] || x > mine.wl[i + 1])
                     continue;
                 const double expected = LinearInterpolate(mine.wl[i], column[i], mine.wl[i + 1], column[i + 1], x);
-                EXPECT_NEAR(shown(s, k), expected, 0.0501) << file << " column " << c << " x " << x;
+                EXPECT_NEAR(test::shownY(s, k), expected, 0.0501) << file << " column " << c << " x " << x;
                 ++compared;
             }
         }
@@ -273,7 +263,7 @@ TEST(JcampSamples, ValuesMatchTheirOwnFirstyAndCount)
         const Spek_Type& s = *list[0];
         SCOPED_TRACE(path);
         EXPECT_EQ(s.AnzahlWerte, static_cast<int>(npoints[0]));
-        const double y = shown(s, nearest(s, firstX[0]));
+        const double y = test::shownY(s, nearest(s, firstX[0]));
         // FIRSTY is written with a few digits; transmittance at or below 0 is stored as 1e-10.
         if (!(s.yachse == yunit::Transmittance && firstY[0] <= 0)) {
             EXPECT_NEAR(y, firstY[0], 1e-4 * std::abs(firstY[0]) + 1e-6);
