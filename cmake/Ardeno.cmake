@@ -1,7 +1,13 @@
 # ardeno_library(name DEPENDS lib... [QT module...] [LIBS extra...])
 # One static library per source folder; its sources are every .cpp/.h below the folder.
 # GCC 12 reports false -Wrestrict positives on std::string concatenation at -O3.
-set(ARDENO_WARNINGS -Wall -Wextra -Werror -Wno-error=deprecated-declarations -Wno-restrict)
+# GCC is the compiler the warnings are held to; clang (the fuzzing build) shows its own
+# warnings without failing on them.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(ARDENO_WARNINGS -Wall -Wextra -Werror -Wno-error=deprecated-declarations -Wno-restrict)
+else()
+  set(ARDENO_WARNINGS -Wall -Wextra)
+endif()
 
 function(ardeno_library name)
   cmake_parse_arguments(ARG "" "" "DEPENDS;QT;LIBS" ${ARGN})

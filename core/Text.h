@@ -10,6 +10,9 @@ namespace ardeno {
 
 // Windows-1252 bytes to UTF-8. The five undefined bytes map to U+FFFD.
 std::string cp1252ToUtf8(std::string_view bytes);
+// UTF-16 bytes (little- or big-endian, without byte order mark) to UTF-8. Unpaired surrogates
+// become U+FFFD; an odd last byte is dropped.
+std::string utf16ToUtf8(std::string_view bytes, bool bigEndian);
 // UTF-8 to Windows-1252: one byte per character; characters the code page cannot hold,
 // and malformed UTF-8 sequences, become '?'.
 std::string utf8ToCp1252(std::string_view utf8);

@@ -1,6 +1,7 @@
 #include "formats/AscReader.h"
 
 #include "formats/JcampReader.h"
+#include "formats/PerkinElmerSp.h"
 #include "formats/ReaderSteps.h"
 
 #include <core/Errors.h>
@@ -11,6 +12,7 @@
 #include <core/Utils.h>
 
 #include <cmath>
+#include <span>
 #include <vector>
 
 namespace ardeno {
@@ -212,19 +214,13 @@ void readMiltonRoy(SpekList& list, const AscLines& lines, const std::string& fil
     finish(list, std::move(spek), p, percent, fileName);
 }
 
-// The PerkinElmer reader's turn: not part of this program yet.
-void handOverToPerkinElmer(const std::string& fileName)
-{
-    throw ReadError(fileName + ": a PerkinElmer text export; this program can not read it yet");
-}
-
 } // namespace
 
 void LoadAscBytes(SpekList& list, std::string_view bytes, const std::string& fileName)
 {
     const AscLines lines(bytes);
     if (contains(lines[0], "PE") && contains(lines[0], "SPECTRUM")) {
-        handOverToPerkinElmer(fileName);
+        LoadPerkinElmerSp(list, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), fileName);
         return;
     }
     if (contains(lines[1], "SPECTACLE-ASCII")) {

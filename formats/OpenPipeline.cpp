@@ -4,6 +4,7 @@
 #include "formats/AsciiTextReader.h"
 #include "formats/CsvReader.h"
 #include "formats/JcampReader.h"
+#include "formats/PerkinElmerSp.h"
 #include "formats/PrnReader.h"
 #include "formats/SpcReader.h"
 #include "formats/TqdFile.h"
@@ -47,7 +48,7 @@ const std::vector<SpectrumFileType>& table()
         {11, {"FAK", "TXT", "SPZ"}, readAsciiTextFile, "LoadAsciiTextFile"},
         {12, {}, nullptr, ""},
         {13, {}, nullptr, ""},
-        {14, {"SP"}, nullptr, "LoadPerkinElmerSpFile"},
+        {14, {"SP"}, LoadPerkinElmerSpFile, "LoadPerkinElmerSpFile"},
         {15, {"CSV"}, readCsvFile, "LoadCsvFile"},
         {16, {"GGG"}, nullptr, "LoadGggFile"},
         {17, {}, nullptr, ""},

@@ -3,6 +3,7 @@
 #include <core/Errors.h>
 #include <core/Numbers.h>
 #include <core/Resample.h>
+#include <core/Text.h>
 #include <core/Utils.h>
 
 #include <QDateTime>
@@ -78,6 +79,37 @@ std::vector<std::string_view> textLineViews(std::string_view text)
     for (std::string_view line; cutter.next(line);)
         lines.push_back(line);
     return lines;
+}
+
+std::string decodeTextBytes(std::string_view bytes)
+{
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        return std::string(bytes.substr(3));
+    if (bytes.starts_with("\xFF\xFE"))
+        return utf16ToUtf8(bytes.substr(2), false);
+    if (bytes.starts_with("\xFE\xFF"))
+        return utf16ToUtf8(bytes.substr(2), true);
+    return cp1252ToUtf8(bytes);
+}
+
+std::string_view FileLines::operator[](long long i) const
+{
+    if (i < 0 || i >= size())
+        throw ListIndexError(i);
+    return lines_[static_cast<std::size_t>(i)];
+}
+
+std::string_view FileLines::lineOrEmpty(long long i) const
+{
+    return i >= 0 && i < size() ? lines_[static_cast<std::size_t>(i)] : std::string_view();
+}
+
+long long FileLines::find(std::string_view word, long long from) const
+{
+    for (long long i = std::max(from, 0LL); i < size(); ++i)
+        if (lines_[static_cast<std::size_t>(i)].find(word) != std::string_view::npos)
+            return i;
+    return -1;
 }
 
 char detectColumnSeparator(std::string_view line)
@@ -199,7 +231,14 @@ double readNumber(std::string_view text)
     return v;
 }
 
-void applyStorageConversion(Spek_Type& spek, bool countsPerSecond)
+double floatDivide(double a, double b)
+{
+    if (b == 0)
+        throw MathError(a == 0 || std::isnan(a) ? "Invalid floating point operation" : "Floating point division by zero");
+    return a / b;
+}
+
+void storeTransmittanceForm(Spek_Type& spek)
 {
     auto& v = spek.OrdinatenWerte;
     switch (spek.yachse) {
@@ -212,6 +251,21 @@ void applyStorageConversion(Spek_Type& spek, bool countsPerSecond)
     case yunit::ReflectancePercent:
         for (double& y : v)
             y = y <= 1e-10 ? 10.0 : -std::log10(y / 100.0);
+        break;
+    default:
+        break;
+    }
+}
+
+void applyStorageConversion(Spek_Type& spek, bool countsPerSecond)
+{
+    auto& v = spek.OrdinatenWerte;
+    switch (spek.yachse) {
+    case yunit::Transmittance:
+    case yunit::Reflectance:
+    case yunit::TransmittancePercent:
+    case yunit::ReflectancePercent:
+        storeTransmittanceForm(spek);
         break;
     case yunit::Epsilon:
         spek.Konzentration = 1e-5;
@@ -233,6 +287,64 @@ void applyStorageConversion(Spek_Type& spek, bool countsPerSecond)
     default:
         break;
     }
+}
+
+void applyXUnitLabel(Spek_Type& spek, std::string_view upper, bool withTeraHertz)
+{
+    const auto has = [&](std::string_view w) { return upper.find(w) != std::string_view::npos; };
+    if (has("NM"))
+        spek.xachse = xunit::Nanometer;
+    if (has("CM-1"))
+        spek.xachse = xunit::Wavenumber;
+    if (withTeraHertz && has("THZ"))
+        spek.xachse = xunit::TeraHertz;
+    if (has("RAMAN")) {
+        spek.xachse = xunit::RamanShift;
+        spek.Methode = method::Raman;
+    }
+}
+
+void applyYUnitLabel(Spek_Type& spek, std::string_view upper)
+{
+    if (upper.find("INT") != std::string_view::npos || upper.find("EGY") != std::string_view::npos)
+        spek.yachse = yunit::Intensity;
+    const auto within = [&](std::string_view keyword) {
+        return !upper.empty() && keyword.find(upper) != std::string_view::npos;
+    };
+    if (within(" A "))
+        spek.yachse = yunit::Absorbance;
+    if (within(" %T "))
+        spek.yachse = yunit::TransmittancePercent;
+    if (within(" %R ") || within(" %RC "))
+        spek.yachse = yunit::ReflectancePercent;
+}
+
+void applyMethodFromUnits(Spek_Type& spek, std::initializer_list<int> uvVis, std::initializer_list<int> fluorescence,
+                          std::initializer_list<int> raman)
+{
+    const auto in = [&](std::initializer_list<int> codes) {
+        return std::find(codes.begin(), codes.end(), spek.yachse) != codes.end();
+    };
+    const int x = spek.xachse;
+    if (x == xunit::TeraHertz)
+        spek.Methode = method::Terahertz;
+    if (x == xunit::Nanometer && in(uvVis))
+        spek.Methode = method::UvVis;
+    if (x == xunit::Nanometer && in(fluorescence))
+        spek.Methode = method::Fluorescence;
+    if (x == xunit::Wavenumber && in(raman))
+        spek.Methode = method::Raman;
+    if (x == xunit::Wavenumber && spek.Methode != method::Raman)
+        spek.Methode = method::Ftir;
+}
+
+void orientByLastX(Spek_Type& spek, double lastX)
+{
+    if (lastX < spek.StartX)
+        spek.dX = -std::abs(spek.dX);
+    else if (lastX > spek.StartX)
+        spek.dX = std::abs(spek.dX);
+    applyAxisOrientation(spek);
 }
 
 bool appendIfEnoughValues(SpekList& list, SpekPtr spek)

@@ -7,6 +7,9 @@
 #include <core/Resample.h> // the grid and the axis direction every reader gives its table
 #include <core/Spectrum.h>
 
+#include <cstdint>
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +48,33 @@ private:
 // All lines of a text.
 std::vector<std::string_view> textLineViews(std::string_view text);
 
+// A text file's bytes as UTF-8: a UTF-8 or UTF-16 byte order mark is honoured (and dropped),
+// anything else is read as Windows-1252.
+std::string decodeTextBytes(std::string_view bytes);
+
+// The lines of a text file as the readers index them. Asking for a line past the end throws
+// the list's index error, as the string lists of the instrument programs did.
+class FileLines {
+public:
+    explicit FileLines(std::string_view bytes) : text_(decodeTextBytes(bytes)), lines_(textLineViews(text_)) {}
+    explicit FileLines(std::span<const std::uint8_t> bytes)
+        : FileLines(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())) {}
+    FileLines(const FileLines&) = delete; // the lines point into text_
+    FileLines& operator=(const FileLines&) = delete;
+
+    long long size() const { return static_cast<long long>(lines_.size()); }
+    std::string_view operator[](long long i) const;
+    // The line, or an empty one past the end.
+    std::string_view lineOrEmpty(long long i) const;
+    // The first line from `from` on that contains word; -1 when none does.
+    long long find(std::string_view word, long long from) const;
+    const std::vector<std::string_view>& lines() const { return lines_; }
+
+private:
+    std::string text_;
+    std::vector<std::string_view> lines_;
+};
+
 // The column separator of a text table, judged on one sample line: "," when it holds both
 // "." and ","; else ";" when it holds ";"; else a tab; else a blank; else a tab.
 char detectColumnSeparator(std::string_view sampleLine);
@@ -55,11 +85,39 @@ char detectColumnSeparator(std::string_view sampleLine);
 double readNumber(std::string_view text);
 bool tryReadNumber(std::string_view text, double& value);
 
+// a / b, with the errors of floating-point division where b is 0 ("Floating point division by
+// zero", or "Invalid floating point operation" for 0 / 0).
+double floatDivide(double a, double b);
+
+// The stored form of transmittance and reflectance values just read: -log10 of the fraction
+// for codes 1 and 6, of the percent / 100 for 12 and 13, 10 at or below 1e-10. Other codes
+// keep their values.
+void storeTransmittanceForm(Spek_Type& spek);
+
 // The stored form of the values just read, by yachse: transmittance and reflectance as
 // -log10 of the fraction (10 at or below 1e-10), epsilon and log(epsilon) as absorbance with
 // Konzentration 1e-5. With countsPerSecond, code 10 values are multiplied by the exposure in
 // seconds when an exposure other than one second is known.
 void applyStorageConversion(Spek_Type& spek, bool countsPerSecond = false);
+
+// Unit labels of instrument headers, upper-cased. x: "NM" gives nanometres, "CM-1" wavenumbers,
+// "THZ" (where the format knows it) terahertz and "RAMAN" Raman shift with the Raman method, a
+// later match overriding. y: "INT" or "EGY" anywhere gives intensity; then a short label that
+// stands within " A ", " %T ", " %R " or " %RC " gives absorbance, transmittance % or
+// reflectance % (a longer label such as "TRANSMITTANCE %T" matches none of them).
+void applyXUnitLabel(Spek_Type& spek, std::string_view upperLabel, bool withTeraHertz);
+void applyYUnitLabel(Spek_Type& spek, std::string_view upperLabel);
+
+// The method the units imply, in this order: terahertz; nanometres with a uvVis y code:
+// UV-VIS; nanometres with a fluorescence y code: fluorescence; wavenumbers with a raman y
+// code: Raman; wavenumbers otherwise, unless the method is Raman already: FTIR.
+void applyMethodFromUnits(Spek_Type& spek, std::initializer_list<int> uvVis, std::initializer_list<int> fluorescence,
+                          std::initializer_list<int> raman);
+
+// Gives dX the direction from StartX to lastX (the file's last x) and then turns the axis as
+// applyAxisOrientation does: nanometre, micrometre and terahertz spectra run upward,
+// wavenumber and Raman-shift spectra downward.
+void orientByLastX(Spek_Type& spek, double lastX);
 
 // Appends the record when it holds at least 4 values; otherwise frees it. Returns whether
 // it was appended.

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need (only those missing).
+# Installs the Debian packages the build and the tests need (only those missing);
+# "deps.sh fuzz" adds the compiler of the fuzzing build.
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
@@ -8,6 +9,11 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-numpy python3-scipy python3-pymodbus socat
 )
+if [ "${1:-}" = fuzz ]; then
+  # Debian 12's default clang (14) lacks __builtin_source_location, which GCC's <source_location> needs.
+  # llvm-16 brings the symbolizer that turns crash reports into readable stacks.
+  packages+=(clang-16 libclang-rt-16-dev llvm-16)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

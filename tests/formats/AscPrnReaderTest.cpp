@@ -3,6 +3,7 @@
 
 #include "formats/AscReader.h"
 #include "formats/JcampReader.h"
+#include "formats/PerkinElmerSp.h"
 #include "formats/PrnReader.h"
 
 #include "core/Errors.h"
@@ -148,6 +149,24 @@ TEST(AscHandOver, SpectacleExportsAreReadAsJcampDx)
     EXPECT_EQ(asc[0]->Text4, jcamp[0]->Text4);
     EXPECT_EQ(asc[0]->OrdinatenWerte, jcamp[0]->OrdinatenWerte);
     EXPECT_EQ(asc[0]->StartX, jcamp[0]->StartX);
+}
+
+TEST(AscHandOver, PerkinElmerTextExportsAreReadByThePerkinElmerReader)
+{
+    const std::string text = lines({"PE UV       SUBTECH     SPECTRUM    ASCII       PEDS        1.60", "", "", "97/01/28",
+                                     "10:00:00", "", "", "", "film 3", "", "#GR", "NM", "A", "", "#DATA",
+                                     "400.00\t0.5", "401.00\t0.6", "402.00\t0.7", "403.00\t0.8", "404.00\t0.9",
+                                     "405.00\t1.0", "trailer"});
+    SpekList pe;
+    LoadPerkinElmerSp(pe, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), "/d/f.asc");
+    const SpekList asc = readAsc(text, "/d/f.asc");
+    ASSERT_EQ(pe.size(), 1u);
+    ASSERT_EQ(asc.size(), 1u);
+    EXPECT_EQ(asc[0]->Text4, PerkinElmerSpTag);
+    EXPECT_EQ(asc[0]->Text1, pe[0]->Text1);
+    EXPECT_EQ(asc[0]->OrdinatenWerte, pe[0]->OrdinatenWerte);
+    EXPECT_EQ(asc[0]->StartX, pe[0]->StartX);
+    EXPECT_EQ(asc[0]->dX, pe[0]->dX);
 }
 
 struct AscBad {

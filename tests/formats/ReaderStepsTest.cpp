@@ -223,3 +223,29 @@ TEST(ReaderSteps, SplitsLinesAtLfCrLfAndLoneCr)
     ASSERT_EQ(lines.size(), 300000u);
     EXPECT_EQ(lines.back(), "400.5\t0.25");
 }
+
+TEST(ReaderSteps, DecodesTextByItsByteOrderMark)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string utf8;
+    } cases[] = {
+        {"windows-1252", "\xB5m \xE4", "µm ä"},
+        {"utf-8 mark", "\xEF\xBB\xBF\xC2\xB5m", "µm"},
+        {"utf-16 little-endian with a pair", std::string("\xFF\xFE\xE4\x00\x3D\xD8\x00\xDE", 8), "ä\xF0\x9F\x98\x80"},
+        {"utf-16 big-endian", std::string("\xFE\xFF\x00\xB5\x00m", 6), "µm"},
+        {"utf-16 lone surrogate", std::string("\xFF\xFE\x00\xD8\x41\x00", 6), "\xEF\xBF\xBD" "A"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(decodeTextBytes(c.bytes), c.utf8) << c.name;
+
+    const FileLines lines(std::string_view("a\r\nb\rc\n"));
+    EXPECT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[2], "c");
+    EXPECT_EQ(lines.lineOrEmpty(3), "");
+    EXPECT_EQ(lines.find("b", 0), 1);
+    EXPECT_EQ(lines.find("b", 2), -1);
+    EXPECT_THROW((void)lines[3], ListIndexError);
+    EXPECT_THROW((void)lines[-1], ListIndexError);
+}

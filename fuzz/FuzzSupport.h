@@ -1,0 +1,204 @@
+#pragma once
+// What every fuzz target shares.
+//
+// A target is fuzz/<Name>Fuzz.cpp defining LLVMFuzzerTestOneInput: it calls setUp(), installs
+// InputPrompts for the input, and hands the bytes to a reader inside acceptOnlyOwnErrors(), so
+// that any other exception, a crash or a sanitizer report ends the run. Readers that take a
+// file name get one from InputFile.
+//
+// Seeds: a line "// fuzz-seeds: ext ext ..." in the target names the extensions of the sample
+// files (../shared/samples, looked for at run time) that scripts/fuzz.sh hands it as its
+// starting corpus ("*" for every sample). With "// fuzz-seed-form: extension-line" each seed
+// starts with the sample's extension and a line feed (see splitExtensionLine). Small fixtures
+// of our own may lie in fuzz/corpus/<Name>Fuzz/. A target links the formats library; a line
+// "// fuzz-libraries: database ..." names the further library folders it needs.
+
+#include "core/CoreSettings.h"
+#include "core/Errors.h"
+#include "core/Numbers.h"
+#include "core/Options.h"
+#include "core/Prompts.h"
+#include "platform/Platform.h"
+#include "platform/SettingsStore.h"
+
+#include <QCoreApplication>
+#include <QStandardPaths>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace ardeno::fuzz {
+
+// A folder of our own below the system's temporary folder, removed when the process ends.
+inline const std::string& scratchFolder()
+{
+    static const std::string folder = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ardeno-fuzz-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) {
+            std::perror("mkdtemp");
+            std::abort();
+        }
+        static const std::string removeAtExit = pattern;
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(removeAtExit, ec);
+        });
+        return pattern;
+    }();
+    return folder;
+}
+
+// Once per process: an application object, the core's start values, a point decimal separator,
+// and data and settings folders of our own (nothing touches the user's files).
+inline void setUp()
+{
+    static const bool ready = [] {
+        static int argc = 1;
+        static char name[] = "ardeno_fuzz";
+        static char* argv[] = {name, nullptr};
+        static QCoreApplication app(argc, argv);
+        QStandardPaths::setTestModeEnabled(true);
+        initCoreSettings();
+        numberSettings() = NumberSettings{'.', ',', ','};
+        const QString scratch = QString::fromStdString(scratchFolder());
+        platform::initFolders(scratch + "/Ardeno");
+        platform::setSettingsRoot(scratch + "/config");
+        initOptions();
+        return true;
+    }();
+    (void)ready;
+}
+
+// Answers every question from a sequence seeded with the input's first byte, so that one input
+// always takes the same path and the fuzzer can reach every answer by changing that byte.
+class InputPrompts : public Prompts {
+public:
+    explicit InputPrompts(const std::uint8_t* data, std::size_t size)
+        : state_(0x9E3779B97F4A7C15ull * (size ? data[0] + 1u : 1u))
+    {
+        setPrompts(this);
+    }
+    ~InputPrompts() override { setPrompts(nullptr); }
+    InputPrompts(const InputPrompts&) = delete;
+    InputPrompts& operator=(const InputPrompts&) = delete;
+
+    void showMessage(const std::string&) override {}
+    bool askYesNo(const std::string&, bool) override { return next() & 1; }
+    int askChoice(const std::string&, const std::string&, const std::vector<std::string>& options, int) override
+    {
+        // -1 (cancel) or one of the options.
+        return static_cast<int>(next() % (options.size() + 1)) - 1;
+    }
+    std::optional<std::string> askText(const std::string&, const std::string&, const std::string& defaultText) override
+    {
+        if (next() & 1)
+            return std::nullopt;
+        return defaultText;
+    }
+    AxisTypeAnswer askAxisTypes(const AxisTypeQuery& query) override
+    {
+        AxisTypeAnswer a;
+        a.applied = next() & 1;
+        a.xIndex = static_cast<int>(next() % (query.xItems.size() + 1)) - 1;
+        a.yIndex = static_cast<int>(next() % (query.yItems.size() + 1)) - 1;
+        a.sameForAll = next() & 1;
+        return a;
+    }
+
+private:
+    std::uint64_t next()
+    {
+        // splitmix64
+        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+
+    std::uint64_t state_;
+};
+
+// Runs f; the program's own errors are the expected outcome of bad input and end quietly,
+// anything else escapes and ends the run as a fault.
+template <class F>
+void acceptOnlyOwnErrors(F&& f)
+{
+    try {
+        f();
+    } catch (const ardeno::Error&) {
+    }
+}
+
+// The input as a file with the given extension (without "."), for readers that take a file
+// name. The file is rewritten for every input and removed with the scratch folder.
+class InputFile {
+public:
+    InputFile(const std::uint8_t* data, std::size_t size, std::string_view extension)
+        : path_(scratchFolder() + "/input" + (extension.empty() ? "" : ".") + std::string(extension))
+    {
+        const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            std::perror(path_.c_str());
+            std::abort();
+        }
+        std::size_t done = 0;
+        while (done < size) {
+            const ssize_t n = ::write(fd, data + done, size - done);
+            if (n <= 0) {
+                std::perror(path_.c_str());
+                std::abort();
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+    }
+    ~InputFile() { ::unlink(path_.c_str()); }
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// An input of the form "<extension>\n<content>": the extension (at most 16 letters, digits,
+// '_' or '-'; empty when the first line is anything else) and the content after the line feed
+// (the whole input when there is no such line).
+struct ExtensionAndContent {
+    std::string extension;
+    const std::uint8_t* data;
+    std::size_t size;
+};
+
+inline ExtensionAndContent splitExtensionLine(const std::uint8_t* data, std::size_t size)
+{
+    for (std::size_t i = 0; i < size && i <= 16; ++i) {
+        const char c = static_cast<char>(data[i]);
+        if (c == '\n')
+            return {std::string(reinterpret_cast<const char*>(data), i), data + i + 1, size - i - 1};
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                        c == '-';
+        if (!ok)
+            break;
+    }
+    return {std::string(), data, size};
+}
+
+inline std::string_view asText(const std::uint8_t* data, std::size_t size)
+{
+    return {reinterpret_cast<const char*>(data), size};
+}
+
+} // namespace ardeno::fuzz

@@ -1,0 +1,19 @@
+// JCAMP-DX text (.dx, .jdx), every data form and link files, read from memory.
+// fuzz-seeds: dx jdx
+
+#include "fuzz/FuzzSupport.h"
+
+#include "formats/JcampReader.h"
+
+using namespace ardeno;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::setUp();
+    fuzz::InputPrompts prompts(data, size);
+    fuzz::acceptOnlyOwnErrors([&] {
+        SpekList list;
+        LoadJcampBytes(list, fuzz::asText(data, size), "input.jdx");
+    });
+    return 0;
+}

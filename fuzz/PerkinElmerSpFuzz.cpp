@@ -1,0 +1,20 @@
+// PerkinElmer .sp files of every form (legacy binary, blocks, ASCII, scan type, BINARY text),
+// read from memory.
+// fuzz-seeds: sp
+
+#include "fuzz/FuzzSupport.h"
+
+#include "formats/PerkinElmerSp.h"
+
+using namespace ardeno;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::setUp();
+    fuzz::InputPrompts prompts(data, size);
+    fuzz::acceptOnlyOwnErrors([&] {
+        SpekList list;
+        LoadPerkinElmerSp(list, std::span<const std::uint8_t>(data, size), "input.sp");
+    });
+    return 0;
+}
