@@ -67,29 +67,44 @@ struct Digits {
 
 const char* scanDigits(const char* p, const char* end, bool allowExponent, Digits& d, bool& any)
 {
-    const auto take = [&](char c) {
-        if (d.digits < 19) {
-            d.mantissa = d.mantissa * 10 + static_cast<unsigned>(c - '0');
-            if (d.mantissa != 0)
-                ++d.digits;
-            return true;
-        }
-        d.exact = false;
-        return false;
-    };
+    // Leading zeros add nothing to the mantissa; up to 19 significant digits fit in it, the
+    // integer digits beyond move the power of ten, the fraction digits beyond are dropped.
+    // Locals, not d's fields, in the loops: the text's chars could alias them.
+    std::uint64_t mantissa = d.mantissa;
+    int digits = d.digits, exponent = d.exponent;
+    bool exact = d.exact;
+    const char* const start = p;
+    if (mantissa == 0)
+        while (p < end && *p == '0')
+            ++p;
     for (; p < end && isDigit(*p); ++p) {
-        any = true;
-        if (!take(*p))
-            ++d.exponent;
-    }
-    if (p < end && *p == '.') {
-        for (++p; p < end && isDigit(*p); ++p) {
-            any = true;
-            if (take(*p))
-                --d.exponent;
+        if (digits < 19) {
+            mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+            ++digits;
+        } else {
+            ++exponent;
+            exact = false;
         }
     }
-    if (allowExponent && p + 2 <= end && (*p == 'E' || *p == 'e') && (p[1] == '+' || p[1] == '-') && p + 2 < end &&
+    bool some = p > start;
+    if (p < end && *p == '.') {
+        ++p;
+        const char* const fraction = p;
+        if (mantissa == 0)
+            for (; p < end && *p == '0'; ++p)
+                --exponent;
+        for (; p < end && isDigit(*p); ++p) {
+            if (digits < 19) {
+                mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+                ++digits;
+                --exponent;
+            } else {
+                exact = false;
+            }
+        }
+        some = some || p > fraction;
+    }
+    if (allowExponent && end - p >= 3 && (*p == 'E' || *p == 'e') && (p[1] == '+' || p[1] == '-') &&
         isDigit(p[2])) {
         const bool minus = p[1] == '-';
         p += 2;
@@ -97,8 +112,13 @@ const char* scanDigits(const char* p, const char* end, bool allowExponent, Digit
         for (; p < end && isDigit(*p); ++p)
             if (e < 100000)
                 e = e * 10 + (*p - '0');
-        d.exponent += minus ? -e : e;
+        exponent += minus ? -e : e;
     }
+    d.mantissa = mantissa;
+    d.digits = digits;
+    d.exponent = exponent;
+    d.exact = exact;
+    any = any || some;
     return p;
 }
 
@@ -107,7 +127,9 @@ double valueOf(const Digits& d, bool negative)
     static constexpr double Powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     double v;
-    if (d.exact && d.digits <= 15 && d.exponent >= -22 && d.exponent <= 22) {
+    if (d.exponent == 0 && d.digits <= 15) {
+        v = static_cast<double>(d.mantissa);
+    } else if (d.exact && d.digits <= 15 && d.exponent >= -22 && d.exponent <= 22) {
         v = static_cast<double>(d.mantissa);
         v = d.exponent < 0 ? v / Powers[-d.exponent] : v * Powers[d.exponent];
     } else {

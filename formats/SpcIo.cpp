@@ -335,28 +335,29 @@ int SpcIo::NumPoints() const
     return static_cast<int>(std::min<std::uint32_t>(current().points, std::numeric_limits<std::int32_t>::max()));
 }
 
-std::vector<float> SpcIo::YPoints() const
+// Each value as the Single the interface hands out, stored as T.
+template <class T>
+void SpcIo::decodeY(T* out) const
 {
     const SpcSubfile& s = current();
-    std::vector<float> out(s.points);
     const std::uint8_t* p = bytes_.data() + s.yOffset;
     const std::size_t n = s.points;
     if (s.exponent == spc::FloatExponent) {
-        if (!bigEndian_ && std::endian::native == std::endian::little) {
-            std::memcpy(out.data(), p, n * 4);
-        } else {
-            ByteReader r(p, n * 4);
-            for (float& v : out)
-                v = bigEndian_ ? r.f32be() : r.f32le();
+        for (std::size_t k = 0; k < n; ++k, p += 4) {
+            std::uint32_t u;
+            std::memcpy(&u, p, 4);
+            if (bigEndian_ == (std::endian::native == std::endian::little))
+                u = __builtin_bswap32(u);
+            out[k] = static_cast<T>(std::bit_cast<float>(u));
         }
-        return out;
+        return;
     }
     if (s.sixteenBit) {
         const double scale = std::ldexp(1.0, s.exponent - 16);
         ByteReader r(p, n * 2);
-        for (float& v : out)
-            v = static_cast<float>((bigEndian_ ? r.i16be() : r.i16le()) * scale);
-        return out;
+        for (std::size_t k = 0; k < n; ++k)
+            out[k] = static_cast<T>(static_cast<float>((bigEndian_ ? r.i16be() : r.i16le()) * scale));
+        return;
     }
     const double scale = std::ldexp(1.0, s.exponent - 32);
     const bool swappedWords = header_.version == spc::VersionOld;
@@ -368,9 +369,21 @@ std::vector<float> SpcIo::YPoints() const
             u = (std::uint32_t{p[1]} << 24) | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[3]} << 8) | p[2];
         else
             u = (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
-        out[k] = static_cast<float>(static_cast<std::int32_t>(u) * scale);
+        out[k] = static_cast<T>(static_cast<float>(static_cast<std::int32_t>(u) * scale));
     }
+}
+
+std::vector<float> SpcIo::YPoints() const
+{
+    std::vector<float> out(current().points);
+    decodeY(out.data());
     return out;
+}
+
+void SpcIo::YPointsInto(std::vector<double>& out) const
+{
+    out.resize(current().points);
+    decodeY(out.data());
 }
 
 std::vector<float> SpcIo::XPoints() const

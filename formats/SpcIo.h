@@ -106,6 +106,8 @@ public:
     double Date() const;
     int NumPoints() const;
     std::vector<float> YPoints() const;
+    // The same values widened to doubles, written straight into out (its content replaced).
+    void YPointsInto(std::vector<double>& out) const;
     std::vector<float> XPoints() const; // the evenly spaced x too, computed
     double FirstPoint() const;
     double LastPoint() const;
@@ -124,6 +126,8 @@ private:
     void parseOld();
     void locateSubfiles(std::uint64_t offset, std::uint64_t dataStart);
     [[noreturn]] void reject(const std::string& what) const;
+    template <class T>
+    void decodeY(T* out) const;
     const SpcSubfile& current() const;
 
     std::vector<std::uint8_t> bytes_;

@@ -546,8 +546,7 @@ void readGrams(SpekList& list, std::vector<std::uint8_t> bytes, const std::strin
         s.Text4 = GramsSpcTag;
         s.Datum = dateText;
         if (even) {
-            const std::vector<float> ys = io.YPoints();
-            s.OrdinatenWerte.assign(ys.begin(), ys.end());
+            io.YPointsInto(s.OrdinatenWerte);
             const std::string log = io.LogText(true);
             s.LogText.clear();
             TextLineCutter cutter(log);
