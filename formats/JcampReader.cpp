@@ -142,21 +142,18 @@ bool isDataLabel(const std::string& clean)
     return contains(clean, "##XYDATA=") || contains(clean, "##XYPAIRS=") || contains(clean, "##XYPOINTS=");
 }
 
-// A data line of (XY..XY) or XYPOINTS tables as its fields: tabs and ", " separate, and
-// commas too when the line holds a decimal point.
-std::string separatedFields(std::string_view line)
+// A data line of (XY..XY) or XYPOINTS tables as its fields, in s: tabs and ", " separate,
+// and commas too when the line holds a decimal point. Returns the fields trimmed.
+std::string_view separatedFields(std::string_view line, std::string& s)
 {
-    std::string s(line);
-    for (char& c : s)
-        if (c == '\t')
+    s.assign(line);
+    const bool point = s.find('.') != std::string::npos;
+    for (std::size_t k = 0; k < s.size(); ++k) {
+        char& c = s[k];
+        if (c == '\t' || (c == ',' && (point || (k + 1 < s.size() && s[k + 1] == ' '))))
             c = ' ';
-    for (std::size_t p = s.find(", "); p != std::string::npos; p = s.find(", ", p))
-        s[p] = ' ';
-    if (s.find('.') != std::string::npos)
-        for (char& c : s)
-            if (c == ',')
-                c = ' ';
-    return std::string(trimmed(s));
+    }
+    return trimmed(s);
 }
 
 // The file as lines, and the position every block continues from.
@@ -293,6 +290,8 @@ private:
         while (!text_.atEnd()) {
             const std::string_view line = text_.lines[text_.cur++];
             s.LogText.push_back(textOf(line));
+            if (line.find('#') == std::string_view::npos)
+                continue; // no label
             const std::string clean = cleaned(line);
             if (clean.find("##") == std::string::npos)
                 continue;
@@ -469,15 +468,14 @@ private:
             if (!ok)
                 continue;
             std::string_view y;
-            std::string fields;
             if (pairs) {
-                fields = separatedFields(line);
+                const std::string_view fields = separatedFields(line, buffer_);
                 const auto blank = fields.find(' ');
                 const auto comma = fields.find(',');
-                if (blank != std::string::npos)
-                    y = trimmed(std::string_view(fields).substr(blank + 1));
-                else if (comma != std::string::npos)
-                    y = trimmed(std::string_view(fields).substr(comma + 1));
+                if (blank != std::string_view::npos)
+                    y = trimmed(fields.substr(blank + 1));
+                else if (comma != std::string_view::npos)
+                    y = trimmed(fields.substr(comma + 1));
             } else {
                 y = trimmed(line);
             }
@@ -578,11 +576,10 @@ private:
             ++text_.cur;
             if (!ok || raw.size() <= 2)
                 continue;
-            const std::string fields = separatedFields(cutComment(raw));
+            const std::string_view fields = separatedFields(cutComment(raw), buffer_);
             const auto blank = fields.find(' ');
-            const std::string_view xText = std::string_view(fields).substr(0, blank);
-            const std::string_view yText =
-                blank == std::string::npos ? std::string_view() : trimmed(std::string_view(fields).substr(blank + 1));
+            const std::string_view xText = fields.substr(0, blank);
+            const std::string_view yText = blank == std::string_view::npos ? std::string_view() : trimmed(fields.substr(blank + 1));
             if (yText.find(';') == std::string_view::npos) {
                 const double x = readNumber(xText);
                 double y;
@@ -687,6 +684,7 @@ private:
     JcampText text_;
     FileState file_;
     int blockCount_ = 1;
+    std::string buffer_; // a data line's fields, reused from line to line
 };
 
 } // namespace
