@@ -3,6 +3,7 @@
 #include "formats/JcampReader.h"
 #include "formats/PerkinElmerSp.h"
 #include "formats/ReaderSteps.h"
+#include "formats/TitleKeywords.h"
 
 #include <core/Errors.h>
 #include <core/FileIO.h>
@@ -19,10 +20,7 @@ namespace ardeno {
 
 namespace {
 
-bool contains(std::string_view text, std::string_view part)
-{
-    return text.find(part) != std::string_view::npos;
-}
+using titlekeys::contains;
 
 // The file's lines (UTF-8); asking for a line the file does not have is the list's error.
 class AscLines {

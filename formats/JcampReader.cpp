@@ -2,6 +2,7 @@
 
 #include "formats/JcampAsdf.h"
 #include "formats/ReaderSteps.h"
+#include "formats/TitleKeywords.h"
 
 #include <core/CoreSettings.h>
 #include <core/Errors.h>
@@ -46,14 +47,12 @@ constexpr std::string_view AbsorbanceUnits = " ABSORBANCE A ";
 constexpr std::string_view EpsilonUnits = " LOGARITHM EPSILON ";
 constexpr std::string_view ReflectanceUnits = " REFLECTION (%) REFLECTANCE (%) %R ";
 
+using titlekeys::contains;
+
+// A units text matches a keyword list when it occurs inside it as one piece.
 bool within(std::string_view text, std::string_view list)
 {
-    return !text.empty() && list.find(text) != std::string_view::npos;
-}
-
-bool contains(std::string_view text, std::string_view part)
-{
-    return text.find(part) != std::string_view::npos;
+    return titlekeys::titleWithin(text, list);
 }
 
 bool isBlankChar(char c)
@@ -78,12 +77,7 @@ std::string_view cutComment(std::string_view s)
 
 std::string withoutQuotes(std::string_view s)
 {
-    std::string out;
-    out.reserve(s.size());
-    for (const char c : s)
-        if (c != '"')
-            out += c;
-    return out;
+    return titlekeys::withoutChars(s, "\"");
 }
 
 // A label test sees the line without '/', '\', blanks, '-', '_' and tabs, letters upper-cased.

@@ -36,8 +36,8 @@ std::string sampleDir(const std::string& folder)
 
 std::string fileText(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::vector<std::uint8_t> bytes = readWholeFile(path);
+    return {bytes.begin(), bytes.end()};
 }
 
 // The numeric value of every "##LABEL=" of a text, in order (labels compared without blanks).
