@@ -130,11 +130,12 @@ bool storeResampledPairs(Spek_Type& spek, std::vector<double>& x, std::vector<do
     return true;
 }
 
-void applyAxisOrientation(Spek_Type& spek, bool pixelUpward)
+void applyAxisOrientation(Spek_Type& spek, bool pixelUpward, bool electronVoltUpward)
 {
     const int x = spek.xachse;
     const bool upward = x == xunit::Nanometer || x == xunit::Micrometer || x == xunit::TeraHertz ||
-                        (pixelUpward && x == xunit::Pixel);
+                        (pixelUpward && x == xunit::Pixel) ||
+                        (electronVoltUpward && (x == xunit::ElectronVolt || x == xunit::KiloElectronVolt));
     const bool downward = x == xunit::Wavenumber || x == xunit::RamanShift;
     if ((spek.dX < 0 && upward) || (spek.dX > 0 && downward)) {
         const auto n = static_cast<double>(spek.OrdinatenWerte.size());

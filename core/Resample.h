@@ -39,8 +39,8 @@ bool resamplePairs(std::vector<double>& x, std::vector<double>& y, EquidistantVa
 bool storeResampledPairs(Spek_Type& spek, std::vector<double>& x, std::vector<double>& y);
 
 // Turns the axis round where its unit runs the other way: wavelength, micrometre and
-// terahertz axes (and pixel axes, with pixelUpward) run upward, wavenumber and Raman-shift
-// axes downward; the others keep their direction.
-void applyAxisOrientation(Spek_Type& spek, bool pixelUpward = false);
+// terahertz axes (and pixel axes, with pixelUpward; eV and keV axes, with electronVoltUpward)
+// run upward, wavenumber and Raman-shift axes downward; the others keep their direction.
+void applyAxisOrientation(Spek_Type& spek, bool pixelUpward = false, bool electronVoltUpward = false);
 
 } // namespace ardeno

@@ -22,26 +22,6 @@ namespace {
 
 using titlekeys::contains;
 
-// The file's lines (UTF-8); asking for a line the file does not have is the list's error.
-class AscLines {
-public:
-    explicit AscLines(std::string_view bytes) : text_(cp1252ToUtf8(bytes)), lines_(textLineViews(text_)) {}
-    AscLines(const AscLines&) = delete;
-    AscLines& operator=(const AscLines&) = delete;
-
-    std::size_t size() const { return lines_.size(); }
-    std::string_view operator[](std::size_t i) const
-    {
-        if (i >= lines_.size())
-            throw ListIndexError(static_cast<long long>(i));
-        return lines_[i];
-    }
-
-private:
-    std::string text_;
-    std::vector<std::string_view> lines_;
-};
-
 // A data line split into its x text and the rest: blanks trimmed, a leading separator
 // given its "0"; the x text ends at the first blank, the rest follows that blank and one
 // more blank or tab.
@@ -79,9 +59,9 @@ struct Points {
 
 // Reads "x y" lines from first to the line before the last (the last line is never data).
 template <class Visit>
-void forDataLines(const AscLines& lines, std::size_t first, Visit&& visit)
+void forDataLines(const FileLines& lines, long long first, Visit&& visit)
 {
-    for (std::size_t k = first; k + 1 < lines.size(); ++k)
+    for (long long k = first; k + 1 < lines.size(); ++k)
         visit(lines[k]);
 }
 
@@ -103,7 +83,7 @@ void finish(SpekList& list, SpekPtr spek, Points& p, bool percent, const std::st
     appendIfEnoughValues(list, std::move(spek));
 }
 
-void readBeckmanDu(SpekList& list, const AscLines& lines, const std::string& fileName)
+void readBeckmanDu(SpekList& list, const FileLines& lines, const std::string& fileName)
 {
     SpekPtr spek = newReaderRecord(fileName, BeckmanDuFormatCode, BeckmanDuTag);
     Spek_Type& s = *spek;
@@ -111,7 +91,7 @@ void readBeckmanDu(SpekList& list, const AscLines& lines, const std::string& fil
     s.Methode = method::UvVis;
     s.xachse = xunit::Nanometer;
     s.yachse = yunit::Absorbance;
-    std::size_t k = 2;
+    long long k = 2;
     while (!contains(lines[k], "Read Mode"))
         ++k;
     bool percent = false;
@@ -133,11 +113,11 @@ void readBeckmanDu(SpekList& list, const AscLines& lines, const std::string& fil
     finish(list, std::move(spek), p, percent, fileName);
 }
 
-void readUsgs(SpekList& list, const AscLines& lines, const std::string& fileName)
+void readUsgs(SpekList& list, const FileLines& lines, const std::string& fileName)
 {
     SpekPtr spek = newReaderRecord(fileName, UsgsFormatCode, UsgsTag);
     Spek_Type& s = *spek;
-    s.Text1 = fileBaseName(fileBaseName(fileName));
+    s.Text1 = fileBaseName(fileName, 2);
     s.Text2 = lines[0];
     s.Text3 = lines[1];
     s.Methode = method::Nir;
@@ -185,7 +165,7 @@ bool looksLikePercent(const Points& p)
     return twoDecimals > moreDecimals;
 }
 
-void readMiltonRoy(SpekList& list, const AscLines& lines, const std::string& fileName)
+void readMiltonRoy(SpekList& list, const FileLines& lines, const std::string& fileName)
 {
     SpekPtr spek = newReaderRecord(fileName, MiltonRoyFormatCode, MiltonRoyTag);
     Spek_Type& s = *spek;
@@ -216,7 +196,7 @@ void readMiltonRoy(SpekList& list, const AscLines& lines, const std::string& fil
 
 void LoadAscBytes(SpekList& list, std::string_view bytes, const std::string& fileName)
 {
-    const AscLines lines(bytes);
+    const FileLines lines(bytes);
     if (contains(lines[0], "PE") && contains(lines[0], "SPECTRUM")) {
         LoadPerkinElmerSp(list, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), fileName);
         return;

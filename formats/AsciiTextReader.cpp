@@ -87,13 +87,6 @@ private:
     mutable TextLineCutter keptCutter_; // stands at the line after the kept ones
 };
 
-std::string_view withoutLeadingBlanks(std::string_view s)
-{
-    while (!s.empty() && s.front() == ' ')
-        s.remove_prefix(1);
-    return s;
-}
-
 std::string_view trimmedBlanks(std::string_view s)
 {
     s = withoutLeadingBlanks(s);
@@ -228,42 +221,6 @@ void settleAxesByQuery(Spek_Type& spek, std::string fileLabel, std::string pathL
     }
     if (spek.xachse == xunit::TeraHertz)
         spek.Methode = method::Terahertz;
-}
-
-void applyXTitle(Spek_Type& spek, std::string_view t)
-{
-    const auto within = [&](std::string_view keywords, int code) {
-        if (titleWithin(t, keywords))
-            spek.xachse = code;
-    };
-    const auto word = [&](std::string_view keyword, int code) {
-        if (contains(t, keyword))
-            spek.xachse = code;
-    };
-    within(titlekeys::XMicrometreTitles, xunit::Micrometer);
-    within(titlekeys::XNanometreTitles, xunit::Nanometer);
-    within(titlekeys::XWavenumberTitles, xunit::Wavenumber);
-    if (titleWithin(t, " RAMANSHIFT 1/CM RAMAN SHIFT CM^-1")) {
-        spek.xachse = xunit::RamanShift;
-        spek.Text3 = RamanShiftTitle;
-        spek.Methode = method::Raman;
-    }
-    for (int pass = 0; pass < 2; ++pass) {
-        within(titlekeys::XElectronVoltTitles, xunit::ElectronVolt);
-        within(titlekeys::XKiloElectronVoltTitles, xunit::KiloElectronVolt);
-        within(titlekeys::XTeraHertzTitles, xunit::TeraHertz);
-    }
-    word("WAVELENGTH", xunit::Nanometer);
-    word("WAVENUMBER", xunit::Wavenumber);
-    word("WELLENZAHL", xunit::Wavenumber);
-    if (contains(t, "RAMAN")) {
-        spek.xachse = xunit::RamanShift;
-        spek.yachse = yunit::Counts;
-        spek.Methode = method::Raman;
-    }
-    word("EV", xunit::ElectronVolt);
-    word("KEV", xunit::KiloElectronVolt);
-    word("THZ", xunit::TeraHertz);
 }
 
 void applyYTitle(Spek_Type& spek, std::string_view t)
@@ -544,7 +501,7 @@ void readHeader(Spek_Type& spek, const TextLines& lines, long long first, char d
     const auto d = units.find(delim);
     std::string_view xPart = units.substr(0, d);
     xPart = xPart.substr(0, xPart.find(' '));
-    applyXTitle(spek, asciiUpper(withoutChars(xPart, std::string_view("\\ _\t", 4))));
+    titlekeys::applyXTitle(spek, asciiUpper(withoutChars(xPart, std::string_view("\\ _\t", 4))), true);
     if (d != std::string_view::npos)
         applyYTitle(spek, asciiUpper(withoutChars(units.substr(d), std::string_view("/\\ -_\t", 6))));
 

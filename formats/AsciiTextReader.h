@@ -13,6 +13,7 @@
 // comments, x and y unit codes) followed by "x y" lines.
 
 #include <core/Spectrum.h>
+#include <formats/TitleKeywords.h>
 
 #include <array>
 #include <string>
@@ -28,7 +29,6 @@ inline constexpr int BWSpecFormatCode = 60;
 inline constexpr std::string_view AsciiFakTag = "ascii_fak";
 inline constexpr std::string_view AsciiTxtTag = "ascii_txt";
 inline constexpr std::string_view BWSpecTag = "B&W Tek BWSpec";
-inline constexpr std::string_view RamanShiftTitle = "Raman Shift [1/cm]";
 
 // The items of the axis-type query and the axis codes they stand for.
 inline constexpr std::array<std::string_view, 8> AxisQueryXItems = {

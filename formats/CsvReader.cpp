@@ -1138,17 +1138,8 @@ void LoadCsvFile(SpekList& list, const std::string& source, int fromClipboard)
         LoadCsvText(list, source, std::string(CsvClipboardFileName), true);
         return;
     }
-    std::vector<std::uint8_t> bytes = readWholeFile(source);
-    const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    // Plain ASCII, as nearly every table is, is read where it lies; other text is made UTF-8
-    // and the file's bytes let go before reading.
-    if (std::all_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        LoadCsvText(list, raw, source, false);
-        return;
-    }
-    const std::string text = cp1252ToUtf8(raw);
-    std::vector<std::uint8_t>().swap(bytes);
-    LoadCsvText(list, text, source, false);
+    const TextFile file(source);
+    LoadCsvText(list, file.text(), source, false);
 }
 
 } // namespace ardeno

@@ -1,13 +1,24 @@
 #include "formats/OpenPipeline.h"
 
 #include "formats/AscReader.h"
+#include "formats/AscanisDsp.h"
 #include "formats/AsciiTextReader.h"
+#include "formats/AvantesText.h"
+#include "formats/BeckmanScn.h"
+#include "formats/BrukerDptOlisReaders.h"
+#include "formats/ColVisTec.h"
 #include "formats/CsvReader.h"
+#include "formats/DatReader.h"
+#include "formats/FieldInstrumentReaders.h"
+#include "formats/JascoJws.h"
 #include "formats/JcampReader.h"
 #include "formats/PerkinElmerSp.h"
 #include "formats/PrnReader.h"
+#include "formats/ProcSpec.h"
+#include "formats/RruffGggReaders.h"
 #include "formats/SpcReader.h"
 #include "formats/TqdFile.h"
+#include "formats/XrfTextReaders.h"
 
 #include <core/Errors.h>
 #include <core/Text.h>
@@ -50,22 +61,22 @@ const std::vector<SpectrumFileType>& table()
         {13, {}, nullptr, ""},
         {14, {"SP"}, LoadPerkinElmerSpFile, "LoadPerkinElmerSpFile"},
         {15, {"CSV"}, readCsvFile, "LoadCsvFile"},
-        {16, {"GGG"}, nullptr, "LoadGggFile"},
+        {16, {"GGG"}, LoadGggFile, "LoadGggFile"},
         {17, {}, nullptr, ""},
-        {18, {"DAT"}, nullptr, "LoadDatFile"},
+        {18, {"DAT"}, LoadDatFile, "LoadDatFile"},
         {19, {"SPC"}, LoadSpcFile, "LoadSpcFile"},
-        {20, {"TRT", "TAT", "TTT", "TIT"}, nullptr, "LoadAvantesTextFile"},
+        {20, {"TRT", "TAT", "TTT", "TIT"}, LoadAvantesTextFile, "LoadAvantesTextFile"},
         {21, {"SPE"}, nullptr, "LoadWinSpecSpeFile"},
-        {22, {"SCN"}, nullptr, "LoadBeckmanScnFile"},
-        {23, {"RRUFF"}, nullptr, "LoadRruffFile"},
+        {22, {"SCN"}, LoadBeckmanScnFile, "LoadBeckmanScnFile"},
+        {23, {"RRUFF"}, LoadRruffFile, "LoadRruffFile"},
         {24, {"WLS"}, nullptr, "LoadVwrWlsFile"},
-        {25, {"JWS"}, nullptr, "LoadJascoJwsFile"},
-        {26, {"PROCSPEC"}, nullptr, "LoadOceanOpticsProcSpecFile"},
-        {27, {"DSP"}, nullptr, "LoadAscanisDspFile"},
+        {25, {"JWS"}, LoadJascoJwsFile, "LoadJascoJwsFile"},
+        {26, {"PROCSPEC"}, LoadOceanOpticsProcSpecFile, "LoadOceanOpticsProcSpecFile"},
+        {27, {"DSP"}, LoadAscanisDspFile, "LoadAscanisDspFile"},
         {28, {"ABS", "TRM", "SSM", "IRR", "LIB"}, nullptr, "LoadCalvoroFile"},
-        {29, {"WL"}, nullptr, "LoadColVisTecFile"},
+        {29, {"WL"}, LoadColVisTecFile, "LoadColVisTecFile"},
         {30, {"SPA", "SPG"}, nullptr, "LoadOmnicSpaFile"},
-        {31, {"DPT"}, nullptr, "LoadBrukerDptFile"},
+        {31, {"DPT"}, LoadBrukerDptFile, "LoadBrukerDptFile"},
         {32, {"NUM"}, nullptr, "LoadBrukerOpusFile"},
         {33, {"WSD"}, nullptr, "LoadUltrospecWsdFile"},
         {34, {"RAS"}, nullptr, "LoadMattsonWinFirstFile"},
@@ -77,15 +88,15 @@ const std::vector<SpectrumFileType>& table()
         {40, {"LBD"}, nullptr, "LoadOmnicLibraryFile"},
         {41, {"MDT"}, nullptr, "LoadNtMdtFile"},
         {42, {"DSW", "BSW"}, nullptr, "LoadCaryBinaryFile"},
-        {43, {"MSA"}, nullptr, "LoadMsaFile"},
+        {43, {"MSA"}, LoadMsaFile, "LoadMsaFile"},
         {44, {"SP2"}, nullptr, "LoadYokogawaFile"},
         {45, {"UDS"}, nullptr, "LoadHitachiUdsFile"},
         {46, {"ASF"}, nullptr, "LoadAnalectAsfFile"},
         {47, {"WDF"}, nullptr, "LoadRenishawWdfFile"},
         {48, {"SCO", "ASD"}, nullptr, "LoadAsdFile"},
-        {49, {"ESP"}, nullptr, "LoadEnspectrFile"},
+        {49, {"ESP"}, LoadEnspectrFile, "LoadEnspectrFile"},
         {50, {"NIR"}, nullptr, "LoadFossNirFile"},
-        {51, {"ASP"}, nullptr, "LoadCaryAspFile"},
+        {51, {"ASP"}, LoadCaryAspFile, "LoadCaryAspFile"},
         {52, {"A2R"}, nullptr, "LoadCaryA2rFile"},
         {53, {"DRX"}, nullptr, "LoadNicoletDrFile"},
         {54, {"EP1"}, nullptr, "LoadCalvoroEpFile"},
@@ -95,9 +106,9 @@ const std::vector<SpectrumFileType>& table()
         {58, {"ARCSPECTRO"}, nullptr, "LoadArcoptixFile"},
         {59, {"IDX"}, nullptr, "LoadGramsLibraryFile"},
         {60, {"H5"}, nullptr, "LoadHdf5File"},
-        {61, {"MCA"}, nullptr, "LoadAmptekMcaFile"},
-        {62, {"SIG"}, nullptr, "LoadSpectraVistaFile"},
-        {63, {"OLS"}, nullptr, "LoadOlisFile"},
+        {61, {"MCA"}, LoadAmptekMcaFile, "LoadAmptekMcaFile"},
+        {62, {"SIG"}, LoadSpectraVistaFile, "LoadSpectraVistaFile"},
+        {63, {"OLS"}, LoadOlisFile, "LoadOlisFile"},
     };
     return rows;
 }

@@ -1,6 +1,7 @@
 #include "formats/PerkinElmerSp.h"
 
 #include "formats/ReaderSteps.h"
+#include "formats/TitleKeywords.h"
 
 #include <core/Bytes.h>
 #include <core/Errors.h>
@@ -19,6 +20,8 @@ namespace ardeno {
 
 namespace {
 
+using titlekeys::contains;
+
 // Only fluorescence changes the final steps; the others are kept for what the file says.
 enum class Kind { Other, Uv, Fluorescence, ScanType };
 
@@ -28,11 +31,6 @@ struct Reading {
     double lastX = std::numeric_limits<double>::quiet_NaN();
     Kind kind = Kind::Other;
 };
-
-bool contains(std::string_view s, std::string_view word)
-{
-    return s.find(word) != std::string_view::npos;
-}
 
 bool legendFromFile()
 {
@@ -96,15 +94,12 @@ void readLegacy(Reading& r, ByteReader in)
     in.seek(28);
     const std::int32_t divisor = in.i32le();
 
-    const std::string yUnit = asciiUpper(ReadAnsiStringAt(in, 146, 4));
-    if (contains(yUnit, "INT") || contains(yUnit, "EGY"))
-        s.yachse = yunit::Intensity;
-    if (contains(yUnit, "A"))
-        s.yachse = yunit::Absorbance;
-    if (contains(yUnit, "%T"))
-        s.yachse = yunit::TransmittancePercent;
-    if (contains(yUnit, "%R"))
-        s.yachse = yunit::ReflectancePercent;
+    applyYKeywords(s, asciiUpper(ReadAnsiStringAt(in, 146, 4)),
+                   {{"INT", yunit::Intensity},
+                    {"EGY", yunit::Intensity},
+                    {"A", yunit::Absorbance},
+                    {"%T", yunit::TransmittancePercent},
+                    {"%R", yunit::ReflectancePercent}});
     applyXUnitLabel(s, asciiUpper(ReadAnsiStringAt(in, 150, 4)), false);
 
     if (const std::string date = ReadAnsiStringAt(in, 156, 8); !date.empty())

@@ -54,22 +54,19 @@ double yFromBlank(std::string_view line)
 
 void LoadCcdPrnBytes(SpekList& list, std::string_view bytes, const std::string& fileName)
 {
-    std::string text = cp1252ToUtf8(bytes);
-    std::string expanded;
-    expanded.reserve(text.size());
-    for (const char c : text) {
+    std::string expanded; // every tab two blanks
+    expanded.reserve(bytes.size());
+    for (const char c : bytes) {
         if (c == '\t')
             expanded += "  ";
         else
             expanded += c;
     }
-    const std::vector<std::string_view> raw = textLineViews(expanded);
-    if (raw.empty())
-        throw ListIndexError(0);
+    const FileLines raw(expanded);
 
     SpekPtr spek = newReaderRecord(fileName, CcdPrnFormatCode, CcdPrnTag);
     Spek_Type& s = *spek;
-    const std::string name = fileBaseName(fileBaseName(fileName));
+    const std::string name = fileBaseName(fileName, 2);
     s.Text1 = name;
     const std::string excitation = name.size() > 3 ? name.substr(name.size() - 3) : name;
     s.Text3 = excitation;
@@ -78,24 +75,20 @@ void LoadCcdPrnBytes(SpekList& list, std::string_view bytes, const std::string& 
     s.xachse = xunit::Nanometer;
     s.yachse = yunit::Intensity;
 
-    const auto line = [&](std::size_t i) {
-        if (i >= raw.size())
-            throw ListIndexError(static_cast<long long>(i));
-        return prepared(raw[i]);
-    };
+    const auto line = [&](long long i) { return prepared(raw[i]); };
     std::vector<double>& y = s.OrdinatenWerte;
     double x0, x1;
     if (line(0) == "576.00000") {
         x0 = xOf(line(1));
         x1 = xOf(line(2));
-        for (std::size_t k = 1; k < raw.size(); ++k)
+        for (long long k = 1; k < raw.size(); ++k)
             y.push_back(yAfterOne(line(k)));
     } else {
         x0 = xOf(line(0));
         x1 = xOf(line(1));
         y.push_back(yFromBlank(line(0)));
         y.push_back(yFromBlank(line(1)));
-        for (std::size_t k = 2; k < raw.size(); ++k) {
+        for (long long k = 2; k < raw.size(); ++k) {
             const std::string l = line(k);
             if (utf8Length(l) > 1)
                 y.push_back(yFromBlank(l));

@@ -1,6 +1,9 @@
 #include "formats/ReaderSteps.h"
 
+#include "formats/TitleKeywords.h"
+
 #include <core/Errors.h>
+#include <core/FileIO.h>
 #include <core/Numbers.h>
 #include <core/Resample.h>
 #include <core/Text.h>
@@ -17,12 +20,13 @@
 
 namespace ardeno {
 
-std::string fileBaseName(std::string_view path)
+std::string fileBaseName(std::string_view path, int extensions)
 {
     if (const auto slash = path.rfind('/'); slash != std::string_view::npos)
         path.remove_prefix(slash + 1);
-    if (const auto dot = path.rfind('.'); dot != std::string_view::npos)
-        path = path.substr(0, dot);
+    for (int k = 0; k < extensions; ++k)
+        if (const auto dot = path.rfind('.'); dot != std::string_view::npos)
+            path = path.substr(0, dot);
     return std::string(path);
 }
 
@@ -112,7 +116,62 @@ long long FileLines::find(std::string_view word, long long from) const
     return -1;
 }
 
-char detectColumnSeparator(std::string_view line)
+
+bool TextLineIndex::has(std::size_t i)
+{
+    std::string_view line;
+    while (kept_.size() <= i) {
+        if (!cutter_.next(line))
+            return false;
+        kept_.push_back(line);
+    }
+    return true;
+}
+
+std::string_view TextLineIndex::operator[](std::size_t i)
+{
+    if (!has(i))
+        throw ListIndexError(static_cast<long long>(i));
+    return kept_[i];
+}
+
+std::size_t TextLineIndex::count()
+{
+    while (has(kept_.size()))
+        ;
+    return kept_.size();
+}
+
+std::string_view utf8TextOf(std::string_view bytes, std::string& store)
+{
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return bytes;
+    store = decodeTextBytes(bytes);
+    return store;
+}
+
+TextFile::TextFile(const std::string& path) : bytes_(readWholeFile(path))
+{
+    text_ = utf8TextOf({reinterpret_cast<const char*>(bytes_.data()), bytes_.size()}, converted_);
+    if (!converted_.empty())
+        std::vector<std::uint8_t>().swap(bytes_);
+}
+
+std::string_view withoutLeadingBlanks(std::string_view s)
+{
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    return s;
+}
+
+bool containsUpperCased(std::string_view s, std::string_view upperWord)
+{
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    return std::search(s.begin(), s.end(), upperWord.begin(), upperWord.end(),
+                       [&](char a, char b) { return upper(a) == b; }) != s.end();
+}
+
+char detectColumnSeparator(std::string_view line, char fallback)
 {
     const auto has = [&](char c) { return line.find(c) != std::string_view::npos; };
     if (has('.') && has(','))
@@ -125,7 +184,40 @@ char detectColumnSeparator(std::string_view line)
         return '\t';
     if (has(' '))
         return ' ';
-    return '\t';
+    return fallback;
+}
+
+char separatorOfSampleLine(TextLineIndex& lines, std::size_t wanted, std::string_view endMark, char fallback)
+{
+    if (lines.has(wanted))
+        return detectColumnSeparator(withoutLeadingBlanks(lines[wanted]), fallback);
+    std::size_t end = 0;
+    while (end < lines.count() && (endMark.empty() || !containsUpperCased(lines[end], endMark)))
+        ++end;
+    while (end-- > 0)
+        if (!trimBlanks(lines[end]).empty())
+            return detectColumnSeparator(withoutLeadingBlanks(lines[end]), fallback);
+    return fallback;
+}
+
+bool firstFieldIsWholeNumber(std::string_view line, char separator)
+{
+    line = withoutLeadingBlanks(line);
+    const auto p = line.find(separator);
+    if (p == std::string_view::npos)
+        return false;
+    std::string_view first = line.substr(0, p);
+    if (!first.empty() && (first.front() == '.' || first.front() == ','))
+        return true; // read as "0." and cut there: 0
+    if (const auto d = first.find_first_of(".,"); d != std::string_view::npos)
+        first = first.substr(0, d);
+    return IsIntegerText(first);
+}
+
+bool isSeparatorsOnly(std::string_view line, char separator)
+{
+    return line.empty() || (line.size() == 1 && line[0] == separator) ||
+           (line.size() == 2 && line[0] == separator && line[1] == separator);
 }
 
 namespace {
@@ -231,6 +323,46 @@ double readNumber(std::string_view text)
     return v;
 }
 
+PairLine splitPairLine(std::string_view line, char separator, std::string_view& x, std::string_view& y)
+{
+    line = withoutLeadingBlanks(line);
+    const auto p = line.find(separator);
+    if (p == std::string_view::npos)
+        return PairLine::NoSeparator;
+    if (isSeparatorsOnly(line, separator))
+        return PairLine::NoPair;
+    x = line.substr(0, p);
+    y = line.substr(p + 1);
+    return x.empty() || y.empty() ? PairLine::NoPair : PairLine::Pair;
+}
+
+void readPairLines(TextLineIndex& lines, std::size_t first, char separator, std::string_view endMark,
+                   std::vector<double>& x, std::vector<double>& y)
+{
+    lines.forEachFrom(first, [&](std::string_view line, std::size_t) {
+        if (!endMark.empty() && line.find(endMark) != std::string_view::npos)
+            return false;
+        std::string_view xText, yText;
+        const PairLine kind = splitPairLine(line, separator, xText, yText);
+        if (kind == PairLine::Pair) {
+            x.push_back(readNumber(xText));
+            y.push_back(readNumber(yText));
+        }
+        return kind != PairLine::NoSeparator;
+    });
+}
+
+std::string_view withoutTabs(std::string_view s, char (&buf)[128])
+{
+    if (s.find('\t') == std::string_view::npos || s.size() > sizeof buf)
+        return s;
+    std::size_t n = 0;
+    for (const char c : s)
+        if (c != '\t')
+            buf[n++] = c;
+    return {buf, n};
+}
+
 double floatDivide(double a, double b)
 {
     if (b == 0)
@@ -308,15 +440,20 @@ void applyYUnitLabel(Spek_Type& spek, std::string_view upper)
 {
     if (upper.find("INT") != std::string_view::npos || upper.find("EGY") != std::string_view::npos)
         spek.yachse = yunit::Intensity;
-    const auto within = [&](std::string_view keyword) {
-        return !upper.empty() && keyword.find(upper) != std::string_view::npos;
-    };
+    const auto within = [&](std::string_view keyword) { return titlekeys::titleWithin(upper, keyword); };
     if (within(" A "))
         spek.yachse = yunit::Absorbance;
     if (within(" %T "))
         spek.yachse = yunit::TransmittancePercent;
     if (within(" %R ") || within(" %RC "))
         spek.yachse = yunit::ReflectancePercent;
+}
+
+void applyYKeywords(Spek_Type& spek, std::string_view text, std::initializer_list<YKeyword> rows)
+{
+    for (const YKeyword& row : rows)
+        if (text.find(row.word) != std::string_view::npos)
+            spek.yachse = row.yachse;
 }
 
 void applyMethodFromUnits(Spek_Type& spek, std::initializer_list<int> uvVis, std::initializer_list<int> fluorescence,
@@ -353,6 +490,16 @@ bool appendIfEnoughValues(SpekList& list, SpekPtr spek)
         return false;
     list.push_back(std::move(spek));
     return true;
+}
+
+bool appendTableRecord(SpekList& list, SpekPtr spek, std::vector<double>& x, std::vector<double>& y,
+                       bool countsPerSecond)
+{
+    if (!storeResampledPairs(*spek, x, y))
+        return false;
+    applyStorageConversion(*spek, countsPerSecond);
+    applyAxisOrientation(*spek);
+    return appendIfEnoughValues(list, std::move(spek));
 }
 
 } // namespace ardeno

@@ -16,8 +16,9 @@
 
 namespace ardeno {
 
-// The file name without folder and extension ("C:/a/b.c.csv" gives "b.c").
-std::string fileBaseName(std::string_view path);
+// The file name without folder and extension ("C:/a/b.c.csv" gives "b.c"); with extensions 2
+// a second extension goes too ("b").
+std::string fileBaseName(std::string_view path, int extensions = 1);
 // A date-time value (days since 1899-12-30, local time) in the locale's short date and time form.
 std::string dateTimeText(double value);
 // The modification time of the file as dateTimeText; empty when the file is missing.
@@ -75,9 +76,84 @@ private:
     std::vector<std::string_view> lines_;
 };
 
+
+// The lines of a text, cut only as far as they are asked for: a line by its index (the lines
+// before it are kept), and the lines from an index to the end walked without being kept, so a
+// long data part costs no index.
+class TextLineIndex {
+public:
+    explicit TextLineIndex(std::string_view text) : text_(text), cutter_(text) {}
+    TextLineIndex(const TextLineIndex&) = delete;
+    TextLineIndex& operator=(const TextLineIndex&) = delete;
+
+    // Whether line i exists.
+    bool has(std::size_t i);
+    // Line i; past the last line the list index error.
+    std::string_view operator[](std::size_t i);
+    // The number of lines (cuts the whole text).
+    std::size_t count();
+    // Calls visit(line, index) for each line from `first` to the end until it returns false.
+    template <class Visit>
+    void forEachFrom(std::size_t first, Visit&& visit)
+    {
+        if (first > 0 && !has(first - 1))
+            return;
+        std::size_t k = first;
+        for (; k < kept_.size(); ++k)
+            if (!visit(kept_[k], k))
+                return;
+        TextLineCutter rest(text_, cutter_.offset());
+        for (std::string_view line; rest.next(line); ++k)
+            if (!visit(line, k))
+                return;
+    }
+    std::string_view text() const { return text_; }
+
+private:
+    std::string_view text_;
+    TextLineCutter cutter_; // stands at the line after the kept ones
+    std::vector<std::string_view> kept_;
+};
+
+// Bytes of a text file as UTF-8: plain ASCII, as nearly every file is, is used where it lies;
+// other text is decoded into store (decodeTextBytes).
+std::string_view utf8TextOf(std::string_view bytes, std::string& store);
+
+// A text file in memory as UTF-8 (utf8TextOf); converted text lets the file's bytes go. A
+// missing file throws FileOpenError.
+class TextFile {
+public:
+    explicit TextFile(const std::string& path);
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
+    std::string_view text() const { return text_; }
+
+private:
+    std::vector<std::uint8_t> bytes_;
+    std::string converted_;
+    std::string_view text_;
+};
+
+// The text without its leading blanks.
+std::string_view withoutLeadingBlanks(std::string_view s);
+// Whether the text, its ASCII letters upper-cased, contains the (upper-case) word.
+bool containsUpperCased(std::string_view s, std::string_view upperWord);
+
 // The column separator of a text table, judged on one sample line: "," when it holds both
-// "." and ","; else ";" when it holds ";"; else a tab; else a blank; else a tab.
-char detectColumnSeparator(std::string_view sampleLine);
+// "." and ","; else ";" when it holds ";"; else a tab; else a blank; else the fallback.
+char detectColumnSeparator(std::string_view sampleLine, char fallback = '\t');
+// The separator judged on line `wanted` without its leading blanks. A text too short for that
+// line is judged on its last data line: the last line that is not blank before the first line
+// holding the end mark of the data (compared upper-cased), or before the end of the text.
+char separatorOfSampleLine(TextLineIndex& lines, std::size_t wanted, std::string_view endMark = {},
+                           char fallback = '\t');
+// Whether the line's first field (the text before the separator, leading blanks removed, "0"
+// before a leading decimal character, cut at the decimal character) is a whole number: the
+// test that tells a table's first number line from the header above it. A line without the
+// separator has no first field.
+bool firstFieldIsWholeNumber(std::string_view line, char separator);
+// A line that is empty, the separator alone or two separators: it holds no pair.
+bool isSeparatorsOnly(std::string_view line, char separator);
 
 // A number text as the readers convert it: leading blanks removed, "0" before a leading
 // separator, the decimal point or comma taken as the program's decimal separator. A text
@@ -85,6 +161,22 @@ char detectColumnSeparator(std::string_view sampleLine);
 double readNumber(std::string_view text);
 bool tryReadNumber(std::string_view text, double& value);
 
+// A data line "x<separator>y" without its leading blanks: x is the text before the first
+// separator, y the text after it.
+enum class PairLine {
+    NoSeparator, // the line does not hold the separator (an empty line neither)
+    NoPair,      // the separator alone or twice, or an empty x or y text
+    Pair,
+};
+PairLine splitPairLine(std::string_view line, char separator, std::string_view& x, std::string_view& y);
+// Reads "x<separator>y" lines from line `first` into x and y, up to a line that holds the end
+// mark (when one is given), a line without the separator, or the end of the text. Lines of
+// separators only or with an empty x or y text are passed over. A text that does not convert
+// throws the conversion error.
+void readPairLines(TextLineIndex& lines, std::size_t first, char separator, std::string_view endMark,
+                   std::vector<double>& x, std::vector<double>& y);
+// The text without tabs, in buf when it holds any (a text too long for buf stays as it is).
+std::string_view withoutTabs(std::string_view s, char (&buf)[128]);
 // a / b, with the errors of floating-point division where b is 0 ("Floating point division by
 // zero", or "Invalid floating point operation" for 0 / 0).
 double floatDivide(double a, double b);
@@ -108,6 +200,14 @@ void applyStorageConversion(Spek_Type& spek, bool countsPerSecond = false);
 void applyXUnitLabel(Spek_Type& spek, std::string_view upperLabel, bool withTeraHertz);
 void applyYUnitLabel(Spek_Type& spek, std::string_view upperLabel);
 
+// A row of a keyword table: a text contains word, so yachse becomes code.
+struct YKeyword {
+    std::string_view word;
+    int yachse;
+};
+// Tests the rows in order; the last one whose word the text contains sets yachse.
+void applyYKeywords(Spek_Type& spek, std::string_view text, std::initializer_list<YKeyword> rows);
+
 // The method the units imply, in this order: terahertz; nanometres with a uvVis y code:
 // UV-VIS; nanometres with a fluorescence y code: fluorescence; wavenumbers with a raman y
 // code: Raman; wavenumbers otherwise, unless the method is Raman already: FTIR.
@@ -122,5 +222,11 @@ void orientByLastX(Spek_Type& spek, double lastX);
 // Appends the record when it holds at least 4 values; otherwise frees it. Returns whether
 // it was appended.
 bool appendIfEnoughValues(SpekList& list, SpekPtr spek);
+
+// How a table of x, y pairs ends as a record: the pairs on their equidistant grid with the
+// default cd, the stored form (see applyStorageConversion), the direction of the axis and the
+// four-value minimum. A table without a grid appends nothing. Returns whether it appended.
+bool appendTableRecord(SpekList& list, SpekPtr spek, std::vector<double>& x, std::vector<double>& y,
+                       bool countsPerSecond = false);
 
 } // namespace ardeno

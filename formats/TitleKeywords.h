@@ -10,6 +10,11 @@
 #include <string>
 #include <string_view>
 
+namespace ardeno {
+// The x axis title of Raman-shift records.
+inline constexpr std::string_view RamanShiftTitle = "Raman Shift [1/cm]";
+} // namespace ardeno
+
 namespace ardeno::titlekeys {
 
 inline bool contains(std::string_view s, std::string_view word)
@@ -49,5 +54,20 @@ void applyYTitleWithinRows(Spek_Type& spek, std::string_view title);
 // The "word" rows that follow them in every reader's y table: absorbance, absorption,
 // reflectance (three spellings), arbitrary.
 void applyYTitleSharedWords(Spek_Type& spek, std::string_view title);
+
+// The x title rows of the generic text and OLIS readers, in their order (a later match
+// wins): micrometre, nanometre, wavenumber and Raman-shift keywords (the last also sets the
+// Raman method, and with ramanShiftTitle the Raman-shift axis title in Text3), the eV, keV
+// and THz keywords twice, then the words WAVELENGTH, WAVENUMBER, WELLENZAHL, RAMAN (Raman
+// shift with counts), EV, KEV and THZ.
+void applyXTitle(Spek_Type& spek, std::string_view title, bool ramanShiftTitle);
+
+// The readers that share the y title table of the data point table and OLIS files; each
+// leaves out a few of its rows.
+enum class YTitleReader { DataPointTable, Olis };
+// The whole y title table of those readers: the shared rows, then the reader's own (intensity
+// and counts words, Kubelka-Munk and emission in the reader's order, epsilon keywords, "%"
+// turning a fraction into percent).
+void applyYTitle(Spek_Type& spek, std::string_view title, YTitleReader reader);
 
 } // namespace ardeno::titlekeys

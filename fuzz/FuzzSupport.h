@@ -18,6 +18,7 @@
 #include "core/Numbers.h"
 #include "core/Options.h"
 #include "core/Prompts.h"
+#include "core/Spectrum.h"
 #include "platform/Platform.h"
 #include "platform/SettingsStore.h"
 
@@ -30,6 +31,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -199,6 +201,29 @@ inline ExtensionAndContent splitExtensionLine(const std::uint8_t* data, std::siz
 inline std::string_view asText(const std::uint8_t* data, std::size_t size)
 {
     return {reinterpret_cast<const char*>(data), size};
+}
+
+// Hands the input as text to a reader of text in memory, read(list, text), with the questions
+// answered from the input. The program's own errors end quietly; every record appended must
+// hold as many values as it says.
+template <class Read>
+void readRecordsFromText(const std::uint8_t* data, std::size_t size, Read&& read)
+{
+    setUp();
+    InputPrompts prompts(data, size);
+    SpekList list;
+    acceptOnlyOwnErrors([&] { read(list, asText(data, size)); });
+    for (const SpekPtr& s : list)
+        if (static_cast<std::size_t>(s->AnzahlWerte) != s->OrdinatenWerte.size())
+            std::abort();
+}
+
+// The same for a reader of the bytes in memory, read(list, bytes).
+template <class Read>
+void readRecordsFromBytes(const std::uint8_t* data, std::size_t size, Read&& read)
+{
+    readRecordsFromText(data, size,
+                        [&](SpekList& list, std::string_view) { read(list, std::span<const std::uint8_t>(data, size)); });
 }
 
 } // namespace ardeno::fuzz

@@ -10,11 +10,8 @@ using namespace ardeno;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    fuzz::setUp();
-    fuzz::InputPrompts prompts(data, size);
-    fuzz::acceptOnlyOwnErrors([&] {
-        SpekList list;
-        LoadPerkinElmerSp(list, std::span<const std::uint8_t>(data, size), "input.sp");
+    fuzz::readRecordsFromBytes(data, size, [](SpekList& list, std::span<const std::uint8_t> bytes) {
+        LoadPerkinElmerSp(list, bytes, "input.sp");
     });
     return 0;
 }

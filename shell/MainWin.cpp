@@ -2,6 +2,7 @@
 
 #include "shell/Commands.h"
 #include "shell/RibbonStates.h"
+#include "shell/StatusFeedbackHooks.h"
 
 #include "acquisition/Measurement.h"
 #include "core/CoreSettings.h"
@@ -171,6 +172,7 @@ void TMainWin::FormCreate(const CommandLine& commandLine)
     for (int width : {110, 260, 110, 150, 0})
         AdvOfficeStatusBar1->addPanel(width);
     setStatusBar(AdvOfficeStatusBar1);
+    installStatusFeedback();
 
     StatusTimer = new QTimer(this);
     StatusTimer->setObjectName("StatusTimer");

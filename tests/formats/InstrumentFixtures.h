@@ -6,6 +6,8 @@
 #include "core/Errors.h"
 #include "core/Spectrum.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -101,6 +103,26 @@ inline Outcome runReader(const std::function<void(SpekList&)>& reader)
     for (std::size_t i = 1; i < list.size(); ++i)
         o.added.push_back(std::move(list[i]));
     return o;
+}
+
+// The grid a reader gave a record: axes, method, start and step, and every stored value.
+struct Grid {
+    int xachse, yachse, methode;
+    double startX, dX;
+    std::vector<double> values;
+};
+
+inline void expectGrid(const Spek_Type& s, const Grid& g)
+{
+    EXPECT_EQ(s.xachse, g.xachse);
+    EXPECT_EQ(s.yachse, g.yachse);
+    EXPECT_EQ(s.Methode, g.methode);
+    EXPECT_NEAR(s.StartX, g.startX, 1e-12);
+    EXPECT_NEAR(s.dX, g.dX, 1e-12);
+    EXPECT_EQ(s.AnzahlWerte, static_cast<int>(g.values.size()));
+    ASSERT_EQ(s.OrdinatenWerte.size(), g.values.size());
+    for (std::size_t i = 0; i < g.values.size(); ++i)
+        EXPECT_NEAR(s.OrdinatenWerte[i], g.values[i], 1e-12) << "value " << i;
 }
 
 } // namespace ardeno::test

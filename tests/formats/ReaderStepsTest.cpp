@@ -28,6 +28,42 @@ TEST(ReaderSteps, DetectsTheColumnSeparator)
         EXPECT_EQ(detectColumnSeparator(c.line), c.separator) << c.line;
 }
 
+TEST(ReaderSteps, JudgesTheSeparatorOnTheLastDataLineOfAShortText)
+{
+    const struct {
+        const char* text;
+        std::size_t wanted;
+        const char* endMark;
+        char fallback, separator;
+    } cases[] = {
+        {"a\nb\n  1.5 2\n", 2, "", '\t', ' '},            // the wanted line, leading blanks off
+        {"h\n1.5,2\n2.5,3\n\n  \n", 30, "", '\t', ','},   // blank lines at the end pass over
+        {"h\n1.5;2\n##END=\n9 9\n", 30, "##END", '\t', ';'}, // nothing after the end mark counts
+        {"h\n1.5;2\n#endofdata :\n", 30, "ENDOFDATA", ',', ';'}, // the end mark compared upper-cased
+        {"", 10, "", ',', ','},
+        {"\n\n", 10, "", '\t', '\t'},
+    };
+    for (const auto& c : cases) {
+        TextLineIndex lines(c.text);
+        EXPECT_EQ(separatorOfSampleLine(lines, c.wanted, c.endMark, c.fallback), c.separator) << c.text;
+    }
+}
+
+TEST(ReaderSteps, TellsNumberLinesFromHeaderLines)
+{
+    const struct {
+        const char* line;
+        char separator;
+        bool whole;
+    } cases[] = {
+        {"150.5,1234", ',', true},   {"  -12\t3", '\t', true}, {".5;3", ';', true},  {"150,5;1234", ';', true},
+        {"##NAMES=Quartz", ',', false}, {"1234", ',', false},    {"x,y", ',', false}, {"1e5,3", ',', false},
+        {",3", ',', false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(firstFieldIsWholeNumber(c.line, c.separator), c.whole) << c.line;
+}
+
 TEST(ReaderSteps, ReadsNumbersWithEitherSeparatorSetting)
 {
     const struct {
@@ -89,17 +125,21 @@ TEST(ReaderSteps, TurnsAxesToTheirDirection)
         int xachse;
         double dX;
         bool reversed;
+        bool electronVoltUpward = false;
     } cases[] = {{xunit::Nanometer, -1, true},     {xunit::Nanometer, 1, false},    {xunit::Micrometer, -1, true},
                  {xunit::TeraHertz, -1, true},     {xunit::Wavenumber, 1, true},    {xunit::Wavenumber, -1, false},
                  {xunit::RamanShift, 1, true},     {xunit::ElectronVolt, -1, false}, {xunit::Pixel, -1, false},
-                 {xunit::KiloElectronVolt, 1, false}};
+                 {xunit::KiloElectronVolt, 1, false},
+                 // Energy axes run upward where the reader asks for it.
+                 {xunit::ElectronVolt, -1, true, true}, {xunit::KiloElectronVolt, -1, true, true},
+                 {xunit::KiloElectronVolt, 1, false, true}, {xunit::Wavenumber, 1, true, true}};
     for (const auto& c : cases) {
         Spek_Type s;
         s.xachse = c.xachse;
         s.StartX = 10;
         s.dX = c.dX;
         s.OrdinatenWerte = {1, 2, 3, 4};
-        applyAxisOrientation(s);
+        applyAxisOrientation(s, false, c.electronVoltUpward);
         if (c.reversed) {
             EXPECT_EQ(s.StartX, 10 + 3 * c.dX) << c.xachse;
             EXPECT_EQ(s.dX, -c.dX);

@@ -7,6 +7,7 @@
 #include <core/CoreSettings.h>
 #include <core/Errors.h>
 #include <core/Prompts.h>
+#include <core/StatusFeedback.h>
 #include <formats/OpenPipeline.h>
 #include <platform/Platform.h>
 #include <view/FlipThrough.h>
@@ -143,6 +144,9 @@ int main(int argc, char** argv)
 
     RecordingPrompts prompts;
     setPrompts(&prompts);
+    // No window: no cursor and no status panels to show.
+    statusFeedback().busyCursor = [](bool) {};
+    statusFeedback().statusPanel = [](int, const std::string&) {};
 
     int status = 0;
     for (const std::string& file : files) {
