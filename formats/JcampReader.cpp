@@ -453,6 +453,9 @@ private:
     // at a label or the end of the file.
     bool readValueLines(Spek_Type& s, const BlockHeader& h, bool pairs)
     {
+        if (s.AnzahlWerte < 2)
+            throw ReadError(fileName_ + ": the table holds " + std::to_string(s.AnzahlWerte) +
+                            " points (NPOINTS) without a step; the file can not be read");
         bool ok = true;
         for (std::int64_t k = 0; k < s.AnzahlWerte && !text_.atEnd(); ++k) {
             const std::string_view line = text_.lines[text_.cur];

@@ -370,6 +370,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"Empty", "", 0},
         RefusedCase{"OnePointTable", "##TITLE= t\r\n##XUNITS= NM\r\n##YUNITS= ABSORBANCE\r\n##FIRSTX= 400\r\n##LASTX= 400\r\n"
                                      "##NPOINTS= 1\r\n##XYDATA= (Y..Y)\r\n1\r\n##END=\r\n", 0},
+        RefusedCase{"NoPointsAnnounced", "##TITLE= t\r\n##XUNITS= NM\r\n##YUNITS= ABSORBANCE\r\n##FIRSTX= 400\r\n"
+                                         "##LASTX= 403\r\n##NPOINTS= 0\r\n##XYDATA= (Y..Y)\r\n1\r\n2\r\n##END=\r\n", 0},
         RefusedCase{"OneValueOnOneLine", "##TITLE= t\r\n##XUNITS= NM\r\n##YUNITS= ABSORBANCE\r\n##XYDATA= (X++(Y..Y))\r\n"
                                          "400 1\r\n##END=\r\n", 0},
         RefusedCase{"EqualEnds", "##TITLE= t\r\n##XUNITS= NM\r\n##YUNITS= ABSORBANCE\r\n##FIRSTX= 400\r\n##LASTX= 400\r\n"
