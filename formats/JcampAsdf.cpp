@@ -140,6 +140,24 @@ double valueOf(const Digits& d, bool negative)
     return negative ? -v : v;
 }
 
+// The common plain number: up to 14 digits (after a compressed token's lead digit), no
+// fraction and no exponent. Returns the end of its digits, or null when the number is of
+// another kind. A plain number needs a digit; a compressed token has one in its lead.
+const char* wholeNumber(const char* p, const char* end, double& v, int lead = -1)
+{
+    std::uint64_t m = lead < 0 ? 0 : static_cast<std::uint64_t>(lead);
+    const char* q = p;
+    for (; q < end && isDigit(*q); ++q) {
+        if (q - p == 14)
+            return nullptr;
+        m = m * 10 + static_cast<unsigned>(*q - '0');
+    }
+    if ((q == p && lead < 0) || (q < end && (*q == '.' || ((*q == 'E' || *q == 'e') && end - q >= 2 && (q[1] == '+' || q[1] == '-')))))
+        return nullptr;
+    v = static_cast<double>(m);
+    return q;
+}
+
 bool isSeparator(char c)
 {
     return c == ' ' || c == '\t' || c == ',' || c == ';';
@@ -192,10 +210,17 @@ AsdfStatus decodeAsdfLine(std::string_view line, double factor, AsdfState& state
             const bool negative = c == '-';
             if (c == '+' || c == '-')
                 ++p;
-            p = scanDigits(p, end, true, d, any);
-            if (!any)
-                return AsdfStatus::Unreadable;
-            const double v = valueOf(d, negative);
+            double v;
+            if (const char* q = wholeNumber(p, end, v)) {
+                p = q;
+                if (negative)
+                    v = -v;
+            } else {
+                p = scanDigits(p, end, true, d, any);
+                if (!any)
+                    return AsdfStatus::Unreadable;
+                v = valueOf(d, negative);
+            }
             if (!haveX) {
                 result.x = v;
                 haveX = true;
@@ -211,10 +236,17 @@ AsdfStatus decodeAsdfLine(std::string_view line, double factor, AsdfState& state
         if (kind == Kind::None)
             return AsdfStatus::Unreadable;
         ++p;
-        d.mantissa = static_cast<std::uint64_t>(digit < 0 ? -digit : digit);
-        d.digits = d.mantissa != 0 ? 1 : 0;
-        p = scanDigits(p, end, false, d, any);
-        const double v = valueOf(d, digit < 0);
+        double v;
+        if (const char* q = wholeNumber(p, end, v, digit < 0 ? -digit : digit)) {
+            p = q;
+            if (digit < 0)
+                v = -v;
+        } else {
+            d.mantissa = static_cast<std::uint64_t>(digit < 0 ? -digit : digit);
+            d.digits = d.mantissa != 0 ? 1 : 0;
+            p = scanDigits(p, end, false, d, any);
+            v = valueOf(d, digit < 0);
+        }
         if (kind == Kind::Absolute) {
             if (!haveX) {
                 result.x = v;

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace ardeno {
@@ -150,12 +151,43 @@ std::string_view separatedFields(std::string_view line, std::string& s)
     return trimmed(s);
 }
 
-// The file as lines, and the position every block continues from.
-struct JcampText {
-    std::string_view bytes;
-    std::vector<std::string_view> lines;
-    std::size_t cur = 0;
-    bool atEnd() const { return cur >= lines.size(); }
+// The file's lines, read in order: every block continues where the previous one ended.
+class JcampText {
+public:
+    explicit JcampText(std::string_view bytes) : bytes_(bytes) {}
+    std::string_view bytes() const { return bytes_; }
+    bool atEnd() const { return pos_ >= bytes_.size(); }
+    // The current line, left where it is.
+    std::string_view peek()
+    {
+        if (peeked_ != pos_) {
+            TextLineCutter cutter(bytes_, pos_);
+            cutter.next(line_);
+            next_ = cutter.offset();
+            peeked_ = pos_;
+        }
+        return line_;
+    }
+    // The current line, then the next one is current.
+    std::string_view take()
+    {
+        const std::string_view line = peek();
+        pos_ = next_;
+        return line;
+    }
+    // Whether the current line is the file's last.
+    bool atLastLine()
+    {
+        peek();
+        return next_ >= bytes_.size();
+    }
+    void skipToEnd() { pos_ = bytes_.size(); }
+
+private:
+    std::string_view bytes_;
+    std::size_t pos_ = 0;
+    std::size_t peeked_ = static_cast<std::size_t>(-1), next_ = 0;
+    std::string_view line_;
 };
 
 // What carries over from block to block.
@@ -176,15 +208,13 @@ struct BlockHeader {
 class JcampReader {
 public:
     JcampReader(SpekList& list, std::string_view bytes, const std::string& fileName)
-        : list_(list), fileName_(fileName), listStart_(list.size())
+        : list_(list), fileName_(fileName), listStart_(list.size()), text_(bytes)
     {
-        text_.bytes = bytes;
-        text_.lines = textLineViews(bytes);
     }
 
     void read()
     {
-        if (text_.lines.empty())
+        if (text_.atEnd())
             throw ListIndexError(0);
         blockCount_ = countBlocks();
         for (int block = 0; block < blockCount_ && !text_.atEnd(); ++block)
@@ -196,7 +226,8 @@ private:
     {
         int count = 1;
         bool blocksLabel = false;
-        for (const std::string_view line : text_.lines) {
+        TextLineCutter lines(text_.bytes());
+        for (std::string_view line; lines.next(line);) {
             const std::string clean = cleaned(line);
             if (contains(clean, "##BLOCKS=")) {
                 const std::string v = plainValue(line);
@@ -210,9 +241,9 @@ private:
                 break;
         }
         if (blocksLabel) {
-            int xy = CountSubstring("##XY", text_.bytes);
+            int xy = CountSubstring("##XY", text_.bytes());
             if (xy == 0)
-                xy = CountSubstring("## XY", text_.bytes);
+                xy = CountSubstring("## XY", text_.bytes());
             if (xy > 0 && xy < count)
                 count = xy;
         }
@@ -282,7 +313,7 @@ private:
     void readHeader(Spek_Type& s, BlockHeader& h, int block)
     {
         while (!text_.atEnd()) {
-            const std::string_view line = text_.lines[text_.cur++];
+            const std::string_view line = text_.take();
             s.LogText.push_back(textOf(line));
             if (line.find('#') == std::string_view::npos)
                 continue; // no label
@@ -458,10 +489,10 @@ private:
                             " points (NPOINTS) without a step; the file can not be read");
         bool ok = true;
         for (std::int64_t k = 0; k < s.AnzahlWerte && !text_.atEnd(); ++k) {
-            const std::string_view line = text_.lines[text_.cur];
+            const std::string_view line = text_.peek();
             if (contains(line, "##"))
                 break;
-            ++text_.cur;
+            text_.take();
             if (!ok)
                 continue;
             std::string_view y;
@@ -488,8 +519,8 @@ private:
     // Moves past the lines of a table that cannot be read, to the next label.
     void skipToLabel()
     {
-        while (!text_.atEnd() && !contains(text_.lines[text_.cur], "##"))
-            ++text_.cur;
+        while (!text_.atEnd() && !contains(text_.peek(), "##"))
+            text_.take();
     }
 
     bool readXppYY(Spek_Type& s, const BlockHeader& h)
@@ -505,28 +536,31 @@ private:
             }
         }
         // Bounds the duplicate counts of a hostile file; real tables come nowhere near it.
-        const std::size_t maxValues = 16 * text_.bytes.size() + 16;
+        const std::size_t maxValues = 16 * text_.bytes().size() + 16;
         std::vector<double>& out = s.OrdinatenWerte;
         if (s.AnzahlWerte > 0)
-            out.reserve(std::min<std::size_t>(static_cast<std::size_t>(s.AnzahlWerte), text_.bytes.size()));
+            out.reserve(std::min<std::size_t>(static_cast<std::size_t>(s.AnzahlWerte), text_.bytes().size()));
         AsdfState state;
         AsdfLine line;
         bool haveFirst = false;
         double firstX = 0, lineX = 0;
         std::size_t lineIndex = 0, lineCount = 0;
         while (!text_.atEnd()) {
-            const std::string_view raw = text_.lines[text_.cur];
+            const std::string_view raw = text_.peek();
             if (contains(raw, "##"))
                 break;
-            if (text_.cur + 1 >= text_.lines.size()) {
+            if (text_.atLastLine()) {
                 // A file that ends without its end label: its last line may be cut short.
-                text_.cur = text_.lines.size();
+                text_.skipToEnd();
                 break;
             }
-            ++text_.cur;
-            const std::string_view data = cutComment(raw);
-            if (contains(data, "$"))
-                continue;
+            text_.take();
+            std::string_view data = raw;
+            if (std::memchr(raw.data(), '$', raw.size())) {
+                data = cutComment(raw);
+                if (contains(data, "$"))
+                    continue;
+            }
             const std::size_t before = out.size();
             const AsdfStatus status = decodeAsdfLine(data, h.yFactor, state, out, line, maxValues);
             if (status == AsdfStatus::Empty)
@@ -567,10 +601,10 @@ private:
         std::vector<double> xs, ys;
         bool ok = true;
         while (!text_.atEnd()) {
-            const std::string_view raw = text_.lines[text_.cur];
+            const std::string_view raw = text_.peek();
             if (contains(raw, "##"))
                 break;
-            ++text_.cur;
+            text_.take();
             if (!ok || raw.size() <= 2)
                 continue;
             const std::string_view fields = separatedFields(cutComment(raw), buffer_);

@@ -8,7 +8,9 @@
 #include <bit>
 #include <chrono>
 #include <cmath>
+#include <compare>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace ardeno {
@@ -380,9 +382,72 @@ std::vector<float> SpcIo::YPoints() const
     return out;
 }
 
+namespace {
+
+// Little-endian floats in a file, read as doubles: the record's values are made from them in
+// one pass, without first being set to zero.
+class FloatsAsDoubles {
+public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = double;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const double*;
+    using reference = double;
+
+    explicit FloatsAsDoubles(const std::uint8_t* p) : p_(p) {}
+    double operator*() const
+    {
+        float v;
+        std::memcpy(&v, p_, 4);
+        return v;
+    }
+    FloatsAsDoubles& operator++()
+    {
+        p_ += 4;
+        return *this;
+    }
+    FloatsAsDoubles operator++(int)
+    {
+        FloatsAsDoubles old = *this;
+        p_ += 4;
+        return old;
+    }
+    FloatsAsDoubles& operator--()
+    {
+        p_ -= 4;
+        return *this;
+    }
+    FloatsAsDoubles& operator+=(difference_type n)
+    {
+        p_ += 4 * n;
+        return *this;
+    }
+    FloatsAsDoubles& operator-=(difference_type n)
+    {
+        p_ -= 4 * n;
+        return *this;
+    }
+    FloatsAsDoubles operator+(difference_type n) const { return FloatsAsDoubles(p_ + 4 * n); }
+    difference_type operator-(const FloatsAsDoubles& o) const { return (p_ - o.p_) / 4; }
+    double operator[](difference_type n) const { return *(*this + n); }
+    bool operator==(const FloatsAsDoubles& o) const { return p_ == o.p_; }
+    auto operator<=>(const FloatsAsDoubles& o) const { return p_ <=> o.p_; }
+
+private:
+    const std::uint8_t* p_;
+};
+
+} // namespace
+
 void SpcIo::YPointsInto(std::vector<double>& out) const
 {
-    out.resize(current().points);
+    const SpcSubfile& s = current();
+    if (s.exponent == spc::FloatExponent && !bigEndian_ && std::endian::native == std::endian::little) {
+        const std::uint8_t* p = bytes_.data() + s.yOffset;
+        out.assign(FloatsAsDoubles(p), FloatsAsDoubles(p + 4 * std::size_t{s.points}));
+        return;
+    }
+    out.resize(s.points);
     decodeY(out.data());
 }
 
