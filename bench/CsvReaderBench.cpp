@@ -3,6 +3,8 @@
 // is set up as the program sets it up. peak_heap_per_input is the most heap the reader held at
 // once (the spectra it made included, the text it read not) over the size of that text.
 
+#include "HeapCount.h"
+
 #include <core/CoreSettings.h>
 #include <core/Numbers.h>
 #include <core/Prompts.h>
@@ -11,41 +13,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <malloc.h>
-#include <new>
 #include <string>
-
-// Heap in use and its peak, counted over every operator new of the benchmark program.
-namespace {
-std::atomic<std::size_t> heapInUse{0}, heapPeak{0};
-}
-
-void* operator new(std::size_t bytes)
-{
-    void* p = std::malloc(bytes);
-    if (!p)
-        throw std::bad_alloc();
-    const std::size_t now = heapInUse += malloc_usable_size(p);
-    std::size_t peak = heapPeak.load();
-    while (now > peak && !heapPeak.compare_exchange_weak(peak, now))
-        ;
-    return p;
-}
-
-void operator delete(void* p) noexcept
-{
-    if (p)
-        heapInUse -= malloc_usable_size(p);
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    operator delete(p);
-}
 
 using namespace ardeno;
 
@@ -98,12 +68,12 @@ void runTable(benchmark::State& state, const std::string& text)
     setPrompts(&prompts);
     std::size_t records = 0, peak = 0;
     for (auto _ : state) {
-        const std::size_t before = heapInUse;
-        heapPeak = before;
+        const std::size_t before = bench::heapInUse();
+        bench::resetHeapPeak();
         SpekList list;
         LoadCsvText(list, text, "bench.csv", false);
         records = list.size();
-        peak = std::max(peak, heapPeak - before);
+        peak = std::max(peak, bench::heapPeak() - before);
         benchmark::DoNotOptimize(list.data());
     }
     setPrompts(nullptr);

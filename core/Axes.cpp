@@ -464,14 +464,6 @@ void SetXAxisFromRange(Spek_Type& result, const Spek_Type& source, const Achsdat
     result.StartX = source.StartX + k * source.dX;
 }
 
-double LinearInterpolate(double x1, double y1, double x2, double y2, double x)
-{
-    if (x1 == x2)
-        return y2;
-    const double m = SafeDiv(y1 - y2, x1 - x2);
-    return m * x + (y1 - x1 * m);
-}
-
 double InverseInterpolate(double x1, double y1, double x2, double y2, double y)
 {
     if (x1 == x2)

@@ -159,8 +159,15 @@ int IndexOfX(const Spek_Type& spek, const Achsdata& achsen, double x);
 // Sets result.StartX for a result cut from source over the display range [xLow, xHigh].
 void SetXAxisFromRange(Spek_Type& result, const Spek_Type& source, const Achsdata& achsen, double xLow,
                        double xHigh);
-// y at x on the line through (x1, y1) and (x2, y2); y2 when x1 = x2.
-double LinearInterpolate(double x1, double y1, double x2, double y2, double x);
+// y at x on the line through (x1, y1) and (x2, y2); y2 when x1 = x2. Inline: resampling calls
+// it for every point of every spectrum read.
+inline double LinearInterpolate(double x1, double y1, double x2, double y2, double x)
+{
+    if (x1 == x2)
+        return y2;
+    const double m = (y1 - y2) / (x1 - x2); // distinct x never differ by 0
+    return m * x + (y1 - x1 * m);
+}
 // x at which that line reaches y; x1 when x1 = x2; 0 when the line is horizontal.
 double InverseInterpolate(double x1, double y1, double x2, double y2, double y);
 

@@ -58,6 +58,17 @@ std::uint64_t ByteReader::u64le()
 }
 
 float ByteReader::f32le() { return std::bit_cast<float>(u32le()); }
+void ByteReader::f32le(std::span<double> out)
+{
+    const std::uint8_t* p = take(4 * static_cast<std::uint64_t>(out.size()));
+    for (double& v : out) {
+        const std::uint32_t u = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+                                (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+        v = std::bit_cast<float>(u);
+        p += 4;
+    }
+}
+
 double ByteReader::f64le() { return std::bit_cast<double>(u64le()); }
 
 std::uint16_t ByteReader::u16be()

@@ -47,6 +47,8 @@ public:
     std::uint64_t u64be();
     float f32be();
     double f64be();
+    // out.size() little-endian Singles, widened to double.
+    void f32le(std::span<double> out);
     // Turbo Pascal's 6-byte real.
     double real48();
 

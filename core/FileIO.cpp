@@ -54,6 +54,45 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path)
     return data;
 }
 
+FilePieces::FilePieces(const std::string& path)
+{
+    std::error_code ec;
+    if (fs::is_directory(path, ec))
+        throw FileOpenError(path, std::strerror(EISDIR));
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
+        const int err = errno;
+        if (fd_ >= 0)
+            ::close(fd_);
+        throw FileOpenError(path, std::strerror(err));
+    }
+    size_ = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+}
+
+FilePieces::~FilePieces()
+{
+    ::close(fd_);
+}
+
+std::span<const std::uint8_t> FilePieces::bytes(std::uint64_t offset, std::uint64_t n)
+{
+    if (offset > size_ || n > size_ - offset)
+        throw ReadError();
+    buffer_.resize(static_cast<std::size_t>(n));
+    std::size_t done = 0;
+    while (done < buffer_.size()) {
+        const ssize_t got = ::pread(fd_, buffer_.data() + done, buffer_.size() - done,
+                                    static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            throw ReadError(); // an error, or a file that shrank meanwhile
+        done += static_cast<std::size_t>(got);
+    }
+    return buffer_;
+}
+
 AtomicFileWriter::AtomicFileWriter(std::string path) : path_(std::move(path))
 {
     const fs::path target(path_);

@@ -3,6 +3,7 @@
 // memory and replace the target only when the new file is complete.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,25 @@ namespace ardeno {
 
 // The whole file; a missing or unreadable file throws FileOpenError.
 std::vector<std::uint8_t> readWholeFile(const std::string& path);
+
+// A file read piece by piece at given offsets, for readers that need only part of a large file
+// in memory at once. A missing or unreadable file throws FileOpenError.
+class FilePieces {
+public:
+    explicit FilePieces(const std::string& path);
+    ~FilePieces();
+    FilePieces(const FilePieces&) = delete;
+    FilePieces& operator=(const FilePieces&) = delete;
+
+    std::uint64_t size() const noexcept { return size_; }
+    // The n bytes from offset, valid until the next call; ReadError when the file holds fewer.
+    std::span<const std::uint8_t> bytes(std::uint64_t offset, std::uint64_t n);
+
+private:
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+    std::vector<std::uint8_t> buffer_;
+};
 
 // Writes bytes to a temporary file beside path and renames it over path when complete;
 // a failure throws FileCreateError and leaves any old file untouched.

@@ -47,6 +47,60 @@ double atBracket(std::span<const double> x, std::span<const double> y, std::size
     return LinearInterpolate(x[j], y[j], x[j + 1], y[j + 1], xk);
 }
 
+// The grid of an ascending table x (n >= 2, first and last x apart) and the source of each grid
+// point: found(k, xk, j, onPoint) with the table point j whose value point k takes (onPoint) or
+// the lower point j of its bracket. For x that never falls, the walk from point k ends at the
+// whole table's lower bound (searching forward) or upper bound (backward), and both move only
+// forward as the grid rises: two cursors find every bracket in linear time. Other tables walk.
+template <class Found>
+void forEachGridPoint(std::span<const double> xs, double first, double step, Found&& found)
+{
+    const std::size_t n = xs.size();
+    const bool ascending = std::is_sorted(xs.begin(), xs.end());
+    const std::size_t last = n - 1;
+    std::size_t lower = 0, upper = 0; // first x >= xk; first x > xk
+    for (std::size_t k = 0; k < n; ++k) {
+        const double xk = first + static_cast<double>(k) * step;
+        if (onPoint(xk, xs[k])) {
+            found(k, xk, k, true);
+            continue;
+        }
+        std::size_t j;
+        if (!ascending) {
+            j = walkBracket(xs, k, xk);
+        } else {
+            while (lower < n && xs[lower] < xk)
+                ++lower;
+            while (upper < n && xs[upper] <= xk)
+                ++upper;
+            if (xk > xs[k])
+                j = lower == n ? last : lower - 1;
+            else
+                j = upper == 0 ? 0 : upper - 1;
+            j = std::min(j, last - 1);
+        }
+        found(k, xk, j, false);
+    }
+}
+
+// The step of the grid over an ascending table, or nothing when it has none.
+bool gridStep(std::span<const double> xs, double& step)
+{
+    if (xs.size() < 2)
+        return false;
+    step = (xs.back() - xs.front()) / static_cast<double>(xs.size() - 1);
+    return step != 0;
+}
+
+// Whether every grid point lies on its table point (within the tolerance).
+bool tableOnGrid(std::span<const double> xs, double step)
+{
+    for (std::size_t k = 0; k < xs.size(); ++k)
+        if (!onPoint(xs.front() + static_cast<double>(k) * step, xs[k]))
+            return false;
+    return true;
+}
+
 } // namespace
 
 double interpolateFrom(std::span<const double> x, std::span<const double> y, std::size_t start, double xk)
@@ -54,6 +108,51 @@ double interpolateFrom(std::span<const double> x, std::span<const double> y, std
     if (onPoint(xk, x[start]))
         return y[start];
     return atBracket(x, y, walkBracket(x, start, xk), xk);
+}
+
+bool PairGrid::build(std::span<const double> x)
+{
+    reversed_ = !x.empty() && x.front() > x.back();
+    x_.assign(x.begin(), x.end());
+    if (reversed_)
+        std::reverse(x_.begin(), x_.end());
+    source_.clear();
+    onPoint_.clear();
+    if (!gridStep(x_, dX_))
+        return false;
+    startX_ = x_.front();
+    onGrid_ = tableOnGrid(x_, dX_);
+    if (onGrid_)
+        return true;
+    source_.resize(x_.size());
+    onPoint_.resize(x_.size());
+    forEachGridPoint(x_, startX_, dX_, [&](std::size_t k, double, std::size_t j, bool on) {
+        source_[k] = static_cast<std::uint32_t>(j);
+        onPoint_[k] = on;
+    });
+    return true;
+}
+
+double PairGrid::apply(std::span<const double> y, std::vector<double>& out) const
+{
+    const std::size_t n = x_.size();
+    out.resize(n);
+    // The table's point i in ascending order.
+    const auto at = [&](std::size_t i) { return reversed_ ? y[n - 1 - i] : y[i]; };
+    double m = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        double v;
+        if (onGrid_ || onPoint_[k]) {
+            v = at(k);
+        } else {
+            const std::size_t j = source_[k];
+            v = LinearInterpolate(x_[j], at(j), x_[j + 1], at(j + 1), startX_ + static_cast<double>(k) * dX_);
+        }
+        out[k] = v;
+        if (v > m)
+            m = v;
+    }
+    return m;
 }
 
 bool resamplePairs(std::vector<double>& x, std::vector<double>& y, EquidistantValues& out)
@@ -65,54 +164,23 @@ bool resamplePairs(std::vector<double>& x, std::vector<double>& y, EquidistantVa
         std::reverse(x.begin(), x.end());
         std::reverse(y.begin(), y.end());
     }
-    const double first = x.front(), lastX = x.back();
-    const double step = (lastX - first) / static_cast<double>(n - 1);
-    if (!(step != 0))
+    double step;
+    if (!gridStep(x, step))
         return false;
-
-    // A table already on its grid (within the tolerance at every point) gives its own values:
-    // they are taken over as they are.
-    bool onGrid = true;
-    for (std::size_t k = 0; k < n && onGrid; ++k) {
-        const double xk = first + static_cast<double>(k) * step;
-        onGrid = onPoint(xk, x[k]);
-    }
-    out.StartX = first;
+    out.StartX = x.front();
     out.dX = step;
-    if (onGrid) {
+    if (tableOnGrid(x, step)) {
+        // The values are taken over as they are.
         out.values = std::move(y);
         y.clear();
         out.maxValue = maxAtLeastZero(out.values);
         return true;
     }
-
-    // For x that never falls, the walk from point k ends at the whole table's lower bound
-    // (searching forward) or upper bound (backward), and both move only forward as the grid
-    // rises: two cursors find every bracket in linear time. Other tables walk.
-    const bool ascending = std::is_sorted(x.begin(), x.end());
     const std::span<const double> xs(x), ys(y);
-    const std::size_t last = n - 1;
-    std::size_t lower = 0, upper = 0; // first x >= xk; first x > xk
     out.values.resize(n);
-    for (std::size_t k = 0; k < n; ++k) {
-        const double xk = first + static_cast<double>(k) * step;
-        double v;
-        if (!ascending || onPoint(xk, xs[k])) {
-            v = interpolateFrom(xs, ys, k, xk);
-        } else {
-            while (lower < n && xs[lower] < xk)
-                ++lower;
-            while (upper < n && xs[upper] <= xk)
-                ++upper;
-            std::size_t j;
-            if (xk > xs[k])
-                j = lower == n ? last : lower - 1;
-            else
-                j = upper == 0 ? 0 : upper - 1;
-            v = atBracket(xs, ys, std::min(j, last - 1), xk);
-        }
-        out.values[k] = v;
-    }
+    forEachGridPoint(xs, out.StartX, step, [&](std::size_t k, double xk, std::size_t j, bool on) {
+        out.values[k] = on ? ys[k] : atBracket(xs, ys, j, xk);
+    });
     out.maxValue = maxAtLeastZero(out.values);
     return true;
 }

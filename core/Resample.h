@@ -6,6 +6,7 @@
 #include "core/Spectrum.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -24,6 +25,30 @@ struct EquidistantValues {
 // the first or the last pair, and y is the line through the bracket. x and y have the same
 // size, at least 2; start < size.
 double interpolateFrom(std::span<const double> x, std::span<const double> y, std::size_t start, double xk);
+
+// The equidistant grid of one x list and, for each grid point, the table point or bracket its
+// value comes from: found once for any number of y lists over the same x (the spectra of a map
+// share one x list). Values come out exactly as resamplePairs gives them.
+class PairGrid {
+public:
+    // The grid from the first to the last x with as many points as x has, x taken in either
+    // direction. False when x has no grid (fewer than 2 points, or first and last x equal).
+    bool build(std::span<const double> x);
+    double startX() const { return startX_; }
+    double dX() const { return dX_; }
+    std::size_t size() const { return x_.size(); }
+    // The values of y (in the order of the x list given to build) on the grid into out;
+    // returns the largest of them, but at least 0.
+    double apply(std::span<const double> y, std::vector<double>& out) const;
+
+private:
+    std::vector<double> x_;              // ascending
+    std::vector<std::uint32_t> source_;  // per grid point: its table point, or its bracket's lower point
+    std::vector<std::uint8_t> onPoint_;  // per grid point: whether it takes its table point's value
+    double startX_ = 0, dX_ = 0;
+    bool reversed_ = false;              // x was given running downward
+    bool onGrid_ = false;                // every grid point lies on its table point
+};
 
 // Puts the pairs in ascending order by reversing both lists when the first x exceeds the
 // last, then takes the values at n equidistant x from the first to the last x (the table's

@@ -95,13 +95,6 @@ std::string_view trimmedBlanks(std::string_view s)
     return s;
 }
 
-std::string_view nameWithoutFolder(std::string_view path)
-{
-    if (const auto slash = path.rfind('/'); slash != std::string_view::npos)
-        path.remove_prefix(slash + 1);
-    return path;
-}
-
 std::string_view withoutExtension(std::string_view name)
 {
     const auto dot = name.rfind('.');
@@ -112,13 +105,6 @@ std::string folderOf(std::string_view path)
 {
     const auto slash = path.rfind('/');
     return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
-}
-
-std::string upperExtension(std::string_view path)
-{
-    const std::string_view name = nameWithoutFolder(path);
-    const auto dot = name.rfind('.');
-    return dot == std::string_view::npos ? std::string() : asciiUpper(name.substr(dot + 1));
 }
 
 // The column delimiter, judged on a sample line without its leading blanks: ';' wherever it

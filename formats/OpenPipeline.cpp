@@ -3,21 +3,31 @@
 #include "formats/AscReader.h"
 #include "formats/AscanisDsp.h"
 #include "formats/AsciiTextReader.h"
+#include "formats/AvaSoft8Reader.h"
 #include "formats/AvantesText.h"
 #include "formats/BeckmanScn.h"
 #include "formats/BrukerDptOlisReaders.h"
+#include "formats/CalvoroEpArcoptixEdinburghReaders.h"
+#include "formats/CaryBinaryReaders.h"
 #include "formats/ColVisTec.h"
 #include "formats/CsvReader.h"
 #include "formats/DatReader.h"
 #include "formats/FieldInstrumentReaders.h"
+#include "formats/GramsSpectacleAnalectReaders.h"
 #include "formats/JascoJws.h"
 #include "formats/JcampReader.h"
+#include "formats/LabSpecWireReaders.h"
+#include "formats/NtMdtYokogawaAsdReaders.h"
+#include "formats/OmnicReaders.h"
+#include "formats/OpusReader.h"
 #include "formats/PerkinElmerSp.h"
 #include "formats/PrnReader.h"
 #include "formats/ProcSpec.h"
+#include "formats/ReaderSteps.h"
 #include "formats/RruffGggReaders.h"
 #include "formats/SpcReader.h"
 #include "formats/TqdFile.h"
+#include "formats/UvVisInstrumentReaders.h"
 #include "formats/XrfTextReaders.h"
 
 #include <core/Errors.h>
@@ -75,36 +85,36 @@ const std::vector<SpectrumFileType>& table()
         {27, {"DSP"}, LoadAscanisDspFile, "LoadAscanisDspFile"},
         {28, {"ABS", "TRM", "SSM", "IRR", "LIB"}, nullptr, "LoadCalvoroFile"},
         {29, {"WL"}, LoadColVisTecFile, "LoadColVisTecFile"},
-        {30, {"SPA", "SPG"}, nullptr, "LoadOmnicSpaFile"},
+        {30, {"SPA", "SPG"}, LoadOmnicSpaFile, "LoadOmnicSpaFile"},
         {31, {"DPT"}, LoadBrukerDptFile, "LoadBrukerDptFile"},
-        {32, {"NUM"}, nullptr, "LoadBrukerOpusFile"},
-        {33, {"WSD"}, nullptr, "LoadUltrospecWsdFile"},
+        {32, {"NUM"}, LoadBrukerOpusFile, "LoadBrukerOpusFile"},
+        {33, {"WSD"}, LoadUltrospecWsdFile, "LoadUltrospecWsdFile"},
         {34, {"RAS"}, nullptr, "LoadMattsonWinFirstFile"},
-        {35, {"SD", "STD", "KD"}, nullptr, "LoadAgilentChemstationFile"},
-        {36, {"NGS"}, nullptr, "LoadHoribaNgsFile"},
-        {37, {"AV8"}, nullptr, "LoadAvantesAvaSoft8File"},
+        {35, {"SD", "STD", "KD"}, LoadAgilentChemstationFile, "LoadAgilentChemstationFile"},
+        {36, {"NGS"}, LoadHoribaNgsFile, "LoadHoribaNgsFile"},
+        {37, {"AV8"}, LoadAvantesAvaSoft8File, "LoadAvantesAvaSoft8File"},
         {38, {"SIF"}, nullptr, "LoadAndorSifFile"},
         {39, {"TQD", "QEL"}, LoadTqdFile, "LoadTqdFile"},
-        {40, {"LBD"}, nullptr, "LoadOmnicLibraryFile"},
-        {41, {"MDT"}, nullptr, "LoadNtMdtFile"},
-        {42, {"DSW", "BSW"}, nullptr, "LoadCaryBinaryFile"},
+        {40, {"LBD"}, LoadOmnicLibraryFile, "LoadOmnicLibraryFile"},
+        {41, {"MDT"}, LoadNtMdtFile, "LoadNtMdtFile"},
+        {42, {"DSW", "BSW"}, LoadCaryBinaryFile, "LoadCaryBinaryFile"},
         {43, {"MSA"}, LoadMsaFile, "LoadMsaFile"},
-        {44, {"SP2"}, nullptr, "LoadYokogawaFile"},
-        {45, {"UDS"}, nullptr, "LoadHitachiUdsFile"},
-        {46, {"ASF"}, nullptr, "LoadAnalectAsfFile"},
-        {47, {"WDF"}, nullptr, "LoadRenishawWdfFile"},
-        {48, {"SCO", "ASD"}, nullptr, "LoadAsdFile"},
+        {44, {"SP2"}, LoadYokogawaFile, "LoadYokogawaFile"},
+        {45, {"UDS"}, LoadHitachiUdsFile, "LoadHitachiUdsFile"},
+        {46, {"ASF"}, LoadAnalectAsfFile, "LoadAnalectAsfFile"},
+        {47, {"WDF"}, LoadRenishawWdfFile, "LoadRenishawWdfFile"},
+        {48, {"SCO", "ASD"}, LoadAsdFile, "LoadAsdFile"},
         {49, {"ESP"}, LoadEnspectrFile, "LoadEnspectrFile"},
         {50, {"NIR"}, nullptr, "LoadFossNirFile"},
         {51, {"ASP"}, LoadCaryAspFile, "LoadCaryAspFile"},
-        {52, {"A2R"}, nullptr, "LoadCaryA2rFile"},
-        {53, {"DRX"}, nullptr, "LoadNicoletDrFile"},
-        {54, {"EP1"}, nullptr, "LoadCalvoroEpFile"},
-        {55, {"FS"}, nullptr, "LoadEdinburghFsFile"},
+        {52, {"A2R"}, LoadCaryA2rFile, "LoadCaryA2rFile"},
+        {53, {"DRX"}, LoadNicoletDrFile, "LoadNicoletDrFile"},
+        {54, {"EP1"}, LoadCalvoroEpFile, "LoadCalvoroEpFile"},
+        {55, {"FS"}, LoadEdinburghFsFile, "LoadEdinburghFsFile"},
         {56, {"ISPD"}, nullptr, ""}, // recognised, never read
-        {57, {"UVD", "IRS"}, nullptr, "LoadSpectacleUvdIrsFile"},
-        {58, {"ARCSPECTRO"}, nullptr, "LoadArcoptixFile"},
-        {59, {"IDX"}, nullptr, "LoadGramsLibraryFile"},
+        {57, {"UVD", "IRS"}, LoadSpectacleUvdIrsFile, "LoadSpectacleUvdIrsFile"},
+        {58, {"ARCSPECTRO"}, LoadArcoptixFile, "LoadArcoptixFile"},
+        {59, {"IDX"}, LoadGramsLibraryFile, "LoadGramsLibraryFile"},
         {60, {"H5"}, nullptr, "LoadHdf5File"},
         {61, {"MCA"}, LoadAmptekMcaFile, "LoadAmptekMcaFile"},
         {62, {"SIG"}, LoadSpectraVistaFile, "LoadSpectraVistaFile"},
@@ -143,11 +153,7 @@ const SpectrumFileType* spectrumFileType(int code)
 
 std::string normalizedExtension(std::string_view fileName)
 {
-    std::string_view name = fileName;
-    if (const auto slash = name.rfind('/'); slash != std::string_view::npos)
-        name.remove_prefix(slash + 1);
-    const auto dot = name.rfind('.');
-    std::string ext = dot == std::string_view::npos ? std::string() : asciiUpper(name.substr(dot + 1));
+    std::string ext = upperExtension(fileName);
 
     if (within(ext, "0 1 2 3 4 5 6 7 8 9") || isSignedIntegerText(ext))
         ext = "NUM";

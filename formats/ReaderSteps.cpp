@@ -4,7 +4,9 @@
 
 #include <core/Errors.h>
 #include <core/FileIO.h>
+#include <core/Prompts.h>
 #include <core/Numbers.h>
+#include <core/Prompts.h>
 #include <core/Resample.h>
 #include <core/Text.h>
 #include <core/Utils.h>
@@ -30,6 +32,14 @@ std::string fileBaseName(std::string_view path, int extensions)
     return std::string(path);
 }
 
+std::string upperExtension(std::string_view path)
+{
+    if (const auto slash = path.rfind('/'); slash != std::string_view::npos)
+        path.remove_prefix(slash + 1);
+    const auto dot = path.rfind('.');
+    return dot == std::string_view::npos ? std::string() : asciiUpper(path.substr(dot + 1));
+}
+
 std::string dateTimeText(double value)
 {
     const double days = std::floor(value);
@@ -53,6 +63,41 @@ SpekPtr newReaderRecord(const std::string& path, int typ, std::string_view tag)
     spek->Typ = typ;
     spek->Datum = fileDateText(path);
     return spek;
+}
+
+std::uint64_t fileOffset(std::int64_t value)
+{
+    enforce(value >= 0);
+    return static_cast<std::uint64_t>(value);
+}
+
+void showUnrecognizedFile(const std::string& path, std::string_view text)
+{
+    prompts().showError(path + "\n\n" + std::string(text));
+}
+
+std::string companionFile(const std::string& path, std::string_view extension)
+{
+    const auto slash = path.rfind('/');
+    const auto dot = path.rfind('.');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const std::string stem = hasExtension ? path.substr(0, dot + 1) : path + ".";
+    const std::string_view own = hasExtension ? std::string_view(path).substr(dot + 1) : std::string_view();
+    // Letter by letter in the case of the own extension's letter at that place (its last
+    // letter's case past its end).
+    std::string sameCase(extension);
+    for (std::size_t i = 0; i < sameCase.size() && !own.empty(); ++i) {
+        const char model = own[std::min(i, own.size() - 1)];
+        const char c = sameCase[i];
+        if (model >= 'A' && model <= 'Z' && c >= 'a' && c <= 'z')
+            sameCase[i] = static_cast<char>(c - 'a' + 'A');
+        else if (model >= 'a' && model <= 'z' && c >= 'A' && c <= 'Z')
+            sameCase[i] = static_cast<char>(c - 'A' + 'a');
+    }
+    for (const std::string& ext : {sameCase, asciiLower(extension), asciiUpper(extension)})
+        if (fileExists(stem + ext))
+            return stem + ext;
+    return {};
 }
 
 bool TextLineCutter::next(std::string_view& line)

@@ -19,6 +19,8 @@ namespace ardeno {
 // The file name without folder and extension ("C:/a/b.c.csv" gives "b.c"); with extensions 2
 // a second extension goes too ("b").
 std::string fileBaseName(std::string_view path, int extensions = 1);
+// The file name's extension in upper case, without its dot ("" for a name without one).
+std::string upperExtension(std::string_view path);
 // A date-time value (days since 1899-12-30, local time) in the locale's short date and time form.
 std::string dateTimeText(double value);
 // The modification time of the file as dateTimeText; empty when the file is missing.
@@ -28,6 +30,18 @@ std::string fileDateText(const std::string& path);
 // legend (the file name without folder and extension), Datum (the file's modification time),
 // Typ and the source tag Text4.
 SpekPtr newReaderRecord(const std::string& path, int typ, std::string_view tag);
+
+// An offset or count read from a file, refused (ReadError) when negative.
+std::uint64_t fileOffset(std::int64_t value);
+
+// Tells the user that a file's content is not the format its extension names: the file name,
+// an empty line, then the reader's text (for example "is no recognized OMNIC file!!").
+void showUnrecognizedFile(const std::string& path, std::string_view text);
+
+// The companion file of path with another extension (without "."), looked for beside it in the
+// letter case of path's own extension ("lib.LbD" looks for "lib.LbT"), then in lower case, then
+// in upper case. Empty when none exists.
+std::string companionFile(const std::string& path, std::string_view extension);
 
 // Cuts a text into lines, as views into it. Lines end at LF, CR LF or a lone CR; a line end at
 // the very end of the text starts no further line. The next LF is remembered, so a text with

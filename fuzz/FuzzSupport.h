@@ -198,32 +198,55 @@ inline ExtensionAndContent splitExtensionLine(const std::uint8_t* data, std::siz
     return {std::string(), data, size};
 }
 
+// Readers of a file with companion files (a library and its names, say) take one input holding
+// all of them, each companion after the line "\n--companion--\n": the parts in order, at most
+// maxParts (the last takes the rest of the input).
+inline constexpr std::string_view CompanionSeparator = "\n--companion--\n";
+
+inline std::vector<std::span<const std::uint8_t>> splitCompanions(const std::uint8_t* data, std::size_t size,
+                                                                   std::size_t maxParts)
+{
+    std::vector<std::span<const std::uint8_t>> parts;
+    const std::string_view all(reinterpret_cast<const char*>(data), size);
+    std::size_t start = 0;
+    while (parts.size() + 1 < maxParts) {
+        const std::size_t at = all.find(CompanionSeparator, start);
+        if (at == std::string_view::npos)
+            break;
+        parts.emplace_back(data + start, at - start);
+        start = at + CompanionSeparator.size();
+    }
+    parts.emplace_back(data + start, size - start);
+    return parts;
+}
+
 inline std::string_view asText(const std::uint8_t* data, std::size_t size)
 {
     return {reinterpret_cast<const char*>(data), size};
 }
 
-// Hands the input as text to a reader of text in memory, read(list, text), with the questions
+// Hands the input's bytes to a reader of bytes in memory, read(list, bytes), with the questions
 // answered from the input. The program's own errors end quietly; every record appended must
 // hold as many values as it says.
 template <class Read>
-void readRecordsFromText(const std::uint8_t* data, std::size_t size, Read&& read)
+void readRecordsFromBytes(const std::uint8_t* data, std::size_t size, Read&& read)
 {
     setUp();
     InputPrompts prompts(data, size);
     SpekList list;
-    acceptOnlyOwnErrors([&] { read(list, asText(data, size)); });
+    acceptOnlyOwnErrors([&] { read(list, std::span<const std::uint8_t>(data, size)); });
     for (const SpekPtr& s : list)
         if (static_cast<std::size_t>(s->AnzahlWerte) != s->OrdinatenWerte.size())
             std::abort();
 }
 
-// The same for a reader of the bytes in memory, read(list, bytes).
+// The same for a reader of text in memory, read(list, text).
 template <class Read>
-void readRecordsFromBytes(const std::uint8_t* data, std::size_t size, Read&& read)
+void readRecordsFromText(const std::uint8_t* data, std::size_t size, Read&& read)
 {
-    readRecordsFromText(data, size,
-                        [&](SpekList& list, std::string_view) { read(list, std::span<const std::uint8_t>(data, size)); });
+    readRecordsFromBytes(data, size, [&](SpekList& list, std::span<const std::uint8_t> bytes) {
+        read(list, asText(bytes.data(), bytes.size()));
+    });
 }
 
 } // namespace ardeno::fuzz

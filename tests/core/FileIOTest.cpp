@@ -49,3 +49,20 @@ TEST(ReadWholeFile, ReadsEmptyAndLargeFiles)
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), big);
     EXPECT_THROW(readWholeFile(dir.path().toStdString()), FileOpenError);
 }
+
+TEST(FilePieces, GivesThePiecesAskedForAndRefusesAnythingBeyondTheEnd)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/f.bin";
+    writeFileAtomically(path, std::string_view("0123456789"));
+    FilePieces file(path);
+    EXPECT_EQ(file.size(), 10u);
+    const auto piece = file.bytes(3, 4);
+    EXPECT_EQ(std::string(piece.begin(), piece.end()), "3456");
+    EXPECT_TRUE(file.bytes(10, 0).empty());
+    EXPECT_THROW(file.bytes(7, 4), ReadError);
+    EXPECT_THROW(file.bytes(11, 0), ReadError);
+    EXPECT_THROW(file.bytes(1, ~std::uint64_t(0)), ReadError);
+    EXPECT_THROW(FilePieces(path + ".missing"), FileOpenError);
+    EXPECT_THROW(FilePieces(dir.path().toStdString()), FileOpenError);
+}

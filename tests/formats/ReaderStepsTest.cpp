@@ -1,9 +1,12 @@
 #include "formats/ReaderSteps.h"
 
 #include "core/Errors.h"
+#include "core/FileIO.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <QTemporaryDir>
 
 #include <bit>
 #include <charconv>
@@ -262,6 +265,30 @@ TEST(ReaderSteps, SplitsLinesAtLfCrLfAndLoneCr)
     const Lines lines = textLineViews(crOnly);
     ASSERT_EQ(lines.size(), 300000u);
     EXPECT_EQ(lines.back(), "400.5\t0.25");
+}
+
+TEST(ReaderSteps, CompanionFilesAreLookedForInTheOwnCaseThenLowerThenUpper)
+{
+    const struct {
+        const char* main;
+        std::vector<const char*> present;
+        const char* found; // "" for none
+    } cases[] = {
+        {"Lib.LbD", {"Lib.lbt", "Lib.LBT", "Lib.LbT"}, "Lib.LbT"},
+        {"Lib.LbD", {"Lib.lbt", "Lib.LBT"}, "Lib.lbt"},
+        {"Lib.LBD", {"Lib.LBT", "Lib.lbt"}, "Lib.LBT"},
+        {"Lib.lbd", {"Lib.LBT"}, "Lib.LBT"},
+        {"Lib.lbd", {"lib.lbt", "Lib.lbd.lbt"}, ""}, // the name's own case is kept
+        {"Lib.ID", {"Lib.ISL"}, "Lib.ISL"},          // past its end, the extension's last letter's case
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const std::string base = dir.path().toStdString() + "/";
+        for (const char* name : c.present)
+            writeFileAtomically(base + name, std::string_view("x"));
+        const std::string ext = std::string(c.main).ends_with("ID") ? "isl" : "lbt";
+        EXPECT_EQ(companionFile(base + c.main, ext), *c.found ? base + c.found : "") << c.main;
+    }
 }
 
 TEST(ReaderSteps, DecodesTextByItsByteOrderMark)

@@ -1,0 +1,16 @@
+// ASD files (.asd, .sco).
+// fuzz-seeds: asd sco
+
+#include "fuzz/FuzzSupport.h"
+
+#include "formats/NtMdtYokogawaAsdReaders.h"
+
+using namespace ardeno;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::readRecordsFromBytes(data, size, [](SpekList& list, std::span<const std::uint8_t> bytes) {
+        decodeAsdFile(list, bytes, "input.asd");
+    });
+    return 0;
+}

@@ -1,0 +1,16 @@
+// Hitachi UV-VIS files (.uds).
+// fuzz-seeds: uds
+
+#include "fuzz/FuzzSupport.h"
+
+#include "formats/UvVisInstrumentReaders.h"
+
+using namespace ardeno;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::readRecordsFromBytes(data, size, [](SpekList& list, std::span<const std::uint8_t> bytes) {
+        decodeHitachiUdsFile(list, bytes, "input.uds");
+    });
+    return 0;
+}

@@ -1,0 +1,16 @@
+// Yokogawa files (.sp2).
+// fuzz-seeds: sp2
+
+#include "fuzz/FuzzSupport.h"
+
+#include "formats/NtMdtYokogawaAsdReaders.h"
+
+using namespace ardeno;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::readRecordsFromBytes(data, size, [](SpekList& list, std::span<const std::uint8_t> bytes) {
+        decodeYokogawaFile(list, bytes, "input.sp2");
+    });
+    return 0;
+}
