@@ -152,7 +152,10 @@ const char* wholeNumber(const char* p, const char* end, double& v, int lead = -1
             return nullptr;
         m = m * 10 + static_cast<unsigned>(*q - '0');
     }
-    if ((q == p && lead < 0) || (q < end && (*q == '.' || ((*q == 'E' || *q == 'e') && end - q >= 2 && (q[1] == '+' || q[1] == '-')))))
+    if (q == p && lead < 0)
+        return nullptr;
+    const bool exponent = q < end && (*q == 'E' || *q == 'e') && end - q >= 2 && (q[1] == '+' || q[1] == '-');
+    if (q < end && (*q == '.' || exponent))
         return nullptr;
     v = static_cast<double>(m);
     return q;

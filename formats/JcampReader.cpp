@@ -25,7 +25,8 @@ namespace {
 // Unit keyword texts: a units text matches a list when it occurs inside it.
 constexpr std::string_view WavelengthUnits =
     "NM NANOMETERS NANOMETRE WAVELENGTH (NM) MICROMETERS EV KEV KILOELECTRONVOLTS THZ TERAHERTZ";
-constexpr std::string_view WavelengthUnitsOfData = "NM NANOMETERS NANOMETRE WAVELENGTH (NM) MICROMETERS EV KEV KILOELECTRONVOLTS";
+constexpr std::string_view WavelengthUnitsOfData =
+    "NM NANOMETERS NANOMETRE WAVELENGTH (NM) MICROMETERS EV KEV KILOELECTRONVOLTS";
 constexpr std::string_view WavenumberUnits = " 1/CM WAVENUMBERS WAVE NUMBERS CM-1";
 constexpr std::string_view WavenumberUnitsOfPoints = " 1/CM WAVENUMBERS WAVE NUMBERS CM-1 ";
 constexpr std::string_view FallingUnits = " 1/CM WAVENUMBERS WAVE NUMBERS CM-1 ";
@@ -610,7 +611,8 @@ private:
             const std::string_view fields = separatedFields(cutComment(raw), buffer_);
             const auto blank = fields.find(' ');
             const std::string_view xText = fields.substr(0, blank);
-            const std::string_view yText = blank == std::string_view::npos ? std::string_view() : trimmed(fields.substr(blank + 1));
+            const std::string_view yText =
+                blank == std::string_view::npos ? std::string_view() : trimmed(fields.substr(blank + 1));
             if (yText.find(';') == std::string_view::npos) {
                 const double x = readNumber(xText);
                 double y;

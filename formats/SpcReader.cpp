@@ -50,7 +50,9 @@ void storeTransmittanceOrReflectance(Spek_Type& s)
 void applyMethodRule(Spek_Type& s)
 {
     const int x = s.xachse, y = s.yachse;
-    const auto in = [](int v, std::initializer_list<int> set) { return std::find(set.begin(), set.end(), v) != set.end(); };
+    const auto in = [](int v, std::initializer_list<int> set) {
+        return std::find(set.begin(), set.end(), v) != set.end();
+    };
     if (x == xunit::TeraHertz)
         s.Methode = method::Terahertz;
     if (s.Methode != method::None)

@@ -10,11 +10,7 @@ using namespace ardeno;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    fuzz::setUp();
-    fuzz::InputPrompts prompts(data, size);
-    fuzz::acceptOnlyOwnErrors([&] {
-        SpekList list;
-        LoadAscBytes(list, fuzz::asText(data, size), "input.asc");
-    });
+    fuzz::readRecordsFromText(data, size,
+                              [](SpekList& list, std::string_view text) { LoadAscBytes(list, text, "input.asc"); });
     return 0;
 }

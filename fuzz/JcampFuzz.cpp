@@ -9,11 +9,7 @@ using namespace ardeno;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    fuzz::setUp();
-    fuzz::InputPrompts prompts(data, size);
-    fuzz::acceptOnlyOwnErrors([&] {
-        SpekList list;
-        LoadJcampBytes(list, fuzz::asText(data, size), "input.jdx");
-    });
+    fuzz::readRecordsFromText(data, size,
+                              [](SpekList& list, std::string_view text) { LoadJcampBytes(list, text, "input.jdx"); });
     return 0;
 }

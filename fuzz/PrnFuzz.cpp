@@ -9,11 +9,8 @@ using namespace ardeno;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    fuzz::setUp();
-    fuzz::InputPrompts prompts(data, size);
-    fuzz::acceptOnlyOwnErrors([&] {
-        SpekList list;
-        LoadCcdPrnBytes(list, fuzz::asText(data, size), "input_450.prn");
+    fuzz::readRecordsFromText(data, size, [](SpekList& list, std::string_view text) {
+        LoadCcdPrnBytes(list, text, "input_450.prn");
     });
     return 0;
 }

@@ -11,12 +11,8 @@ using namespace ardeno;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    fuzz::setUp();
-    fuzz::InputPrompts prompts(data, size);
-    fuzz::acceptOnlyOwnErrors([&] {
-        SpekList list;
-        LoadSpcBytes(list, fuzz::asText(data, size), "input.spc");
-    });
+    fuzz::readRecordsFromText(data, size,
+                              [](SpekList& list, std::string_view text) { LoadSpcBytes(list, text, "input.spc"); });
     fuzz::acceptOnlyOwnErrors([&] {
         SpcIo io;
         io.openBytes(std::vector<std::uint8_t>(data, data + size), "input.spc");
