@@ -1,25 +1,20 @@
-// Reading the exchange formats: every JCAMP-DX and SPC file of the shared samples (one
-// benchmark per file, as File Open reads it; goal: each under 5 ms), a synthetic 100 MB
-// JCAMP-DX table of plain numbers (goal: 150 MB/s) and a synthetic 200 MB SPC file of 1,000
-// float subfiles (goal: 800 MB/s). Beside each synthetic file, the time a plain read of the
-// same file takes (ReadWholeFile), the floor every reader stands on.
-//
-// The samples are looked for in ARDENO_SAMPLES_DIR, else in ../shared/samples beside the
-// repository; without them only the synthetic files run.
+// Reading the exchange formats at their largest: a synthetic 100 MB JCAMP-DX table of plain
+// numbers (goal: 150 MB/s) and a synthetic 200 MB SPC file of 1,000 float subfiles (goal:
+// 800 MB/s), each beside the time a plain read of the same file takes (ReadWholeFile), the
+// floor every reader stands on. The JCAMP-DX and SPC sample files (goal: each under 5 ms) are
+// timed one by one with every other sample in SampleReadBench (BM_ReadSample/jcamp_dx/...,
+// .../jcamp_dx_ir_library/..., .../spc/...).
 
 #include <core/CoreSettings.h>
-#include <core/Errors.h>
 #include <core/FileIO.h>
 #include <core/Numbers.h>
 #include <core/Prompts.h>
 #include <formats/JcampReader.h>
-#include <formats/OpenPipeline.h>
 #include <formats/SpcReader.h>
 #include <platform/Memory.h>
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,55 +45,10 @@ void prepare()
     (void)ready;
 }
 
-fs::path samplesFolder()
-{
-    if (const char* env = std::getenv("ARDENO_SAMPLES_DIR"))
-        return env;
-    return fs::path(__FILE__).parent_path().parent_path().parent_path() / "shared" / "samples";
-}
-
 std::string benchPath(const char* name)
 {
     return (fs::temp_directory_path() / (std::string("ardeno_bench_") + std::to_string(::getpid()) + name)).string();
 }
-
-void ReadSample(benchmark::State& state, const std::string& path)
-{
-    prepare();
-    std::size_t records = 0;
-    for (auto _ : state) {
-        SpekList list;
-        try {
-            LoadSpectrumListInto(list, path);
-        } catch (const Error&) {
-        }
-        records = list.size();
-        benchmark::DoNotOptimize(list.data());
-    }
-    state.counters["records"] = static_cast<double>(records);
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(path)));
-}
-
-// One benchmark per sample file of the three folders.
-const bool samplesRegistered = [] {
-    const fs::path root = samplesFolder();
-    for (const char* folder : {"jcamp_dx", "jcamp_dx_ir_library", "spc"}) {
-        std::error_code ec;
-        if (!fs::is_directory(root / folder, ec))
-            continue;
-        std::vector<fs::path> files;
-        for (const auto& e : fs::directory_iterator(root / folder, ec))
-            if (e.is_regular_file() && SpectrumFileTypeCode(e.path().string()) != 0)
-                files.push_back(e.path());
-        std::sort(files.begin(), files.end());
-        for (const fs::path& f : files)
-            benchmark::RegisterBenchmark(("ReadSample/" + std::string(folder) + "/" + f.filename().string()).c_str(),
-                                         ReadSample, f.string())
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
-    }
-    return true;
-}();
 
 // About 100 MB of (X++(Y..Y)) lines of ten plain ordinates each, as instruments write them.
 const std::string& jcampFile()
