@@ -4,6 +4,7 @@
 // the y values, the direction of the x axis and the four-value minimum. Readers state only
 // what is particular to their format and call these for the rest.
 
+#include <core/FileIO.h>
 #include <core/Resample.h> // the grid and the axis direction every reader gives its table
 #include <core/Spectrum.h>
 
@@ -143,7 +144,7 @@ public:
     std::string_view text() const { return text_; }
 
 private:
-    std::vector<std::uint8_t> bytes_;
+    FileBytes bytes_;
     std::string converted_;
     std::string_view text_;
 };
@@ -236,6 +237,10 @@ void orientByLastX(Spek_Type& spek, double lastX);
 // Appends the record when it holds at least 4 values; otherwise frees it. Returns whether
 // it was appended.
 bool appendIfEnoughValues(SpekList& list, SpekPtr spek);
+
+// The values of y on a grid worked out before (see PairGrid) into StartX, dX, AnzahlWerte and
+// OrdinatenWerte, with the default cd.
+void storeGridValues(Spek_Type& spek, const PairGrid& grid, std::span<const double> y);
 
 // How a table of x, y pairs ends as a record: the pairs on their equidistant grid with the
 // default cd, the stored form (see applyStorageConversion), the direction of the axis and the
