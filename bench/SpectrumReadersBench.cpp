@@ -13,6 +13,8 @@
 #include <formats/SpcReader.h>
 #include <platform/Memory.h>
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -26,19 +28,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Messages of unreadable blocks go nowhere while timing.
-class SilentPrompts : public DefaultAnswerPrompts {
-public:
-    void showMessage(const std::string&) override {}
-};
-
 void prepare()
 {
     static const bool ready = [] {
         platform::tuneHeapForLargeData();
         initCoreSettings();
         numberSettings() = NumberSettings{'.', ',', ','};
-        static SilentPrompts prompts;
+        static bench::SilentPrompts prompts;
         setPrompts(&prompts);
         return true;
     }();

@@ -33,9 +33,7 @@ struct DataLine {
 DataLine splitDataLine(std::string_view raw)
 {
     DataLine d;
-    d.line = std::string(raw);
-    TrimTrailingBlanks(d.line);
-    NormalizeNumberStart(d.line);
+    d.line = cleanedNumberText(raw);
     const std::string_view s = d.line;
     const auto blank = s.find(' ');
     if (blank == std::string_view::npos)
@@ -216,8 +214,8 @@ void LoadAscBytes(SpekList& list, std::string_view bytes, const std::string& fil
 
 void LoadAscFile(SpekList& list, const std::string& fileName)
 {
-    const std::vector<std::uint8_t> bytes = readWholeFile(fileName);
-    LoadAscBytes(list, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), fileName);
+    const FileBytes file(fileName);
+    LoadAscBytes(list, std::string_view(reinterpret_cast<const char*>(file.data()), file.size()), fileName);
 }
 
 } // namespace ardeno

@@ -62,15 +62,6 @@ bool isBlankChar(char c)
     return c == ' ' || c == '\t';
 }
 
-std::string_view trimmed(std::string_view s)
-{
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ')
-        s.remove_suffix(1);
-    return s;
-}
-
 std::string_view cutComment(std::string_view s)
 {
     const auto p = s.find("$$");
@@ -112,7 +103,7 @@ std::string_view rawValue(std::string_view line)
 // The value of a number or units label: cut before "$$", without quotes, trimmed.
 std::string plainValue(std::string_view line)
 {
-    return std::string(trimmed(withoutQuotes(cutComment(rawValue(line)))));
+    return std::string(trimBlanks(withoutQuotes(cutComment(rawValue(line)))));
 }
 
 // A text value for the record (Windows-1252 on disk).
@@ -149,7 +140,7 @@ std::string_view separatedFields(std::string_view line, std::string& s)
         if (c == '\t' || (c == ',' && (point || (k + 1 < s.size() && s[k + 1] == ' '))))
             c = ' ';
     }
-    return trimmed(s);
+    return trimBlanks(s);
 }
 
 // The file's lines, read in order: every block continues where the previous one ended.
@@ -426,9 +417,9 @@ private:
         if (contains(clean, "##YUNITS="))
             file_.yUnits = plainValue(line);
         if (contains(clean, "##XYDATA="))
-            h.dataForm = std::string(trimmed(cutComment(rawValue(line))));
+            h.dataForm = std::string(trimBlanks(cutComment(rawValue(line))));
         if (contains(clean, "##XYPAIRS=") || contains(clean, "##XYPOINTS=")) {
-            h.dataForm = std::string(trimmed(cutComment(rawValue(line))));
+            h.dataForm = std::string(trimBlanks(cutComment(rawValue(line))));
             h.dataClass = "xypoints";
         }
     }
@@ -471,7 +462,7 @@ private:
     {
         axisFromBounds(s, WavelengthUnits, WavenumberUnits, s.AnzahlWerte);
         const std::string_view form = h.dataForm;
-        const std::string_view formStart = trimmed(form);
+        const std::string_view formStart = trimBlanks(form);
         if (contains(form, "(XY..XY)"))
             return readValueLines(s, h, true);
         if (formStart.starts_with("(Y..Y)") || formStart.starts_with("( Y..Y )"))
@@ -502,11 +493,11 @@ private:
                 const auto blank = fields.find(' ');
                 const auto comma = fields.find(',');
                 if (blank != std::string_view::npos)
-                    y = trimmed(fields.substr(blank + 1));
+                    y = trimBlanks(fields.substr(blank + 1));
                 else if (comma != std::string_view::npos)
-                    y = trimmed(fields.substr(comma + 1));
+                    y = trimBlanks(fields.substr(comma + 1));
             } else {
-                y = trimmed(line);
+                y = trimBlanks(line);
             }
             double v;
             if (!tryReadNumber(y, v))
@@ -612,7 +603,7 @@ private:
             const auto blank = fields.find(' ');
             const std::string_view xText = fields.substr(0, blank);
             const std::string_view yText =
-                blank == std::string_view::npos ? std::string_view() : trimmed(fields.substr(blank + 1));
+                blank == std::string_view::npos ? std::string_view() : trimBlanks(fields.substr(blank + 1));
             if (yText.find(';') == std::string_view::npos) {
                 const double x = readNumber(xText);
                 double y;
@@ -627,14 +618,14 @@ private:
             // Groups "x y;" each give a point; text after the last ';' is no group.
             std::string_view rest = fields;
             for (auto semi = rest.find(';'); semi != std::string_view::npos; semi = rest.find(';')) {
-                const std::string_view group = trimmed(rest.substr(0, semi));
+                const std::string_view group = trimBlanks(rest.substr(0, semi));
                 rest.remove_prefix(semi + 1);
                 if (group.empty())
                     continue;
                 const auto gBlank = group.find(' ');
                 const double x = readNumber(group.substr(0, gBlank));
                 const double y = readNumber(gBlank == std::string_view::npos ? std::string_view()
-                                                                             : trimmed(group.substr(gBlank + 1)));
+                                                                             : trimBlanks(group.substr(gBlank + 1)));
                 xs.push_back(x * h.xFactor);
                 ys.push_back(y * h.yFactor);
             }
@@ -734,8 +725,8 @@ void LoadJcampBytes(SpekList& list, std::string_view bytes, const std::string& f
 
 void LoadJcampFile(SpekList& list, const std::string& fileName)
 {
-    const std::vector<std::uint8_t> bytes = readWholeFile(fileName);
-    LoadJcampBytes(list, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), fileName);
+    const FileBytes file(fileName);
+    LoadJcampBytes(list, std::string_view(reinterpret_cast<const char*>(file.data()), file.size()), fileName);
 }
 
 } // namespace ardeno

@@ -16,15 +16,6 @@ namespace ardeno {
 
 namespace {
 
-// A line as the layouts read it: blanks trimmed, a leading separator given its "0".
-std::string prepared(std::string_view raw)
-{
-    std::string s(raw);
-    TrimTrailingBlanks(s);
-    NormalizeNumberStart(s);
-    return s;
-}
-
 // The x text: the line up to and including its first blank, its first ',' removed.
 double xOf(std::string_view line)
 {
@@ -75,7 +66,7 @@ void LoadCcdPrnBytes(SpekList& list, std::string_view bytes, const std::string& 
     s.xachse = xunit::Nanometer;
     s.yachse = yunit::Intensity;
 
-    const auto line = [&](long long i) { return prepared(raw[i]); };
+    const auto line = [&](long long i) { return cleanedNumberText(raw[i]); };
     std::vector<double>& y = s.OrdinatenWerte;
     double x0, x1;
     if (line(0) == "576.00000") {
@@ -114,8 +105,8 @@ void LoadCcdPrnBytes(SpekList& list, std::string_view bytes, const std::string& 
 
 void LoadCcdPrnFile(SpekList& list, const std::string& fileName)
 {
-    const std::vector<std::uint8_t> bytes = readWholeFile(fileName);
-    LoadCcdPrnBytes(list, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), fileName);
+    const FileBytes file(fileName);
+    LoadCcdPrnBytes(list, std::string_view(reinterpret_cast<const char*>(file.data()), file.size()), fileName);
 }
 
 } // namespace ardeno

@@ -8,9 +8,7 @@
 #include <bit>
 #include <chrono>
 #include <cmath>
-#include <compare>
 #include <cstring>
-#include <iterator>
 #include <limits>
 
 namespace ardeno {
@@ -24,7 +22,7 @@ constexpr std::uint64_t DirectoryEntrySize = 12;
 constexpr std::uint64_t LogHeaderSize = 64;
 
 // A NUL-terminated text field of a fixed width.
-std::string_view fieldText(const std::vector<std::uint8_t>& bytes, std::uint64_t offset, std::uint64_t width)
+std::string_view fieldText(std::span<const std::uint8_t> bytes, std::uint64_t offset, std::uint64_t width)
 {
     const auto* p = reinterpret_cast<const char*>(bytes.data() + offset);
     const std::string_view all(p, width);
@@ -81,14 +79,20 @@ double spcDateValue(std::uint32_t packed)
     return static_cast<double>(days) + (hour * 60.0 + minute) / 1440.0;
 }
 
+SpcIo::SpcIo() = default;
+SpcIo::~SpcIo() = default;
+
 void SpcIo::OpenFile(const std::string& fileName)
 {
-    openBytes(readWholeFile(fileName), fileName);
+    auto file = std::make_unique<FileBytes>(fileName);
+    openBytes(file->bytes(), fileName);
+    file_ = std::move(file);
 }
 
-void SpcIo::openBytes(std::vector<std::uint8_t> bytes, const std::string& fileName)
+void SpcIo::openBytes(std::span<const std::uint8_t> bytes, const std::string& fileName)
 {
-    bytes_ = std::move(bytes);
+    file_.reset();
+    bytes_ = bytes;
     fileName_ = fileName;
     header_ = {};
     subfiles_.clear();
@@ -382,69 +386,12 @@ std::vector<float> SpcIo::YPoints() const
     return out;
 }
 
-namespace {
-
-// Little-endian floats in a file, read as doubles: the record's values are made from them in
-// one pass, without first being set to zero.
-class FloatsAsDoubles {
-public:
-    using iterator_category = std::random_access_iterator_tag;
-    using value_type = double;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const double*;
-    using reference = double;
-
-    explicit FloatsAsDoubles(const std::uint8_t* p) : p_(p) {}
-    double operator*() const
-    {
-        float v;
-        std::memcpy(&v, p_, 4);
-        return v;
-    }
-    FloatsAsDoubles& operator++()
-    {
-        p_ += 4;
-        return *this;
-    }
-    FloatsAsDoubles operator++(int)
-    {
-        FloatsAsDoubles old = *this;
-        p_ += 4;
-        return old;
-    }
-    FloatsAsDoubles& operator--()
-    {
-        p_ -= 4;
-        return *this;
-    }
-    FloatsAsDoubles& operator+=(difference_type n)
-    {
-        p_ += 4 * n;
-        return *this;
-    }
-    FloatsAsDoubles& operator-=(difference_type n)
-    {
-        p_ -= 4 * n;
-        return *this;
-    }
-    FloatsAsDoubles operator+(difference_type n) const { return FloatsAsDoubles(p_ + 4 * n); }
-    difference_type operator-(const FloatsAsDoubles& o) const { return (p_ - o.p_) / 4; }
-    double operator[](difference_type n) const { return *(*this + n); }
-    bool operator==(const FloatsAsDoubles& o) const { return p_ == o.p_; }
-    auto operator<=>(const FloatsAsDoubles& o) const { return p_ <=> o.p_; }
-
-private:
-    const std::uint8_t* p_;
-};
-
-} // namespace
-
 void SpcIo::YPointsInto(std::vector<double>& out) const
 {
     const SpcSubfile& s = current();
-    if (s.exponent == spc::FloatExponent && !bigEndian_ && std::endian::native == std::endian::little) {
+    if (s.exponent == spc::FloatExponent && !bigEndian_) {
         const std::uint8_t* p = bytes_.data() + s.yOffset;
-        out.assign(FloatsAsDoubles(p), FloatsAsDoubles(p + 4 * std::size_t{s.points}));
+        out.assign(LittleEndianDoubles<float>(p), LittleEndianDoubles<float>(p + 4 * std::size_t{s.points}));
         return;
     }
     out.resize(s.points);

@@ -17,11 +17,15 @@
 // log keys and SaveFile) on the same document model (SpcHeader, SpcSubfile).
 
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace ardeno {
+
+class FileBytes;
 
 // Codes of the interface's enumerations (the file's fxtype/fztype, fytype and fexper bytes).
 namespace spc {
@@ -84,10 +88,15 @@ struct SpcSubfile {
 
 class SpcIo {
 public:
-    // Reads and checks the file (OpenFile) or the bytes of one (openBytes); fileName names
-    // the file in the errors.
+    SpcIo();
+    ~SpcIo();
+    SpcIo(const SpcIo&) = delete;
+    SpcIo& operator=(const SpcIo&) = delete;
+
+    // Reads and checks the file (OpenFile), or checks the bytes of one that stay where they
+    // are while the object is used (openBytes); fileName names the file in the errors.
     void OpenFile(const std::string& fileName);
-    void openBytes(std::vector<std::uint8_t> bytes, const std::string& fileName);
+    void openBytes(std::span<const std::uint8_t> bytes, const std::string& fileName);
 
     int FileType() const;    // spcFileTypeEven, ...XYY, ...XYXY
     int NumSubfiles() const; // at least 1
@@ -130,7 +139,8 @@ private:
     void decodeY(T* out) const;
     const SpcSubfile& current() const;
 
-    std::vector<std::uint8_t> bytes_;
+    std::unique_ptr<FileBytes> file_; // the file OpenFile read
+    std::span<const std::uint8_t> bytes_;
     std::string fileName_;
     SpcHeader header_;
     std::vector<SpcSubfile> subfiles_;

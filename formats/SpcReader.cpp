@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <vector>
 
 namespace ardeno {
@@ -509,10 +510,10 @@ void applyTechnique(Spek_Type& s, int technique)
     }
 }
 
-void readGrams(SpekList& list, std::vector<std::uint8_t> bytes, const std::string& fileName)
+void readGrams(SpekList& list, std::span<const std::uint8_t> bytes, const std::string& fileName)
 {
     SpcIo io;
-    io.openBytes(std::move(bytes), fileName);
+    io.openBytes(bytes, fileName);
     const bool even = io.FileType() == spc::spcFileTypeEven;
     const int count = io.NumSubfiles();
     const double factor = secondsPerZUnit(io.ZType());
@@ -577,7 +578,7 @@ float boundAt(const ByteReader& r, std::uint64_t offset)
     return std::isnan(v) ? 0.0f : v;
 }
 
-void loadSpc(SpekList& list, std::vector<std::uint8_t> bytes, const std::string& fileName)
+void loadSpc(SpekList& list, std::span<const std::uint8_t> bytes, const std::string& fileName)
 {
     if (bytes.size() < 124)
         throw ReadError(fileName + ": the file is too short for any SPC format");
@@ -592,19 +593,20 @@ void loadSpc(SpekList& list, std::vector<std::uint8_t> bytes, const std::string&
     else if (view.starts_with("\xD0\xCF\x11\xE0"))
         readShimadzuCompound(list, view, fileName);
     else
-        readGrams(list, std::move(bytes), fileName);
+        readGrams(list, bytes, fileName);
 }
 
 } // namespace
 
 void LoadSpcBytes(SpekList& list, std::string_view bytes, const std::string& fileName)
 {
-    loadSpc(list, std::vector<std::uint8_t>(bytes.begin(), bytes.end()), fileName);
+    loadSpc(list, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), fileName);
 }
 
 void LoadSpcFile(SpekList& list, const std::string& fileName)
 {
-    loadSpc(list, readWholeFile(fileName), fileName);
+    const FileBytes file(fileName);
+    loadSpc(list, file.bytes(), fileName);
 }
 
 } // namespace ardeno

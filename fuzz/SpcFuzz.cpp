@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                               [](SpekList& list, std::string_view text) { LoadSpcBytes(list, text, "input.spc"); });
     fuzz::acceptOnlyOwnErrors([&] {
         SpcIo io;
-        io.openBytes(std::vector<std::uint8_t>(data, data + size), "input.spc");
+        io.openBytes(std::span<const std::uint8_t>(data, size), "input.spc");
         (void)io.Comment();
         (void)io.TechniqueLabel();
         (void)io.Date();

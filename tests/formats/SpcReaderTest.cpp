@@ -289,8 +289,9 @@ TEST(SpcIo, AnswersTheHeaderProperties)
     g.technique = spc::spcTechRmn;
     g.date = (2014u << 20) | (7u << 16) | (10u << 11) | (14u << 6) | 2u;
     g.log = "A=1\rB=2\n\rC=3\r\n";
+    const std::vector<std::uint8_t> bytes = g.bytes();
     SpcIo io;
-    io.openBytes(g.bytes(), "x.spc");
+    io.openBytes(bytes, "x.spc");
     EXPECT_EQ(io.FileType(), spc::spcFileTypeEven);
     EXPECT_EQ(io.NumSubfiles(), 1);
     EXPECT_EQ(io.XLabel(), "Raman Shift(cm-1)");
