@@ -98,7 +98,14 @@ void SpcIo::openBytes(std::span<const std::uint8_t> bytes, const std::string& fi
     subfiles_.clear();
     sharedX_ = 0;
     index_ = 0;
-    parse();
+    try {
+        parse();
+    } catch (...) {
+        // A refused file leaves nothing that points into bytes about to go away.
+        bytes_ = {};
+        subfiles_.clear();
+        throw;
+    }
 }
 
 void SpcIo::reject(const std::string& what) const
