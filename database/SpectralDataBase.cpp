@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace ardeno {
 
@@ -133,9 +134,12 @@ PRefEntry TSpectralDataBase::AddRefEntry(SpekPtr spek)
     auto entry = std::make_unique<TRefEntry>();
     // One above the last entry's, and above every ID given out before: removing the last
     // entry must not hand its ID to the next one while hits still refer to it.
-    std::int32_t id = FEntryList.empty() ? 0 : FEntryList.back()->db_ID + 1;
-    entry->db_ID = std::max(id, FNextID);
-    FNextID = entry->db_ID + 1;
+    const std::int64_t id = std::max<std::int64_t>(FEntryList.empty() ? 0 : FEntryList.back()->db_ID + 1ll, FNextID);
+    // A file may hold the largest identifier there is.
+    if (id > std::numeric_limits<std::int32_t>::max())
+        throw Error("No further reference entry can be added to this database.");
+    entry->db_ID = static_cast<std::int32_t>(id);
+    FNextID = id + 1;
     entry->RefID = CreateID(*spek);
     entry->DescriptorValues.assign(static_cast<std::size_t>(std::max(DescriptorCount(), 1)), -1);
     entry->DescriptorValues[0] = spek->Methode;
