@@ -200,8 +200,6 @@ bool AseqDriver::AseqConnect(int deviceIndex)
 
 void AseqDriver::AseqSetExposure(int deviceIndex, int ms)
 {
-    if (exposureLabel)
-        exposureLabel("exposure (msec)");
     const auto k = static_cast<std::size_t>(std::max(deviceIndex, 0));
     if (AseqExposures.size() <= k)
         AseqExposures.resize(k + 1, 100);

@@ -76,9 +76,6 @@ public:
     std::vector<std::vector<double>> AseqCorrections;
     std::vector<std::uint16_t> AseqFrame = std::vector<std::uint16_t>(4001, 0);
 
-    // Called with "exposure (msec)" when the exposure changes (the main window's field label).
-    std::function<void(const std::string&)> exposureLabel;
-
 private:
     void resetSettings();
     // Whether device k holds the stored calibration of every pixel up to AseqLastPixel.

@@ -4,6 +4,8 @@
 #include "core/Prompts.h"
 #include "platform/VendorLibrary.h"
 
+#include <QtGlobal>
+
 #include <array>
 
 namespace ardeno {
@@ -84,6 +86,9 @@ std::function<TSpectrometer*()>& activeSpectrometerProvider()
 
 TSpectrometer* activeSpectrometer()
 {
+    // The main window installs the provider when it is created; settings changed before
+    // that, or without it, would never reach the device.
+    Q_ASSERT_X(activeSpectrometerProvider(), "activeSpectrometer", "no provider installed");
     return activeSpectrometerProvider() ? activeSpectrometerProvider()() : nullptr;
 }
 

@@ -99,8 +99,9 @@ public:
     void UpdateStatus();
 };
 
-// The current spectrometer of the active acquisition view (installed by the main window);
-// the forwarding setters and the device list act on it. Falls back to nullptr.
+// The current spectrometer of the active acquisition view (installed by the main window
+// while it exists); the forwarding setters and the device list act on it. A missing
+// provider fails in debug builds.
 std::function<TSpectrometer*()>& activeSpectrometerProvider();
 TSpectrometer* activeSpectrometer();
 

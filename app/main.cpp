@@ -8,11 +8,8 @@
 #include "platform/Platform.h"
 #include "platform/SingleInstance.h"
 #include "platform/ribbon/AppStyle.h"
-#include "shell/AcquisitionPages.h"
-#include "shell/FileOpen.h"
 #include "shell/MainWin.h"
 #include "shell/Startup.h"
-#include "shell/ViewFrames.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,21 +33,17 @@ int main(int argc, char** argv)
         return 0;
     startupFlags().StartProgram = true;
 
-    // The application and the edition.
-    initCoreSettings(edition::Brimwell);
+    // The application and the edition this program was built for.
+    initCoreSettings(builtEdition());
     platform::initNumberSettingsFromLocale();
     platform::initFolders();
     platform::applyAppLook({});
     QApplication::setWindowIcon(platform::applicationIcon());
-
-    installViewFrames();
-    installAcquisitionPageHooks();
-    installFileOpenCommand();
+    // Messages of the start-up (folders, files of the command line) already show as boxes.
+    platform::installQtServices(nullptr);
 
     // The main window is the application's main form; closing it ends the program. Its
-    // creation already opens the files named on the command line, so a reader's message needs
-    // the dialogs in place before it.
-    platform::installQtServices(nullptr);
+    // creation wires what the views and devices need of it.
     TMainWin window(commandLine);
     platform::installQtServices(&window);
     platform::SingleInstance instance;

@@ -18,8 +18,10 @@ inline QApplication& application()
     static char* argv[] = {name, nullptr};
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication a(argc, argv);
-    return a;
+    // Never destroyed: a static application torn down after main() returns would unload
+    // the icon engines before Qt's own clean-up that still uses them.
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
 }
 
 // count absorbance records in nm on StartX + i * dX with y = value(s, i) for spectrum s.

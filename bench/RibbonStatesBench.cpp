@@ -8,6 +8,7 @@
 #include "core/Options.h"
 #include "platform/ribbon/Ribbon.h"
 #include "platform/ribbon/ViewPager.h"
+#include "view/SpectraFrame.h"
 
 #include "BenchSupport.h"
 
@@ -28,27 +29,19 @@ void BM_SetRibbons10000Spectra(benchmark::State& state)
     initCoreSettings();
     initOptions();
     const int n = 10000;
-    std::vector<QString> texts;
-    for (int i = 0; i < n; ++i)
-        texts.push_back("Spectrum " + QString::number(i + 1));
-    SpectraViewStateHooks& h = spectraViewStateHooks();
-    h = {};
-    h.read = [n](QWidget*, SpectraViewState& s) {
-        s.spectraCount = n;
-        s.Frame_SpekNummer = n / 2;
-        s.legendVisible = true;
-        return true;
-    };
-    h.legendTexts = [&texts](QWidget*) { return texts; };
-    pageFrameHooks(ViewKind::Spectra) = {};
-    pageFrameHooks(ViewKind::Spectra).create = [](platform::ViewPage& p, const QString& frameName, int) {
-        auto* w = new QWidget(&p);
-        w->setObjectName(frameName);
-        return w;
-    };
     auto win = std::make_unique<TMainWin>();
-    if (!win->CurrentSpectraFrame)
+    TFrameSpectra* view = win->CurrentSpectraFrame;
+    if (!view) {
         state.SkipWithError("no spectra view");
+        return;
+    }
+    // The selector lists every spectrum; the chart's series do not matter here.
+    for (int i = 0; i < n; ++i) {
+        SpekPtr s = NewSpek();
+        s->Text1 = ("Spectrum " + std::to_string(i + 1)).c_str();
+        view->Spektren.push_back(std::move(s));
+    }
+    view->Frame_SpekNummer = n / 2;
     platform::RibbonGroup* g = win->ribbonPage("atpSpectra")->addGroup("atbBench", "Bench");
     if (!win->findChild<QComboBox*>("aocbSpectraList"))
         g->addDropDown("aocbSpectraList");
@@ -56,9 +49,8 @@ void BM_SetRibbons10000Spectra(benchmark::State& state)
         win->SetRibbons();
     auto* box = win->findChild<QComboBox*>("aocbSpectraList");
     state.counters["items"] = box ? box->count() : 0;
+    view->Spektren.clear();
     win.reset();
-    h = {};
-    pageFrameHooks(ViewKind::Spectra) = {};
 }
 BENCHMARK(BM_SetRibbons10000Spectra)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,9 @@
 #pragma once
 // The edition constants: product texts, settings key paths and the flags that show or
-// hide devices and features. Set once before the first window exists; never changed.
+// hide devices and features. One table per edition code; the code the program starts with
+// is chosen when it is built (CMake option ARDENO_EDITION, default 7), and the table of
+// the code set by initCoreSettings is the one in force. Tests switch editions by setting
+// the code; nothing needs rebuilding.
 
 #include <string>
 
@@ -37,10 +40,21 @@ struct EditionConstants {
     bool MixAnalysisFeature = false;
     bool BrennixSystem = false;
     std::string DefaultDeviceSettingsFile;
+
+    // The firm the edition is made for (about page): name, postal address, mail, web site.
+    std::string FirmName = "Quellmark Spectroscopy";
+    std::string FirmAddress = "Am Quellberg 12\n35037 Marburg\nGermany";
+    std::string FirmMail = "info@quellmark.example";
+    std::string FirmWeb = "https://www.quellmark.example";
 };
 
-// The constants of this build.
+// The constants of an edition code (0 and unknown codes: those of 7, this build's edition).
+const EditionConstants& editionConstants(int editionVariant);
+// The constants of the edition in force (coreSettings().EditionVariant).
 const EditionConstants& editionConstants();
+
+// The edition code this program was built for (ARDENO_EDITION).
+int builtEdition();
 
 // Title of the application.
 inline constexpr const char* ApplicationTitle = "Ardeno - Brimwell software for optical spectroscopy";

@@ -14,6 +14,12 @@ ProgramOptions& options()
     return o;
 }
 
+TMixAnalysis& mixAnalysis()
+{
+    static TMixAnalysis m;
+    return m;
+}
+
 namespace {
 
 // The start-up address placeholder of the report issuer: four lines, CR LF between them.

@@ -252,6 +252,16 @@ struct ProgramOptions {
 // The options of the running program.
 ProgramOptions& options();
 
+// The settings of the mixture analysis, stored in the options group beside the options but
+// read and written only by the mixture dialogs (MixtureAnalysisPureComponents,
+// MixtureAnalysisRegressionMethod, MixtureAnalysisPercentageType).
+struct TMixAnalysis {
+    std::string PureComponents; // file of the known pure-component spectra
+    int regressionmethod = 1;
+    int PercentageType = 0;
+};
+TMixAnalysis& mixAnalysis();
+
 // The start-up defaults that the main window sets before the store is read, for the
 // edition and folders of `core` (EditionVariant 4 and 5 have their own values). Values
 // that only the unit initialisation sets (File_FilenameAsLegendtext, Acquire_AutoConnect)

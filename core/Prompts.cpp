@@ -12,6 +12,16 @@ AxisTypeAnswer Prompts::askAxisTypes(const AxisTypeQuery& query)
     return AxisTypeAnswer{false, query.xIndex, query.yIndex, query.sameForAll};
 }
 
+FileDialogAnswer Prompts::askOpenFileNames(const FileDialogQuery& query)
+{
+    return FileDialogAnswer{{}, query.filterIndex};
+}
+
+FileDialogAnswer Prompts::askSaveFileName(const FileDialogQuery& query)
+{
+    return FileDialogAnswer{{}, query.filterIndex};
+}
+
 void DefaultAnswerPrompts::showMessage(const std::string& text)
 {
     std::fprintf(stderr, "%s\n", text.c_str());

@@ -35,6 +35,23 @@ struct AxisTypeAnswer {
     bool sameForAll = false;
 };
 
+// A file dialog: its caption, the folder it starts in (empty: the current one), the filter
+// ("description (*.a *.b);;description (*.c)") and, for saving, the proposed name.
+struct FileDialogQuery {
+    std::string objectName; // the dialog's name ("OpenSpek", "SaveSpec")
+    std::string caption;
+    std::string folder;
+    std::string filter;
+    std::string fileName;   // proposed name (save dialogs)
+    int filterIndex = 0;    // filter entry chosen at first (0-based)
+};
+
+// The file names chosen (empty when cancelled) and the filter entry in force (0-based).
+struct FileDialogAnswer {
+    std::vector<std::string> fileNames;
+    int filterIndex = 0;
+};
+
 class Prompts {
 public:
     virtual ~Prompts() = default;
@@ -52,6 +69,10 @@ public:
                                                const std::string& defaultText) = 0;
     // The axis-type query. Without a user to ask it ends as Cancel with the selection as given.
     virtual AxisTypeAnswer askAxisTypes(const AxisTypeQuery& query);
+    // Open dialog for existing files (several at once) and save dialog for one name. Without
+    // a user to ask both end as Cancel.
+    virtual FileDialogAnswer askOpenFileNames(const FileDialogQuery& query);
+    virtual FileDialogAnswer askSaveFileName(const FileDialogQuery& query);
 };
 
 // Takes every default answer; writes messages to standard error.

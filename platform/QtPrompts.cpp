@@ -3,6 +3,8 @@
 #include "platform/AxisQueryDialog.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -69,6 +71,49 @@ AxisTypeAnswer QtPrompts::askAxisTypes(const AxisTypeQuery& query)
     TAchsenFrageDia dialog(query, parentWidget());
     dialog.exec();
     return dialog.answer();
+}
+
+namespace {
+
+FileDialogAnswer runFileDialog(QWidget* parent, const FileDialogQuery& query, bool save)
+{
+    QString folder = QString::fromStdString(query.folder);
+    if (!folder.isEmpty() && !QDir(folder).exists())
+        folder.clear();
+    QFileDialog dialog(parent, QString::fromStdString(query.caption), folder, QString::fromStdString(query.filter));
+    dialog.setObjectName(QString::fromStdString(query.objectName));
+    dialog.setSizeGripEnabled(true);
+    if (save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        if (!query.fileName.empty())
+            dialog.selectFile(QString::fromStdString(query.fileName));
+    } else {
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+    }
+    const QStringList filters = dialog.nameFilters();
+    if (query.filterIndex >= 0 && query.filterIndex < filters.size())
+        dialog.selectNameFilter(filters[query.filterIndex]);
+    FileDialogAnswer answer;
+    answer.filterIndex = query.filterIndex;
+    if (dialog.exec() != QDialog::Accepted)
+        return answer;
+    for (const QString& f : dialog.selectedFiles())
+        answer.fileNames.push_back(f.toStdString());
+    answer.filterIndex = int(filters.indexOf(dialog.selectedNameFilter()));
+    return answer;
+}
+
+} // namespace
+
+FileDialogAnswer QtPrompts::askOpenFileNames(const FileDialogQuery& query)
+{
+    return runFileDialog(parentWidget(), query, false);
+}
+
+FileDialogAnswer QtPrompts::askSaveFileName(const FileDialogQuery& query)
+{
+    return runFileDialog(parentWidget(), query, true);
 }
 
 } // namespace ardeno::platform

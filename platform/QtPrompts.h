@@ -20,6 +20,8 @@ public:
     std::optional<std::string> askText(const std::string& title, const std::string& prompt,
                                        const std::string& defaultText) override;
     AxisTypeAnswer askAxisTypes(const AxisTypeQuery& query) override;
+    FileDialogAnswer askOpenFileNames(const FileDialogQuery& query) override;
+    FileDialogAnswer askSaveFileName(const FileDialogQuery& query) override;
 
 private:
     QWidget* parentWidget() const;

@@ -8,6 +8,7 @@ packages=(
   libeigen3-dev libhdf5-dev libzip-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-numpy python3-scipy python3-pymodbus socat
+  breeze-icon-theme
 )
 if [ "${1:-}" = fuzz ]; then
   # Debian 12's default clang (14) lacks __builtin_source_location, which GCC's <source_location> needs.

@@ -1,19 +1,34 @@
 #include "shell/Commands.h"
 
+#include "shell/CommandIcons.h"
 #include "shell/MainWin.h"
 
 #include "core/CoreSettings.h"
 #include "core/EventPump.h"
+#include "core/Prompts.h"
+#include "core/Undo.h"
+#include "platform/chart/Chart.h"
 #include "platform/ribbon/Ribbon.h"
 #include "platform/ribbon/StatusBar.h"
+#include "view/SpectraFrame.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
+#include <QKeyEvent>
 #include <QKeySequence>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QToolButton>
+
+#include <algorithm>
 
 #include <map>
 #include <memory>
@@ -56,18 +71,9 @@ QString shortcutOwner(const QString& key)
     return it == owners.end() ? QString() : it->second;
 }
 
-SpectraViewCommandHooks& spectraViewCommandHooks()
+int seriesCount(const TFrameSpectra* view)
 {
-    static SpectraViewCommandHooks hooks;
-    return hooks;
-}
-
-int seriesCount(const TMainWin& win, QWidget* view)
-{
-    if (!view)
-        return 0;
-    const SpectraViewCommandHooks& h = spectraViewCommandHooks();
-    return h.seriesCount ? h.seriesCount(view) : win.spectraCount(view);
+    return view ? view->SpectraChart->seriesCount() : 0;
 }
 
 bool guardPasses(const TMainWin& win, Guard guard, int minSeries)
@@ -75,7 +81,7 @@ bool guardPasses(const TMainWin& win, Guard guard, int minSeries)
     switch (guard) {
     case Guard::S:
         return win.CurrentFrameType == ViewKind::Spectra && win.CurrentSpectraFrame &&
-               seriesCount(win, win.CurrentSpectraFrame) >= minSeries;
+               seriesCount(win.CurrentSpectraFrame) >= minSeries;
     case Guard::P:
         return win.CurrentPageType == ViewKind::Spectra || win.CurrentPageType == ViewKind::Automation ||
                win.CurrentPageType == ViewKind::Acquisition;
@@ -114,28 +120,39 @@ TActionDataModule1::TActionDataModule1(TMainWin& win, const std::vector<CommandR
         action->setCheckable(def.checkable);
         action->setEnabled(def.enabled);
         action->setVisible(def.visible);
+        if (!def.hint.isEmpty())
+            action->setToolTip(def.hint);
         const QString key = QString::fromLatin1(line->shortcut);
         if (!key.isEmpty() && shortcutOwner(key) == id) {
             action->setShortcut(QKeySequence(key));
             action->setShortcutContext(Qt::WindowShortcut);
         }
-        action->installEventFilter(this);
         win.addAction(action);
-        connect(action, &QAction::triggered, this, [this, id] { execute(id); });
+        connect(action, &QAction::triggered, this, [this, id, action](bool checked) {
+            // A refused toggle springs back.
+            if (!execute(id) && action->isCheckable())
+                action->setChecked(!checked);
+        });
         if (!def.ribbonPage.isEmpty()) {
             if (platform::RibbonPage* page = win.ribbonPage(def.ribbonPage)) {
                 platform::RibbonGroup* group = page->group(def.ribbonGroup);
                 if (!group)
                     group = page->addGroup(def.ribbonGroup, def.ribbonGroup.mid(3));
+                const QString button = def.buttonName.isEmpty() ? "btn" + id : def.buttonName;
                 if (def.large)
-                    group->addLargeButton(action, "btn" + id);
+                    group->addLargeButton(action, button);
                 else
-                    group->addSmallButton(action, "btn" + id);
+                    group->addSmallButton(action, button);
             }
         }
         order_.append(action);
+        if (!action->shortcut().isEmpty())
+            keys_.push_back(action->shortcut()[0].toCombined());
         entries_[id] = Entry{std::move(def), action};
     }
+    applyCommandIcons(*this);
+    // The key gate and the fields that close it work application-wide.
+    qApp->installEventFilter(this);
 }
 
 TActionDataModule1::~TActionDataModule1()
@@ -165,11 +182,47 @@ bool TActionDataModule1::execute(const QString& id)
     return true;
 }
 
+namespace {
+
+// A widget that takes typed input: a text field, a spin field, an editable list.
+bool takesTypedInput(QObject* o)
+{
+    if (qobject_cast<QLineEdit*>(o) || qobject_cast<QAbstractSpinBox*>(o) || qobject_cast<QTextEdit*>(o) ||
+        qobject_cast<QPlainTextEdit*>(o))
+        return true;
+    const auto* box = qobject_cast<QComboBox*>(o);
+    return box && box->isEditable();
+}
+
+} // namespace
+
 bool TActionDataModule1::eventFilter(QObject* watched, QEvent* event)
 {
-    // Keys reach the catalogue only while the gate is open; clicks are not affected.
-    if (event->type() == QEvent::Shortcut && !coreSettings().ShortcutsEnabled && qobject_cast<QAction*>(watched))
-        return true;
+    switch (event->type()) {
+    case QEvent::ShortcutOverride: {
+        // A closed gate keeps catalogue keys away from the commands: the key goes to the
+        // focused widget as an ordinary key instead. Clicks are not affected.
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (coreSettings().ShortcutsEnabled || !w || w->window() != &win_)
+            break;
+        const int key = static_cast<QKeyEvent*>(event)->keyCombination().toCombined();
+        if (std::find(keys_.begin(), keys_.end(), key) != keys_.end()) {
+            event->accept();
+            return true;
+        }
+        break;
+    }
+    case QEvent::FocusIn:
+        if (takesTypedInput(watched))
+            coreSettings().ShortcutsEnabled = false;
+        break;
+    case QEvent::FocusOut:
+        if (takesTypedInput(watched))
+            coreSettings().ShortcutsEnabled = true;
+        break;
+    default:
+        break;
+    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -189,8 +242,7 @@ namespace {
 void writeSpectraCount(TMainWin& win)
 {
     if (win.AdvOfficeStatusBar1 && win.AdvOfficeStatusBar1->panelCount() > 0)
-        win.AdvOfficeStatusBar1->setPanelText(
-            0, " " + QString::number(win.spectraCount(win.CurrentSpectraFrame)) + " Spectra");
+        win.AdvOfficeStatusBar1->setPanelText(0, " " + QString::number(win.spectraCount()) + " Spectra");
 }
 
 } // namespace
@@ -202,8 +254,8 @@ void runModalDialog(TMainWin& win, QDialog* dialog, int width, int height)
         TMainWin& win;
         ~After()
         {
-            writeSpectraCount(win);
             win.SetRibbons();
+            writeSpectraCount(win);
         }
     } after{win};
     std::unique_ptr<QDialog> owned(dialog);
@@ -225,54 +277,72 @@ QWidget* showToolWindow(QPointer<QWidget>& slot, const std::function<QWidget*()>
     return slot;
 }
 
-void runInPlace(TMainWin& win, QWidget* view, const std::string& undoName, const std::function<void()>& compute,
+QString askSaveFileName(const char* objectName, const char* caption, const std::string& folder, const char* filter,
+                        const char* extension)
+{
+    FileDialogQuery q;
+    q.objectName = objectName;
+    q.caption = caption;
+    q.folder = folder;
+    q.filter = filter;
+    const FileDialogAnswer answer = prompts().askSaveFileName(q);
+    if (answer.fileNames.empty())
+        return {};
+    const QString file = QString::fromStdString(answer.fileNames.front());
+    const QFileInfo info(file);
+    if (info.suffix().compare(QLatin1String(extension), Qt::CaseInsensitive) == 0)
+        return file;
+    return (info.suffix().isEmpty() ? file : info.path() + "/" + info.completeBaseName()) + "." + extension;
+}
+
+void runInPlace(TMainWin& win, TFrameSpectra* view, const std::string& undoName, const std::function<void()>& compute,
                 bool longWork)
 {
-    const SpectraViewCommandHooks& h = spectraViewCommandHooks();
-    QPointer<QWidget> guarded(view);
-    if (h.addUndoItem)
-        h.addUndoItem(view, undoName);
+    QPointer<TFrameSpectra> guarded(view);
+    if (view && view->UndoContainer)
+        view->UndoContainer->AddUndoItem(view->Spektren, view->Achsen, undoName);
     {
         struct Restore {
-            QPointer<QWidget>& view;
+            QPointer<TFrameSpectra>& view;
             bool active;
             ~Restore()
             {
                 if (!active)
                     return;
                 QGuiApplication::restoreOverrideCursor();
-                if (view && spectraViewCommandHooks().endUpdate)
-                    spectraViewCommandHooks().endUpdate(view);
+                if (view)
+                    view->EndUpdate();
             }
         } restore{guarded, longWork};
         if (longWork) {
             QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-            if (h.beginUpdate)
-                h.beginUpdate(view);
+            if (view)
+                view->BeginUpdate();
         }
         compute();
     }
-    if (guarded && h.redraw)
-        h.redraw(guarded);
-    writeSpectraCount(win);
+    if (guarded) {
+        guarded->ReCalcPlotSpectra();
+        guarded->Setachsen();
+    }
     win.SetRibbons();
+    writeSpectraCount(win);
 }
 
-RangeWait waitForMouseRange(TMainWin& win, QWidget* view, int minSeries, int pollMs)
+RangeWait waitForMouseRange(TMainWin& win, TFrameSpectra* view, int minSeries, int pollMs)
 {
-    const SpectraViewCommandHooks& h = spectraViewCommandHooks();
-    QPointer<QWidget> guarded(view);
+    QPointer<TFrameSpectra> guarded(view);
     if (!guarded)
         return RangeWait::ViewGone;
-    if (h.clearMouseDone)
-        h.clearMouseDone(guarded);
-    if (h.setHorizontalZoomOnly)
-        h.setHorizontalZoomOnly(guarded, true);
+    guarded->MouseDone = false;
+    platform::chart::ZoomSettings& zoom = guarded->SpectraChart->zoom;
+    const platform::chart::ZoomDirection direction = zoom.direction;
+    zoom.direction = platform::chart::ZoomDirection::Horizontal;
     RangeWait result = RangeWait::Done;
     for (;;) {
         Delay(pollMs);
         // Other commands run inside the wait: the view may be closed, its spectra removed.
-        if (!guarded || seriesCount(win, guarded) < minSeries) {
+        if (!guarded || seriesCount(guarded) < minSeries) {
             result = RangeWait::ViewGone;
             break;
         }
@@ -281,11 +351,11 @@ RangeWait waitForMouseRange(TMainWin& win, QWidget* view, int minSeries, int pol
             result = RangeWait::Escaped;
             break;
         }
-        if (h.mouseDone && h.mouseDone(guarded))
+        if (guarded->MouseDone)
             break;
     }
-    if (guarded && h.setHorizontalZoomOnly)
-        h.setHorizontalZoomOnly(guarded, false);
+    if (guarded)
+        guarded->SpectraChart->zoom.direction = direction;
     return result;
 }
 

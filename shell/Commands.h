@@ -24,6 +24,7 @@ class QWidget;
 
 namespace ardeno {
 
+class TFrameSpectra;
 class TMainWin;
 
 // One line of the catalogue, in catalogue order.
@@ -52,6 +53,7 @@ enum class Guard {
 struct CommandDef {
     const char* id = nullptr;
     QString caption;
+    QString hint; // tool tip; empty: the caption
     int image = -1;
     Guard guard = Guard::N;
     int minSeries = 0;
@@ -60,9 +62,11 @@ struct CommandDef {
     bool visible = true;
     // The handler; runs only when the guard passes.
     std::function<void(TMainWin&)> run;
-    // Where the ribbon shows it (page and group object names); no button when empty.
+    // Where the ribbon shows it (page and group object names); no button when empty. The
+    // button is named buttonName, or "btn" + id.
     QString ribbonPage, ribbonGroup;
     bool large = false;
+    QString buttonName;
 };
 
 // A registration file's entry point: appends the commands of one ribbon page.
@@ -70,26 +74,10 @@ using CommandRegistrar = void (*)(std::vector<CommandDef>&);
 void registerPlotCommands(std::vector<CommandDef>& commands);
 void registerFileCommands(std::vector<CommandDef>& commands);
 
-// What commands need of a spectra view. The spectra view fills these in; a command that
-// needs a missing hook is not offered.
-struct SpectraViewCommandHooks {
-    // Series in the chart (while flipping: the flip window). Default: the spectra count.
-    std::function<int(QWidget* view)> seriesCount;
-    std::function<void(QWidget* view, const std::string& undoName)> addUndoItem;
-    std::function<void(QWidget* view)> beginUpdate, endUpdate;
-    // ReCalcPlotSpectra and Setachsen.
-    std::function<void(QWidget* view)> redraw;
-    // Mouse-dragged range: the view's MouseDone flag and the zoom direction.
-    std::function<void(QWidget* view)> clearMouseDone;
-    std::function<bool(QWidget* view)> mouseDone;
-    std::function<void(QWidget* view, bool horizontalOnly)> setHorizontalZoomOnly;
-};
-SpectraViewCommandHooks& spectraViewCommandHooks();
-
 // Whether a guard passes for the main window's current view.
 bool guardPasses(const TMainWin& win, Guard guard, int minSeries = 0);
-// Series of a spectra view (0 without one).
-int seriesCount(const TMainWin& win, QWidget* view);
+// Series in a spectra view's chart (while flipping: the flip window); 0 without a view.
+int seriesCount(const TFrameSpectra* view);
 
 class TActionDataModule1 : public QObject {
     Q_OBJECT
@@ -105,9 +93,10 @@ public:
     // The action of an offered command, null when the command is not offered.
     QAction* action(const QString& id) const;
     QList<QAction*> actions() const;
-    // Catalogue keys act only while coreSettings().ShortcutsEnabled is set (the spectra
-    // chart sets it when the mouse enters or the view gets the focus and clears it when
-    // the mouse leaves; windows that take typed input clear it while active).
+    // Catalogue keys act only while coreSettings().ShortcutsEnabled is set: the spectra
+    // chart sets it when the mouse enters or it gets the focus and clears it when the mouse
+    // leaves; a field that takes typed input clears it while it has the focus and sets it
+    // again when it loses it. A closed gate hands the key to the focused widget instead.
 
     // Runs a command as its action would: guard, then handler. False when not offered or
     // refused by the guard.
@@ -128,6 +117,7 @@ private:
     TMainWin& win_;
     std::map<QString, Entry> entries_;
     QList<QAction*> order_;
+    std::vector<int> keys_; // the catalogue keys in force, as key combinations
 };
 
 // The catalogue of the program's main window, null before it exists.
@@ -136,8 +126,22 @@ void setActionDataModule1(TActionDataModule1* module);
 
 // ---- the shared handler patterns -------------------------------------------------------
 
-// Modal dialog launcher: sizes the dialog, shows it modally, frees it, writes
-// " <n> Spectra" into status panel 0 and derives the ribbon states - also when the dialog
+// The Flip through command on a view: turns flipping on (or off); refused with its message
+// when the view holds no more spectra than the flip interval.
+void ActionFlipThroughSpectraExecute(TMainWin& win);
+// The Peak Labels command: shows or hides the current view's peak labels and their bar.
+void ActionPeakLabelsExecute(TMainWin& win);
+// Duplicate Tab: a new spectra page with a copy of the current view's spectra and layout.
+void ActionDuplicateTabExecute(TMainWin& win);
+// Exit: closes the main window as its close box does (refused while an acquisition that
+// must not be interrupted runs); the recent files and palettes are stored on the way.
+void ActionApplicationTerminateExecute(TMainWin& win);
+
+inline constexpr const char* FlippingNotPossibleText = "Flipping not possible: less spectra than flipping interval size!";
+inline constexpr const char* NothingToDuplicateText = "Nothing to duplicate: no spectra present!";
+
+// Modal dialog launcher: sizes the dialog, shows it modally, frees it, derives the ribbon
+// states and writes " <n> Spectra" into status panel 0 - also when the dialog
 // raises an error, which then reaches the caller. Takes ownership of the dialog.
 void runModalDialog(TMainWin& win, QDialog* dialog, int width, int height);
 
@@ -145,16 +149,22 @@ void runModalDialog(TMainWin& win, QDialog* dialog, int width, int height);
 // one in slot is still open, sized and shown without waiting.
 QWidget* showToolWindow(QPointer<QWidget>& slot, const std::function<QWidget*()>& make, int width, int height);
 
+// A save dialog for one file name; the name gets the extension (without the dot) when it
+// has another or none. Empty when cancelled.
+QString askSaveFileName(const char* objectName, const char* caption, const std::string& folder, const char* filter,
+                        const char* extension);
+
 // In-place processing on a spectra view: undo snapshot named by the command, compute,
 // redraw, status text and ribbon states. Long work shows the busy cursor and brackets the
 // work with begin/end update; cursor and update state come back on every path.
-void runInPlace(TMainWin& win, QWidget* view, const std::string& undoName, const std::function<void()>& compute,
+void runInPlace(TMainWin& win, TFrameSpectra* view, const std::string& undoName, const std::function<void()>& compute,
                 bool longWork = false);
 
 // Waiting for a mouse-dragged range on a spectra view. The view is held by a guarded
 // pointer: when it is closed during the wait, or no longer holds minSeries series (its
 // spectra were removed), the wait ends with ViewGone and the caller must not touch it.
 enum class RangeWait { Done, Escaped, ViewGone };
-RangeWait waitForMouseRange(TMainWin& win, QWidget* view, int minSeries, int pollMs = 200);
+// While waiting the view zooms horizontally only; its zoom direction comes back afterwards.
+RangeWait waitForMouseRange(TMainWin& win, TFrameSpectra* view, int minSeries, int pollMs = 200);
 
 } // namespace ardeno

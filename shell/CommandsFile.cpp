@@ -6,6 +6,14 @@
 
 namespace ardeno {
 
+void ActionApplicationTerminateExecute(TMainWin& win)
+{
+    // The close box's way: refused while an acquisition that must not be interrupted runs;
+    // otherwise the recent files and palettes are stored, the pages closed, and closing the
+    // main window ends the program.
+    win.close();
+}
+
 void registerFileCommands(std::vector<CommandDef>& c)
 {
     CommandDef open;
@@ -14,6 +22,13 @@ void registerFileCommands(std::vector<CommandDef>& c)
     open.guard = Guard::Free; // creates a spectra view when there is none
     open.run = [](TMainWin& win) { ActionFileOpenExecute(win); };
     c.push_back(std::move(open));
+
+    CommandDef exit;
+    exit.id = "ActionApplicationTerminate";
+    exit.caption = "Exit";
+    exit.guard = Guard::Free;
+    exit.run = [](TMainWin& win) { ActionApplicationTerminateExecute(win); };
+    c.push_back(std::move(exit));
 }
 
 } // namespace ardeno

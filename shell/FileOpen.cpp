@@ -1,5 +1,7 @@
 #include "shell/FileOpen.h"
 
+#include "shell/AppMenu.h"
+#include "shell/Commands.h"
 #include "shell/MainWin.h"
 #include "shell/ViewKinds.h"
 
@@ -21,7 +23,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -65,18 +66,14 @@ QString dialogFilter()
     return entries.join(";;");
 }
 
-QStringList chooseFilesByDialog()
+std::vector<std::string> chooseFilesByDialog()
 {
-    QString folder = QString::fromStdString(options().Spektrenordner);
-    if (!QDir(folder).exists())
-        folder.clear();
-    QFileDialog dialog(QApplication::activeWindow(), QObject::tr("Open"), folder, dialogFilter());
-    dialog.setObjectName("OpenSpek");
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setSizeGripEnabled(true);
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    return dialog.selectedFiles();
+    FileDialogQuery q;
+    q.objectName = "OpenSpek";
+    q.caption = "Open";
+    q.folder = options().Spektrenordner;
+    q.filter = dialogFilter().toStdString();
+    return prompts().askOpenFileNames(q).fileNames;
 }
 
 void setPanel(TMainWin* win, int panel, const QString& text)
@@ -117,13 +114,46 @@ private:
     int lineWidth_;
 };
 
-} // namespace
+// Passes every question and message on, counting the messages: a reader that explained
+// itself needs no second word on the same file.
+class CountingPrompts : public Prompts {
+public:
+    explicit CountingPrompts(Prompts& inner) : inner_(inner) { setPrompts(this); }
+    ~CountingPrompts() override { setPrompts(&inner_); }
+    CountingPrompts(const CountingPrompts&) = delete;
+    CountingPrompts& operator=(const CountingPrompts&) = delete;
+    int messages = 0;
 
-FileOpenHooks& fileOpenHooks()
-{
-    static FileOpenHooks hooks;
-    return hooks;
-}
+    void showMessage(const std::string& text) override
+    {
+        ++messages;
+        inner_.showMessage(text);
+    }
+    void showError(const std::string& text) override
+    {
+        ++messages;
+        inner_.showError(text);
+    }
+    bool askYesNo(const std::string& text, bool defaultAnswer) override { return inner_.askYesNo(text, defaultAnswer); }
+    int askChoice(const std::string& title, const std::string& text, const std::vector<std::string>& options,
+                  int defaultIndex) override
+    {
+        return inner_.askChoice(title, text, options, defaultIndex);
+    }
+    std::optional<std::string> askText(const std::string& title, const std::string& prompt,
+                                       const std::string& defaultText) override
+    {
+        return inner_.askText(title, prompt, defaultText);
+    }
+    AxisTypeAnswer askAxisTypes(const AxisTypeQuery& query) override { return inner_.askAxisTypes(query); }
+    FileDialogAnswer askOpenFileNames(const FileDialogQuery& query) override { return inner_.askOpenFileNames(query); }
+    FileDialogAnswer askSaveFileName(const FileDialogQuery& query) override { return inner_.askSaveFileName(query); }
+
+private:
+    Prompts& inner_;
+};
+
+} // namespace
 
 OpenFileEntry parseOpenFileEntry(const std::string& entry, const std::function<TColor(int)>& palette)
 {
@@ -189,11 +219,23 @@ OpenIntoViewResult openFilesIntoView(TFrameSpectra& view, const std::vector<Open
             options().Spektrenordner = folderOf(entry.fileName);
             SpekList list;
             bool readToEnd = true;
-            try {
-                LoadSpectrumListInto(list, entry.fileName);
-            } catch (const std::exception& e) {
-                error = e.what();
-                readToEnd = false;
+            int readerMessages = 0;
+            {
+                CountingPrompts counting(prompts());
+                try {
+                    LoadSpectrumListInto(list, entry.fileName);
+                } catch (const std::exception& e) {
+                    error = e.what();
+                    readToEnd = false;
+                }
+                readerMessages = counting.messages;
+            }
+            if (!readToEnd) {
+                result.problems.push_back(entry.fileName + ":\n" + error);
+            } else if (list.empty() && readerMessages == 0) {
+                const SpectrumFileType* type = spectrumFileType(SpectrumFileTypeCode(entry.fileName));
+                result.problems.push_back(entry.fileName + ": " +
+                                          (type && type->reader ? NoSpectrumText : UnknownFileTypeText));
             }
             // The records read before an error stay: they are whole records of the file.
             const bool own = entry.colour.has_value() || fileKeepsOwnColours(entry.fileName);
@@ -213,15 +255,17 @@ OpenIntoViewResult openFilesIntoView(TFrameSpectra& view, const std::vector<Open
         }
         const int total = static_cast<int>(view.Spektren.size());
         result.spectraAdded = total - c0;
-        FileOpenHooks& hooks = fileOpenHooks();
         const ProgramOptions& o = options();
-        if (o.Plot_FlipThrough_Automatic && total > o.Plot_FlipThrough_Threshold && hooks.startFlipping) {
+        // Flip-through needs the main window's slider, and more spectra than the window
+        // shows at once; otherwise every new spectrum gets its series.
+        if (win && o.Plot_FlipThrough_Automatic && total > o.Plot_FlipThrough_Threshold &&
+            total > o.Plot_FlipThrough_Interval) {
             for (int k = c0; k < total; ++k)
                 view.Spektren[static_cast<std::size_t>(k)]->Farbe = view.Farbskala(k);
-            if (view.Flipping && hooks.updateFlipping)
-                hooks.updateFlipping(view);
+            if (view.Flipping)
+                win->UpdateFlipping(view);
             else
-                hooks.startFlipping(view);
+                ActionFlipThroughSpectraExecute(*win);
         } else {
             if (total > 100)
                 view.GlobalLineWidth = 0; // thin pens for the series added now
@@ -246,14 +290,25 @@ OpenIntoViewResult openFilesIntoView(TFrameSpectra& view, const std::vector<Open
         view.SpectraChart->resetZoom();
         view.Zoomed = false;
     }
-    if (fileOpenHooks().refreshRecentLists)
-        fileOpenHooks().refreshRecentLists();
-    if (!error.empty()) {
-        result.failed = true;
-        prompts().showError(error);
+    if (win && win->FileMenuFrame) {
+        win->FileMenuFrame->UpdateMRUPolyList();
+        win->FileMenuFrame->UpdateMRUFolderPolyList();
     }
+    result.failed = !error.empty();
     return result;
 }
+
+namespace {
+
+std::string joinedLines(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& l : lines)
+        text += (text.empty() ? "" : "\n") + l;
+    return text;
+}
+
+} // namespace
 
 void ActionFileOpenExecute(TMainWin& win)
 {
@@ -262,12 +317,21 @@ void ActionFileOpenExecute(TMainWin& win)
         win.CreateViewPage(ViewKind::Spectra);
         win.DetectCurrentview();
     }
+    // Only spectra, automation and acquisition pages take spectra, through their spectra
+    // view. Elsewhere the names are consumed all the same, so that a later File Open does
+    // not open them instead of asking, and the user learns that nothing was opened.
     const int kind = win.CurrentPageType;
-    if (kind != ViewKind::Spectra && kind != ViewKind::Automation && kind != ViewKind::Acquisition)
-        return;
-    auto* view = qobject_cast<TFrameSpectra*>(win.CurrentSpectraFrame.data());
-    if (!view) {
+    TFrameSpectra* view = win.CurrentSpectraFrame;
+    const bool takesSpectra = kind == ViewKind::Spectra || kind == ViewKind::Automation || kind == ViewKind::Acquisition;
+    if (!takesSpectra || !view) {
+        std::string text = CannotTakeSpectraText;
+        if (!win.path.isEmpty()) {
+            text += std::string("\n") + NotOpenedText;
+            for (const QString& item : win.path)
+                text += "\n" + item.toStdString();
+        }
         win.path.clear();
+        ShowMessage(text);
         return;
     }
     if (!view->Spektren.empty()) {
@@ -279,31 +343,33 @@ void ActionFileOpenExecute(TMainWin& win)
     std::vector<OpenFileEntry> entries;
     const auto palette = [view](int index) { return view->Farbskala(index); };
     if (win.path.isEmpty()) {
-        const QStringList chosen = fileOpenHooks().chooseFiles ? fileOpenHooks().chooseFiles() : chooseFilesByDialog();
-        for (const QString& name : chosen)
-            entries.push_back({name.toStdString(), std::nullopt});
+        for (const std::string& name : chooseFilesByDialog())
+            entries.push_back({name, std::nullopt});
     } else {
         for (const QString& item : win.path)
             entries.push_back(parseOpenFileEntry(item.toStdString(), palette));
         win.path.clear();
     }
+    std::vector<std::string> problems;
+    for (const OpenFileEntry& e : entries)
+        if (!fileExists(e.fileName))
+            problems.push_back(e.fileName + ": " + FileNotFoundText);
     entries = sortedExistingEntries(std::move(entries));
 
     QElapsedTimer clock;
     clock.start();
     const OpenIntoViewResult result = openFilesIntoView(*view, entries, &win);
+    problems.insert(problems.end(), result.problems.begin(), result.problems.end());
+    if (!problems.empty()) {
+        if (result.failed)
+            prompts().showError(joinedLines(problems));
+        else
+            ShowMessage(joinedLines(problems));
+    }
     if (result.failed)
         return;
     const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
     setPanel(&win, 3, "  open file(s): " + QString::fromStdString(FloatToStr(seconds)) + " sec\r\n");
-}
-
-void installFileOpenCommand()
-{
-    mainWinCommands().fileOpen = [] {
-        if (TMainWin* win = MainWin())
-            ActionFileOpenExecute(*win);
-    };
 }
 
 } // namespace ardeno

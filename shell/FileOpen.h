@@ -43,41 +43,36 @@ std::vector<OpenFileEntry> sortedExistingEntries(std::vector<OpenFileEntry> entr
 // Whether a file's records carry their own colours (the own and Morlix32 list files).
 bool fileKeepsOwnColours(const std::string& fileName);
 
-// What File Open needs of parts wired in elsewhere. Missing hooks are skipped.
-struct FileOpenHooks {
-    // The open dialog: the chosen names, empty when cancelled. Default: a multi-select
-    // file dialog in the spectra folder with the program's open filter.
-    std::function<QStringList()> chooseFiles;
-    // Flip-through: starts it on the view (the flip-through command), or updates it when
-    // the view already flips. Without startFlipping the new spectra get series instead.
-    std::function<void(TFrameSpectra& view)> startFlipping;
-    std::function<void(TFrameSpectra& view)> updateFlipping;
-    // Refreshes the backstage's recent-files and recent-folders lists.
-    std::function<void()> refreshRecentLists;
-};
-FileOpenHooks& fileOpenHooks();
-
 // What one load into a view did.
 struct OpenIntoViewResult {
     int filesRead = 0;     // files read to their end
     int spectraAdded = 0;  // records appended to the view
-    bool failed = false;   // a reader raised an error (already shown to the user)
+    bool failed = false;   // a reader raised an error
+    // One line per file that gave nothing or failed: the file's name and why.
+    std::vector<std::string> problems;
 };
 
 // Loads the entries in order into the view (records appended, colours set, series added or
 // flip-through started, display axis types from the last record) and records each file read
 // in win's recent-files list. A reader's error ends the load: the records read before it keep
-// their place and get their series, the error is shown, and later files are not read. The
-// view's updating, line width and the cursor are restored whatever happens. Status panels and
-// the spectra folder are set when win is given.
+// their place and get their series, and later files are not read. Every file that gave no
+// spectrum or failed is named in the result's problems (the caller shows them). The view's
+// updating, line width and the cursor are restored whatever happens. With win (the view is
+// then its current one) status panels, flip-through, the ribbon and the recent lists follow.
 OpenIntoViewResult openFilesIntoView(TFrameSpectra& view, const std::vector<OpenFileEntry>& entries, TMainWin* win);
 
 // The File Open command (ActionFileOpen, "Open..."): works on the main window's current
 // spectra view (creating a spectra page when there is none), takes the names from
-// TMainWin::path (and empties it) or else from the open dialog.
+// TMainWin::path (and empties it) or else from the open dialog. Names that do not exist and
+// files that give no spectrum are named in one message; a page that cannot take spectra
+// says so.
 void ActionFileOpenExecute(TMainWin& win);
 
-// Wires the command into the main window's fileOpen hook.
-void installFileOpenCommand();
+// Texts of File Open's messages.
+inline constexpr const char* CannotTakeSpectraText = "This view cannot take spectra.";
+inline constexpr const char* NotOpenedText = "Not opened:";
+inline constexpr const char* FileNotFoundText = "file not found";
+inline constexpr const char* UnknownFileTypeText = "this file type cannot be opened";
+inline constexpr const char* NoSpectrumText = "no spectrum found in the file";
 
 } // namespace ardeno

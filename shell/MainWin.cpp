@@ -1,28 +1,35 @@
 #include "shell/MainWin.h"
 
+#include "shell/AppMenu.h"
 #include "shell/Commands.h"
+#include "shell/FileOpen.h"
 #include "shell/RibbonStates.h"
 #include "shell/StatusFeedbackHooks.h"
 
+#include "acquisition/AcquisitionFrame.h"
 #include "acquisition/Measurement.h"
 #include "core/CoreSettings.h"
 #include "core/Edition.h"
 #include "core/Options.h"
 #include "core/Prompts.h"
+#include "core/Statistics.h"
+#include "core/Undo.h"
+#include "formats/TqdFile.h"
 #include "platform/Colors.h"
 #include "platform/OptionsStore.h"
 #include "platform/Platform.h"
 #include "platform/ribbon/AppStyle.h"
-#include "platform/ribbon/Backstage.h"
 #include "platform/ribbon/Ribbon.h"
 #include "platform/ribbon/StatusBar.h"
 #include "platform/ribbon/ViewPager.h"
+#include "view/Palettes.h"
 #include "view/SpectraFrame.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTimer>
@@ -74,20 +81,70 @@ QWidget* frameOfPage(ViewPage* page)
     const char* frameName = viewKindInfo(viewKindOfPageName(name)).frameName;
     return frameName ? findNamed(page, QLatin1String(frameName) + QString::number(pageNumberOfName(name))) : nullptr;
 }
+
+// Creates the frame of a new page where the kind's frame class is part of the program.
+QWidget* createFrame(int kind, ViewPage& page, const QString& frameName, int n)
+{
+    switch (kind) {
+    case ViewKind::Spectra: {
+        auto* f = new TFrameSpectra(&page);
+        f->setObjectName(frameName);
+        f->Spektren.clear();
+        f->InitialConfigure();
+        f->AdaptStyle();
+        return f;
+    }
+    case ViewKind::Acquisition: {
+        auto* f = new TFrameAcquisition(&page);
+        f->setObjectName(frameName);
+        f->InitialConfigure(n);
+        return f;
+    }
+    default:
+        return nullptr; // EEM, data, automation and identification views come with their parts
+    }
+}
+
+// Frees what a closing page's view holds (spectra, undo, measurement).
+void releaseFrame(QWidget* frame)
+{
+    if (auto* s = qobject_cast<TFrameSpectra*>(frame)) {
+        if (!s->Spektren.empty())
+            s->RemoveAllSpectra();
+    } else if (auto* a = qobject_cast<TFrameAcquisition*>(frame)) {
+        a->Release();
+    }
+}
+
 } // namespace
 
-PageFrameHooks& pageFrameHooks(int kind)
-{
-    static std::array<PageFrameHooks, ViewKind::Count> hooks;
-    static PageFrameHooks none;
-    return kind >= 0 && kind < ViewKind::Count ? hooks[std::size_t(kind)] : none;
-}
-
-MainWinCommands& mainWinCommands()
-{
-    static MainWinCommands commands;
-    return commands;
-}
+// What the views and devices below ask of the main window; installed while it exists.
+struct TMainWin::Wiring : SpectraViewHost {
+    TMainWin& win;
+    explicit Wiring(TMainWin& w) : win(w)
+    {
+        setSpectraViewHost(this);
+        activeSpectrometerProvider() = [this]() -> TSpectrometer* {
+            TMeasurement* m = measurementOf(win.CurrentAcquisitionFrame);
+            return m ? m->Spectrometer : nullptr;
+        };
+    }
+    ~Wiring() override
+    {
+        setSpectraViewHost(nullptr);
+        activeSpectrometerProvider() = nullptr;
+    }
+    bool identificationPageIsCurrent() override { return win.CurrentPageType == ViewKind::Identity; }
+    bool intensityCalibrationActive() override
+    {
+        if (win.CurrentPageType != ViewKind::Acquisition)
+            return false;
+        const TMeasurement* m = measurementOf(win.CurrentAcquisitionFrame);
+        return m && m->UseCalibration && m->Spectrometer && m->Spectrometer->Connected;
+    }
+    void stackedChanged(TFrameSpectra&) override { win.SetRibbons(); }
+    void updatePeakLabels(TFrameSpectra&) override { win.UpdatePeakLabels(); }
+};
 
 TMainWin* MainWin()
 {
@@ -98,14 +155,18 @@ TMainWin::TMainWin(const CommandLine& commandLine, QWidget* parent) : QMainWindo
 {
     setObjectName("MainWin");
     mainWinPointer() = this;
+    wiring_ = std::make_unique<Wiring>(*this);
     FormCreate(commandLine);
 }
 
 TMainWin::~TMainWin()
 {
-    // Pages free their views' data through the hooks before the widgets go.
+    // The tools' event filter refers to this window: it goes before the widgets do.
+    delete statusToolEvents_;
+    // Pages free their views' data before the widgets go.
     if (AdvOfficePager1 && AdvOfficePager1->pageCount() > 0 && !AppClosing)
         FormClose();
+    wiring_.reset();
     if (mainWinPointer() == this)
         mainWinPointer() = nullptr;
 }
@@ -134,22 +195,6 @@ void TMainWin::buildRibbon()
     for (std::string_view s : AppStyleNames)
         aocb_AppStyle->addItem(QString::fromUtf8(s.data(), qsizetype(s.size())));
     connect(aocb_AppStyle, &QComboBox::activated, this, [this](int index) { ChangeAppStyle(index); });
-
-    FileMenuFrame = new platform::Backstage("FileMenuFrame", this);
-    FileMenuFrame->addItem(1, "Open spectral file");
-    FileMenuFrame->addItem(0, "Exit");
-    connect(AdvToolBarPager1, &platform::Ribbon::applicationButtonClicked, FileMenuFrame,
-            &platform::Backstage::openOver);
-    connect(FileMenuFrame, &platform::Backstage::itemTriggered, this, [this](int tag) {
-        if (tag == 0) {
-            FileMenuFrame->closeBackstage();
-            close();
-        } else if (tag == 1) {
-            FileMenuFrame->closeBackstage();
-            if (auto* open = findChild<QAction*>("ActionFileOpen"))
-                open->trigger();
-        }
-    });
 }
 
 void TMainWin::FormCreate(const CommandLine& commandLine)
@@ -163,25 +208,43 @@ void TMainWin::FormCreate(const CommandLine& commandLine)
     resize(1280, 820);
     buildRibbon();
     AdvToolBarPager1->setCaption(caption);
-    // The command catalogue: its actions, keys and ribbon buttons.
-    setActionDataModule1(new TActionDataModule1(*this));
 
-    AdvOfficePager1 = new platform::ViewPager("AdvOfficePager1", this);
-    setCentralWidget(AdvOfficePager1);
+    // The work area: the status-bar tools under the ribbon, then the pager.
+    auto* centre = new QWidget(this);
+    centre->setObjectName("MainClientArea");
+    auto* column = new QVBoxLayout(centre);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    setCentralWidget(centre);
+    buildStatusTools();
+    AdvOfficePager1 = new platform::ViewPager("AdvOfficePager1", centre);
+    column->addWidget(AdvOfficePager1, 1);
     AdvOfficeStatusBar1 = new platform::PanelStatusBar("AdvOfficeStatusBar1", this);
     for (int width : {110, 260, 110, 150, 0})
         AdvOfficeStatusBar1->addPanel(width);
     setStatusBar(AdvOfficeStatusBar1);
     installStatusFeedback();
 
+    // The command catalogue (its actions, keys and ribbon buttons) and the application menu.
+    setActionDataModule1(new TActionDataModule1(*this));
+    FileMenuFrame = new TTMSFrame(*this);
+    connect(AdvToolBarPager1, &platform::Ribbon::applicationButtonClicked, FileMenuFrame, [this] {
+        FileMenuFrame->ChangePage();
+        FileMenuFrame->openOver();
+    });
+
     StatusTimer = new QTimer(this);
     StatusTimer->setObjectName("StatusTimer");
     StatusTimer->setInterval(2500);
+    connect(StatusTimer, &QTimer::timeout, this, [this] { StatusTimerTimer(); });
+    // Screening has its timer here; the live screening that it drives comes with the
+    // spectral database.
     ScreeningTimer = new QTimer(this);
     ScreeningTimer->setObjectName("ScreeningTimer");
     ScreeningTimer->setInterval(500);
     AcquisitionTimer = new QTimer(this);
     AcquisitionTimer->setObjectName("AcquisitionTimer");
+    connect(AcquisitionTimer, &QTimer::timeout, this, [this] { AcquisitionTimerTimer(); });
 
     // Values read from the store later; pages are numbered from 1.
     options().StartMaximised = false;
@@ -194,6 +257,7 @@ void TMainWin::FormCreate(const CommandLine& commandLine)
     AdvOfficePager1->removeAllPages();
     AdvOfficePager1->setTabsRenamable(true);
     AdvOfficePager1->setTabsMovable(true);
+    atbManualPeakLabels->hide();
     setAcceptDrops(true);
     connect(AdvOfficePager1, &platform::ViewPager::pageClosing, this,
             [this](ViewPage* page, int index, bool* allow) { CloseAdvPage(page, index, *allow); });
@@ -209,29 +273,40 @@ void TMainWin::FormCreate(const CommandLine& commandLine)
     for (const QString& folder : failed)
         ShowMessage("Could not create the folder " + folder.toStdString());
 
+    // The program-wide palette list and the mixture settings start empty and at their
+    // defaults; the multi-cursor count at 0.
+    customPalettes().clear();
+    mixAnalysis() = TMixAnalysis{};
+
     // Edition and device user interface (the device controls follow with their tab).
     applyEditionUserInterface();
 
-    // Option defaults, then the stored options.
+    // Option defaults, then the stored options; the recent list's length follows them.
     initOptions();
     MRUList.MaxItems = 10;
     const platform::OptionsReadResult stored = platform::RegistryGetOptions();
     for (const std::string& name : stored.ignored)
         qWarning("Stored option %s is not valid and was ignored", name.c_str());
+    MRUList.MaxItems = options().File_MRUCount;
 
     // The first view page.
     CreateViewPage(ViewKind::Spectra);
 
     // Recent files and custom palettes.
-    if (mainWinCommands().readRegistryLists)
-        mainWinCommands().readRegistryLists();
+    GetRegistryMRU();
+    GetRegistryCustomPalettes();
 
     // The stored palette of new spectra views.
-    if (auto* view = qobject_cast<TFrameSpectra*>(CurrentSpectraFrame.data())) {
+    if (TFrameSpectra* view = CurrentSpectraFrame) {
         const int palette = options().Plot_Layout_ColorPalette;
         if (palette >= 0 && palette != 13)
             view->DefaultPalette = palette;
     }
+
+    // The spectroscope picture exists from now on; its bars stay hidden until asked for.
+    SpectroscopeBitmap = QImage(1, 1, QImage::Format_RGB32);
+    SpectroscopeBar->hide();
+    SpectroscopeImageBar->hide();
 
     // Window state.
     if (options().StartMaximised)
@@ -247,6 +322,9 @@ void TMainWin::FormCreate(const CommandLine& commandLine)
     // The Tamsorin edition starts with an acquisition view.
     if (coreSettings().EditionVariant == edition::Tamsorin && CreateViewPage(ViewKind::Acquisition))
         showRibbonTab("atpAcquire");
+
+    // The peak-label bar shows the stored settings.
+    FillPeaklabelStatusBar();
 
     // Auto-connect of this edition's spectrometer.
     if (options().Acquire_AutoConnect && coreSettings().EditionVariant == edition::Brimwell) {
@@ -272,6 +350,8 @@ void TMainWin::applyEditionUserInterface()
 
 void TMainWin::FormShow()
 {
+    FileMenuFrame->UpdateMRUPolyList();
+    FileMenuFrame->UpdateMRUFolderPolyList();
     showRibbonTab(autoConnectRan_ ? "atpAcquire" : "atpPlot");
     const int style = options().AppStyle >= 0 && options().AppStyle < 20 ? options().AppStyle : AppStyleOffice2016White;
     aocb_AppStyle->setCurrentIndex(style);
@@ -288,6 +368,15 @@ void TMainWin::showEvent(QShowEvent* event)
     }
 }
 
+void TMainWin::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    // Labels are placed in pixels: a new size places them anew.
+    const TFrameSpectra* view = CurrentSpectraFrame;
+    if (CurrentPage && view && !view->Spektren.empty() && view->PeakLabels_an)
+        UpdatePeakLabels();
+}
+
 void TMainWin::ChangeAppStyle(int styleIndex)
 {
     if (styleIndex < 0 || styleIndex >= 20)
@@ -302,6 +391,7 @@ void TMainWin::ChangeAppStyle(int styleIndex)
     platform::applyAppLook(look);
     AdvToolBarPager1->applicationButton()->setColor(look.dark ? QColor(0x44, 0x44, 0x44) : look.accent);
     FileMenuFrame->setAccentColor(look.dark ? QColor(0x3A, 0x3A, 0x3A) : look.accent);
+    FileMenuFrame->AdaptStyle();
     const bool upper = styleIndex == 7 || styleIndex == 8;
     AdvToolBarPager1->applicationButton()->setText(upper ? "FILE" : "File");
     for (const auto& [name, caption] : RibbonTabs) {
@@ -309,7 +399,7 @@ void TMainWin::ChangeAppStyle(int styleIndex)
         AdvToolBarPager1->setPageCaption(ribbonPage(name), upper ? text.toUpper() : text);
     }
     // The current spectra view takes the style's chart colours.
-    if (auto* view = qobject_cast<TFrameSpectra*>(CurrentSpectraFrame.data())) {
+    if (TFrameSpectra* view = CurrentSpectraFrame) {
         view->AdaptStyle();
         if (view->SpectraChart)
             SetSpectraChartColors(*view->SpectraChart, styleIndex);
@@ -321,25 +411,24 @@ void TMainWin::ChangeAppStyle(int styleIndex)
 
 // ---- view pages ----------------------------------------------------------------------
 
-TMeasurement* TMainWin::measurementOf(QWidget* acquisitionFrame) const
+TMeasurement* TMainWin::measurementOf(const TFrameAcquisition* frame)
 {
-    const PageFrameHooks& h = pageFrameHooks(ViewKind::Acquisition);
-    return acquisitionFrame && h.measurement ? h.measurement(acquisitionFrame) : nullptr;
+    return frame ? frame->Measurement.get() : nullptr;
 }
 
-bool TMainWin::acquiringUnsafely(QWidget* acquisitionFrame) const
+bool TMainWin::acquiringUnsafely(const TFrameAcquisition* frame) const
 {
-    TMeasurement* m = measurementOf(acquisitionFrame);
+    TMeasurement* m = measurementOf(frame);
     if (!m || !m->Acquiring || !isUnsafeAcquisitionMode(m->AcquisitionMode))
         return false;
     TSpectrometer* s = !m->SelectedDevices.empty() ? m->SelectedDevices.front().get() : m->Spectrometer;
     return s && s->Connected;
 }
 
-int TMainWin::spectraCount(QWidget* spectraFrame) const
+int TMainWin::spectraCount() const
 {
-    const PageFrameHooks& h = pageFrameHooks(ViewKind::Spectra);
-    return spectraFrame && h.spectraCount ? h.spectraCount(spectraFrame) : 0;
+    const TFrameSpectra* view = CurrentSpectraFrame;
+    return view ? static_cast<int>(view->Spektren.size()) : 0;
 }
 
 ViewPage* TMainWin::CreateViewPage(int kind)
@@ -364,10 +453,9 @@ ViewPage* TMainWin::CreateViewPage(int kind)
     page->setImageIndex(info.imageIndex);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    const PageFrameHooks& hooks = pageFrameHooks(kind);
-    if (info.frameName && hooks.create) {
+    if (info.frameName) {
         try {
-            if (QWidget* frame = hooks.create(*page, QString::fromLatin1(info.frameName) + QString::number(n), n))
+            if (QWidget* frame = createFrame(kind, *page, QString::fromLatin1(info.frameName) + QString::number(n), n))
                 layout->addWidget(frame);
         } catch (const std::exception& e) {
             delete page;
@@ -418,25 +506,26 @@ void TMainWin::DetectViewFromActivePage()
     // Automation, identity and acquisition views address their nested spectra view.
     CurrentFrameType = info.nestedFrames[0] ? ViewKind::Spectra : kind;
     switch (kind) {
-    case ViewKind::Spectra: CurrentSpectraFrame = frame; break;
+    case ViewKind::Spectra: CurrentSpectraFrame = qobject_cast<TFrameSpectra*>(frame); break;
     case ViewKind::EEM: CurrentEEMFrame = frame; break;
     case ViewKind::Automation: CurrentAutomationFrame = frame; break;
     case ViewKind::Identity: CurrentIdentityFrame = frame; break;
-    case ViewKind::Acquisition: CurrentAcquisitionFrame = frame; break;
+    case ViewKind::Acquisition: CurrentAcquisitionFrame = qobject_cast<TFrameAcquisition*>(frame); break;
     default: break; // data, time-series and report frames are not looked up
     }
     // An acquiring view keeps the ribbon tab and the status timer as they are.
-    TMeasurement* m = kind == ViewKind::Acquisition ? measurementOf(frame) : nullptr;
+    TMeasurement* m = kind == ViewKind::Acquisition ? measurementOf(CurrentAcquisitionFrame) : nullptr;
     const bool acquiring = m && m->Acquiring;
     if (changed && info.ribbonTab && !acquiring)
         showRibbonTab(QString::fromLatin1(info.ribbonTab));
     if (info.nestedFrames[0]) {
-        // The frame may choose among its nested views; else the first one is current.
+        // The acquisition view knows its live view; the others are found by name.
         const int n = pageNumberOfName(active->objectName());
-        const PageFrameHooks& h = pageFrameHooks(kind);
-        CurrentSpectraFrame = frame && h.currentNestedSpectra
-                                  ? h.currentNestedSpectra(frame, n)
-                                  : findNamed(frame, QLatin1String(info.nestedFrames[0]) + QString::number(n));
+        if (kind == ViewKind::Acquisition)
+            CurrentSpectraFrame = CurrentAcquisitionFrame ? CurrentAcquisitionFrame->acqu_frame : nullptr;
+        else
+            CurrentSpectraFrame =
+                qobject_cast<TFrameSpectra*>(findNamed(frame, QLatin1String(info.nestedFrames[0]) + QString::number(n)));
     }
     if (kind == ViewKind::Acquisition && changed && !acquiring)
         StatusTimer->start();
@@ -447,11 +536,10 @@ void TMainWin::CloseAdvPage(ViewPage* page, int, bool& allow)
     DetectCurrentview();
     // The page that closes decides what is freed, whatever its tab position.
     const int kind = viewKindOfPageName(page->objectName());
-    const PageFrameHooks& hooks = pageFrameHooks(kind);
     QWidget* frame = frameOfPage(page);
 
-    if (kind == ViewKind::Acquisition && frame) {
-        if (TMeasurement* m = measurementOf(frame)) {
+    if (auto* acquisition = qobject_cast<TFrameAcquisition*>(frame)) {
+        if (TMeasurement* m = measurementOf(acquisition)) {
             if (!m->SelectedDevices.empty())
                 m->SelectDevice(0);
             TSpectrometer* s = m->Spectrometer;
@@ -470,22 +558,19 @@ void TMainWin::CloseAdvPage(ViewPage* page, int, bool& allow)
             }
         }
     }
-    switch (kind) {
-    case ViewKind::Spectra:
-    case ViewKind::EEM:
-    case ViewKind::Automation:
-    case ViewKind::Identity:
-    case ViewKind::Acquisition:
-        if (frame && hooks.release)
-            hooks.release(frame);
-        break;
-    default:
-        break; // data, time-series and report pages hold nothing to free
-    }
+    if (kind != ViewKind::Data && kind != ViewKind::TimeSeries && kind != ViewKind::Report)
+        releaseFrame(frame);
     if (frame) {
-        for (QPointer<QWidget>* current : {&CurrentSpectraFrame, &CurrentEEMFrame, &CurrentAutomationFrame,
-                                          &CurrentIdentityFrame, &CurrentAcquisitionFrame, &CurrentDataFrame})
-            if (*current && (current->data() == frame || frame->isAncestorOf(current->data())))
+        const auto gone = [frame](QWidget* current) {
+            return current && (current == frame || frame->isAncestorOf(current));
+        };
+        if (gone(CurrentSpectraFrame))
+            CurrentSpectraFrame = nullptr;
+        if (gone(CurrentAcquisitionFrame))
+            CurrentAcquisitionFrame = nullptr;
+        for (QPointer<QWidget>* current :
+             {&CurrentEEMFrame, &CurrentAutomationFrame, &CurrentIdentityFrame, &CurrentDataFrame})
+            if (gone(*current))
                 *current = nullptr;
     }
     DetectCurrentview();
@@ -508,16 +593,12 @@ void TMainWin::UpdateView()
 
 void TMainWin::AdvOfficePager1TabMouseEnter(int index)
 {
-    // Dragging a spectrum onto another tab activates it; the spectra view then copies the
-    // dragged spectrum into the new current view.
-    const PageFrameHooks& h = pageFrameHooks(ViewKind::Spectra);
-    if (!CurrentSpectraFrame || index < 0 || !h.isDraggingSpectrum || !h.isDraggingSpectrum(CurrentSpectraFrame))
+    // Dragging a spectrum onto another tab activates it, so that the drop lands in that view.
+    if (!CurrentSpectraFrame || index < 0 || !CurrentSpectraFrame->SpectrumDragging)
         return;
     old_frame = CurrentSpectraFrame;
     AdvOfficePager1->setActivePage(AdvOfficePager1->page(index));
     DetectCurrentview();
-    if (old_frame && CurrentSpectraFrame && old_frame != CurrentSpectraFrame && h.copyDraggedSpectrum)
-        h.copyDraggedSpectrum(old_frame, CurrentSpectraFrame);
 }
 
 bool TMainWin::CloseActivePage()
@@ -533,39 +614,64 @@ void TMainWin::SetRibbons()
 {
     DetectCurrentview();
     SetRibbonStates(*this);
-    if (mainWinCommands().setRibbons)
-        mainWinCommands().setRibbons();
 }
 
 // ---- outside work --------------------------------------------------------------------
 
-void TMainWin::openCommandLineFiles(const QStringList& files, bool newTab)
+void TMainWin::openFileList(const QStringList& files)
 {
     path = files;
+    ActionFileOpenExecute(*this);
+    path.clear();
+}
+
+void TMainWin::openCommandLineFiles(const QStringList& files, bool newTab)
+{
     DetectCurrentview();
-    if (newTab && spectraCount(CurrentSpectraFrame) > 0)
+    if (newTab && spectraCount() > 0)
         CreateViewPage(ViewKind::Spectra);
-    if (!path.isEmpty() && mainWinCommands().fileOpen)
-        mainWinCommands().fileOpen();
+    if (!files.isEmpty())
+        openFileList(files);
     path.clear();
 }
 
 void TMainWin::openAutomationCommandLine(const QStringList& files)
 {
-    // An automation view becomes current (a new one when there is none); the data file and
-    // the sequence file are the last two arguments.
-    DetectCurrentview();
-    if (!CurrentAutomationFrame)
-        CreateViewPage(ViewKind::Automation);
-    else
-        AdvOfficePager1->setActivePage(qobject_cast<ViewPage*>(CurrentAutomationFrame->parentWidget()));
-    DetectCurrentview();
-    if (files.size() >= 2) {
-        path = QStringList{files[files.size() - 2]};
-        if (mainWinCommands().fileOpen)
-            mainWinCommands().fileOpen();
-    }
+    // The data file and the sequence file are the last two arguments; running a sequence
+    // needs the automation view, which this program does not have yet. Say so rather than
+    // drop the files without a word.
     path.clear();
+    QString names;
+    for (const QString& f : files)
+        names += "\n" + f;
+    ShowMessage(("Processing sequences cannot be run here: automation views are not available." + names).toStdString());
+}
+
+void TMainWin::acquireForCommandLine(const QString& target)
+{
+    // One single-shot acquisition with the spectrometer of the acquisition view, saved to
+    // the named file. Without a connected spectrometer nothing happens.
+    TFrameAcquisition* frame = CurrentAcquisitionFrame;
+    TMeasurement* m = measurementOf(frame);
+    if (!m || !m->Spectrometer || !m->Spectrometer->Connected)
+        return;
+    savepath = target;
+    m->AcquisitionMode = 0;
+    if (auto* mode = findChild<QComboBox*>("aocbAcquisitionmode"))
+        mode->setCurrentIndex(0);
+    if (!frame->AcquireOnce() || savepath.isEmpty())
+        return;
+    const std::string file = savepath.toStdString();
+    const QString ext = QFileInfo(savepath).suffix().toLower();
+    try {
+        if ("." + ext.toStdString() == ownListExtension() || ext == "tqd")
+            SaveTqdListFile(frame->acqu_frame->Spektren, file);
+        else
+            ShowMessage("The acquired spectrum cannot be saved as ." + ext.toStdString() +
+                        " here; save it as " + ownListExtension() + ": " + file);
+    } catch (const std::exception& e) {
+        prompts().showError(e.what());
+    }
 }
 
 void TMainWin::WMOpenCommandLine(const QStringList& arguments)
@@ -575,10 +681,15 @@ void TMainWin::WMOpenCommandLine(const QStringList& arguments)
     flags.CmdNewTab = c.flags.CmdNewTab;
     flags.CmdAcquire = c.flags.CmdAcquire;
     flags.CmdAutomationTab = c.flags.CmdAutomationTab;
+    path.clear();
+    if (flags.CmdNewTab) {
+        DetectCurrentview();
+        if (spectraCount() > 0)
+            CreateViewPage(ViewKind::Spectra);
+    }
     if (flags.CmdAcquire) {
-        // A single acquisition saved to the named file needs a connected spectrometer of
-        // an acquisition view; the files are never opened.
-        savepath = c.files.isEmpty() ? QString() : c.files.front();
+        // The files are never opened.
+        acquireForCommandLine(c.files.isEmpty() ? QString() : c.files.front());
         path.clear();
         return;
     }
@@ -586,9 +697,39 @@ void TMainWin::WMOpenCommandLine(const QStringList& arguments)
         openAutomationCommandLine(c.files);
         return;
     }
-    openCommandLineFiles(c.files, flags.CmdNewTab);
+    if (!c.files.isEmpty())
+        openFileList(c.files);
     raise();
     activateWindow();
+}
+
+void TMainWin::WMDropFiles(const QStringList& files)
+{
+    QStringList names;
+    for (const QString& f : files)
+        if (!f.trimmed().isEmpty())
+            names.append(f.trimmed());
+    if (!names.isEmpty())
+        openFileList(names);
+}
+
+void TMainWin::StatusTimerTimer()
+{
+    // Device status of an idle acquisition view (detector temperature, cooling, laser).
+    if (CurrentPageType != ViewKind::Acquisition && CurrentFrameType != ViewKind::Acquisition)
+        return;
+    TMeasurement* m = measurementOf(CurrentAcquisitionFrame);
+    if (m && !m->Acquiring && m->Spectrometer && m->Spectrometer->Connected)
+        m->Spectrometer->UpdateStatus();
+}
+
+void TMainWin::AcquisitionTimerTimer()
+{
+    // The next live spectrum of a loop-mode acquisition.
+    if (CurrentPageType != ViewKind::Acquisition && CurrentFrameType != ViewKind::Acquisition)
+        return;
+    if (TFrameAcquisition* frame = CurrentAcquisitionFrame)
+        frame->AcquireOnce();
 }
 
 bool TMainWin::FormCloseQuery()
@@ -596,9 +737,7 @@ bool TMainWin::FormCloseQuery()
     // Every acquisition page counts, not only the current one: closing pages one by one
     // would otherwise meet a page that refuses to close.
     for (ViewPage* page : AdvOfficePager1->pages()) {
-        if (viewKindOfPageName(page->objectName()) != ViewKind::Acquisition)
-            continue;
-        if (acquiringUnsafely(frameOfPage(page))) {
+        if (acquiringUnsafely(qobject_cast<TFrameAcquisition*>(frameOfPage(page)))) {
             ShowMessage(ClosingNotSafeText);
             AppClosing = false;
             return false;
@@ -610,8 +749,9 @@ bool TMainWin::FormCloseQuery()
 void TMainWin::FormClose()
 {
     AppClosing = true;
-    if (mainWinCommands().writeRegistryLists)
-        mainWinCommands().writeRegistryLists();
+    SetRegistryMRU();
+    SetRegistryCustomPalettes();
+    customPeakList().clear();
     // Close the active page until none is left; a page that still refuses ends the loop.
     while (AdvOfficePager1->pageCount() > 0)
         if (!CloseActivePage())
@@ -620,6 +760,7 @@ void TMainWin::FormClose()
 
 void TMainWin::closeEvent(QCloseEvent* event)
 {
+    AppClosing = true;
     if (!FormCloseQuery()) {
         event->ignore();
         return;
@@ -639,14 +780,9 @@ void TMainWin::dropEvent(QDropEvent* event)
     QStringList files;
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile())
-            files.append(url.toLocalFile().trimmed());
+            files.append(url.toLocalFile());
     event->acceptProposedAction();
-    if (files.isEmpty())
-        return;
-    path = files;
-    if (mainWinCommands().fileOpen)
-        mainWinCommands().fileOpen();
-    path.clear();
+    WMDropFiles(files);
 }
 
 void TMainWin::keyPressEvent(QKeyEvent* event)

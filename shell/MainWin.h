@@ -1,68 +1,50 @@
 #pragma once
 // The program's single main window: ribbon with application menu and quick-access
-// toolbar, the pager of view pages, the status bar and the timers. It works out the
-// current view from the active page (by the page itself, never by its tab position),
-// creates and closes pages, and runs the start-up work of the command line.
+// toolbar, the status-bar tools under the ribbon, the pager of view pages, the status bar
+// and the timers. It works out the current view from the active page (by the page itself,
+// never by its tab position), creates and closes pages, runs the start-up work of the
+// command line and takes files handed over by a second start or dropped onto it.
+//
+// Its creation is the program's start-up as main() runs it: everything the views and
+// commands need of the window is wired here, so a test that creates a TMainWin gets the
+// program as the user does.
 
 #include "shell/Startup.h"
 #include "shell/ViewKinds.h"
 
 #include "formats/MRUListing.h"
 
+#include <QImage>
 #include <QMainWindow>
 #include <QPointer>
 
-#include <functional>
+#include <memory>
+#include <string>
 
+class QCheckBox;
 class QComboBox;
+class QLabel;
+class QLineEdit;
 class QTimer;
+class QToolButton;
 
 namespace ardeno {
 
+class TAwSlider;
+class TFrameAcquisition;
+class TFrameSpectra;
 class TMeasurement;
+class TTMSFrame;
 
 namespace platform {
-class Backstage;
+class GlowButton;
 class PanelStatusBar;
 class Ribbon;
 class RibbonPage;
+class SpinEdit;
 class ViewPage;
 class ViewPager;
 } // namespace platform
-
-// What the main window needs of each view kind's frame. The frame classes live in the
-// folders below; they fill these in when they are wired to the shell. A kind without
-// `create` gets pages without a frame.
-struct PageFrameHooks {
-    // Creates the frame inside the page (parent page, filling it) with the given name.
-    std::function<QWidget*(platform::ViewPage& page, const QString& frameName, int n)> create;
-    // Frees the view's data (spectra, undo, database, measurement) when its page closes.
-    std::function<void(QWidget* frame)> release;
-    // Number of spectra of a spectra view.
-    std::function<int(QWidget* frame)> spectraCount;
-    // The measurement of an acquisition view.
-    std::function<TMeasurement*(QWidget* frame)> measurement;
-    // The nested spectra view that is current inside the frame (identity views choose
-    // between their reference and sample views); default: the first nested view.
-    std::function<QWidget*(QWidget* frame, int n)> currentNestedSpectra;
-    // A spectra view from which a spectrum is being dragged; copying it into another view.
-    std::function<bool(QWidget* frame)> isDraggingSpectrum;
-    std::function<void(QWidget* source, QWidget* target)> copyDraggedSpectrum;
-};
-
-// Commands of the catalogue that the main window runs itself.
-struct MainWinCommands {
-    // File Open over TMainWin::path (consumes and clears it).
-    std::function<void()> fileOpen;
-    // Derives the ribbon states from the current view (after DetectCurrentview).
-    std::function<void()> setRibbons;
-    // Reads and writes the recent files and custom palettes.
-    std::function<void()> readRegistryLists;
-    std::function<void()> writeRegistryLists;
-};
-
-PageFrameHooks& pageFrameHooks(int kind);
-MainWinCommands& mainWinCommands();
 
 class TMainWin : public QMainWindow {
     Q_OBJECT
@@ -74,23 +56,25 @@ public:
     // ---- state -------------------------------------------------------------------------
     bool EscapeGedrueckt = false;
     bool InFlipInterval = false;
-    QStringList path;     // files for File Open
+    QStringList path;     // files for File Open (entries: name, optionally " color=...")
     QString savepath;     // target of a command-line acquisition
     int GlobalPageCount = 0;
     int CurrentPageindex = -1;
     int CurrentPageType = ViewKind::None;
     int CurrentFrameType = ViewKind::None;
     QPointer<platform::ViewPage> CurrentPage;
-    QPointer<QWidget> old_frame;
-    QPointer<QWidget> CurrentSpectraFrame, CurrentDataFrame, CurrentEEMFrame, CurrentIdentityFrame,
-        CurrentAcquisitionFrame, CurrentAutomationFrame;
+    QPointer<TFrameSpectra> old_frame;
+    QPointer<TFrameSpectra> CurrentSpectraFrame;
+    QPointer<TFrameAcquisition> CurrentAcquisitionFrame;
+    // Kinds whose frame class is not part of this program yet: the page's frame widget.
+    QPointer<QWidget> CurrentDataFrame, CurrentEEMFrame, CurrentIdentityFrame, CurrentAutomationFrame;
     TMRUList MRUList;     // recent files and folders
     bool AppStarting = false;
     bool AppClosing = false;
 
     // ---- components --------------------------------------------------------------------
     platform::Ribbon* AdvToolBarPager1 = nullptr;
-    platform::Backstage* FileMenuFrame = nullptr;
+    TTMSFrame* FileMenuFrame = nullptr;
     platform::ViewPager* AdvOfficePager1 = nullptr;
     platform::PanelStatusBar* AdvOfficeStatusBar1 = nullptr;
     QComboBox* aocb_AppStyle = nullptr;
@@ -98,14 +82,54 @@ public:
     QTimer* ScreeningTimer = nullptr;
     QTimer* AcquisitionTimer = nullptr;
 
+    // Peak-label bar, with its second row for manual labels.
+    QWidget* aosbPeakLabels = nullptr;
+    QComboBox* aocb_LabelType = nullptr;
+    QCheckBox* aocb_PeakLabelTransp = nullptr;
+    platform::SpinEdit* asePeakSchwelle = nullptr;
+    platform::SpinEdit* ase_Peak_XDigits = nullptr;
+    platform::SpinEdit* ase_Peak_YDigits = nullptr;
+    platform::SpinEdit* ase_PeakProminenz = nullptr;
+    platform::SpinEdit* ase_Peaklabel_Winkel = nullptr;
+    QCheckBox* aocb_PeakAllSpectra = nullptr;
+    QComboBox* aocbPeakSpectra_List = nullptr;
+    platform::SpinEdit* asePosTolerance = nullptr;
+    QLabel* lPosTolerance = nullptr;
+    platform::GlowButton* agbManualPeakLabels = nullptr;
+    QWidget* atbManualPeakLabels = nullptr;
+    platform::GlowButton* agbAddCustomLabel = nullptr;
+    platform::GlowButton* agbRemoveIndivLabel = nullptr;
+    platform::GlowButton* agbMoveIndivLabel = nullptr;
+    platform::GlowButton* agbAnnotateIndivLabel = nullptr;
+    QLineEdit* aeManualLabelText = nullptr;
+    // Spectroscope bars: settings, then the picture.
+    QWidget* SpectroscopeBar = nullptr;
+    QWidget* SpectroscopeImageBar = nullptr;
+    QCheckBox* acb_Ticks = nullptr;
+    platform::SpinEdit* ase_TickDistance = nullptr;
+    QCheckBox* aocb_GrayScale = nullptr;
+    QComboBox* acb_Alignment = nullptr;
+    QCheckBox* aocb_Activate = nullptr;
+    QComboBox* aocbSpectraListSV = nullptr;
+    QToolButton* RainbowCopyButton = nullptr;
+    QToolButton* RainbowSaveButton = nullptr;
+    QLabel* SpectroscopeImage = nullptr;
+    QImage SpectroscopeBitmap; // the program-wide picture
+    // Flip bar.
+    QWidget* aosbFlipping = nullptr;
+    QToolButton* agbJumpLeft = nullptr;
+    TAwSlider* FlippingSlider = nullptr;
+    QToolButton* agbJumpRight = nullptr;
+    platform::SpinEdit* aseFlipInterval = nullptr;
+
     platform::RibbonPage* ribbonPage(const QString& name) const;
     // Shows a ribbon tab by its page's object name.
     void showRibbonTab(const QString& name);
 
     // ---- view pages --------------------------------------------------------------------
-    // Creates a page of the kind (numbered, named, with its frame), makes it active and
-    // derives the ribbon states. Null when refused (a new acquisition page while the
-    // current one acquires).
+    // Creates a page of the kind (numbered, named, with its frame where the kind has one),
+    // makes it active and derives the ribbon states. Null when refused (a new acquisition
+    // page while the current one acquires).
     platform::ViewPage* CreateViewPage(int kind);
     void DetectCurrentview();
     void DetectViewFromActivePage();
@@ -116,17 +140,57 @@ public:
     void AdvOfficePager1TabMouseEnter(int index);
     // Closes the active page (the Close View command).
     bool CloseActivePage();
-    // Number of spectra of a spectra view (0 without one).
-    int spectraCount(QWidget* spectraFrame) const;
+    // Number of spectra of the current spectra view (0 without one).
+    int spectraCount() const;
+    // The measurement of an acquisition view, or null.
+    static TMeasurement* measurementOf(const TFrameAcquisition* frame);
 
     void SetRibbons();
+
+    // ---- status-bar tools ----------------------------------------------------------------
+    void FillPeaklabelStatusBar();
+    void UpdatePeakLabelSettings();
+    void UpdatePeakLabels();
+    void PeakLabelStatusbarChange();
+    void FillCustPeakList(int listNumber);
+    void agbManualPeakLabelsClick();
+    void aeManualLabelTextChange();
+    void FillSpectroscopeStatusBar();
+    void UpdateSpectroscopeViewSettings();
+    void SpectroscopeViewChange();
+    void SpectroscopeViewSpectraListChange();
+    void RainbowCopyButtonClick();
+    void RainbowSaveButtonClick();
+    void FlippingSliderMouseUp();
+    void agbJumpLeftClick();
+    void agbJumpRightClick();
+    void aseFlipIntervalChange();
+    // Redraws the current spectra view's flip window (TFrameSpectra.UpdateFlipping with
+    // this window's slider).
+    void UpdateFlipping(TFrameSpectra& view);
+
+    // ---- registry lists ------------------------------------------------------------------
+    // Recent files and folders, custom palettes and the mixture-analysis values in their
+    // groups of the settings store.
+    void GetRegistryMRU();
+    void SetRegistryMRU();
+    void GetRegistryCustomPalettes();
+    void SetRegistryCustomPalettes();
+    void GetRegistryMixAnalysis();
+    void SetRegistryMixAnalysis();
 
     // ---- outside work ------------------------------------------------------------------
     // A command line handed over by a second start: switches and files as a list.
     void WMOpenCommandLine(const QStringList& arguments);
-    // Whether closing is refused now (an acquisition that must not be interrupted runs).
+    // Files dropped onto the window, in the order given.
+    void WMDropFiles(const QStringList& files);
+    // Whether closing may go on (no acquisition that must not be interrupted runs); shows
+    // the message when not.
     bool FormCloseQuery();
     void FormClose();
+    // The timers' events.
+    void StatusTimerTimer();
+    void AcquisitionTimerTimer();
 
     // Applies a style selector item (0..19): light, or dark for the two black styles.
     void ChangeAppStyle(int styleIndex);
@@ -135,6 +199,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -142,14 +207,19 @@ private:
     void FormCreate(const CommandLine& commandLine);
     void FormShow();
     void buildRibbon();
+    void buildStatusTools();
     void applyEditionUserInterface();
+    void openFileList(const QStringList& files);
     void openCommandLineFiles(const QStringList& files, bool newTab);
     void openAutomationCommandLine(const QStringList& files);
-    bool acquiringUnsafely(QWidget* acquisitionFrame) const;
-    TMeasurement* measurementOf(QWidget* acquisitionFrame) const;
+    void acquireForCommandLine(const QString& target);
+    bool acquiringUnsafely(const TFrameAcquisition* frame) const;
 
     bool shown_ = false;
     bool autoConnectRan_ = false;
+    QObject* statusToolEvents_ = nullptr; // focus and clicks of the status-bar tools
+    struct Wiring;
+    std::unique_ptr<Wiring> wiring_;
 };
 
 // The main window of the program, or null before it exists and after it is gone.

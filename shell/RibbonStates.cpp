@@ -3,6 +3,7 @@
 #include "shell/Commands.h"
 #include "shell/MainWin.h"
 
+#include "acquisition/AcquisitionFrame.h"
 #include "acquisition/Measurement.h"
 #include "core/CoreSettings.h"
 #include "core/Edition.h"
@@ -11,6 +12,8 @@
 #include "platform/ribbon/Ribbon.h"
 #include "platform/ribbon/StatusBar.h"
 #include "platform/ribbon/ViewPager.h"
+#include "platform/chart/Chart.h"
+#include "view/SpectraFrame.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -22,10 +25,43 @@ namespace ardeno {
 
 bool OutputValueOn = false;
 
-SpectraViewStateHooks& spectraViewStateHooks()
+SpectraViewState readSpectraViewState(const TFrameSpectra& f)
 {
-    static SpectraViewStateHooks hooks;
-    return hooks;
+    SpectraViewState s;
+    const platform::chart::Chart& chart = *f.SpectraChart;
+    s.legendVisible = chart.legend().visible;
+    s.legendResizesChart = !chart.legend().floating;
+    s.legendTransparent = chart.legend().transparent;
+    s.legendCheckBoxes = chart.legend().checkBoxes;
+    s.leftGridVisible = chart.leftAxis().grid.visible;
+    s.PlotGridType = f.PlotGridType;
+    s.backgroundColor = chart.backgroundColor;
+    s.axesFontName = chart.bottomAxis().titleFont.family();
+    s.axesFontSize = chart.bottomAxis().titleFont.pointSize();
+    s.legendFontName = chart.legend().font.family();
+    s.legendFontSize = chart.legend().font.pointSize();
+    s.XandereBeschriftung = f.Achsen.XandereBeschriftung;
+    s.Locked = f.Achsen.Locked;
+    s.XAchse_userinverted = f.Achsen.XAchse_userinverted;
+    s.Stacked = f.Stacked;
+    s.Shifted = f.Shifted;
+    s.ShiftMode = f.ShiftMode;
+    s.PeakLabels_an = f.PeakLabels_an;
+    s.ManualLabels = f.ManualLabels;
+    s.SpectroscopeView_an = f.SpectroscopeView_an;
+    s.CursorTool_an = f.CursorTool_an;
+    s.Flipping = f.Flipping;
+    s.FlipStart = f.FlipStart;
+    s.FlipEnd = f.FlipEnd;
+    s.ColorizeByProperties = f.ColorizeByProperties;
+    s.XTyp = f.Achsen.XTyp;
+    s.YTyp = f.Achsen.YTyp;
+    s.spectraCount = static_cast<int>(f.Spektren.size());
+    s.GlobalLineWidth = f.GlobalLineWidth;
+    s.Frame_SpekNummer = f.Frame_SpekNummer;
+    const int n = f.Frame_SpekNummer;
+    s.selectedLineWidth = n >= 0 && n < s.spectraCount ? f.Spektren[static_cast<std::size_t>(n)]->Liniendicke : 1;
+    return s;
 }
 
 bool flippingAfter(const SpectraViewState& s) { return s.Flipping && s.spectraCount >= 2; }
@@ -293,16 +329,13 @@ private:
     TActionDataModule1* module_;
 };
 
-void fillSpectrumSelector(TMainWin& win, Applier& ap, QWidget* view, const SpectraViewState& s)
+void fillSpectrumSelector(TMainWin& win, Applier& ap, TFrameSpectra& view, const SpectraViewState& s)
 {
-    auto* box = ap.widget<QComboBox>("aocbSpectraList");
-    const SpectraViewStateHooks& h = spectraViewStateHooks();
-    if (box && h.legendTexts) {
-        const std::vector<QString> texts = h.legendTexts(view);
+    if (auto* box = ap.widget<QComboBox>("aocbSpectraList")) {
         QStringList list;
-        list.reserve(qsizetype(texts.size()));
-        for (const QString& t : texts)
-            list.append(t);
+        list.reserve(qsizetype(view.Spektren.size()));
+        for (const SpekPtr& spek : view.Spektren)
+            list.append(QString::fromStdString(spek->Text1.str()));
         const QSignalBlocker block(box);
         box->clear();
         box->addItems(list);
@@ -310,15 +343,20 @@ void fillSpectrumSelector(TMainWin& win, Applier& ap, QWidget* view, const Spect
     }
     // The selected spectrum's curve is drawn wider while the Spectra tab shows.
     platform::RibbonPage* spectraTab = win.ribbonPage("atpSpectra");
-    if (!h.emphasiseSeries || s.Frame_SpekNummer < 0 || s.spectraCount == 0 || !spectraTab ||
+    if (s.Frame_SpekNummer < 0 || s.spectraCount == 0 || !spectraTab ||
         win.AdvToolBarPager1->activePage() != spectraTab)
         return;
     const int selected1 = s.Frame_SpekNummer + 1;
     const int width = s.selectedLineWidth + s.GlobalLineWidth - 1;
+    int series = -1;
     if (!flippingAfter(s))
-        h.emphasiseSeries(view, s.Frame_SpekNummer, width);
+        series = s.Frame_SpekNummer;
     else if (selected1 >= s.FlipStart && selected1 <= s.FlipEnd)
-        h.emphasiseSeries(view, selected1 - s.FlipStart, width);
+        series = selected1 - s.FlipStart;
+    if (platform::chart::LineSeries* line = series >= 0 ? view.SpectraChart->series(series) : nullptr) {
+        line->penWidth = width;
+        view.SpectraChart->changed();
+    }
 }
 
 } // namespace
@@ -326,20 +364,24 @@ void fillSpectrumSelector(TMainWin& win, Applier& ap, QWidget* view, const Spect
 void SetRibbonStates(TMainWin& win)
 {
     Applier ap(win);
-    const SpectraViewStateHooks& h = spectraViewStateHooks();
-    QWidget* view = win.CurrentSpectraFrame;
+    TFrameSpectra* view = win.CurrentSpectraFrame;
     SpectraViewState s;
-    const bool haveView = view && h.read && h.read(view, s);
+    if (view)
+        s = readSpectraViewState(*view);
 
     if (win.AdvOfficePager1 && win.AdvOfficePager1->pageCount() > 0) {
         const bool spectraCurrent =
             win.CurrentPageType == ViewKind::Spectra || win.CurrentFrameType == ViewKind::Spectra;
-        if (spectraCurrent && haveView) {
-            if (s.Flipping && !flippingAfter(s) && h.stopFlipping) {
-                h.stopFlipping(view);
+        if (spectraCurrent && view) {
+            // A view with fewer than two spectra stops flipping.
+            if (s.Flipping && !flippingAfter(s)) {
+                view->Flipping = false;
                 s.Flipping = false;
             }
             ap.apply(spectraViewItemStates(s));
+            // The Marev edition shows the peak-label bar only by its own button.
+            if (coreSettings().EditionVariant == edition::Marev)
+                ap.apply(ItemState{"aosbPeakLabels", ItemState::Visible, false});
             if (auto* f = ap.widget<QComboBox>("aofsAxesFont"))
                 f->setCurrentText(s.axesFontName);
             if (auto* f = ap.widget<QComboBox>("aofssAxesFontsize"))
@@ -348,16 +390,20 @@ void SetRibbonStates(TMainWin& win)
                 f->setCurrentText(s.legendFontName);
             if (auto* f = ap.widget<QComboBox>("aofssLegendFontsize"))
                 f->setCurrentText(QString::number(s.legendFontSize));
-            if (auto* e = ap.widget<QDoubleSpinBox>("aseFlipInterval"); e && s.Flipping)
-                e->setValue(s.FlipEnd - s.FlipStart + 1);
-            if (h.updateFlipping)
-                h.updateFlipping(view);
+            win.UpdateFlipping(*view);
+            if (view->Flipping)
+                s = readSpectraViewState(*view);
         }
-        if (haveView) {
+        if (view) {
             ap.apply(axisUnitItemStates(s.XTyp, s.YTyp));
-            if (h.refreshStatusTools)
-                h.refreshStatusTools(view);
-            fillSpectrumSelector(win, ap, view, s);
+            // The status-bar tools that show follow the view.
+            if (win.aosbPeakLabels && win.aosbPeakLabels->isVisible())
+                win.FillPeaklabelStatusBar();
+            if (win.SpectroscopeBar && win.SpectroscopeBar->isVisible()) {
+                win.FillSpectroscopeStatusBar();
+                win.SpectroscopeViewChange();
+            }
+            fillSpectrumSelector(win, ap, *view, s);
             ap.apply(ItemState{"agbColorizeLines", ItemState::Down, s.ColorizeByProperties});
             ap.apply(ItemState{"ActionColorizeLines", ItemState::Checked, s.ColorizeByProperties});
             ap.apply(ItemState{"agbOutputValue", ItemState::Down, OutputValueOn});
@@ -365,10 +411,7 @@ void SetRibbonStates(TMainWin& win)
         }
         const bool acquisitionCurrent =
             win.CurrentPageType == ViewKind::Acquisition || win.CurrentFrameType == ViewKind::Acquisition;
-        const PageFrameHooks& ah = pageFrameHooks(ViewKind::Acquisition);
-        TMeasurement* m = acquisitionCurrent && win.CurrentAcquisitionFrame && ah.measurement
-                              ? ah.measurement(win.CurrentAcquisitionFrame)
-                              : nullptr;
+        TMeasurement* m = acquisitionCurrent ? TMainWin::measurementOf(win.CurrentAcquisitionFrame) : nullptr;
         if (m) {
             const AcquisitionStates a = acquisitionStates(*m);
             ap.apply(a.items);
@@ -392,7 +435,7 @@ void SetRibbonStates(TMainWin& win)
                 // Counters unreadable: the panel keeps its last text.
             }
         }
-        if (haveView && bar->panelCount() > 0)
+        if (view && bar->panelCount() > 0)
             bar->setPanelText(0, QString::number(s.spectraCount) + " Spectra");
     }
 }

@@ -7,17 +7,17 @@
 #include <QColor>
 #include <QString>
 
-#include <functional>
 #include <vector>
 
 class QWidget;
 
 namespace ardeno {
 
+class TFrameSpectra;
 class TMainWin;
 class TMeasurement;
 
-// What the ribbon reads of a spectra view (the view fills it in through the hooks).
+// What the ribbon reads of a spectra view.
 struct SpectraViewState {
     bool legendVisible = true;
     bool legendResizesChart = true;
@@ -48,19 +48,8 @@ struct SpectraViewState {
     int Frame_SpekNummer = -1; // selected spectrum, 0-based
 };
 
-struct SpectraViewStateHooks {
-    // Reads the view's state; false when the frame is not a spectra view.
-    std::function<bool(QWidget* view, SpectraViewState& state)> read;
-    // Legend texts of the view's spectra in list order.
-    std::function<std::vector<QString>(QWidget* view)> legendTexts;
-    // Writes: the view stops flipping; the view redraws its flipping display.
-    std::function<void(QWidget* view)> stopFlipping, updateFlipping;
-    // Draws chart series `series` (0-based) with the given pen width.
-    std::function<void(QWidget* view, int series, int width)> emphasiseSeries;
-    // Fills the peak-label and spectroscope bars and the multi-cursor values again.
-    std::function<void(QWidget* view)> refreshStatusTools;
-};
-SpectraViewStateHooks& spectraViewStateHooks();
+// The state of a spectra view as the ribbon reads it.
+SpectraViewState readSpectraViewState(const TFrameSpectra& view);
 
 // The program-wide output-value switch (acquisition post-processing).
 extern bool OutputValueOn;

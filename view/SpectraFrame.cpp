@@ -134,6 +134,11 @@ TFrameSpectra::TFrameSpectra(QWidget* parent) : QWidget(parent)
     ChartListBox1->setObjectName(QStringLiteral("ChartListBox1"));
     ChartListBox1->hide();
 
+    // Command keys act while the mouse is over the chart or the chart has the focus.
+    connect(SpectraChart, &Chart::mouseEntered, this, [] { coreSettings().ShortcutsEnabled = true; });
+    connect(SpectraChart, &Chart::mouseLeft, this, [] { coreSettings().ShortcutsEnabled = false; });
+    SpectraChart->installEventFilter(this);
+
     DragMarksTool = static_cast<platform::chart::DragMarksTool*>(
         SpectraChart->addTool(std::make_unique<platform::chart::DragMarksTool>()));
     NearestTool = static_cast<platform::chart::NearestPointTool*>(
@@ -141,6 +146,13 @@ TFrameSpectra::TFrameSpectra(QWidget* parent) : QWidget(parent)
 }
 
 TFrameSpectra::~TFrameSpectra() = default;
+
+bool TFrameSpectra::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == SpectraChart && event->type() == QEvent::FocusIn)
+        coreSettings().ShortcutsEnabled = true;
+    return QWidget::eventFilter(watched, event);
+}
 
 void TFrameSpectra::InitialConfigure()
 {
@@ -222,6 +234,10 @@ void TFrameSpectra::InitialConfigure()
     SetPalette(DefaultPalette);
     DoubleClicked = false;
     UndoContainer = std::make_unique<TUndoContainer>();
+    // The undo and redo hints of the buttons that undo this view's steps.
+    UndoContainer->hintsChanged = [this](const std::string& undo, const std::string& redo) {
+        emit undoHintsChanged(QString::fromStdString(undo), QString::fromStdString(redo));
+    };
     AutomaticPeaks.clear();
     if (editionCode == edition::Marev)
         AdvDockPanel1->hide();

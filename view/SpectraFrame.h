@@ -65,6 +65,8 @@ struct ActionState {
     bool checked = false;
 };
 
+// Command keys (coreSettings().ShortcutsEnabled) act while the mouse is over the chart or
+// the chart has the focus; leaving the chart closes them again.
 class TFrameSpectra : public QWidget {
     Q_OBJECT
 public:
@@ -168,6 +170,14 @@ public:
     // The axis label text: thousands separators removed, then 0 for magnitudes up to 1e-15,
     // else five significant digits.
     static QString axisLabelText(const QString& text);
+
+signals:
+    // The hints of the next undo and redo step changed (empty: nothing to undo or redo).
+    void undoHintsChanged(const QString& undoHint, const QString& redoHint);
+
+protected:
+    // The chart's focus opens the command keys as the mouse over it does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Series `series`, or series 0 when the chart holds one series for several spectra.

@@ -1,6 +1,7 @@
 #include "platform/ribbon/AppStyle.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
@@ -139,6 +140,8 @@ void applyAppLook(const AppLook& look)
         QApplication::setStyle(fusion);
     QApplication::setPalette(makePalette(look));
     app->setStyleSheet(styleSheet(look));
+    // The command icons: Breeze, in its dark variant on the dark look.
+    QIcon::setThemeName(look.dark ? QStringLiteral("breeze-dark") : QStringLiteral("breeze"));
 }
 
 const AppLook& currentAppLook()

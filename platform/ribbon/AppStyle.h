@@ -13,7 +13,8 @@ struct AppLook {
     QColor accent{0x2B, 0x57, 0x9A};
 };
 
-// Applies the look to the running application (palette, widget style, style sheet).
+// Applies the look to the running application (palette, widget style, style sheet, and the
+// icon theme: Breeze, Breeze Dark on the dark look).
 void applyAppLook(const AppLook& look);
 // The look applied last.
 const AppLook& currentAppLook();

@@ -87,6 +87,7 @@ void Backstage::showPage(int tag)
     for (auto it = items_.begin(); it != items_.end(); ++it)
         if (it.value()->isCheckable())
             it.value()->setChecked(it.key() == tag);
+    emit pageShown(tag);
 }
 
 void Backstage::openOver()

@@ -36,6 +36,8 @@ public:
 
 signals:
     void itemTriggered(int tag);
+    // A page was shown (chosen in the menu or by showPage).
+    void pageShown(int tag);
     void opened();
     void closed();
 

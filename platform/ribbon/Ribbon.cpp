@@ -184,6 +184,13 @@ QToolButton* RibbonGroup::addActionButton(QAction* action, const QString& name, 
     b->setDefaultAction(action);
     styleButton(b, large);
     addWidget(b, large);
+    // A hidden command has no button to show.
+    b->setVisible(action->isVisible());
+    QPointer<QAction> guard(action);
+    connect(action, &QAction::changed, b, [b, guard] {
+        if (guard)
+            b->setVisible(guard->isVisible());
+    });
     return b;
 }
 

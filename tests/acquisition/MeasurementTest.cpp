@@ -118,6 +118,8 @@ TEST(SpectrometerDispatch, RunTillAbortBelongsToTheAndorCameraOnly)
     s.DeviceType = devicetype::Aseq;
     s.setRunTillAbort(true);
     EXPECT_FALSE(s.RunTillAbort());
+    activeSpectrometerProvider() = [] { return nullptr; }; // no acquisition view
     s.Parameters.setFloatExposureTime(12.5);
     EXPECT_EQ(s.Parameters.FloatExposureTime(), 12.5);
+    activeSpectrometerProvider() = nullptr;
 }

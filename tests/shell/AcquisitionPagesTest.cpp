@@ -1,5 +1,3 @@
-#include "shell/AcquisitionPages.h"
-
 #include "acquisition/AcquisitionFrame.h"
 #include "core/CoreSettings.h"
 #include "core/Options.h"
@@ -17,11 +15,9 @@ using namespace ardeno;
 TEST(AcquisitionPages, APageConnectsTheSimulatedSpectrometerShowsASpectrumAndReleasesOnClose)
 {
     test::ScopedPrompts prompts;
+    test::ScopedSettingsRoot settingsRoot;
     initCoreSettings();
     initOptions();
-    for (int k = 0; k < ViewKind::Count; ++k)
-        pageFrameHooks(k) = {};
-    installAcquisitionPageHooks();
     {
         TMainWin win(parseCommandLine({}));
         ASSERT_NE(win.CreateViewPage(ViewKind::Acquisition), nullptr);
@@ -42,6 +38,4 @@ TEST(AcquisitionPages, APageConnectsTheSimulatedSpectrometerShowsASpectrumAndRel
         EXPECT_TRUE(win.CloseActivePage());
         EXPECT_FALSE(aseqDriver().ParamsDone); // the device was disconnected
     }
-    for (int k = 0; k < ViewKind::Count; ++k)
-        pageFrameHooks(k) = {};
 }

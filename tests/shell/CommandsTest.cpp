@@ -6,7 +6,11 @@
 #include "core/Options.h"
 #include "platform/ribbon/StatusBar.h"
 #include "platform/ribbon/ViewPager.h"
+#include "core/Undo.h"
+#include "platform/chart/Chart.h"
+#include "support/Records.h"
 #include "support/TestEnvironment.h"
+#include "view/SpectraFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -25,42 +29,35 @@ using namespace ardeno;
 
 namespace {
 
-// Spectra views as plain widgets with a series count by name.
+// The main window as the program creates it.
 struct CommandFixture : ::testing::Test {
     test::ScopedPrompts prompts;
-    std::map<QString, int> series;
+    test::ScopedSettingsRoot settingsRoot; // each window starts as on a fresh machine
     std::unique_ptr<TMainWin> win;
-    int ribbonsDerived = 0;
 
     void SetUp() override
     {
         initCoreSettings();
         initOptions();
-        for (int k = 0; k < ViewKind::Count; ++k)
-            pageFrameHooks(k) = {};
-        mainWinCommands() = {};
-        mainWinCommands().setRibbons = [this] { ++ribbonsDerived; };
-        pageFrameHooks(ViewKind::Spectra).create = [](platform::ViewPage& p, const QString& name, int) {
-            auto* w = new QWidget(&p);
-            w->setObjectName(name);
-            return w;
-        };
-        pageFrameHooks(ViewKind::Spectra).spectraCount = [this](QWidget* f) { return series[f->objectName()]; };
-        spectraViewCommandHooks() = {};
         coreSettings().ShortcutsEnabled = false;
         win = std::make_unique<TMainWin>();
     }
     void TearDown() override
     {
         win.reset();
-        for (int k = 0; k < ViewKind::Count; ++k)
-            pageFrameHooks(k) = {};
-        mainWinCommands() = {};
-        spectraViewCommandHooks() = {};
         eventPump() = {};
         coreSettings().ShortcutsEnabled = false;
     }
     TActionDataModule1& module() { return *ActionDataModule1(); }
+    // n spectra, each with its series.
+    static void fill(TFrameSpectra& view, int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            view.Spektren.push_back(test::record(xunit::Nanometer, yunit::Absorbance, 400, 1, {1, 2, 3}));
+            view.ChartAddSpectrum(view.Spektren.back().get(), false);
+        }
+        view.ReCalcPlotSpectra();
+    }
 };
 
 } // namespace
@@ -108,9 +105,9 @@ TEST(CommandCatalogue, AKeyGivenTwiceGoesToTheEarlierCommand)
 
 TEST_F(CommandFixture, GuardsFollowThePageAndFrameKinds)
 {
-    QWidget view;
-    series["v"] = 2;
-    view.setObjectName("v");
+    TFrameSpectra view;
+    view.InitialConfigure();
+    fill(view, 2);
     struct Case {
         const char* name;
         int page, frame;
@@ -214,76 +211,77 @@ struct FailingDialog : QDialog {
 TEST_F(CommandFixture, AFailingDialogIsFreedAndTheStatusStillWritten)
 {
     win->DetectCurrentview();
-    series[win->CurrentSpectraFrame->objectName()] = 4;
+    fill(*win->CurrentSpectraFrame, 4);
     auto* dialog = new FailingDialog;
     QPointer<QDialog> alive(dialog);
-    const int before = ribbonsDerived;
+    win->AdvOfficeStatusBar1->setPanelText(4, {});
     EXPECT_THROW(runModalDialog(*win, dialog, 300, 200), std::runtime_error);
     EXPECT_TRUE(alive.isNull());
     EXPECT_EQ(win->AdvOfficeStatusBar1->panelText(0), " 4 Spectra");
-    EXPECT_EQ(ribbonsDerived, before + 1);
+    EXPECT_FALSE(win->AdvOfficeStatusBar1->panelText(4).isEmpty()) << "the ribbon states were derived";
 }
 
 TEST_F(CommandFixture, InPlaceWorkRestoresCursorAndUpdateStateOnError)
 {
-    QWidget view;
-    std::vector<std::string> calls;
-    SpectraViewCommandHooks& h = spectraViewCommandHooks();
-    h.addUndoItem = [&](QWidget*, const std::string& name) { calls.push_back("undo " + name); };
-    h.beginUpdate = [&](QWidget*) { calls.push_back("begin"); };
-    h.endUpdate = [&](QWidget*) { calls.push_back("end"); };
-    h.redraw = [&](QWidget*) { calls.push_back("redraw"); };
+    TFrameSpectra& view = *win->CurrentSpectraFrame;
+    fill(view, 1);
     EXPECT_THROW(runInPlace(*win, &view, "Smoothing", [] { throw std::runtime_error("bad"); }, true),
                  std::runtime_error);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(calls, (std::vector<std::string>{"undo Smoothing", "begin", "end"}));
+    EXPECT_TRUE(view.SpectraChart->autoRepaint()) << "updating ended";
+    ASSERT_EQ(view.UndoContainer->Steps(), 1);
+    EXPECT_EQ(view.UndoContainer->Items().back().name, "Smoothing");
 
-    calls.clear();
-    runInPlace(*win, &view, "Offset", [&] { calls.push_back("compute"); });
-    EXPECT_EQ(calls, (std::vector<std::string>{"undo Offset", "compute", "redraw"}));
+    bool computed = false;
+    view.Spektren[0]->OrdinatenWerte[0] = 7; // as a computation would
+    runInPlace(*win, &view, "Offset", [&] { computed = true; });
+    EXPECT_TRUE(computed);
+    EXPECT_EQ(view.UndoContainer->Items().back().name, "Offset");
+    EXPECT_EQ(win->AdvOfficeStatusBar1->panelText(0), " 1 Spectra");
 }
 
 // A command waiting for a mouse-dragged range must never touch a view that was closed or
 // emptied while it waited.
 TEST_F(CommandFixture, WaitingForAMouseRangeSurvivesTheViewGoingAway)
 {
+    using platform::chart::ZoomDirection;
     struct Case {
         const char* name;
         int stepsBeforeEvent;
         enum { MouseDone, Escape, CloseView, RemoveSpectra } event;
         RangeWait expected;
-        bool zoomRestored;
     } cases[] = {
-        {"range dragged", 2, Case::MouseDone, RangeWait::Done, true},
-        {"escape", 1, Case::Escape, RangeWait::Escaped, true},
-        {"view closed", 1, Case::CloseView, RangeWait::ViewGone, false},
-        {"spectra removed", 3, Case::RemoveSpectra, RangeWait::ViewGone, true},
+        {"range dragged", 2, Case::MouseDone, RangeWait::Done},
+        {"escape", 1, Case::Escape, RangeWait::Escaped},
+        {"view closed", 1, Case::CloseView, RangeWait::ViewGone},
+        {"spectra removed", 3, Case::RemoveSpectra, RangeWait::ViewGone},
     };
     for (const Case& c : cases) {
-        auto* view = new QWidget;
-        view->setObjectName("w");
-        series["w"] = 2;
-        bool done = false;
-        std::vector<bool> zoom;
-        SpectraViewCommandHooks& h = spectraViewCommandHooks();
-        h.clearMouseDone = [&](QWidget*) { done = false; };
-        h.mouseDone = [&](QWidget*) { return done; };
-        h.setHorizontalZoomOnly = [&](QWidget*, bool on) { zoom.push_back(on); };
+        auto* view = new TFrameSpectra;
+        view->InitialConfigure();
+        fill(*view, 2);
+        view->SpectraChart->zoom.direction = ZoomDirection::Vertical;
+        std::vector<ZoomDirection> during;
         int steps = 0;
         eventPump().delay = [&](int) {
+            during.push_back(view->SpectraChart->zoom.direction);
             if (++steps != c.stepsBeforeEvent)
                 return;
             switch (c.event) {
-            case Case::MouseDone: done = true; break;
+            case Case::MouseDone: view->MouseDone = true; break;
             case Case::Escape: win->EscapeGedrueckt = true; break;
             case Case::CloseView: delete view; break;
-            case Case::RemoveSpectra: series["w"] = 0; break;
+            case Case::RemoveSpectra: view->RemoveAllSpectra(); break;
             }
         };
+        view->MouseDone = true; // left from an earlier drag
         EXPECT_EQ(waitForMouseRange(*win, view, 1, 200), c.expected) << c.name;
         EXPECT_FALSE(win->EscapeGedrueckt) << c.name;
-        EXPECT_EQ(zoom, (c.zoomRestored ? std::vector<bool>{true, false} : std::vector<bool>{true})) << c.name;
-        if (c.event != Case::CloseView)
+        ASSERT_FALSE(during.empty()) << c.name;
+        EXPECT_EQ(during.front(), ZoomDirection::Horizontal) << c.name;
+        if (c.event != Case::CloseView) {
+            EXPECT_EQ(view->SpectraChart->zoom.direction, ZoomDirection::Vertical) << c.name << ": restored";
             delete view;
+        }
     }
 }

@@ -4,11 +4,15 @@
 #include "core/CoreSettings.h"
 #include "core/Options.h"
 #include "platform/SettingsStore.h"
-#include "platform/ribbon/Backstage.h"
+#include "shell/AppMenu.h"
 #include "platform/ribbon/Ribbon.h"
 #include "platform/ribbon/StatusBar.h"
 #include "platform/ribbon/ViewPager.h"
+#include "ShellFixture.h"
+#include "support/Records.h"
 #include "support/TestEnvironment.h"
+#include "acquisition/AcquisitionFrame.h"
+#include "view/SpectraFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -32,92 +36,20 @@ using platform::ViewPage;
 
 namespace {
 
-// Stand-in frames: widgets with the names the main window looks for, a spectra count for
-// spectra views and a measurement for acquisition views.
-struct FakeFrames {
-    std::map<QString, int> spectra;                                // by frame name
-    std::map<QWidget*, std::unique_ptr<TMeasurement>> measurements; // acquisition frames
-    QStringList released;
-    bool sampleViewCurrent = false;
-
-    QWidget* make(ViewPage& page, const QString& name, const QStringList& nested)
-    {
-        auto* w = new QWidget(&page);
-        w->setObjectName(name);
-        for (const QString& child : nested)
-            (new QWidget(w))->setObjectName(child);
-        return w;
-    }
-
-    void install()
-    {
-        for (int k = 0; k < ViewKind::Count; ++k)
-            pageFrameHooks(k) = {};
-        const auto release = [this](QWidget* f) {
-            released.append(f->objectName());
-            measurements.erase(f);
-        };
-        PageFrameHooks& s = pageFrameHooks(ViewKind::Spectra);
-        s.create = [this](ViewPage& p, const QString& name, int) { return make(p, name, {}); };
-        s.release = release;
-        s.spectraCount = [this](QWidget* f) { return spectra[f->objectName()]; };
-        PageFrameHooks& e = pageFrameHooks(ViewKind::EEM);
-        e.create = [this](ViewPage& p, const QString& name, int) { return make(p, name, {}); };
-        e.release = release;
-        PageFrameHooks& a = pageFrameHooks(ViewKind::Automation);
-        a.create = [this](ViewPage& p, const QString& name, int n) {
-            return make(p, name, {"FrameSequenceSpectra" + QString::number(n)});
-        };
-        a.release = release;
-        PageFrameHooks& i = pageFrameHooks(ViewKind::Identity);
-        i.create = [this](ViewPage& p, const QString& name, int n) {
-            return make(p, name, {"FrameRefSpectra" + QString::number(n), "FrameSampleSpectra" + QString::number(n)});
-        };
-        i.release = release;
-        i.currentNestedSpectra = [this](QWidget* f, int n) {
-            return f->findChild<QWidget*>((sampleViewCurrent ? "FrameSampleSpectra" : "FrameRefSpectra") +
-                                          QString::number(n));
-        };
-        PageFrameHooks& q = pageFrameHooks(ViewKind::Acquisition);
-        q.create = [this](ViewPage& p, const QString& name, int n) {
-            QWidget* f = make(p, name, {"FrameLiveSpectra" + QString::number(n)});
-            measurements[f] = std::make_unique<TMeasurement>();
-            return f;
-        };
-        q.release = release;
-        q.measurement = [this](QWidget* f) {
-            auto it = measurements.find(f);
-            return it == measurements.end() ? nullptr : it->second.get();
-        };
-    }
-};
-
+// The main window as the program creates it: spectra and acquisition pages hold their real
+// views; kinds whose view is not part of the program yet get pages without a frame.
 class MainWinTest : public ::testing::Test {
 protected:
     test::ScopedPrompts prompts;
-    FakeFrames frames;
-    QStringList opened; // what File Open received
-    int opens = 0;
+    test::ScopedSettingsRoot settingsRoot; // each window starts as on a fresh machine
     std::unique_ptr<TMainWin> win;
 
     void SetUp() override
     {
         initCoreSettings();
         initOptions();
-        frames.install();
-        mainWinCommands() = {};
-        mainWinCommands().fileOpen = [this] {
-            ++opens;
-            opened += MainWin()->path;
-        };
     }
-    void TearDown() override
-    {
-        win.reset();
-        for (int k = 0; k < ViewKind::Count; ++k)
-            pageFrameHooks(k) = {};
-        mainWinCommands() = {};
-    }
+    void TearDown() override { win.reset(); }
     TMainWin& create(const QStringList& args = {})
     {
         win = std::make_unique<TMainWin>(parseCommandLine(args));
@@ -129,23 +61,27 @@ protected:
         return win->CurrentSpectraFrame ? win->CurrentSpectraFrame->objectName() : QString();
     }
     QString ribbonTab() const { return win->AdvToolBarPager1->activePage()->objectName(); }
-    TMeasurement& measurementOfPage(ViewPage* page)
+    static TFrameAcquisition* acquisitionOf(ViewPage* page)
     {
-        QWidget* f = page->findChild<QWidget*>(
+        return page->findChild<TFrameAcquisition*>(
             "FrameAcquisition" + QString::number(pageNumberOfName(page->objectName())));
-        return *frames.measurements.at(f);
     }
-    // An acquisition that is running with a connected device.
-    void startAcquiring(TMeasurement& m, int mode)
+    static TMeasurement& measurementOfPage(ViewPage* page) { return *acquisitionOf(page)->Measurement; }
+    // A stand-in for a view whose frame class the program does not have yet, holding a
+    // nested spectra view: the main window finds both by name.
+    static void addStandInFrame(ViewPage* page, const QString& frame, const QString& nested = {})
     {
-        auto s = std::make_unique<TSpectrometer>();
-        s->Connected = true;
-        m.SelectedDevices.push_back(std::move(s));
-        for (SpekList* list : {&m.RawSpecList, &m.LiveSpecList, &m.DarkSpecList, &m.RefSpecList, &m.BlankSpecList})
-            list->push_back(NewSpek());
-        m.SelectDevice(0);
-        m.Acquiring = true;
-        m.AcquisitionMode = mode;
+        auto* f = new QWidget(page);
+        f->setObjectName(frame);
+        if (!nested.isEmpty())
+            (new TFrameSpectra(f))->setObjectName(nested);
+    }
+    static void startAcquiring(TMeasurement& m, int mode) { test::startAcquiring(m, mode); }
+    void addSpectrum(TFrameSpectra& view)
+    {
+        view.Spektren.push_back(test::record(xunit::Nanometer, yunit::Absorbance, 400, 1, {1, 2, 3}));
+        view.ChartAddSpectrum(view.Spektren.back().get(), false);
+        view.ReCalcPlotSpectra();
     }
 };
 
@@ -165,7 +101,7 @@ TEST_F(MainWinTest, FirstStartMakesTheFoldersAndOneEmptySpectraView)
     EXPECT_EQ(w.CurrentFrameType, ViewKind::Spectra);
     EXPECT_EQ(currentSpectraName(), "FrameSpectra1");
     EXPECT_TRUE(w.AppStarting);
-    EXPECT_EQ(opens, 0);
+    EXPECT_TRUE(w.CurrentSpectraFrame->Spektren.empty());
     EXPECT_TRUE(prompts->shown.empty());
     // Found by name: the components the commands use.
     EXPECT_NE(w.findChild<platform::PanelStatusBar*>("AdvOfficeStatusBar1"), nullptr);
@@ -222,7 +158,6 @@ TEST_F(MainWinTest, PageNumbersAreNeverReused)
     EXPECT_EQ(w.CurrentPageType, ViewKind::Identity);
     EXPECT_EQ(w.CurrentFrameType, ViewKind::Spectra);
     EXPECT_EQ(ribbonTab(), "atpIdentify");
-    EXPECT_EQ(frames.released, QStringList{"FrameEEM2"});
     const QStringList names = {"Spectra_1", "Spectra_3", "Identity_4"};
     for (int i = 0; i < names.size(); ++i)
         EXPECT_EQ(pager().page(i)->objectName(), names[i]);
@@ -233,6 +168,7 @@ TEST_F(MainWinTest, TheCurrentViewIsThePageShownAfterTabsMoveOrClose)
     TMainWin& w = create();
     ViewPage* first = pager().page(0);
     ViewPage* eem = w.CreateViewPage(ViewKind::EEM);
+    addStandInFrame(eem, "FrameEEM2");
     w.CreateViewPage(ViewKind::Spectra); // Spectra_3, active at index 2
     EXPECT_EQ(currentSpectraName(), "FrameSpectra3");
 
@@ -261,7 +197,7 @@ TEST_F(MainWinTest, APageNameInAnotherCaseIsStillRecognised)
 {
     TMainWin& w = create();
     auto* page = new ViewPage("spectra_7", "mine");
-    (new QWidget(page))->setObjectName("FrameSpectra7");
+    (new TFrameSpectra(page))->setObjectName("FrameSpectra7");
     pager().addPage(page);
     pager().setActivePage(page);
     EXPECT_EQ(w.CurrentPageType, ViewKind::Spectra);
@@ -271,28 +207,35 @@ TEST_F(MainWinTest, APageNameInAnotherCaseIsStillRecognised)
 TEST_F(MainWinTest, ClosingTheLastPageLeavesNoCurrentView)
 {
     TMainWin& w = create();
+    const QPointer<TFrameSpectra> view = w.CurrentSpectraFrame.data();
+    addSpectrum(*view);
     ASSERT_TRUE(w.CloseActivePage());
     EXPECT_EQ(pager().pageCount(), 0);
     EXPECT_EQ(w.CurrentPageindex, -1);
     EXPECT_EQ(w.CurrentPageType, -1);
     EXPECT_EQ(w.CurrentFrameType, -1);
     EXPECT_TRUE(w.CurrentSpectraFrame.isNull());
-    EXPECT_EQ(frames.released, QStringList{"FrameSpectra1"});
+    EXPECT_TRUE(view.isNull()) << "the page took its view along";
 }
 
-TEST_F(MainWinTest, IdentityViewsOfferTheirReferenceOrSampleView)
+TEST_F(MainWinTest, IdentityAndAutomationViewsAddressTheirNestedSpectraView)
 {
     TMainWin& w = create();
-    w.CreateViewPage(ViewKind::Identity);
-    EXPECT_EQ(currentSpectraName(), "FrameRefSpectra2");
-    frames.sampleViewCurrent = true;
+    ViewPage* identity = w.CreateViewPage(ViewKind::Identity);
+    addStandInFrame(identity, "FrameIdentity2", "FrameRefSpectra2");
     w.DetectCurrentview();
-    EXPECT_EQ(currentSpectraName(), "FrameSampleSpectra2");
+    EXPECT_EQ(w.CurrentPageType, ViewKind::Identity);
+    EXPECT_EQ(w.CurrentFrameType, ViewKind::Spectra);
+    EXPECT_EQ(currentSpectraName(), "FrameRefSpectra2");
     ViewPage* automation = w.CreateViewPage(ViewKind::Automation);
+    addStandInFrame(automation, "FrameAutomation3", "FrameSequenceSpectra3");
+    pager().setActivePage(identity);
+    pager().setActivePage(automation);
     EXPECT_EQ(currentSpectraName(), "FrameSequenceSpectra3");
+    EXPECT_EQ(w.CurrentAutomationFrame->objectName(), "FrameAutomation3");
     EXPECT_EQ(ribbonTab(), "atpAutomate");
     ASSERT_TRUE(pager().closePage(automation));
-    EXPECT_TRUE(frames.released.contains("FrameAutomation3"));
+    EXPECT_TRUE(w.CurrentAutomationFrame.isNull());
 }
 
 TEST_F(MainWinTest, AnIdleAcquisitionPageShowsItsTabAndRunsTheStatusTimer)
@@ -378,42 +321,46 @@ TEST_F(MainWinTest, TheWindowDoesNotCloseWhileAnyAcquisitionPageAcquires)
     EXPECT_TRUE(accepted.isAccepted());
     EXPECT_TRUE(w.AppClosing);
     EXPECT_EQ(pager().pageCount(), 0);
-    EXPECT_TRUE(frames.released.contains("FrameSpectra1"));
-    EXPECT_TRUE(frames.released.contains("FrameAcquisition2"));
 }
 
 TEST_F(MainWinTest, FilesOfTheCommandLineGoToFileOpenAsAList)
 {
+    // The files do not exist: File Open names both in one message and opens nothing.
     create({"-multipleinstances", "/data/a b.csv", "c;d.spc", "/newtab"});
-    EXPECT_EQ(opens, 1);
-    EXPECT_EQ(opened, (QStringList{"/data/a b.csv", "c;d.spc"}));
     EXPECT_TRUE(win->path.isEmpty());
     EXPECT_EQ(pager().pageCount(), 1) << "the first view is empty, so no new tab";
+    ASSERT_EQ(prompts->shown.size(), 1u);
+    EXPECT_NE(prompts->shown[0].find("/data/a b.csv"), std::string::npos);
+    EXPECT_NE(prompts->shown[0].find("c;d.spc"), std::string::npos);
 }
 
 TEST_F(MainWinTest, AHandedOverCommandLineOpensThroughTheSamePath)
 {
     TMainWin& w = create();
-    frames.spectra["FrameSpectra1"] = 3;
+    addSpectrum(*w.CurrentSpectraFrame);
     w.WMOpenCommandLine({"-newtab", "/data/x.csv"});
-    EXPECT_EQ(opened, QStringList{"/data/x.csv"});
     EXPECT_EQ(pager().pageCount(), 2) << "newtab on a view with spectra opens a new view";
     EXPECT_EQ(currentSpectraName(), "FrameSpectra2");
+    ASSERT_EQ(prompts->shown.size(), 1u);
+    EXPECT_NE(prompts->shown.back().find("/data/x.csv"), std::string::npos);
 
     // newtab on an empty view uses it.
     w.WMOpenCommandLine({"/NEWTAB", "/data/y.csv"});
     EXPECT_EQ(pager().pageCount(), 2);
 
-    // acquire opens nothing.
+    // acquire opens nothing; without a connected spectrometer nothing happens at all.
+    prompts->shown.clear();
     w.WMOpenCommandLine({"-acquire", "/data/out.tqd"});
-    EXPECT_EQ(opens, 2);
-    EXPECT_EQ(w.savepath, "/data/out.tqd");
+    EXPECT_TRUE(prompts->shown.empty());
+    EXPECT_TRUE(w.savepath.isEmpty());
     EXPECT_TRUE(w.path.isEmpty());
 
-    // automationtab opens the data file in an automation view.
+    // automationtab: sequences need the automation view; the user is told, nothing is lost
+    // silently and no stale names stay behind.
     w.WMOpenCommandLine({"-automationtab", "/data/in.csv", "/data/run.tqps"});
-    EXPECT_EQ(w.CurrentPageType, ViewKind::Automation);
-    EXPECT_EQ(opened.back(), "/data/in.csv");
+    ASSERT_EQ(prompts->shown.size(), 1u);
+    EXPECT_NE(prompts->shown.back().find("/data/run.tqps"), std::string::npos);
+    EXPECT_TRUE(w.path.isEmpty());
 }
 
 TEST_F(MainWinTest, EscapeSetsTheFlagThatLoopsPoll)

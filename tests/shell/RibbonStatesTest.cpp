@@ -1,16 +1,22 @@
 #include "shell/RibbonStates.h"
 #include "shell/MainWin.h"
 
+#include "acquisition/AcquisitionFrame.h"
 #include "acquisition/Measurement.h"
 #include "core/CoreSettings.h"
 #include "core/Options.h"
 #include "platform/ribbon/Ribbon.h"
 #include "platform/ribbon/StatusBar.h"
 #include "platform/ribbon/ViewPager.h"
+#include "platform/chart/Chart.h"
+#include "shell/Commands.h"
+#include "support/Records.h"
 #include "support/TestEnvironment.h"
+#include "view/SpectraFrame.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
 
 #include <map>
@@ -113,11 +119,11 @@ TEST(RibbonStates, MemoryUseText)
 
 namespace {
 
+// The main window as the program creates it, with a few named items added to the ribbon
+// that the states are derived for.
 struct RibbonWindow : ::testing::Test {
     test::ScopedPrompts prompts;
-    std::map<QWidget*, SpectraViewState> states;
-    std::map<QWidget*, std::unique_ptr<TMeasurement>> measurements;
-    std::vector<QWidget*> stopped;
+    test::ScopedSettingsRoot settingsRoot; // each window starts as on a fresh machine
     std::unique_ptr<TMainWin> win;
     platform::GlowButton* legend = nullptr;
     QComboBox* selector = nullptr;
@@ -127,40 +133,6 @@ struct RibbonWindow : ::testing::Test {
     {
         initCoreSettings();
         initOptions();
-        for (int k = 0; k < ViewKind::Count; ++k)
-            pageFrameHooks(k) = {};
-        mainWinCommands() = {};
-        const auto make = [](platform::ViewPage& p, const QString& name, int) {
-            auto* w = new QWidget(&p);
-            w->setObjectName(name);
-            return w;
-        };
-        pageFrameHooks(ViewKind::Spectra).create = make;
-        pageFrameHooks(ViewKind::EEM).create = make;
-        pageFrameHooks(ViewKind::Acquisition).create = [this](platform::ViewPage& p, const QString& name, int n) {
-            auto* f = new QWidget(&p);
-            f->setObjectName(name);
-            (new QWidget(f))->setObjectName("FrameLiveSpectra" + QString::number(n));
-            measurements[f] = std::make_unique<TMeasurement>();
-            return f;
-        };
-        pageFrameHooks(ViewKind::Acquisition).measurement = [this](QWidget* f) { return measurements.at(f).get(); };
-        SpectraViewStateHooks& h = spectraViewStateHooks();
-        h = {};
-        h.read = [this](QWidget* v, SpectraViewState& s) {
-            s = states[v];
-            return true;
-        };
-        h.legendTexts = [this](QWidget* v) {
-            std::vector<QString> t;
-            for (int i = 0; i < states[v].spectraCount; ++i)
-                t.push_back("s" + QString::number(i));
-            return t;
-        };
-        h.stopFlipping = [this](QWidget* v) {
-            stopped.push_back(v);
-            states[v].Flipping = false;
-        };
         win = std::make_unique<TMainWin>();
         platform::RibbonGroup* g = win->ribbonPage("atpPlot")->addGroup("atbTest", "Test");
         legend = g->addGlowButton("agbShowLegend", "Legend", {}, false);
@@ -168,12 +140,15 @@ struct RibbonWindow : ::testing::Test {
         mode = g->addDropDown("aocbAcquisitionmode");
         mode->addItems({"single", "continuous", "additive", "burst", "loop"});
     }
-    void TearDown() override
+    void TearDown() override { win.reset(); }
+    static void fill(TFrameSpectra& view, int n)
     {
-        win.reset();
-        for (int k = 0; k < ViewKind::Count; ++k)
-            pageFrameHooks(k) = {};
-        spectraViewStateHooks() = {};
+        for (int i = 0; i < n; ++i) {
+            view.Spektren.push_back(test::record(xunit::Nanometer, yunit::Absorbance, 400, 1, {1, 2, 3}));
+            view.Spektren.back()->Text1 = ("s" + std::to_string(i)).c_str();
+            view.ChartAddSpectrum(view.Spektren.back().get(), false);
+        }
+        view.ReCalcPlotSpectra();
     }
 };
 
@@ -181,22 +156,23 @@ struct RibbonWindow : ::testing::Test {
 
 TEST_F(RibbonWindow, StatesFollowTheCurrentPageKind)
 {
-    QWidget* first = win->CurrentSpectraFrame;
+    TFrameSpectra* first = win->CurrentSpectraFrame;
     ASSERT_NE(first, nullptr);
-    states[first].legendVisible = true;
-    states[first].spectraCount = 3;
-    states[first].Frame_SpekNummer = 1;
+    fill(*first, 3);
+    first->SpectraChart->legend().visible = true;
+    first->Frame_SpekNummer = 1;
     win->SetRibbons();
     EXPECT_TRUE(legend->isDown());
     EXPECT_EQ(selector->count(), 3);
+    EXPECT_EQ(selector->itemText(2), "s2");
     EXPECT_EQ(selector->currentIndex(), 1);
     EXPECT_EQ(win->AdvOfficeStatusBar1->panelText(0), "3 Spectra");
     EXPECT_TRUE(win->AdvOfficeStatusBar1->panelText(4).startsWith("   memory use: "));
 
     // An EEM page: the spectra-view buttons stay, the selector still shows the last view.
     win->CreateViewPage(ViewKind::EEM);
-    states[first].legendVisible = false;
-    states[first].spectraCount = 2;
+    first->SpectraChart->legend().visible = false;
+    first->RemoveSpectrum(2);
     win->SetRibbons();
     EXPECT_EQ(win->CurrentPageType, ViewKind::EEM);
     EXPECT_TRUE(legend->isDown()) << "table of the spectra view skipped";
@@ -206,17 +182,23 @@ TEST_F(RibbonWindow, StatesFollowTheCurrentPageKind)
     platform::ViewPage* acq = win->CreateViewPage(ViewKind::Acquisition);
     ASSERT_NE(acq, nullptr);
     mode->setCurrentIndex(3);
-    measurements.begin()->second->AcquisitionMode = -1;
+    win->CurrentAcquisitionFrame->Measurement->AcquisitionMode = -1;
     win->SetRibbons();
     EXPECT_EQ(mode->currentIndex(), 0);
 }
 
 TEST_F(RibbonWindow, AViewWithOneSpectrumStopsFlipping)
 {
-    QWidget* view = win->CurrentSpectraFrame;
-    states[view].Flipping = true;
-    states[view].spectraCount = 1;
+    TFrameSpectra* view = win->CurrentSpectraFrame;
+    fill(*view, 2);
+    options().Plot_FlipThrough_Interval = 1;
+    ASSERT_TRUE(ActionDataModule1()->execute("ActionFlipThroughSpectra"));
+    ASSERT_TRUE(view->Flipping);
+    EXPECT_EQ(view->SpectraChart->seriesCount(), 1);
+    view->RemoveSpectrum(1);
     win->SetRibbons();
-    ASSERT_EQ(stopped.size(), 1u);
-    EXPECT_FALSE(states[view].Flipping);
+    EXPECT_FALSE(view->Flipping);
+    EXPECT_EQ(view->SpectraChart->seriesCount(), 1);
+    EXPECT_FALSE(win->aosbFlipping->isVisibleTo(win.get()));
+    EXPECT_FALSE(ActionDataModule1()->action("ActionFlipThroughSpectra")->isChecked());
 }

@@ -7,6 +7,7 @@
 #include "platform/SettingsStore.h"
 
 #include <QDir>
+#include <QIcon>
 #include <QStandardPaths>
 
 #include <filesystem>
@@ -16,6 +17,11 @@ namespace ardeno::test {
 void installTestEnvironment()
 {
     QStandardPaths::setTestModeEnabled(true);
+    // Test mode moves the user's data folders; the system's icon themes stay where they are.
+    QStringList iconPaths = QIcon::themeSearchPaths();
+    for (const QString& d : qEnvironmentVariable("XDG_DATA_DIRS", "/usr/local/share:/usr/share").split(':'))
+        iconPaths.append(d + "/icons");
+    QIcon::setThemeSearchPaths(iconPaths);
     initCoreSettings();
     numberSettings() = NumberSettings{'.', ',', ','};
     static QTemporaryDir dir;
@@ -88,6 +94,26 @@ AxisTypeAnswer ScriptedPrompts::askAxisTypes(const AxisTypeQuery& query)
     const AxisTypeAnswer a = axisAnswers.front();
     axisAnswers.pop_front();
     return a;
+}
+
+FileDialogAnswer ScriptedPrompts::fileDialog(const FileDialogQuery& query)
+{
+    fileDialogs.push_back(query);
+    if (fileAnswers.empty())
+        return Prompts::askOpenFileNames(query);
+    FileDialogAnswer a = fileAnswers.front();
+    fileAnswers.pop_front();
+    return a;
+}
+
+FileDialogAnswer ScriptedPrompts::askOpenFileNames(const FileDialogQuery& query)
+{
+    return fileDialog(query);
+}
+
+FileDialogAnswer ScriptedPrompts::askSaveFileName(const FileDialogQuery& query)
+{
+    return fileDialog(query);
 }
 
 ScopedPrompts::ScopedPrompts()

@@ -24,6 +24,8 @@ public:
     std::deque<std::optional<std::string>> textAnswers;
     std::vector<AxisTypeQuery> axisQueries; // every axis-type query, as it was opened
     std::deque<AxisTypeAnswer> axisAnswers;
+    std::vector<FileDialogQuery> fileDialogs; // every file dialog, as it was opened
+    std::deque<FileDialogAnswer> fileAnswers; // empty: the dialog is cancelled
 
     void showMessage(const std::string& text) override { shown.push_back(text); }
     bool askYesNo(const std::string& text, bool defaultAnswer) override;
@@ -34,6 +36,12 @@ public:
     // Records the query and its labels in shown; answers from axisAnswers, else as the
     // program without a user (Cancel with the selection as opened).
     AxisTypeAnswer askAxisTypes(const AxisTypeQuery& query) override;
+    // Records the query in fileDialogs; answers from fileAnswers, else Cancel.
+    FileDialogAnswer askOpenFileNames(const FileDialogQuery& query) override;
+    FileDialogAnswer askSaveFileName(const FileDialogQuery& query) override;
+
+private:
+    FileDialogAnswer fileDialog(const FileDialogQuery& query);
 };
 
 // The scripted prompts installed for the whole test program; reset between tests by

@@ -1,5 +1,3 @@
-#include "shell/ViewFrames.h"
-
 #include "core/CoreSettings.h"
 #include "core/Options.h"
 #include "shell/MainWin.h"
@@ -13,26 +11,17 @@ using namespace ardeno;
 
 namespace {
 
-class ViewFramesTest : public ::testing::Test {
+class SpectraPagesTest : public ::testing::Test {
 protected:
     test::ScopedPrompts prompts;
-    void SetUp() override
-    {
-        initCoreSettings();
-        mainWinCommands() = {};
-        installViewFrames();
-    }
-    void TearDown() override
-    {
-        for (int k = 0; k < ViewKind::Count; ++k)
-            pageFrameHooks(k) = {};
-    }
+    test::ScopedSettingsRoot settingsRoot;
+    void SetUp() override { initCoreSettings(); }
 };
 
-TEST_F(ViewFramesTest, SpectraPagesHoldARealSpectraViewThatIsFreedOnClosing)
+TEST_F(SpectraPagesTest, SpectraPagesHoldARealSpectraViewThatIsFreedOnClosing)
 {
     TMainWin w;
-    TFrameSpectra* view = CurrentSpectraView();
+    TFrameSpectra* view = w.CurrentSpectraFrame;
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->objectName(), "FrameSpectra1");
     EXPECT_EQ(view->parentWidget(), w.AdvOfficePager1->page(0));
@@ -47,20 +36,20 @@ TEST_F(ViewFramesTest, SpectraPagesHoldARealSpectraViewThatIsFreedOnClosing)
     view->Spektren.push_back(std::move(s));
     view->ChartAddSpectrum(view->Spektren.back().get(), false);
     view->ReCalcPlotSpectra();
-    EXPECT_EQ(w.spectraCount(view), 1);
+    EXPECT_EQ(w.spectraCount(), 1);
     w.WMOpenCommandLine({"-newtab"});
     w.WMOpenCommandLine({"-newtab", "/no/such/file.csv"});
     EXPECT_EQ(w.AdvOfficePager1->pageCount(), 2);
-    EXPECT_EQ(CurrentSpectraView()->objectName(), "FrameSpectra2");
+    EXPECT_EQ(w.CurrentSpectraFrame->objectName(), "FrameSpectra2");
 
     w.AdvOfficePager1->setActivePage(w.AdvOfficePager1->page(0));
-    EXPECT_EQ(CurrentSpectraView(), view);
+    EXPECT_EQ(w.CurrentSpectraFrame, view);
     for (int style : {9, 11})
         w.ChangeAppStyle(style);
     EXPECT_EQ(options().AppStyle, 11);
     ASSERT_TRUE(w.CloseActivePage());
     EXPECT_EQ(w.AdvOfficePager1->pageCount(), 1);
-    EXPECT_EQ(CurrentSpectraView()->objectName(), "FrameSpectra2");
+    EXPECT_EQ(w.CurrentSpectraFrame->objectName(), "FrameSpectra2");
 }
 
 } // namespace

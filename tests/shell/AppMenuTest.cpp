@@ -1,0 +1,192 @@
+// The application menu as the user opens it with the "File" button.
+
+#include "ShellFixture.h"
+
+#include "core/Edition.h"
+#include "platform/SettingsStore.h"
+#include "platform/ribbon/Ribbon.h"
+#include "platform/ribbon/ViewPager.h"
+#include "shell/AppMenu.h"
+#include "shell/Commands.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace ardeno;
+
+namespace {
+
+class AppMenu : public test::ShellFixture {
+protected:
+    TTMSFrame& menu() { return *win->FileMenuFrame; }
+    // Opens the backstage with the "File" button and shows a page by its menu item.
+    void openPage(int tag)
+    {
+        win->AdvToolBarPager1->applicationButton()->click();
+        ASSERT_TRUE(menu().isOpen());
+        menu().item(tag)->click();
+        ASSERT_EQ(menu().PageID, tag);
+    }
+    QToolButton* item(const char* commandId)
+    {
+        return menu().findChild<QToolButton*>(QString("bs") + commandId);
+    }
+};
+
+TEST_F(AppMenu, EightPagesAndExitInTheirOrderWithTheirTexts)
+{
+    createShown();
+    win->AdvToolBarPager1->applicationButton()->click();
+    QApplication::processEvents();
+    const std::pair<int, const char*> items[] = {
+        {1, "Open/ Import Data"}, {2, "Save/ Export Data"}, {3, "Save/ Export Plot"}, {4, "Recent Files"},
+        {5, "New View"},          {6, "Print"},             {7, "Options"},           {8, "About"},
+        {0, "Exit"}};
+    int previousY = -1;
+    for (const auto& [tag, caption] : items) {
+        QPushButton* b = menu().item(tag);
+        ASSERT_NE(b, nullptr) << caption;
+        EXPECT_EQ(b->text(), caption);
+        EXPECT_GT(b->y(), previousY) << caption << " comes after the item before it";
+        previousY = b->y();
+    }
+    const std::pair<int, const char*> headers[] = {{1, "Get your spectral data into the software"},
+                                                   {2, "Get your spectral data out of the software"},
+                                                   {3, "Get your spectrum plot out of the software"},
+                                                   {6, "Print"}};
+    for (const auto& [tag, text] : headers)
+        EXPECT_EQ(menu().findChild<QLabel*>("FileMenuHeader" + QString::number(tag))->text(), text);
+
+    // Items run their commands; those the program does not offer yet are disabled.
+    openPage(backstage::OpenPage);
+    EXPECT_TRUE(item("ActionFileOpen")->isEnabled());
+    EXPECT_FALSE(item("ActionPasteData")->isEnabled());
+    openPage(backstage::SaveDataPage);
+    EXPECT_EQ(item("ActionSaveDataAs")->text(), "Save Data as...");
+    EXPECT_FALSE(item("ActionSaveDataAs")->isEnabled());
+    openPage(backstage::NewViewPage);
+    EXPECT_FALSE(item("ActionCreateEEMPage")->isVisibleTo(&menu()));
+    EXPECT_FALSE(item("ActionCreateTimeseriesPage")->isVisibleTo(&menu()));
+    EXPECT_FALSE(item("ActionCreateIdentityPage")->isEnabled());
+    item("ActionCreateAcquisitionPage")->click();
+    EXPECT_FALSE(menu().isOpen()) << "the command ran, then the backstage closed";
+    EXPECT_EQ(win->CurrentPageType, ViewKind::Acquisition);
+
+    openPage(backstage::AboutPage);
+    EXPECT_EQ(menu().findChild<QLabel*>("lAboutProduct")->text(), "Ardeno");
+    EXPECT_EQ(menu().findChild<QLabel*>("lAboutText")->text(),
+              "Brimwell Software for optical spectroscopy\nVersion 1.2.15");
+    EXPECT_TRUE(menu().findChild<QLabel*>("lAboutLinks")->text().contains("mailto:"));
+    // The page is kept between openings.
+    menu().closeBackstage();
+    win->AdvToolBarPager1->applicationButton()->click();
+    EXPECT_EQ(menu().PageID, backstage::AboutPage);
+}
+
+TEST_F(AppMenu, RecentFilesAndFoldersOpenFromTheirLists)
+{
+    createShown();
+    const std::string a = writeTqd("a.tqd", 1), b = writeTqd("b.tqd", 2), c = writeTqd("c.tqd", 3);
+    for (const std::string& f : {a, b, c}) {
+        win->path = {QString::fromStdString(f)};
+        ActionFileOpenExecute(*win);
+    }
+    win->CreateViewPage(ViewKind::Spectra);
+    openPage(backstage::RecentPage);
+    QListWidget* files = menu().recentFiles();
+    ASSERT_EQ(files->count(), 4) << "the header and three files";
+    EXPECT_EQ(files->item(0)->text(), "Recent files");
+    EXPECT_EQ(files->item(2)->text(), "b.tqd\n" + tmp.path());
+    EXPECT_EQ(files->item(2)->toolTip().toStdString(), b);
+    emit files->itemClicked(files->item(2));
+    EXPECT_FALSE(menu().isOpen());
+    ASSERT_EQ(view().Spektren.size(), 2u) << "exactly that file, into the current view";
+    EXPECT_EQ(view().Spektren[0]->Text1.str(), "b.tqd 0");
+
+    // A recent folder: the open dialog starts there.
+    openPage(backstage::RecentPage);
+    QListWidget* folders = menu().recentFolders();
+    ASSERT_EQ(folders->count(), 2);
+    emit folders->itemClicked(folders->item(1));
+    ASSERT_EQ(prompts->fileDialogs.size(), 1u);
+    EXPECT_EQ(prompts->fileDialogs[0].folder, path(""));
+    EXPECT_EQ(options().Spektrenordner, path(""));
+}
+
+TEST_F(AppMenu, PrintWritesThePlotOfASpectraViewOnly)
+{
+    createShown();
+    fill(view(), 2);
+    openPage(backstage::PrintPage);
+    auto* printers = menu().findChild<QComboBox*>("aocbPrinters");
+    ASSERT_NE(printers, nullptr);
+    EXPECT_EQ(printers->itemText(printers->count() - 1), PrintToPdfEntry);
+    printers->setCurrentIndex(printers->count() - 1);
+    emit printers->activated(printers->count() - 1);
+    const std::string pdf = path("plot");
+    prompts->fileAnswers = {{{pdf}, 0}};
+    menu().findChild<QToolButton*>("agbPrint")->click();
+    EXPECT_FALSE(menu().isOpen());
+    QFile written(QString::fromStdString(pdf + ".pdf"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << "the name gets its extension";
+    EXPECT_TRUE(written.read(5).startsWith("%PDF"));
+    EXPECT_GT(written.size(), 1000);
+
+    // Another kind of page prints nothing.
+    win->CreateViewPage(ViewKind::Identity);
+    openPage(backstage::PrintPage);
+    prompts->fileAnswers = {{{path("other")}, 0}};
+    menu().findChild<QToolButton*>("agbPrint")->click();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path("other.pdf"))));
+}
+
+TEST_F(AppMenu, AStyleKeptPermanentlyIsTheStyleOfTheNextStart)
+{
+    createShown();
+    QComboBox* style = win->aocb_AppStyle;
+    const int black2019 = style->findText("Office 2019 Black");
+    ASSERT_EQ(black2019, 12);
+    style->setCurrentIndex(black2019);
+    emit style->activated(black2019);
+    openPage(backstage::OptionsPage);
+    menu().findChild<QToolButton*>("agbOptionsApply")->click();
+    menu().findChild<QToolButton*>("agbOptionsWriteRegistry")->click();
+    win.reset();
+
+    initOptions();
+    createShown();
+    EXPECT_EQ(options().AppStyle, 12);
+    EXPECT_EQ(win->aocb_AppStyle->currentText(), "Office 2019 Black");
+    // Captions stay readable on the dark pages.
+    EXPECT_EQ(menu().findChild<QLabel*>("FileMenuHeader1")->palette().color(QPalette::WindowText),
+              QColor(0xC0, 0xC0, 0xC0));
+}
+
+TEST_F(AppMenu, RestoreDefaultsTakesTheOptionsBack)
+{
+    createShown();
+    options().Plot_FlipThrough_Interval = 40;
+    options().UndoSteps = 3;
+    openPage(backstage::OptionsPage);
+    menu().findChild<QToolButton*>("agbOptionsReset")->click();
+    EXPECT_EQ(options().Plot_FlipThrough_Interval, 15);
+    EXPECT_EQ(options().UndoSteps, 10);
+}
+
+TEST_F(AppMenu, ExitClosesTheProgramAndStoresTheRecentFiles)
+{
+    createShown();
+    const std::string a = writeTqd("a.tqd", 1);
+    win->path = {QString::fromStdString(a)};
+    ActionFileOpenExecute(*win);
+    win->AdvToolBarPager1->applicationButton()->click();
+    menu().item(backstage::Exit)->click();
+    EXPECT_FALSE(win->isVisible());
+    EXPECT_EQ(platform::SettingsStore(platform::SettingsStore::RecentGroup).readText("filename0"), a);
+}
+
+} // namespace

@@ -1,0 +1,116 @@
+#pragma once
+// The main window as the program creates it, on a fresh settings file, with scripted
+// prompts, and small helpers to put spectra into its views and to drive it by keys.
+
+#include "shell/FileOpen.h"
+#include "shell/MainWin.h"
+
+#include "acquisition/Measurement.h"
+#include "core/CoreSettings.h"
+#include "core/Options.h"
+#include "formats/TqdFile.h"
+#include "platform/chart/Chart.h"
+#include "support/Records.h"
+#include "support/TestEnvironment.h"
+#include "view/SpectraFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QTest>
+
+#include <memory>
+#include <string>
+
+namespace ardeno::test {
+
+// An acquisition that is running in the given mode with one connected device.
+inline void startAcquiring(TMeasurement& m, int mode)
+{
+    auto s = std::make_unique<TSpectrometer>();
+    s->Connected = true;
+    m.SelectedDevices.push_back(std::move(s));
+    for (SpekList* list : {&m.RawSpecList, &m.LiveSpecList, &m.DarkSpecList, &m.RefSpecList, &m.BlankSpecList})
+        list->push_back(NewSpek());
+    m.SelectDevice(0);
+    m.Acquiring = true;
+    m.AcquisitionMode = mode;
+}
+
+class ShellFixture : public ::testing::Test {
+protected:
+    ScopedPrompts prompts;
+    ScopedSettingsRoot settingsRoot;
+    QTemporaryDir tmp;
+    std::unique_ptr<TMainWin> win;
+
+    void SetUp() override
+    {
+        initCoreSettings();
+        initOptions();
+        coreSettings().ShortcutsEnabled = false;
+    }
+    void TearDown() override
+    {
+        win.reset();
+        coreSettings().ShortcutsEnabled = false;
+    }
+    TMainWin& create(const QStringList& args = {})
+    {
+        win = std::make_unique<TMainWin>(parseCommandLine(args));
+        return *win;
+    }
+    // Shown and active, so that its keys work.
+    TMainWin& createShown()
+    {
+        create();
+        win->show();
+        QApplication::setActiveWindow(win.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(win.get()));
+        return *win;
+    }
+    TFrameSpectra& view() { return *win->CurrentSpectraFrame; }
+    std::string path(const std::string& name) const { return tmp.path().toStdString() + "/" + name; }
+
+    // n spectra with their series in a view ("s0", "s1", ...): a peak in the middle.
+    static void fill(TFrameSpectra& v, int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            v.Spektren.push_back(record(xunit::Nanometer, yunit::Absorbance, 400, 1, {0, 1, 5, 1, 0, 2, 9, 2, 0}));
+            v.Spektren.back()->Text1 = ("s" + std::to_string(i)).c_str();
+            v.ChartAddSpectrum(v.Spektren.back().get(), false);
+        }
+        v.ReCalcPlotSpectra();
+    }
+    // An own list file of n spectra.
+    std::string writeTqd(const std::string& name, int n) const
+    {
+        SpekList list;
+        for (int i = 0; i < n; ++i) {
+            list.push_back(record(xunit::Nanometer, yunit::Absorbance, 400, 1, {0.1, 0.2, 0.3}));
+            list.back()->Text1 = (name + " " + std::to_string(i)).c_str();
+        }
+        SaveTqdListFile(list, path(name));
+        return path(name);
+    }
+    // The mouse over the chart opens the command keys, as it does for the user.
+    static void hover(TFrameSpectra& v)
+    {
+        QEnterEvent enter(QPointF(20, 20), QPointF(20, 20), QPointF(20, 20));
+        QApplication::sendEvent(v.SpectraChart, &enter);
+    }
+    static void leave(TFrameSpectra& v)
+    {
+        QEvent leaveEvent(QEvent::Leave);
+        QApplication::sendEvent(v.SpectraChart, &leaveEvent);
+    }
+    // A key typed where the user's pointer is: over the chart of the current view.
+    void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        hover(view());
+        QTest::keyClick(view().SpectraChart, k, m);
+    }
+};
+
+} // namespace ardeno::test

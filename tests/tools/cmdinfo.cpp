@@ -1,0 +1,151 @@
+// cmdinfo [--summary] [--edition N]
+// Starts the main window as the program does (on a private settings file and data folder),
+// loads two spectra through File Open, and prints one JSON object per catalogue command:
+// its id, caption, catalogue key, whether the program offers it (has an action), where a
+// user reaches it (ribbon tab/group, backstage page, key, quick-access toolbar) and whether
+// it is enabled now. --summary prints "N of 273 commands reachable" instead: reachable is a
+// command with an action and at least one way in, enabled or not.
+
+#include <core/CoreSettings.h>
+#include <core/Edition.h>
+#include <core/Options.h>
+#include <core/Prompts.h>
+#include <formats/TqdFile.h>
+#include <platform/Platform.h>
+#include <platform/SettingsStore.h>
+#include <platform/ribbon/AppStyle.h>
+#include <platform/ribbon/Ribbon.h>
+#include <shell/AppMenu.h>
+#include <shell/Commands.h>
+#include <shell/FileOpen.h>
+#include <shell/MainWin.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+using namespace ardeno;
+
+namespace {
+
+// Captions of the backstage's menu items by their page's tag.
+QString backstagePageCaption(TTMSFrame& menu, QWidget* page)
+{
+    for (int tag = 1; tag <= 8; ++tag)
+        if (menu.page(tag) && menu.page(tag)->isAncestorOf(page))
+            return menu.item(tag)->text();
+    return {};
+}
+
+QJsonArray waysIn(TMainWin& win, QAction* action, const QString& id)
+{
+    QJsonArray ways;
+    if (!action)
+        return ways;
+    for (platform::RibbonPage* page : win.AdvToolBarPager1->pages()) {
+        if (!win.AdvToolBarPager1->isPageVisible(page))
+            continue;
+        for (platform::RibbonGroup* group : page->groups())
+            for (QToolButton* b : group->findChildren<QToolButton*>())
+                if (b->defaultAction() == action && b->isVisibleTo(page))
+                    ways.append("ribbon:" + page->caption() + "/" + group->caption());
+    }
+    for (QToolButton* b : win.AdvToolBarPager1->quickAccessToolBar()->buttons())
+        if (b->defaultAction() == action && !b->isHidden())
+            ways.append("qat:" + action->text());
+    TTMSFrame& menu = *win.FileMenuFrame;
+    if (auto* item = menu.findChild<QToolButton*>("bs" + id); item && !item->isHidden())
+        ways.append("backstage:" + backstagePageCaption(menu, item) + "/" + item->text());
+    if (id == "ActionApplicationTerminate")
+        ways.append("backstage:" + menu.item(backstage::Exit)->text());
+    if (!action->shortcut().isEmpty())
+        ways.append("key:" + action->shortcut().toString(QKeySequence::PortableText));
+    return ways;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bool summary = false;
+    int editionCode = builtEdition();
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--summary") == 0) {
+            summary = true;
+        } else if (std::strcmp(argv[i], "--edition") == 0 && i + 1 < argc) {
+            editionCode = std::atoi(argv[++i]);
+        } else {
+            std::fprintf(stderr, "usage: cmdinfo [--summary] [--edition N]\n");
+            return 2;
+        }
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName("Quellmark");
+    QApplication::setApplicationName("Ardeno");
+
+    // The program's start-up, on a private settings file and data folder; questions take
+    // their default answers and messages go to standard error.
+    QTemporaryDir home;
+    platform::setSettingsRoot(home.path() + "/config");
+    initCoreSettings(editionCode);
+    platform::initNumberSettingsFromLocale();
+    platform::initFolders(home.path() + "/Ardeno");
+    platform::applyAppLook({});
+    initOptions();
+    TMainWin window;
+    window.show();
+
+    // Two spectra, loaded as the user does.
+    QStringList files;
+    for (int f = 0; f < 2; ++f) {
+        SpekList list;
+        SpekPtr s = NewSpek();
+        s->Text1 = ("spectrum " + std::to_string(f + 1)).c_str();
+        s->StartX = 400;
+        s->dX = 1;
+        s->OrdinatenWerte = {0.1, 0.5, 0.9, 0.4, 0.2};
+        s->AnzahlWerte = 5;
+        list.push_back(std::move(s));
+        const std::string name = home.path().toStdString() + "/s" + std::to_string(f + 1) + ".tqd";
+        SaveTqdListFile(list, name);
+        files.append(QString::fromStdString(name));
+    }
+    window.path = files;
+    ActionFileOpenExecute(window);
+    window.SetRibbons();
+
+    TActionDataModule1& module = *ActionDataModule1();
+    int reachable = 0;
+    for (const CatalogueLine& line : commandCatalogue()) {
+        const QString id = QString::fromUtf8(line.id);
+        QAction* action = module.action(id);
+        const QJsonArray ways = waysIn(window, action, id);
+        if (action && !ways.isEmpty())
+            ++reachable;
+        if (summary)
+            continue;
+        QJsonObject o;
+        o["id"] = id;
+        o["caption"] = action ? action->text() : QString();
+        o["shortcut"] = QString::fromLatin1(line.shortcut);
+        o["action"] = action != nullptr;
+        o["reached_by"] = ways;
+        o["enabled"] = action && action->isEnabled();
+        std::printf("%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
+    }
+    if (summary)
+        std::printf("%d of %d commands reachable\n", reachable, static_cast<int>(commandCatalogue().size()));
+    window.close();
+    return 0;
+}
