@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace ardeno {
 
@@ -214,6 +215,14 @@ std::vector<PSearchDefinition> TSpectralDataBase::SearchGroup(const std::string&
         if (s->Name == searchName)
             group.push_back(s.get());
     return group;
+}
+
+std::vector<std::unique_ptr<TSampleEntry>> TSpectralDataBase::TakeSamples() { return std::exchange(FSamplesList, {}); }
+
+PSample TSpectralDataBase::AddSample(std::unique_ptr<TSampleEntry> sample)
+{
+    FSamplesList.push_back(std::move(sample));
+    return FSamplesList.back().get();
 }
 
 void TSpectralDataBase::RemoveDescriptors() { FDescriptorList.clear(); }

@@ -193,6 +193,10 @@ public:
     // Every definition named searchName (case-sensitive), in list order.
     std::vector<PSearchDefinition> SearchGroup(const std::string& searchName) const;
 
+    // Hands every sample entry over (the database keeps none), and takes one.
+    std::vector<std::unique_ptr<TSampleEntry>> TakeSamples();
+    PSample AddSample(std::unique_ptr<TSampleEntry> sample);
+
     void RemoveDescriptors();
     void RemoveRefEntry(int i);
     void RemoveSearches(int i);
