@@ -979,20 +979,23 @@ void TFrameIdentity::OpenDatabase(const std::string& structureFile)
     for (auto& s : samples)
         SpecDB->AddSample(std::move(s));
 
-    // A reader's error ends the reading; the grids show what was read, then it goes on.
+    // A reader's error ends the reading; the grids show what was read, then it goes on,
+    // naming the file.
     std::exception_ptr failure;
-    const auto attempt = [&failure](const std::function<bool()>& read) {
+    const auto attempt = [&failure](const std::string& file, const std::function<bool()>& read) {
         if (failure)
             return false;
         try {
             return read();
+        } catch (const Error& e) {
+            failure = std::make_exception_ptr(Error(file + ":\n" + e.what()));
         } catch (...) {
             failure = std::current_exception();
-            return false;
         }
+        return false;
     };
     TSpectralDataBase& db = *SpecDB;
-    const bool structure = attempt([&] { return db.OpenStructureFromFile(structureFile); });
+    const bool structure = attempt(structureFile, [&] { return db.OpenStructureFromFile(structureFile); });
 
     setActivePage(StructurePage);
     aeDataBaseName->setText(db.DataBaseName().empty() ? QString("undefined") : qs(db.DataBaseName()));
@@ -1019,12 +1022,12 @@ void TFrameIdentity::OpenDatabase(const std::string& structureFile)
     const CompanionNames names = companionNames(structureFile, true);
     SetRefGridDescriptorColumns();
     if (structure && fileExists(names.references)) {
-        attempt([&] { return db.OpenRefsFromFile(names.references); });
+        attempt(names.references, [&] { return db.OpenRefsFromFile(names.references); });
         AddRefEntriesToGrid();
     }
     SetSearchGridDescriptorColumns();
     if (structure && !failure && fileExists(names.searches)) {
-        attempt([&] { return db.OpenSearchesFromFile(names.searches); });
+        attempt(names.searches, [&] { return db.OpenSearchesFromFile(names.searches); });
         adeSampleFilesDirectory->setText(qs(db.SamplePathRoot()));
         AddSearchesToGrid();
     }
@@ -1042,8 +1045,8 @@ void TFrameIdentity::OpenSearchDefinition(const std::string& fileName)
     std::exception_ptr failure;
     try {
         SpecDB->OpenSearchesFromFile(fileName);
-    } catch (...) {
-        failure = std::current_exception();
+    } catch (const Error& e) {
+        failure = std::make_exception_ptr(Error(fileName + ":\n" + e.what()));
     }
     adeSampleFilesDirectory->setText(qs(SpecDB->SamplePathRoot()));
     AddSearchesToGrid();
