@@ -25,6 +25,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSplitter>
+#include <QStyleOptionTab>
+#include <QStylePainter>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -52,10 +54,45 @@ bool blankCell(const QString& s) { return s.isEmpty() || s == " "; }
 
 QGroupBox* panel(const char* name, const char* caption, QWidget* parent)
 {
-    auto* p = new QGroupBox(QString::fromUtf8(caption), parent);
+    // An ampersand of the caption is shown, not taken as a keyboard mnemonic.
+    auto* p = new QGroupBox(QString::fromUtf8(caption).replace("&", "&&"), parent);
     p->setObjectName(name);
     return p;
 }
+
+// Tabs on the left with their captions written across, several lines each.
+class LeftTabBar : public QTabBar {
+public:
+    using QTabBar::QTabBar;
+
+protected:
+    QSize tabSizeHint(int index) const override
+    {
+        const QSize text = fontMetrics().size(Qt::TextShowMnemonic, tabText(index));
+        return {std::max(120, text.width() + 16), std::max(70, text.height() + 16)};
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        for (int i = 0; i < count(); ++i) {
+            QStyleOptionTab tab;
+            initStyleOption(&tab, i);
+            tab.shape = QTabBar::RoundedNorth; // drawn upright
+            painter.drawControl(QStyle::CE_TabBarTabShape, tab);
+            painter.drawItemText(tab.rect, Qt::AlignCenter | Qt::TextShowMnemonic, tab.palette, tab.state & QStyle::State_Enabled,
+                                 tab.text, QPalette::WindowText);
+        }
+    }
+};
+
+class LeftTabWidget : public QTabWidget {
+public:
+    explicit LeftTabWidget(QWidget* parent) : QTabWidget(parent)
+    {
+        setTabBar(new LeftTabBar(this));
+        setTabPosition(QTabWidget::West);
+    }
+};
 
 // A splitter whose handle reports double clicks.
 class Splitter : public QSplitter {
@@ -332,10 +369,8 @@ TFrameIdentity::TFrameIdentity(QWidget* parent) : QWidget(parent), behaviours_(s
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    AdvOfficePager1 = new QTabWidget(this);
+    AdvOfficePager1 = new LeftTabWidget(this);
     AdvOfficePager1->setObjectName("AdvOfficePager1");
-    AdvOfficePager1->setTabPosition(QTabWidget::West);
-    AdvOfficePager1->setStyleSheet("QTabBar::tab { min-height: 70px; min-width: 60px; }");
     layout->addWidget(AdvOfficePager1);
     buildStructurePage();
     buildContentPage();
@@ -397,6 +432,8 @@ void TFrameIdentity::buildContentPage()
     g->addWidget(asgRefspectraGrid);
     AdvSplitterContentPanel->addWidget(apRefSpectraPlot);
     AdvSplitterContentPanel->addWidget(apRefSpectraGrid);
+    AdvSplitterContentPanel->setStretchFactor(0, 1);
+    AdvSplitterContentPanel->setStretchFactor(1, 1);
     page->addWidget(AdvSplitterContentPanel);
     AdvOfficePager1->addTab(aopDBContent, "Database\nContent");
 
@@ -452,6 +489,11 @@ void TFrameIdentity::buildSearchDefinitionPage()
             [this](int col, int row, const QString& text) { asgSearchDefGridComboChange(col, row, text); });
     connect(asgSearchDefGrid, &platform::StringGrid::comboDropDown, this,
             [this](int col, int row) { asgSearchDefGridComboDropDown(col, row); });
+    // An impact typed in shows as its bar.
+    connect(asgSearchDefGrid, &platform::StringGrid::cellEdited, this, [this](int col, int row) {
+        if (col == searchcol::Impact && !asgSearchDefGrid->hasProgress(col, row))
+            asgSearchDefGrid->addProgress(col, row, barGreen(), "%d");
+    });
 }
 
 void TFrameIdentity::buildSearchExecutionPage()
@@ -473,6 +515,8 @@ void TFrameIdentity::buildSearchExecutionPage()
     g->addWidget(asgSampleSpectraGrid);
     AdvSplitterSamplePanel->addWidget(apSampleSpectraPlot);
     AdvSplitterSamplePanel->addWidget(apSampleSpectraGrid);
+    AdvSplitterSamplePanel->setStretchFactor(0, 1);
+    AdvSplitterSamplePanel->setStretchFactor(1, 1);
     page->addWidget(AdvSplitterSamplePanel);
     AdvOfficePager1->addTab(aopSearchExecution, "Search\nExecution\n&& Results");
 
@@ -901,7 +945,7 @@ void TFrameIdentity::writeSearchRow(int row, const TSearchDefinition& d)
     g.setCell(searchcol::Unit, row, unitText(d.xarea_xtype));
     g.setCell(searchcol::SpecType, row, textOf(SpecTypeTexts, d.SpecType));
     g.setCell(searchcol::Impact, row, QString::number(d.Impact));
-    g.addProgress(searchcol::Impact, row, QColor(0, 128, 0), "%d");
+    g.addProgress(searchcol::Impact, row, barGreen(), "%d");
     const int n = SpecDB->DescriptorCount();
     for (int k = 0; k < n; ++k) {
         const auto& values = SpecDB->Descriptor(k)->values;
@@ -951,7 +995,7 @@ void TFrameIdentity::asgSearchDefGridComboDropDown(int col, int row)
     platform::StringGrid& g = *asgSearchDefGrid;
     if (col == searchcol::Type && g.cell(searchcol::Impact, row).isEmpty()) {
         g.setCell(searchcol::Impact, row, "100");
-        g.addProgress(searchcol::Impact, row, QColor(0, 128, 0), "%d");
+        g.addProgress(searchcol::Impact, row, barGreen(), "%d");
     }
     if (g.cell(searchcol::Name, row).isEmpty())
         g.setCell(searchcol::Name, row, "Search" + QString::number(row));

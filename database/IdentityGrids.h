@@ -28,6 +28,9 @@ namespace refcol {
 inline constexpr int ID = 0, Show = 1, RefID = 2, Name = 3;
 }
 
+// The colour of the impact and best-score bars.
+inline QColor barGreen() { return QColor(0, 128, 0); }
+
 // The text of a sample row's reference-ID cell.
 inline constexpr const char* SampleRowMark = "--";
 inline constexpr const char* AllValuesText = "all values";

@@ -21,7 +21,6 @@ namespace ardeno {
 
 namespace {
 
-const QColor BestScoreColour(0, 128, 0);
 const TColor HitScoreColour = 15780518; // sky blue
 
 bool isSampleRow(const platform::StringGrid& g, int row)
@@ -120,7 +119,7 @@ void TFrameIdentity::writeHitRow(int row, const THitEntry& hit)
 void TFrameIdentity::writeBestScore(int row, double score)
 {
     asgSampleSpectraGrid->setCell(samplecol::Rating, row, qs(FloatToStr(score)));
-    asgSampleSpectraGrid->addProgress(samplecol::Rating, row, BestScoreColour, "%.1f");
+    asgSampleSpectraGrid->addProgress(samplecol::Rating, row, barGreen(), "%.1f");
 }
 
 void TFrameIdentity::AddSamplesToGrid()
