@@ -44,4 +44,4 @@ void BM_TextTwoColumns10M(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_TextTwoColumns10M)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TextTwoColumns10M)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

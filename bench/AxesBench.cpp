@@ -64,14 +64,14 @@ void convertAll(benchmark::State& state, int xTyp, int yTyp, bool bulk)
 
 // Wavenumber and absorbance: the reciprocal x form and the identity y form.
 BENCHMARK_CAPTURE(convertAll, wavenumber_absorbance_bulk, xunit::Wavenumber, yunit::Absorbance, true)
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(convertAll, wavenumber_absorbance_points, xunit::Wavenumber, yunit::Absorbance, false)
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 // eV and epsilon: a linear x form and a division.
 BENCHMARK_CAPTURE(convertAll, ev_epsilon_bulk, xunit::ElectronVolt, yunit::Epsilon, true)
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 // THz and transmittance: a power of ten per point.
 BENCHMARK_CAPTURE(convertAll, thz_transmittance_bulk, xunit::TeraHertz, yunit::Transmittance, true)
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(convertAll, thz_transmittance_points, xunit::TeraHertz, yunit::Transmittance, false)
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -96,5 +96,5 @@ void BM_CsvTwoColumns10M(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_CsvWide5000x2000)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_CsvTwoColumns10M)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_CsvWide5000x2000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_CsvTwoColumns10M)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();

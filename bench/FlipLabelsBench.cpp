@@ -69,7 +69,7 @@ void FlipOneWindowStep(benchmark::State& state)
         view.SpectraChart->updateCache();
     }
 }
-BENCHMARK(FlipOneWindowStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(FlipOneWindowStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void AutomaticLabelsOfHundredSpectra(benchmark::State& state)
 {
@@ -85,6 +85,6 @@ void AutomaticLabelsOfHundredSpectra(benchmark::State& state)
     }
     state.counters["labels"] = static_cast<double>(labels);
 }
-BENCHMARK(AutomaticLabelsOfHundredSpectra)->Unit(benchmark::kMillisecond);
+BENCHMARK(AutomaticLabelsOfHundredSpectra)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

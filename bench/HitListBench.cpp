@@ -1,15 +1,21 @@
 // One sample against 10,000 references of 2,048 points: the similarity search straight over
-// the references' values (a scan of 160 MB), the same from prepared reference arrays, and a
-// first-derivative similarity, which makes a derivative copy of every reference. Items are
-// references, so the report gives the time per reference; the time per iteration is the
-// time per sample.
+// the references' values (a scan of 160 MB), the same from the reference arrays prepared when
+// the sample's grid was first searched (the identification view's way), eight samples at
+// once from them, and a first-derivative similarity, which makes a derivative copy of every
+// reference. Items are references times samples; the time per iteration is the time per
+// sample (per eight samples for the batch). Goal: the prepared search within 2x of the
+// reference of the same run, OpenBLAS multiplying the pre-normalised rows by the sample
+// (dgemv; dgemm for eight samples).
 
 #include "database/SpectralDataBase.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cblas.h>
+
 #include <cmath>
 #include <memory>
+#include <vector>
 
 using namespace ardeno;
 
@@ -48,10 +54,12 @@ TSpectralDataBase& database()
     return *db;
 }
 
+SpekPtr sampleCurve(int k) { return curve(4242 + 17 * k); }
+
 void search(benchmark::State& state, int specType, bool prepared)
 {
     TSpectralDataBase& db = database();
-    const SpekPtr sample = curve(4242);
+    const SpekPtr sample = sampleCurve(0);
     TSearchDefinition def;
     def.SpecType = specType;
     if (prepared)
@@ -68,12 +76,75 @@ void search(benchmark::State& state, int specType, bool prepared)
     state.SetItemsProcessed(state.iterations() * kReferences);
 }
 
+void BM_SimilaritySearchEightSamples(benchmark::State& state)
+{
+    TSpectralDataBase& db = database();
+    std::vector<SpekPtr> owned;
+    std::vector<const Spek_Type*> samples;
+    for (int k = 0; k < 8; ++k) {
+        owned.push_back(sampleCurve(k));
+        samples.push_back(owned.back().get());
+    }
+    TSearchDefinition def;
+    db.CreateRefArrays(*samples.front(), def);
+    std::vector<std::vector<THitEntry>> hits;
+    for (auto _ : state) {
+        for (auto& h : hits)
+            h.clear();
+        db.CalcHitListsPreArray(samples, {&def}, hits);
+        benchmark::DoNotOptimize(hits.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kReferences * 8);
+}
+
+// The reference: the rows centred and scaled to unit length once, then one BLAS
+// matrix-vector (matrix-matrix for several samples) product per search.
+void blasScan(benchmark::State& state, int samples)
+{
+    const TSpectralDataBase& db = database();
+    std::vector<double> rows(static_cast<std::size_t>(kReferences) * kPoints);
+    for (int r = 0; r < kReferences; ++r) {
+        const auto& y = db.Entry(r)->Spektrum->OrdinatenWerte;
+        double mean = 0, squares = 0;
+        for (double v : y)
+            mean += v / kPoints;
+        for (double v : y)
+            squares += (v - mean) * (v - mean);
+        const double scale = 1 / std::sqrt(squares);
+        for (int i = 0; i < kPoints; ++i)
+            rows[static_cast<std::size_t>(r) * kPoints + static_cast<std::size_t>(i)] =
+                (y[static_cast<std::size_t>(i)] - mean) * scale;
+    }
+    std::vector<double> x(static_cast<std::size_t>(kPoints) * static_cast<std::size_t>(samples));
+    for (int k = 0; k < samples; ++k)
+        for (int i = 0; i < kPoints; ++i)
+            x[static_cast<std::size_t>(i) * static_cast<std::size_t>(samples) + static_cast<std::size_t>(k)] =
+                sampleCurve(k)->OrdinatenWerte[static_cast<std::size_t>(i)];
+    std::vector<double> scores(static_cast<std::size_t>(kReferences) * static_cast<std::size_t>(samples));
+    for (auto _ : state) {
+        if (samples == 1)
+            cblas_dgemv(CblasRowMajor, CblasNoTrans, kReferences, kPoints, 1.0, rows.data(), kPoints, x.data(), 1, 0.0,
+                        scores.data(), 1);
+        else
+            cblas_dgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, kReferences, samples, kPoints, 1.0, rows.data(),
+                        kPoints, x.data(), samples, 0.0, scores.data(), samples);
+        benchmark::DoNotOptimize(scores.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kReferences * samples);
+}
+
+void BM_BlasScanReference(benchmark::State& state) { blasScan(state, 1); }
+void BM_BlasScanReferenceEightSamples(benchmark::State& state) { blasScan(state, 8); }
+
 void BM_SimilaritySearch(benchmark::State& state) { search(state, spectype::Original, false); }
 void BM_SimilaritySearchPreparedArrays(benchmark::State& state) { search(state, spectype::Original, true); }
 void BM_FirstDerivativeSearch(benchmark::State& state) { search(state, spectype::FirstDerivative, false); }
 
 } // namespace
 
-BENCHMARK(BM_SimilaritySearch)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SimilaritySearchPreparedArrays)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FirstDerivativeSearch)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_BlasScanReference)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SimilaritySearchPreparedArrays)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BlasScanReferenceEightSamples)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SimilaritySearchEightSamples)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SimilaritySearch)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstDerivativeSearch)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();

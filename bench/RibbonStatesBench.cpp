@@ -52,6 +52,6 @@ void BM_SetRibbons10000Spectra(benchmark::State& state)
     view->Spektren.clear();
     win.reset();
 }
-BENCHMARK(BM_SetRibbons10000Spectra)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetRibbons10000Spectra)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -58,14 +58,14 @@ void BM_SavitzkyGolay25Order2(benchmark::State& state)
 {
     savitzkyGolay(state, xunit::Nanometer);
 }
-BENCHMARK(BM_SavitzkyGolay25Order2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SavitzkyGolay25Order2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same spectra shown in wavenumbers: the grid is uneven and every point is fitted.
 void BM_SavitzkyGolay25Order2UnevenGrid(benchmark::State& state)
 {
     savitzkyGolay(state, xunit::Wavenumber);
 }
-BENCHMARK(BM_SavitzkyGolay25Order2UnevenGrid)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SavitzkyGolay25Order2UnevenGrid)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // The adaptive baseline with its start values (coarseness 15: a 615-point window).
 void BM_AdaptiveBaseline(benchmark::State& state)
@@ -83,7 +83,7 @@ void BM_AdaptiveBaseline(benchmark::State& state)
     options().Process_Baseline_BaselineType = saved;
     state.SetItemsProcessed(state.iterations() * kSpectra);
 }
-BENCHMARK(BM_AdaptiveBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdaptiveBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The moving average of the smoothing dialog's start window, for comparison.
 void BM_MovingAverage5(benchmark::State& state)
@@ -98,6 +98,6 @@ void BM_MovingAverage5(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kSpectra);
 }
-BENCHMARK(BM_MovingAverage5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MovingAverage5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -1,5 +1,7 @@
 // A spectra view must stay fast with many spectra: opening 1,000 spectra of 4,096 points
-// into a view, and switching its x unit, each within a second including one redraw.
+// into a view, and switching its x unit, each within a second including one redraw. The
+// view is shown (offscreen) at 1600 x 900, so its chart redraws at the size a user sees;
+// plot_px reports the width it drew.
 
 #include "view/SpectraFrame.h"
 
@@ -10,6 +12,8 @@
 #include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QApplication>
 
 #include <cmath>
 #include <memory>
@@ -43,6 +47,8 @@ std::unique_ptr<TFrameSpectra> openView(SpekList spectra)
 {
     auto view = std::make_unique<TFrameSpectra>();
     view->resize(1600, 900);
+    view->show();
+    QApplication::processEvents();
     view->InitialConfigure();
     view->GlobalLineWidth = 0; // as when more than 100 spectra are opened
     view->BeginUpdate();
@@ -57,6 +63,15 @@ std::unique_ptr<TFrameSpectra> openView(SpekList spectra)
     return view;
 }
 
+// Fails the benchmark when the chart did not get the view's size.
+void checkChartSize(benchmark::State& state, const TFrameSpectra& view)
+{
+    const auto* chart = view.SpectraChart;
+    state.counters["plot_px"] = chart->plotRect().width();
+    if (chart->width() < 1400 || chart->height() < 700)
+        state.SkipWithError("the chart is not at the view's size");
+}
+
 void BM_Open1000Spectra(benchmark::State& state)
 {
     startQt();
@@ -67,6 +82,7 @@ void BM_Open1000Spectra(benchmark::State& state)
         auto view = openView(std::move(spectra));
         benchmark::DoNotOptimize(view.get());
         state.PauseTiming();
+        checkChartSize(state, *view);
         view.reset();
         state.ResumeTiming();
     }
@@ -85,9 +101,10 @@ void BM_SwitchXUnit1000Spectra(benchmark::State& state)
         view->EndUpdate();
         view->SpectraChart->updateCache();
     }
+    checkChartSize(state, *view);
 }
 
 } // namespace
 
-BENCHMARK(BM_Open1000Spectra)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SwitchXUnit1000Spectra)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Open1000Spectra)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SwitchXUnit1000Spectra)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -52,7 +52,7 @@ void findPeaks(benchmark::State& state)
     benchmark::DoNotOptimize(found);
     state.SetItemsProcessed(state.iterations() * kSpectra);
 }
-BENCHMARK(findPeaks)->Arg(3)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(findPeaks)->Arg(3)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void undoPush(benchmark::State& state)
 {
@@ -65,6 +65,6 @@ void undoPush(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * kSpectra * kPoints * static_cast<long long>(sizeof(double)));
 }
-BENCHMARK(undoPush)->Unit(benchmark::kMillisecond);
+BENCHMARK(undoPush)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -1,15 +1,18 @@
-// Writing and reading the own list file: 5,000 spectra of 2,048 points (about 87 MB),
-// against copying a file of the same size (the time cp takes). Bytes per second of file.
-// Reading must put every value into fresh memory, which cp never touches: on virtual
-// machines whose page faults are slow this dominates (about 0.7 s for 87 MB on a PVM guest).
-// GLIBC_TUNABLES=glibc.malloc.hugetlb=1 takes that out and shows the codec's own speed.
+// Writing and reading the own list file: 5,000 spectra of 2,048 points (about 87 MB), each
+// beside its like of the same run: reading against a plain read of the same bytes into fresh
+// memory, writing (which syncs the file before it replaces the old one) against writing the
+// same bytes and syncing them. Bytes per second of file, wall time. Goal: within 2x of the
+// reference. Reading must put every value into fresh memory: on virtual machines whose page
+// faults are slow this dominates.
 
 #include "core/FileIO.h"
 #include "formats/TqdFile.h"
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <unistd.h>
 
 using namespace ardeno;
@@ -66,21 +69,63 @@ void TqdRead(benchmark::State& state)
     fs::remove(path);
 }
 
-// The reference: copying a file of the same size, as cp does.
-void CopySameSize(benchmark::State& state)
+// The reference of reading: the file's bytes read into fresh memory.
+void PlainReadSameBytes(benchmark::State& state)
 {
-    const std::string from = benchPath("_c1.tqd");
-    const std::string to = benchPath("_c2.tqd");
-    SaveTqdListFile(tqdSpectra(), from);
-    for (auto _ : state)
-        fs::copy_file(from, to, fs::copy_options::overwrite_existing);
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(from)));
-    fs::remove(from);
-    fs::remove(to);
+    const std::string path = benchPath("_p.tqd");
+    SaveTqdListFile(tqdSpectra(), path);
+    const auto size = static_cast<std::size_t>(fs::file_size(path));
+    for (auto _ : state) {
+        const std::unique_ptr<char[]> buffer(new char[size]);
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        std::size_t done = 0;
+        while (fd >= 0 && done < size) {
+            const ssize_t n = ::read(fd, buffer.get() + done, size - done);
+            if (n <= 0)
+                break;
+            done += static_cast<std::size_t>(n);
+        }
+        if (fd >= 0)
+            ::close(fd);
+        if (done != size)
+            state.SkipWithError("short read");
+        benchmark::DoNotOptimize(buffer.get());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
+    fs::remove(path);
+}
+
+// The reference of writing: the same bytes written to a file and synced.
+void PlainWriteAndSyncSameBytes(benchmark::State& state)
+{
+    const std::string path = benchPath("_s.tqd");
+    const std::vector<std::uint8_t> bytes = [] {
+        std::vector<const Spek_Type*> list;
+        for (const SpekPtr& p : tqdSpectra())
+            list.push_back(p.get());
+        return encodeTqdFile(list, "x.tqd");
+    }();
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        std::size_t done = 0;
+        while (fd >= 0 && done < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n <= 0)
+                break;
+            done += static_cast<std::size_t>(n);
+        }
+        if (fd < 0 || done != bytes.size() || ::fsync(fd) != 0)
+            state.SkipWithError("write failed");
+        if (fd >= 0)
+            ::close(fd);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+    fs::remove(path);
 }
 
 } // namespace
 
-BENCHMARK(TqdWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PlainReadSameBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(TqdRead)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(CopySameSize)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PlainWriteAndSyncSameBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(TqdWrite)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <random>
 #include <unistd.h>
@@ -52,6 +53,67 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path)
     if (failed)
         throw ReadError();
     return data;
+}
+
+FileBytes::FileBytes(const std::string& path)
+{
+    std::error_code ec;
+    if (fs::is_directory(path, ec))
+        throw FileOpenError(path, std::strerror(EISDIR));
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw FileOpenError(path, std::strerror(errno));
+    struct stat st {};
+    const bool sized = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+    void* m = sized ? ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ | PROT_WRITE,
+                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0)
+                    : MAP_FAILED;
+    if (m == MAP_FAILED) {
+        ::close(fd);
+        other_ = readWholeFile(path);
+        size_ = other_.size();
+        return;
+    }
+    data_ = static_cast<std::uint8_t*>(m);
+    mapped_ = static_cast<std::size_t>(st.st_size);
+    int err = 0;
+    while (size_ < mapped_) {
+        const ssize_t n = ::read(fd, data_ + size_, mapped_ - size_);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            err = n < 0 ? errno : 0;
+            break;
+        }
+        size_ += static_cast<std::size_t>(n);
+    }
+    std::uint8_t probe;
+    const bool grew = err == 0 && size_ == mapped_ && ::read(fd, &probe, 1) == 1;
+    ::close(fd);
+    if (err != 0) {
+        release();
+        throw ReadError();
+    }
+    if (grew) { // read on, as readWholeFile does
+        release();
+        other_ = readWholeFile(path);
+        size_ = other_.size();
+    }
+}
+
+FileBytes::~FileBytes()
+{
+    release();
+}
+
+void FileBytes::release()
+{
+    if (data_)
+        ::munmap(data_, mapped_);
+    data_ = nullptr;
+    mapped_ = 0;
+    std::vector<std::uint8_t>().swap(other_);
+    size_ = 0;
 }
 
 FilePieces::FilePieces(const std::string& path)

@@ -13,6 +13,29 @@ namespace ardeno {
 // The whole file; a missing or unreadable file throws FileOpenError.
 std::vector<std::uint8_t> readWholeFile(const std::string& path);
 
+// The same for large files: the bytes are read into memory that is neither zero-filled first
+// nor faulted in page by page (a regular file's size is taken before it is read, and a file
+// that grows meanwhile is read on). Errors as readWholeFile.
+class FileBytes {
+public:
+    explicit FileBytes(const std::string& path);
+    ~FileBytes();
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+
+    const std::uint8_t* data() const { return data_ ? data_ : other_.data(); }
+    std::size_t size() const { return size_; }
+    std::span<const std::uint8_t> bytes() const { return {data(), size_}; }
+    // Gives the memory back at once (the bytes are gone).
+    void release();
+
+private:
+    std::uint8_t* data_ = nullptr; // our own mapping, or nullptr when other_ holds the bytes
+    std::size_t mapped_ = 0;
+    std::size_t size_ = 0;
+    std::vector<std::uint8_t> other_; // files of unknown size
+};
+
 // A file read piece by piece at given offsets, for readers that need only part of a large file
 // in memory at once. A missing or unreadable file throws FileOpenError.
 class FilePieces {

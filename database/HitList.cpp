@@ -4,13 +4,16 @@
 #include "database/SpectralDataBase.h"
 
 #include "core/Fitting.h"
+#include "core/RowProducts.h"
 #include "core/Smoothing.h"
 #include "core/Statistics.h"
 #include "core/Utils.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <optional>
 
 namespace ardeno {
 
@@ -64,9 +67,8 @@ bool sameGrid(const Spek_Type& a, const Spek_Type& b)
 // The reference's values at the sample's points: on the same grid point by point, else
 // interpolated at the sample's x.
 void referenceValues(const Spek_Type& ref, const Spek_Type& sample, const std::vector<double>& sampleX,
-                     PointRange range, const Achsdata& axes, std::vector<double>& out)
+                     PointRange range, const Achsdata& axes, std::span<double> out)
 {
-    out.resize(static_cast<std::size_t>(range.count));
     const AxisConverter conv(ref, axes);
     if (sameGrid(ref, sample)) {
         conv.yValues(out, range.first);
@@ -239,8 +241,78 @@ void TSpectralDataBase::CalcHitListPreArray(const Spek_Type& sample, const std::
     calcHits(sample, group, hitList, true);
 }
 
+void TSpectralDataBase::CalcHitListsPreArray(std::span<const Spek_Type* const> samples,
+                                             const std::vector<PSearchDefinition>& group,
+                                             std::vector<std::vector<THitEntry>>& hitLists) const
+{
+    hitLists.resize(samples.size());
+    // One similarity definition: the samples' arrays against all rows in one scan, a few
+    // samples per pass over the rows.
+    const bool oneSimilarity = group.size() == 1 && group[0] && group[0]->SearchType == searchtype::SpectralSimilarity;
+    std::vector<std::size_t> scanned;
+    std::vector<std::vector<double>> arrays;
+    std::vector<std::optional<SampleSide>> sides;
+    if (oneSimilarity && refRows_ > 0) {
+        const TSearchDefinition& def = *group[0];
+        for (std::size_t k = 0; k < samples.size(); ++k) {
+            if (!samples[k] || !keptFor(def, *samples[k]))
+                continue;
+            const Achsdata axes = searchAxes(*samples[k]);
+            const Compared form(*samples[k], def.SpecType, axes);
+            const PointRange range = similarityRange(def, *form, axes);
+            if (static_cast<std::size_t>(range.count) != refCount_)
+                continue;
+            std::vector<double> a(refCount_);
+            AxisConverter(*form, axes).yValues(a, range.first);
+            arrays.push_back(std::move(a));
+            scanned.push_back(k);
+        }
+    }
+    std::vector<double> products;
+    if (!scanned.empty()) {
+        std::vector<SampleSide> centred;
+        centred.reserve(arrays.size());
+        std::vector<const double*> vectors;
+        for (const auto& a : arrays) {
+            centred.emplace_back(a);
+            vectors.push_back(centred.back().whole().values.data());
+        }
+        products.resize(refRows_ * vectors.size());
+        rowProducts(refValues_.data(), refCount_, refMeans_, vectors, refCount_, products.data());
+    }
+    for (std::size_t k = 0, j = 0; k < samples.size(); ++k) {
+        if (!samples[k])
+            continue;
+        const bool inScan = j < scanned.size() && scanned[j] == k;
+        calcHits(*samples[k], group, hitLists[k], true, inScan ? products.data() + j : nullptr,
+                 inScan ? scanned.size() : 1);
+        j += inScan ? 1 : 0;
+    }
+}
+
+double TSpectralDataBase::preparedSimilarity(SampleSide& side, const TRefEntry& entry, const double* products,
+                                             std::size_t productStride) const
+{
+    const std::span<const double> y = entry.yarray;
+    const std::less<const double*> before;
+    const double* block = refValues_.data();
+    const bool inBlock = products && refCount_ > 0 && y.size() == refCount_ && side.size() == refCount_ &&
+                         !before(y.data(), block) && before(y.data(), block + refRows_ * refCount_);
+    if (!inBlock)
+        return side.correlation(y);
+    const auto row = static_cast<std::size_t>(y.data() - block) / refCount_;
+    const ReferenceStats& st = refStats_[row];
+    if (st.empty)
+        return 0.0;
+    if (st.first == 0 && st.last + 1 == refCount_)
+        return side.correlation(st, products[row * productStride]);
+    const CentredSample& c = side.over(st.first, st.last);
+    return side.correlation(st, dotProduct(y.data() + st.first, st.mean, c.values.data() + st.first, st.last - st.first + 1));
+}
+
 void TSpectralDataBase::calcHits(const Spek_Type& sample, const std::vector<PSearchDefinition>& group,
-                                 std::vector<THitEntry>& hitList, bool preArrays) const
+                                 std::vector<THitEntry>& hitList, bool preArrays, const double* products,
+                                 std::size_t productStride) const
 {
     const Achsdata axes = searchAxes(sample);
     std::vector<const TSearchDefinition*> kept;
@@ -269,6 +341,10 @@ void TSpectralDataBase::calcHits(const Spek_Type& sample, const std::vector<PSea
         PointRange range;
         PeakPattern samplePattern;
         double s = 0;
+        std::optional<SampleSide> side;
+        std::vector<double> ownProducts;
+        const double* defProducts = products;
+        std::size_t defStride = productStride;
         if (type == searchtype::SpectralSimilarity) {
             range = similarityRange(*def, sc, axes);
             const AxisConverter conv(sc, axes);
@@ -276,6 +352,15 @@ void TSpectralDataBase::calcHits(const Spek_Type& sample, const std::vector<PSea
             sampleX.resize(static_cast<std::size_t>(range.count));
             conv.yValues(sampleArray, range.first);
             conv.xValues(sampleX, range.first);
+            side.emplace(sampleArray);
+            // Every reference row times the centred sample, in one scan.
+            if (preArrays && !defProducts && refRows_ > 0 && refCount_ == sampleArray.size()) {
+                ownProducts.resize(refRows_);
+                const double* centred = side->whole().values.data();
+                rowProducts(refValues_.data(), refCount_, refMeans_, {&centred, 1}, refCount_, ownProducts.data());
+                defProducts = ownProducts.data();
+                defStride = 1;
+            }
         } else if (type == searchtype::PeakPattern || type == searchtype::PeakPatternHeights) {
             samplePattern = peakPattern(sc, axes, sw);
         } else {
@@ -288,13 +373,14 @@ void TSpectralDataBase::calcHits(const Spek_Type& sample, const std::vector<PSea
                 continue;
             double r = 0;
             if (type == searchtype::SpectralSimilarity && preArrays) {
-                r = CorrelationCoefficient(sampleArray, entry.yarray);
+                r = preparedSimilarity(*side, entry, defProducts, defStride);
             } else {
                 const Compared refForm(*entry.Spektrum, def->SpecType, axes);
                 const Spek_Type& rc = *refForm;
                 if (type == searchtype::SpectralSimilarity) {
+                    refArray.resize(static_cast<std::size_t>(range.count));
                     referenceValues(rc, sc, sampleX, range, axes, refArray);
-                    r = CorrelationCoefficient(sampleArray, refArray);
+                    r = side->correlation(refArray);
                 } else if (type == searchtype::PeakPattern || type == searchtype::PeakPatternHeights) {
                     r = patternScore(samplePattern, peakPattern(rc, axes, searchWindows(*def, rc, axes)),
                                      type == searchtype::PeakPatternHeights);
@@ -346,20 +432,55 @@ void TSpectralDataBase::CreateRefArrays(const Spek_Type& sample, const TSearchDe
                 reuse = false;
         }
         if (reuse) {
-            std::vector<double> fresh;
+            std::vector<double> fresh(key.x.size());
             const Compared refForm(*first.Spektrum, def.SpecType, axes);
             referenceValues(*refForm, sc, key.x, range, axes, fresh);
-            if (fresh == first.yarray)
+            if (std::equal(fresh.begin(), fresh.end(), first.yarray.begin(), first.yarray.end()))
                 return;
         }
     }
 
+    // One block of rows for the entries that pass, then the arrays the others keep.
     refArraysKey_ = {};
+    const std::size_t count = key.x.size();
+    std::vector<TRefEntry*> passing, keeping;
+    std::size_t kept = 0;
     for (const auto& e : FEntryList) {
-        if (!e->Spektrum || !passesFilter(def, *e))
-            continue;
-        const Compared refForm(*e->Spektrum, def.SpecType, axes);
-        referenceValues(*refForm, sc, key.x, range, axes, e->yarray);
+        if (e->Spektrum && passesFilter(def, *e)) {
+            passing.push_back(e.get());
+        } else if (!e->yarray.empty()) {
+            keeping.push_back(e.get());
+            kept += e->yarray.size();
+        }
+    }
+    std::vector<double> values;
+    if (keeping.empty())
+        values.swap(refValues_); // rewritten in place: every row is made afresh
+    values.resize(passing.size() * count + kept);
+    std::size_t at = passing.size() * count;
+    for (TRefEntry* e : keeping) {
+        std::copy(e->yarray.begin(), e->yarray.end(), values.begin() + static_cast<std::ptrdiff_t>(at));
+        at += e->yarray.size();
+    }
+    refStats_.assign(passing.size(), ReferenceStats{});
+    refMeans_.assign(passing.size(), 0.0);
+    for (std::size_t k = 0; k < passing.size(); ++k) {
+        const std::span<double> row(values.data() + k * count, count);
+        const Compared refForm(*passing[k]->Spektrum, def.SpecType, axes);
+        referenceValues(*refForm, sc, key.x, range, axes, row);
+        refStats_[k] = referenceStats(row);
+        refMeans_[k] = refStats_[k].mean;
+    }
+    refValues_.swap(values);
+    refRows_ = passing.size();
+    refCount_ = count;
+    for (std::size_t k = 0; k < passing.size(); ++k)
+        passing[k]->yarray = std::span<const double>(refValues_.data() + k * count, count);
+    at = passing.size() * count;
+    for (TRefEntry* e : keeping) {
+        const std::size_t n = e->yarray.size();
+        e->yarray = std::span<const double>(refValues_.data() + at, n);
+        at += n;
     }
     refArraysKey_ = std::move(key);
 }

@@ -15,6 +15,7 @@
 
 #include "core/Axes.h"
 #include "core/Spectrum.h"
+#include "database/Similarity.h"
 
 #include <array>
 #include <cstdint>
@@ -41,8 +42,9 @@ struct TRefEntry {
     std::string RefID;        // made by CreateID, editable in the reference grid
     std::vector<std::int32_t> DescriptorValues; // per descriptor: value index, -1 not assigned
     SpekPtr Spektrum;
-    // The reference's values over the current sample's window, made by CreateRefArrays.
-    std::vector<double> yarray;
+    // The reference's values over the current sample's window, made by CreateRefArrays: its
+    // row of the database's reference arrays, which live as long as the database.
+    std::span<const double> yarray;
 };
 
 // Search types.
@@ -240,14 +242,25 @@ public:
     // CreateRefArrays must have made for this sample and definition.
     void CalcHitListPreArray(const Spek_Type& sample, const std::vector<PSearchDefinition>& group,
                              std::vector<THitEntry>& hitList) const;
+    // CalcHitListPreArray for several samples on the points the arrays were made for:
+    // hitLists[k] is what CalcHitListPreArray gives samples[k], bit for bit. The references
+    // are read once for every few samples instead of once per sample.
+    void CalcHitListsPreArray(std::span<const Spek_Type* const> samples, const std::vector<PSearchDefinition>& group,
+                              std::vector<std::vector<THitEntry>>& hitLists) const;
     // Fills the yarray of every entry that passes def's filter with its values at the
     // sample's points of window 1 (all points for xarea_Type 4). Arrays made for the same
     // points, form and filter are kept.
     void CreateRefArrays(const Spek_Type& sample, const TSearchDefinition& def);
 
 private:
+    // products: for a prepared similarity search, the product of each row of the reference
+    // arrays with the sample centred over its whole array (rows × stride, the sample's in
+    // column 0); made here when not given.
     void calcHits(const Spek_Type& sample, const std::vector<PSearchDefinition>& group, std::vector<THitEntry>& hitList,
-                  bool preArrays) const;
+                  bool preArrays, const double* products = nullptr, std::size_t productStride = 1) const;
+    // The similarity of a sample with an entry's array (CalcHitListPreArray).
+    double preparedSimilarity(SampleSide& side, const TRefEntry& entry, const double* products,
+                              std::size_t productStride) const;
 
     std::vector<std::unique_ptr<TDescriptor>> FDescriptorList;
     std::vector<std::unique_ptr<TRefEntry>> FEntryList;
@@ -270,6 +283,14 @@ private:
         bool operator==(const RefArraysKey&) const = default;
     };
     RefArraysKey refArraysKey_;
+    // The reference arrays: first a block of rows of refCount_ values, one for each entry that
+    // passed the filter of the last CreateRefArrays, in entry order, then the arrays other
+    // entries kept from before. refStats_ holds the statistics of each row of the block and
+    // refMeans_ their means, the offsets of the scan.
+    std::vector<double> refValues_;
+    std::size_t refRows_ = 0, refCount_ = 0;
+    std::vector<ReferenceStats> refStats_;
+    std::vector<double> refMeans_;
 };
 
 // Whether an entry's descriptor values pass a definition's filter: every filter value is

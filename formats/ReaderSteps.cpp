@@ -187,19 +187,42 @@ std::size_t TextLineIndex::count()
     return kept_.size();
 }
 
+namespace {
+
+// No byte has its top bit set; eight bytes are looked at per step.
+bool allAscii(std::string_view bytes)
+{
+    const char* p = bytes.data();
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
+    std::uint64_t any = 0;
+    for (; i + 32 <= n; i += 32) {
+        std::uint64_t w[4];
+        std::memcpy(w, p + i, sizeof w);
+        any |= w[0] | w[1] | w[2] | w[3];
+        if (any & 0x8080808080808080ULL)
+            return false;
+    }
+    for (; i < n; ++i)
+        any |= static_cast<unsigned char>(p[i]);
+    return (any & 0x8080808080808080ULL) == 0 && (any & 0x80) == 0;
+}
+
+} // namespace
+
 std::string_view utf8TextOf(std::string_view bytes, std::string& store)
 {
-    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    if (allAscii(bytes))
         return bytes;
     store = decodeTextBytes(bytes);
     return store;
 }
 
-TextFile::TextFile(const std::string& path) : bytes_(readWholeFile(path))
+TextFile::TextFile(const std::string& path) : bytes_(path)
 {
     text_ = utf8TextOf({reinterpret_cast<const char*>(bytes_.data()), bytes_.size()}, converted_);
     if (!converted_.empty())
-        std::vector<std::uint8_t>().swap(bytes_);
+        bytes_.release();
 }
 
 std::string_view withoutLeadingBlanks(std::string_view s)

@@ -4,6 +4,7 @@
 // the y values, the direction of the x axis and the four-value minimum. Readers state only
 // what is particular to their format and call these for the rest.
 
+#include <core/FileIO.h>
 #include <core/Resample.h> // the grid and the axis direction every reader gives its table
 #include <core/Spectrum.h>
 
@@ -143,7 +144,7 @@ public:
     std::string_view text() const { return text_; }
 
 private:
-    std::vector<std::uint8_t> bytes_;
+    FileBytes bytes_;
     std::string converted_;
     std::string_view text_;
 };

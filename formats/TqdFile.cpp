@@ -100,8 +100,8 @@ void decodeTqdFile(SpekList& list, std::span<const std::uint8_t> bytes, const st
 
 void LoadTqdFile(SpekList& list, const std::string& fileName)
 {
-    const std::vector<std::uint8_t> bytes = readWholeFile(fileName);
-    decodeTqdFile(list, bytes, fileName);
+    const FileBytes file(fileName);
+    decodeTqdFile(list, file.bytes(), fileName);
 }
 
 void SaveTqdListFile(std::span<Spek_Type* const> list, const std::string& fileName)

@@ -3,6 +3,8 @@
 // so the screen, printing, PNG, SVG and PDF share one code path; file formats that Qt does
 // not write (EPS, EMF, WMF) become further Canvas implementations (see ChartExport.h).
 
+#include "platform/chart/ColumnRaster.h"
+
 #include <QBrush>
 #include <QFont>
 #include <QPen>
@@ -43,12 +45,18 @@ public:
     // A min/max-reduced line (see ChartGeometry.h) in the current pen, clipped to clip.
     // The default joins the runs into polylines; raster canvases may draw it faster.
     virtual void drawReducedLine(const ReducedLine& line, const QRectF& clip);
+
+    // Raster canvases: the frame in which a reduced line in this pen, clipped to clip, is
+    // written into pixels (ColumnRaster.h), and the filling of spans planned for that frame.
+    // Empty for canvases whose lines go through the drawing calls.
+    virtual std::optional<RasterFrame> rasterFrame(const QPen& pen, const QRectF& clip) const;
+    virtual void fillSpans(std::span<const PixelSpan> spans, const QColor& color);
 };
 
 // A Canvas over a QPainter: the screen, QImage, QSvgGenerator, QPdfWriter and QPrinter.
 // Given the QImage the painter draws on (no transformation), solid lines of reduced series
-// are written straight into its pixels (wide pens as a square nib): stroking thousands of
-// wide polylines through QPainter takes seconds.
+// are written straight into its pixels (wide pens as a square nib, see ColumnRaster.h):
+// stroking thousands of wide polylines through QPainter takes seconds.
 class PainterCanvas : public Canvas {
 public:
     explicit PainterCanvas(QPainter& painter, QImage* rasterTarget = nullptr);
@@ -67,10 +75,15 @@ public:
     void drawText(const QRectF& rect, int flags, const QString& text, double angle = 0) override;
     QSizeF textSize(const QString& text) const override;
     void drawReducedLine(const ReducedLine& line, const QRectF& clip) override;
+    std::optional<RasterFrame> rasterFrame(const QPen& pen, const QRectF& clip) const override;
+    void fillSpans(std::span<const PixelSpan> spans, const QColor& color) override;
 
     QPainter& painter() { return painter_; }
 
 private:
+    // Lines in this pen are written straight into the raster target's pixels.
+    bool writesPixels(const QPen& pen) const;
+
     QPainter& painter_;
     QImage* raster_;
     QPen pen_;

@@ -5,6 +5,7 @@
 #include "platform/chart/ChartTools.h"
 
 #include "core/Numbers.h"
+#include "core/Parallel.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -71,6 +72,27 @@ double ChartAxis::pixelOf(double value) const
     return mapOf(*this).toPixel(value);
 }
 
+// A series' spans and what they were made for: its values, the axes' mappings, the plot and
+// the frame they were written in.
+struct SpansKey {
+    std::uint64_t version = 0;
+    AxisMap x, y;
+    double plotLeft = 0;
+    int width = 0;
+    bool visibleOnly = true;
+    RasterFrame frame;
+    friend bool operator==(const SpansKey&, const SpansKey&) = default;
+};
+
+struct SeriesSpans {
+    SpansKey key;
+    std::vector<PixelSpan> spans;
+    std::size_t pointsVisited = 0, runs = 0;
+};
+
+LineSeries::LineSeries() = default;
+LineSeries::~LineSeries() = default;
+
 void LineSeries::setData(std::vector<double> x, std::vector<double> y)
 {
     x_ = std::move(x);
@@ -99,6 +121,7 @@ void LineSeries::addXY(double x, double y)
 
 void LineSeries::valuesChanged()
 {
+    ++version_;
     boundsValid_ = false;
     touch();
 }
@@ -540,11 +563,8 @@ void Chart::render(Canvas& canvas, const QRectF& rect)
     for (auto& t : tools_)
         if (t->active && t->drawBehind)
             t->draw(canvas, *this);
-    ReducedLine scratch;
     canvas.setClipRect(clipPoints ? plot : QRectF());
-    for (auto& s : series_)
-        if (s->active)
-            drawSeries(canvas, *s, scratch);
+    drawAllSeries(canvas);
     canvas.setClipRect({});
     for (auto& s : series_) {
         s->markRects_.clear();
@@ -651,29 +671,101 @@ void Chart::drawAxis(Canvas& canvas, ChartAxis& axis, double position)
     axis.hitRect_ = QRectF(position - extent, top, extent + 2, bottom - top);
 }
 
+IndexRange Chart::visiblePoints(const LineSeries& s) const
+{
+    if (s.calcVisiblePoints && s.xOrder() != 0)
+        return visibleRange(s.xValues(), s.xOrder() > 0, std::min(bottom_.min_, bottom_.max_),
+                            std::max(bottom_.min_, bottom_.max_));
+    return {0, s.count()};
+}
+
+void Chart::reduceSeries(const LineSeries& s, ReducedLine& out) const
+{
+    const IndexRange r = visiblePoints(s);
+    const AxisMap xm = mapOf(bottom_), ym = mapOf(verticalAxisOf(s));
+    const int width = static_cast<int>(std::ceil(plot_.width()));
+    if (s.xOrder() != 0 && s.allFinite())
+        reduceMinMaxSorted(s.xValues(), s.yValues(), r.first, r.last, xm, ym, plot_.left(), width, out);
+    else
+        reduceMinMax(s.xValues(), s.yValues(), r.first, r.last, xm, ym, plot_.left(), width, out);
+}
+
+void Chart::drawAllSeries(Canvas& canvas)
+{
+    // Lines a raster canvas writes into pixels are reduced to spans once per change of their
+    // values, the ranges or the plot, in parallel; a redraw that changes none of these only
+    // fills pixels. The rest are reduced and drawn one by one.
+    const QRectF clip = clipPoints ? plot_ : QRectF(-1e7, -1e7, 2e7, 2e7);
+    const int width = static_cast<int>(std::ceil(plot_.width()));
+    std::vector<char> fromSpans(series_.size(), 0);
+    std::vector<LineSeries*> stale;
+    std::size_t stalePoints = 0;
+    for (std::size_t i = 0; i < series_.size(); ++i) {
+        LineSeries& s = *series_[i];
+        if (!s.active || s.drawAllPoints || s.count() == 0 || plot_.left() != std::floor(plot_.left()))
+            continue;
+        const std::optional<RasterFrame> frame = canvas.rasterFrame(seriesPen(s), clip);
+        if (!frame || !spansCanAddress(QSize(frame->clip.right() + 1, frame->clip.bottom() + 1)))
+            continue;
+        fromSpans[i] = 1;
+        const SpansKey key{s.version_, mapOf(bottom_), mapOf(verticalAxisOf(s)), plot_.left(), width,
+                           s.calcVisiblePoints, *frame};
+        if (s.spans_ && s.spans_->key == key)
+            continue;
+        if (!s.spans_)
+            s.spans_ = std::make_unique<SeriesSpans>();
+        s.spans_->key = key;
+        s.bounds(); // before the threads share the series
+        stale.push_back(&s);
+        stalePoints += s.count();
+    }
+    if (!stale.empty()) {
+        // Parts of about a million points: fewer are not worth a thread.
+        const std::size_t parts = std::max<std::size_t>(1, stalePoints >> 20);
+        parallelFor(stale.size(), (stale.size() + parts - 1) / parts, [&](std::size_t begin, std::size_t end) {
+            ReducedLine line;
+            for (std::size_t k = begin; k < end; ++k) {
+                SeriesSpans& out = *stale[k]->spans_;
+                reduceSeries(*stale[k], line);
+                planReducedLine(line, out.key.frame, out.spans);
+                out.pointsVisited = line.pointsVisited;
+                out.runs = line.runs.size();
+            }
+        });
+    }
+
+    ReducedLine scratch;
+    for (std::size_t i = 0; i < series_.size(); ++i) {
+        LineSeries& s = *series_[i];
+        if (!s.active)
+            continue;
+        if (!fromSpans[i]) {
+            drawSeries(canvas, s, scratch);
+            continue;
+        }
+        canvas.setPen(seriesPen(s));
+        canvas.fillSpans(s.spans_->spans, s.color);
+        lastVisited_ += s.spans_->pointsVisited;
+        lastRuns_ += s.spans_->runs;
+    }
+}
+
 void Chart::drawSeries(Canvas& canvas, LineSeries& s, ReducedLine& scratch)
 {
     const std::size_t n = s.count();
     if (n == 0)
         return;
-    const ChartAxis& va = verticalAxisOf(s);
-    const AxisMap xm = mapOf(bottom_), ym = mapOf(va);
-    std::size_t first = 0, last = n;
-    if (s.calcVisiblePoints && s.xOrder() != 0) {
-        const IndexRange r = visibleRange(s.xValues(), s.xOrder() > 0, std::min(bottom_.min_, bottom_.max_),
-                                          std::max(bottom_.min_, bottom_.max_));
-        first = r.first;
-        last = r.last;
-    }
     canvas.setPen(seriesPen(s));
     if (s.drawAllPoints) {
+        const AxisMap xm = mapOf(bottom_), ym = mapOf(verticalAxisOf(s));
+        const IndexRange r = visiblePoints(s);
         std::vector<QPointF> pts;
         auto flush = [&] {
             if (pts.size() >= 2)
                 canvas.drawPolyline(pts.data(), static_cast<int>(pts.size()));
             pts.clear();
         };
-        for (std::size_t i = first; i < last; ++i) {
+        for (std::size_t i = r.first; i < r.last; ++i) {
             const double x = s.xValues()[i], y = s.yValues()[i];
             if (!std::isfinite(x) || !std::isfinite(y)) {
                 flush();
@@ -682,14 +774,10 @@ void Chart::drawSeries(Canvas& canvas, LineSeries& s, ReducedLine& scratch)
             pts.emplace_back(std::clamp(xm.toPixel(x), -1e7, 1e7), std::clamp(ym.toPixel(y), -1e7, 1e7));
         }
         flush();
-        lastVisited_ += last - first;
+        lastVisited_ += r.last - r.first;
         return;
     }
-    const int width = static_cast<int>(std::ceil(plot_.width()));
-    if (s.xOrder() != 0 && s.allFinite())
-        reduceMinMaxSorted(s.xValues(), s.yValues(), first, last, xm, ym, plot_.left(), width, scratch);
-    else
-        reduceMinMax(s.xValues(), s.yValues(), first, last, xm, ym, plot_.left(), width, scratch);
+    reduceSeries(s, scratch);
     canvas.drawReducedLine(scratch, clipPoints ? plot_ : QRectF(-1e7, -1e7, 2e7, 2e7));
     lastVisited_ += scratch.pointsVisited;
     lastRuns_ += scratch.runs.size();

@@ -22,6 +22,7 @@ namespace ardeno::platform::chart {
 
 class Canvas;
 class ChartTool;
+struct IndexRange;
 struct ReducedLine;
 
 enum class ZoomDirection { Both, Horizontal, Vertical };
@@ -154,6 +155,9 @@ private:
     void layoutLegend(Canvas& canvas, QRectF& area);
     void drawAxis(Canvas& canvas, ChartAxis& axis, double position);
     void drawGrid(Canvas& canvas, ChartAxis& axis);
+    IndexRange visiblePoints(const LineSeries& series) const;
+    void reduceSeries(const LineSeries& series, ReducedLine& out) const;
+    void drawAllSeries(Canvas& canvas);
     void drawSeries(Canvas& canvas, LineSeries& series, ReducedLine& scratch);
     void drawMarks(Canvas& canvas, LineSeries& series);
     void drawLegend(Canvas& canvas);

@@ -212,10 +212,13 @@ void reduceMinMaxSorted(std::span<const double> x, std::span<const double> y, st
     last = startReduction(out, plotLeft, width, last, std::min(x.size(), y.size()));
     const RunMaker m(xMap, yMap, plotLeft, width);
     auto colAt = [&](std::size_t i) { return m.column(m.px(x[i])); };
+    if (last > first)
+        out.runs.reserve(std::min<std::size_t>(last - first, static_cast<std::size_t>(width) + 2));
 
     std::size_t i = first;
+    double pi = i < last ? m.px(x[i]) : 0; // the pixel of point i, worked out once
     while (i < last) {
-        const int c = colAt(i);
+        const int c = m.column(pi);
         const double plo = c < 0 ? -std::numeric_limits<double>::infinity() : c;
         const double phi = c >= width ? std::numeric_limits<double>::infinity() : c + 1.0;
         double mn = y[i], mx = y[i];
@@ -223,10 +226,16 @@ void reduceMinMaxSorted(std::span<const double> x, std::span<const double> y, st
         // column's points form one block because the pixels are monotonic in the index.
         std::size_t j = i + 1;
         const std::size_t linearEnd = std::min(last, i + 16);
+        double pLast = pi, pNext = 0;
+        bool nextKnown = false;
         while (j < linearEnd) {
             const double p = m.px(x[j]);
-            if (!(p >= plo && p < phi))
+            if (!(p >= plo && p < phi)) {
+                pNext = p;
+                nextKnown = true;
                 break;
+            }
+            pLast = p;
             const double v = y[j];
             mn = v < mn ? v : mn;
             mx = v > mx ? v : mx;
@@ -253,10 +262,13 @@ void reduceMinMaxSorted(std::span<const double> x, std::span<const double> y, st
                 mx = v > mx ? v : mx;
             }
             j = hi;
+            pLast = m.px(x[j - 1]);
         }
         out.pointsVisited += j - i;
-        out.runs.push_back(m.run(c, m.px(x[i]), y[i], m.px(x[j - 1]), y[j - 1], mn, mx, i == first));
+        out.runs.push_back(m.run(c, pi, y[i], pLast, y[j - 1], mn, mx, i == first));
         i = j;
+        if (i < last)
+            pi = nextKnown ? pNext : m.px(x[i]);
     }
 }
 

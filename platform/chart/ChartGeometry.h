@@ -24,6 +24,8 @@ struct AxisMap {
     double toPixel(double value) const;
     double toValue(double pixel) const;
     double scale() const; // pixels per unit (negative where values grow against pixels)
+
+    friend bool operator==(const AxisMap&, const AxisMap&) = default;
 };
 
 // Ticks at multiples of a "nice" increment (1, 2 or 5 times a power of ten) so that

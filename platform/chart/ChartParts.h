@@ -9,14 +9,17 @@
 #include <QRectF>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
 namespace ardeno::platform::chart {
 
 class Chart;
+struct SeriesSpans;
 
 struct GridPen {
     bool visible = true;
@@ -98,7 +101,8 @@ struct MarkStyle {
 
 class LineSeries {
 public:
-    LineSeries() = default;
+    LineSeries();
+    ~LineSeries();
     LineSeries(const LineSeries&) = delete;
     LineSeries& operator=(const LineSeries&) = delete;
 
@@ -160,6 +164,8 @@ private:
     void touch();
 
     std::vector<double> x_, y_;
+    std::uint64_t version_ = 0; // counts the changes of the values
+    std::unique_ptr<SeriesSpans> spans_; // the pixels of the last drawing, while they hold
     std::vector<std::pair<int, QRectF>> markRects_;
     int updating_ = 0;
     Chart* chart_ = nullptr;

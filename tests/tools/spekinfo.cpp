@@ -9,6 +9,7 @@
 #include <core/Prompts.h>
 #include <core/StatusFeedback.h>
 #include <formats/OpenPipeline.h>
+#include <platform/Memory.h>
 #include <platform/Platform.h>
 
 #include <QCoreApplication>
@@ -86,10 +87,9 @@ void printRecord(const std::string& file, std::size_t index, const Spek_Type& s,
     axes.XTyp = static_cast<std::uint8_t>(std::clamp(s.xachse, 0, 255));
     axes.YTyp = static_cast<std::uint8_t>(std::clamp(s.yachse, 0, 255));
     std::vector<double> x(s.OrdinatenWerte.size()), y(s.OrdinatenWerte.size());
-    for (std::size_t i = 0; i < x.size(); ++i) {
+    for (std::size_t i = 0; i < x.size(); ++i)
         x[i] = s.xAt(i);
-        y[i] = GetYWert(s, static_cast<int>(i), axes);
-    }
+    AxisConverter(s, axes).yValues(y);
     std::string log = "[";
     for (std::size_t i = 0; i < s.LogText.size(); ++i)
         log += (i ? ", " : "") + jsonText(s.LogText[i]);
@@ -121,6 +121,7 @@ public:
 
 int main(int argc, char** argv)
 {
+    platform::tuneHeapForLargeData(); // the heap as the program sets it up
     QCoreApplication app(argc, argv);
     initCoreSettings();
     platform::initNumberSettingsFromLocale();

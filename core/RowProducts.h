@@ -1,0 +1,21 @@
+#pragma once
+// Dot products of the rows of a matrix, each less an offset of its own (its mean, say), with
+// one or several vectors: the scan of a spectral database, one row per reference. Each
+// product is summed in one fixed order (four partial sums over every fourth element, then
+// added pairwise), so a row gives the same bits alone (dotProduct) or among many rows and
+// vectors (rowProducts), on any number of cores.
+
+#include <cstddef>
+#include <span>
+
+namespace ardeno {
+
+// The sum of (row[i] - offset)·v[i] over n elements.
+double dotProduct(const double* row, double offset, const double* v, std::size_t n);
+
+// out[r·k + j] = dotProduct(rows + r·stride, offsets[r], vectors[j], n) for each of the
+// offsets.size() rows and each of the k vectors. Spread over the cores for large matrices.
+void rowProducts(const double* rows, std::size_t stride, std::span<const double> offsets,
+                 std::span<const double* const> vectors, std::size_t n, double* out);
+
+} // namespace ardeno

@@ -1,0 +1,160 @@
+#include "platform/chart/ColumnRaster.h"
+
+#include "platform/chart/ChartGeometry.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace ardeno::platform::chart {
+
+namespace {
+
+// Turns lines into vertical pixel spans inside the clip rectangle and hands each span to the
+// sink. A pen wider than one pixel is a square nib: each span grows by the pen width across
+// and along.
+template <class Sink>
+class SpanWriter {
+public:
+    SpanWriter(QRect clip, int penWidth, Sink& sink)
+        : clip_(clip), before_(penWidth / 2), after_((penWidth - 1) / 2), sink_(sink)
+    {
+    }
+
+    void span(int column, double y0, double y1)
+    {
+        const int c0 = std::max(clip_.left(), column - before_);
+        const int c1 = std::min(clip_.right(), column + after_);
+        if (c0 > c1)
+            return;
+        if (y0 > y1)
+            std::swap(y0, y1);
+        const int r0 = std::max(clip_.top(), static_cast<int>(std::floor(y0)) - before_);
+        const int r1 = std::min(clip_.bottom(), static_cast<int>(std::floor(y1)) + after_);
+        if (r0 <= r1)
+            sink_(c0, c1, r0, r1);
+    }
+
+    void segment(double x0, double y0, double x1, double y1)
+    {
+        if (x0 > x1) {
+            std::swap(x0, x1);
+            std::swap(y0, y1);
+        }
+        const int c0 = std::max(clip_.left() - after_, static_cast<int>(std::floor(x0)));
+        const int c1 = std::min(clip_.right() + before_, static_cast<int>(std::floor(x1)));
+        if (x1 - x0 < 1e-9) {
+            span(static_cast<int>(std::floor(x0)), y0, y1);
+            return;
+        }
+        const double slope = (y1 - y0) / (x1 - x0);
+        for (int c = c0; c <= c1; ++c) {
+            const double a = std::max(x0, static_cast<double>(c));
+            const double b = std::min(x1, static_cast<double>(c) + 1);
+            span(c, y0 + (a - x0) * slope, y0 + (b - x0) * slope);
+        }
+    }
+
+private:
+    QRect clip_;
+    int before_, after_; // rows and columns a span grows by above/left and below/right
+    Sink& sink_;
+};
+
+template <class Sink>
+void writeLine(const ReducedLine& line, const RasterFrame& f, Sink& sink)
+{
+    SpanWriter<Sink> w(f.clip, f.penWidth, sink);
+    const double dx = f.dx, dy = f.dy;
+    const int device0 = static_cast<int>(line.plotLeft + dx);
+    const auto& runs = line.runs;
+    auto onPlot = [&](const ColumnRun& r) { return r.column >= 0 && r.column < line.width; };
+    auto adjacent = [&](const ColumnRun& a, const ColumnRun& b) {
+        return !b.breakBefore && onPlot(a) && onPlot(b) && b.column - a.column == 1;
+    };
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        const ColumnRun& r = runs[k];
+        double lo = r.yMin, hi = r.yMax;
+        if (k > 0 && !r.breakBefore) {
+            const ColumnRun& p = runs[k - 1];
+            if (adjacent(p, r)) {
+                const double m = (p.yLast + r.yFirst) / 2;
+                lo = std::min(lo, m);
+                hi = std::max(hi, m);
+            } else if (p.column != r.column || !onPlot(r)) {
+                w.segment(p.xLast + dx, p.yLast + dy, r.xFirst + dx, r.yFirst + dy);
+            } else {
+                // Back in the same column (x not ascending): the join is vertical.
+                lo = std::min(lo, p.yLast);
+                hi = std::max(hi, p.yLast);
+            }
+        }
+        if (k + 1 < runs.size() && adjacent(r, runs[k + 1])) {
+            const double m = (r.yLast + runs[k + 1].yFirst) / 2;
+            lo = std::min(lo, m);
+            hi = std::max(hi, m);
+        }
+        if (onPlot(r))
+            w.span(device0 + r.column, lo + dy, hi + dy);
+        else
+            w.segment(r.xFirst + dx, r.yFirst + dy, r.xLast + dx, r.yLast + dy);
+    }
+}
+
+void fill(QRgb* bits, qsizetype stride, int c0, int c1, int r0, int r1, QRgb color)
+{
+    for (int r = r0; r <= r1; ++r) {
+        QRgb* row = bits + r * stride;
+        std::fill(row + c0, row + c1 + 1, color);
+    }
+}
+
+} // namespace
+
+std::optional<RasterFrame> rasterFrame(const QRectF& clip, QSize image, double dx, double dy, int penWidth)
+{
+    QRect c = clip.translated(dx, dy).toAlignedRect().intersected(QRect(QPoint(0, 0), image));
+    // The aligned rectangle may include a partly covered last row or column.
+    c.setRight(std::min(c.right(), static_cast<int>(std::floor(clip.right() + dx - 1e-9))));
+    c.setBottom(std::min(c.bottom(), static_cast<int>(std::floor(clip.bottom() + dy - 1e-9))));
+    if (c.isEmpty())
+        return std::nullopt;
+    return RasterFrame{c, dx, dy, std::max(1, penWidth)};
+}
+
+bool spansCanAddress(QSize image)
+{
+    constexpr int limit = std::numeric_limits<std::int16_t>::max();
+    return image.width() <= limit && image.height() <= limit;
+}
+
+void planReducedLine(const ReducedLine& line, const RasterFrame& frame, std::vector<PixelSpan>& out)
+{
+    out.clear();
+    out.reserve(line.runs.size() + line.runs.size() / 8);
+    auto record = [&out](int c0, int c1, int r0, int r1) {
+        out.push_back({static_cast<std::int16_t>(c0), static_cast<std::int16_t>(c1), static_cast<std::int16_t>(r0),
+                       static_cast<std::int16_t>(r1)});
+    };
+    writeLine(line, frame, record);
+}
+
+void fillSpans(QImage& image, std::span<const PixelSpan> spans, QRgb color)
+{
+    QRgb* bits = reinterpret_cast<QRgb*>(image.bits());
+    const qsizetype stride = image.bytesPerLine() / 4;
+    for (const PixelSpan& s : spans)
+        fill(bits, stride, s.c0, s.c1, s.r0, s.r1, color);
+}
+
+void fillReducedLine(QImage& image, const ReducedLine& line, const RasterFrame& frame, QRgb color)
+{
+    QRgb* bits = reinterpret_cast<QRgb*>(image.bits());
+    const qsizetype stride = image.bytesPerLine() / 4;
+    auto put = [&](int c0, int c1, int r0, int r1) { fill(bits, stride, c0, c1, r0, r1, color); };
+    writeLine(line, frame, put);
+}
+
+} // namespace ardeno::platform::chart
