@@ -456,7 +456,16 @@ CommandDef identify(const char* id, const char* caption, const char* group, void
     d.id = id;
     d.caption = caption;
     d.guard = Guard::Free; // each finds its view and says what is missing
-    d.run = run;
+    // An error of the database or the view ends the command with its message; the cursor
+    // and the ribbon states come back first.
+    d.run = [run](TMainWin& win) {
+        try {
+            run(win);
+        } catch (const std::exception& e) {
+            win.SetRibbons();
+            prompts().showError(e.what());
+        }
+    };
     d.ribbonPage = "atpIdentify";
     d.ribbonGroup = group;
     d.large = large;
