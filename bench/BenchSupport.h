@@ -5,8 +5,10 @@
 
 #include <QApplication>
 
+#include <cmath>
 #include <cstddef>
 #include <utility>
+#include <vector>
 
 namespace ardeno::bench {
 
@@ -43,6 +45,26 @@ SpekList makeSpectra(int count, int points, double startX, double dX, Value&& va
         list.push_back(std::move(p));
     }
     return list;
+}
+
+// Arrays of n values each, centred on their mean and scaled to unit length, one after the
+// other: the reference operand of a correlation scan by one matrix product.
+template <class Rows>
+std::vector<double> centredUnitRows(std::size_t count, std::size_t n, Rows&& row)
+{
+    std::vector<double> out(count * n);
+    for (std::size_t r = 0; r < count; ++r) {
+        const std::vector<double>& y = row(r);
+        double mean = 0, squares = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            mean += y[i] / static_cast<double>(n);
+        for (std::size_t i = 0; i < n; ++i)
+            squares += (y[i] - mean) * (y[i] - mean);
+        const double scale = 1 / std::sqrt(squares);
+        for (std::size_t i = 0; i < n; ++i)
+            out[r * n + i] = (y[i] - mean) * scale;
+    }
+    return out;
 }
 
 } // namespace ardeno::bench

@@ -7,6 +7,7 @@
 // reference of the same run, OpenBLAS multiplying the pre-normalised rows by the sample
 // (dgemv; dgemm for eight samples).
 
+#include "bench/BenchSupport.h"
 #include "database/SpectralDataBase.h"
 
 #include <benchmark/benchmark.h>
@@ -102,19 +103,9 @@ void BM_SimilaritySearchEightSamples(benchmark::State& state)
 void blasScan(benchmark::State& state, int samples)
 {
     const TSpectralDataBase& db = database();
-    std::vector<double> rows(static_cast<std::size_t>(kReferences) * kPoints);
-    for (int r = 0; r < kReferences; ++r) {
-        const auto& y = db.Entry(r)->Spektrum->OrdinatenWerte;
-        double mean = 0, squares = 0;
-        for (double v : y)
-            mean += v / kPoints;
-        for (double v : y)
-            squares += (v - mean) * (v - mean);
-        const double scale = 1 / std::sqrt(squares);
-        for (int i = 0; i < kPoints; ++i)
-            rows[static_cast<std::size_t>(r) * kPoints + static_cast<std::size_t>(i)] =
-                (y[static_cast<std::size_t>(i)] - mean) * scale;
-    }
+    const std::vector<double> rows = bench::centredUnitRows(kReferences, kPoints, [&db](std::size_t r) -> const auto& {
+        return db.Entry(static_cast<int>(r))->Spektrum->OrdinatenWerte;
+    });
     std::vector<double> x(static_cast<std::size_t>(kPoints) * static_cast<std::size_t>(samples));
     for (int k = 0; k < samples; ++k)
         for (int i = 0; i < kPoints; ++i)

@@ -141,19 +141,9 @@ void BM_BlasCorrelationScanReference(benchmark::State& state)
 {
     openblas_set_num_threads(1);
     const TSpectralDataBase& db = *searchView().SpecDB;
-    std::vector<double> rows(static_cast<std::size_t>(kReferences) * kPoints);
-    for (int r = 0; r < kReferences; ++r) {
-        const auto& y = db.Entry(r)->Spektrum->OrdinatenWerte;
-        double mean = 0, squares = 0;
-        for (double v : y)
-            mean += v / kPoints;
-        for (double v : y)
-            squares += (v - mean) * (v - mean);
-        const double scale = 1 / std::sqrt(squares);
-        for (int i = 0; i < kPoints; ++i)
-            rows[static_cast<std::size_t>(r) * kPoints + static_cast<std::size_t>(i)] =
-                (y[static_cast<std::size_t>(i)] - mean) * scale;
-    }
+    const std::vector<double> rows = bench::centredUnitRows(kReferences, kPoints, [&db](std::size_t r) -> const auto& {
+        return db.Entry(static_cast<int>(r))->Spektrum->OrdinatenWerte;
+    });
     const std::vector<double> x = curve(4242)->OrdinatenWerte;
     std::vector<double> scores(kReferences);
     for (auto _ : state) {

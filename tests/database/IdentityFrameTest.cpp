@@ -9,6 +9,7 @@
 #include "platform/grid/StringGrid.h"
 #include "view/SpectraFrame.h"
 
+#include "support/Records.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -30,23 +31,7 @@ using namespace ardeno;
 
 namespace {
 
-// Reference spectra: one band each, at its own position, on 400..600 nm.
-SpekPtr band(const std::string& legend, double centre, int methode = method::Raman, double width = 8)
-{
-    SpekPtr s = NewSpek();
-    s->Text1 = legend;
-    s->Methode = methode;
-    s->xachse = xunit::Nanometer;
-    s->yachse = yunit::Absorbance;
-    s->StartX = 400;
-    s->dX = 1;
-    for (int i = 0; i <= 200; ++i) {
-        const double x = 400 + i;
-        s->OrdinatenWerte.push_back(0.02 + std::exp(-0.5 * (x - centre) * (x - centre) / (width * width)));
-    }
-    s->AnzahlWerte = static_cast<std::int32_t>(s->OrdinatenWerte.size());
-    return s;
-}
+using test::band;
 
 class IdentityFrameTest : public ::testing::Test {
 protected:
@@ -117,6 +102,17 @@ protected:
         d.Name = name;
         return d;
     }
+    // A "peak" definition: the highest peak's position within a window.
+    static TSearchDefinition peak(int xareaType, double x1, double x2)
+    {
+        TSearchDefinition d;
+        d.Name = "peak";
+        d.SearchType = searchtype::PeakPosition;
+        d.xarea_Type = xareaType;
+        d.xarea_1 = x1;
+        d.xarea_2 = x2;
+        return d;
+    }
 
     Host host;
     std::map<int, std::string> panels;
@@ -155,12 +151,7 @@ TEST_F(IdentityFrameTest, ANewViewHoldsTheMethodDescriptorAndItsPages)
 
 TEST_F(IdentityFrameTest, OpeningShowsTheDatabaseInItsGrids)
 {
-    TSearchDefinition pos;
-    pos.Name = "peak";
-    pos.SearchType = searchtype::PeakPosition;
-    pos.xarea_Type = xareatype::Position;
-    pos.xarea_1 = 500;
-    pos.xarea_2 = 20;
+    TSearchDefinition pos = peak(xareatype::Position, 500, 20);
     pos.xarea_xtype = 1;
     pos.Impact = 40;
     pos.SearchDescriptorValues = {-1, 1};
@@ -366,18 +357,12 @@ protected:
     void SetUp() override
     {
         IdentityFrameTest::SetUp();
-        TSearchDefinition pos;
-        pos.Name = "peak";
-        pos.SearchType = searchtype::PeakPosition;
-        pos.xarea_Type = xareatype::Range;
-        pos.xarea_1 = 400;
-        pos.xarea_2 = 600;
-        frame->OpenDatabase(writeDatabase("minerals", {similarity("sim"), pos}));
+        frame->OpenDatabase(writeDatabase("minerals", {similarity("sim"), peak(xareatype::Range, 400, 600)}));
     }
     // A sample spectrum: the legend's first 8 characters are its sample ID.
     void load(const std::string& legend, double centre, int methode = method::Raman)
     {
-        SpekPtr s = band(legend, centre, methode, 8.5);
+        SpekPtr s = band(legend, centre, 8.5, methode);
         db().AddSampleSpec(s);
     }
     int sampleRow(const QString& legend) const

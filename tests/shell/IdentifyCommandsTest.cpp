@@ -12,6 +12,7 @@
 #include "platform/ribbon/ViewPager.h"
 
 #include "ShellFixture.h"
+#include "support/Records.h"
 
 #include <QAction>
 #include <QDir>
@@ -25,23 +26,7 @@ using namespace ardeno::test;
 
 namespace {
 
-// A band at centre on 400..600 nm.
-SpekPtr band(const std::string& legend, double centre, double width = 8)
-{
-    SpekPtr s = NewSpek();
-    s->Text1 = legend;
-    s->Methode = method::Raman;
-    s->xachse = xunit::Nanometer;
-    s->yachse = yunit::Absorbance;
-    s->StartX = 400;
-    s->dX = 1;
-    for (int i = 0; i <= 200; ++i) {
-        const double x = 400 + i;
-        s->OrdinatenWerte.push_back(0.01 + std::exp(-0.5 * (x - centre) * (x - centre) / (width * width)));
-    }
-    s->AnzahlWerte = static_cast<std::int32_t>(s->OrdinatenWerte.size());
-    return s;
-}
+using test::band;
 
 class IdentifyCommands : public ShellFixture {
 protected:
