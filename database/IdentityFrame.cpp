@@ -615,7 +615,7 @@ void TFrameIdentity::InitialConfigure(int pageNumber)
     setUpSampleGrid();
     mDatabaseDescription->setPlainText(DescriptionPlaceholder);
 
-    const auto makePlot = [this](QGroupBox* host, const QString& name) {
+    const auto makePlot = [](QGroupBox* host, const QString& name) {
         auto* plot = new TFrameSpectra(host);
         plot->setObjectName(name);
         host->layout()->addWidget(plot);
