@@ -105,10 +105,24 @@ int StrToInt(std::string_view text)
 namespace {
 
 // Decimal digits of |value| rounded to `significant` digits, and the decimal exponent of
-// the first digit (value = 0.d1d2d3... * 10^(exp+1)).
+// the first digit. Kept in a fixed buffer: the text exports format millions of numbers.
 struct Digits {
-    std::string digits; // no leading zeros, at least one digit
-    int exp = 0;        // power of ten of the first digit
+    char d[24];  // no leading zeros, at least one digit
+    int n = 0;   // digits in d
+    int exp = 0; // power of ten of the first digit
+
+    void trimZeros()
+    {
+        while (n > 1 && d[n - 1] == '0')
+            --n;
+    }
+    bool zero() const
+    {
+        for (int i = 0; i < n; ++i)
+            if (d[i] != '0')
+                return false;
+        return true;
+    }
 };
 
 Digits roundedDigits(double value, int significant)
@@ -116,121 +130,180 @@ Digits roundedDigits(double value, int significant)
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
                                  significant - 1);
-    std::string_view s(buf, static_cast<std::size_t>(r.ptr - buf));
     Digits d;
-    const std::size_t e = s.find('e');
-    for (char c : s.substr(0, e))
-        if (c != '.')
-            d.digits += c;
+    const char* p = buf;
+    for (; p < r.ptr && *p != 'e'; ++p)
+        if (*p != '.')
+            d.d[d.n++] = *p;
     int exp = 0;
-    std::from_chars(s.data() + e + 1 + (s[e + 1] == '+'), s.data() + s.size(), exp);
+    if (p < r.ptr) {
+        ++p;
+        const bool negative = *p == '-';
+        if (*p == '+' || *p == '-')
+            ++p;
+        for (; p < r.ptr; ++p)
+            exp = exp * 10 + (*p - '0');
+        if (negative)
+            exp = -exp;
+    }
     d.exp = exp;
     return d;
 }
 
-// The digits written positionally: the integer digits and the fraction digits.
-struct Positional {
-    std::string intPart;
-    std::string fracPart;
+Digits singleDigit(char c, int exp)
+{
+    Digits d;
+    d.d[0] = c;
+    d.n = 1;
+    d.exp = exp;
+    return d;
+}
+
+// A number text is built in a fixed buffer and appended once: the text exports format
+// millions of numbers.
+struct Buf {
+    char s[80];
+    int n = 0;
+    char separator = numberSettings().DecimalSeparator;
+
+    void put(char c) { s[n++] = c; }
+    void put(const char* p) { while (*p) s[n++] = *p++; }
+    void put(const char* p, int count)
+    {
+        std::copy(p, p + count, s + n);
+        n += count;
+    }
+    void fill(int count, char c)
+    {
+        std::fill(s + n, s + n + count, c);
+        n += count;
+    }
 };
 
-Positional positional(const Digits& d)
+void writeNonFinite(Buf& out, double value)
 {
-    Positional p;
+    out.put(std::isnan(value) ? "NAN" : value > 0 ? "INF" : "-INF");
+}
+
+void writeScientific(Buf& out, bool negative, Digits d)
+{
+    d.trimZeros();
+    if (negative)
+        out.put('-');
+    out.put(d.d[0]);
+    if (d.n > 1) {
+        out.put(out.separator);
+        out.put(d.d + 1, d.n - 1);
+    }
+    out.put('E');
+    char buf[8];
+    const auto r = std::to_chars(buf, buf + sizeof buf, d.exp);
+    out.put(buf, static_cast<int>(r.ptr - buf));
+}
+
+// The digits written positionally; the fraction padded with zeros to `decimals` places
+// (decimals < 0: as many as the digits need).
+void writePositional(Buf& out, const Digits& d, int decimals)
+{
+    int fraction = 0;
     if (d.exp < 0) {
-        p.intPart = "0";
-        p.fracPart.assign(static_cast<std::size_t>(-d.exp - 1), '0');
-        p.fracPart += d.digits;
-        return p;
-    }
-    const auto intDigits = static_cast<std::size_t>(d.exp + 1);
-    if (d.digits.size() <= intDigits) {
-        p.intPart = d.digits + std::string(intDigits - d.digits.size(), '0');
+        out.put('0');
+        if (decimals != 0) {
+            out.put(out.separator);
+            out.fill(-d.exp - 1, '0');
+            out.put(d.d, d.n);
+            fraction = -d.exp - 1 + d.n;
+        }
     } else {
-        p.intPart = d.digits.substr(0, intDigits);
-        p.fracPart = d.digits.substr(intDigits);
+        const int intDigits = d.exp + 1;
+        if (d.n <= intDigits) {
+            out.put(d.d, d.n);
+            out.fill(intDigits - d.n, '0');
+        } else {
+            out.put(d.d, intDigits);
+            out.put(out.separator);
+            out.put(d.d + intDigits, d.n - intDigits);
+            fraction = d.n - intDigits;
+        }
+        if (decimals > 0 && fraction == 0)
+            out.put(out.separator);
     }
-    return p;
+    if (decimals > fraction)
+        out.fill(decimals - fraction, '0');
 }
 
-std::string nonFiniteText(double value)
-{
-    return std::isnan(value) ? "NAN" : value > 0 ? "INF" : "-INF";
-}
-
-std::string scientific(bool negative, std::string digits, int exp)
-{
-    while (digits.size() > 1 && digits.back() == '0')
-        digits.pop_back();
-    std::string out = negative ? "-" : "";
-    out += digits[0];
-    if (digits.size() > 1) {
-        out += numberSettings().DecimalSeparator;
-        out.append(digits, 1);
-    }
-    out += 'E';
-    out += std::to_string(exp);
-    return out;
-}
-
-} // namespace
-
-std::string formatG(double value, int precision)
+void writeG(Buf& out, double value, int precision)
 {
     if (!std::isfinite(value))
-        return nonFiniteText(value);
-    if (precision < 1)
-        precision = 1;
-    if (precision > 17)
-        precision = 17;
-    if (value == 0)
-        return "0";
+        return writeNonFinite(out, value);
+    precision = std::clamp(precision, 1, 17);
+    if (value == 0) {
+        out.put('0');
+        return;
+    }
     const bool negative = value < 0;
     Digits d = roundedDigits(value, precision);
     if (d.exp >= precision || d.exp < -5)
-        return scientific(negative, d.digits, d.exp);
-    while (d.digits.size() > 1 && d.digits.back() == '0')
-        d.digits.pop_back();
-    const Positional p = positional(d);
-    std::string out = negative ? "-" : "";
-    out += p.intPart;
-    if (!p.fracPart.empty()) {
-        out += numberSettings().DecimalSeparator;
-        out += p.fracPart;
-    }
-    return out;
+        return writeScientific(out, negative, d);
+    d.trimZeros();
+    if (negative)
+        out.put('-');
+    writePositional(out, d, -1);
 }
 
-std::string formatF(double value, int precision, int decimals)
+void writeF(Buf& out, double value, int precision, int decimals)
 {
     if (!std::isfinite(value))
-        return nonFiniteText(value);
+        return writeNonFinite(out, value);
     precision = std::clamp(precision, 1, 17);
     decimals = std::clamp(decimals, 0, 18);
     const bool negative = value < 0;
-    Digits d = value == 0 ? Digits{"0", 0} : roundedDigits(value, precision);
+    Digits d = value == 0 ? singleDigit('0', 0) : roundedDigits(value, precision);
     if (value != 0 && d.exp >= precision)
-        return scientific(negative, d.digits, d.exp);
+        return writeScientific(out, negative, d);
     // Round once more where fewer digits than p reach the last decimal.
     const int kept = std::min(precision, d.exp + 1 + decimals);
     if (value != 0 && kept < precision) {
         if (kept <= 0) {
             // Rounds to zero, or to one unit of the last decimal.
             const double unit = std::pow(10.0, -decimals);
-            d = std::fabs(value) >= 0.5 * unit ? Digits{"1", -decimals} : Digits{"0", 0};
+            d = std::fabs(value) >= 0.5 * unit ? singleDigit('1', -decimals) : singleDigit('0', 0);
         } else {
             d = roundedDigits(value, kept);
         }
     }
-    const bool zero = d.digits.find_first_not_of('0') == std::string::npos;
-    std::string out = negative && !zero ? "-" : "";
-    Positional p = positional(d);
-    p.fracPart.resize(static_cast<std::size_t>(decimals), '0');
-    out += p.intPart;
-    if (decimals > 0) {
-        out += numberSettings().DecimalSeparator;
-        out += p.fracPart;
-    }
+    if (negative && !d.zero())
+        out.put('-');
+    writePositional(out, d, decimals);
+}
+
+} // namespace
+
+void appendG(std::string& out, double value, int precision)
+{
+    Buf b;
+    writeG(b, value, precision);
+    out.append(b.s, static_cast<std::size_t>(b.n));
+}
+
+void appendF(std::string& out, double value, int precision, int decimals)
+{
+    Buf b;
+    writeF(b, value, precision, decimals);
+    out.append(b.s, static_cast<std::size_t>(b.n));
+}
+
+std::string formatG(double value, int precision)
+{
+    std::string out;
+    appendG(out, value, precision);
+    return out;
+}
+
+std::string formatF(double value, int precision, int decimals)
+{
+    std::string out;
+    appendF(out, value, precision, decimals);
     return out;
 }
 

@@ -34,6 +34,9 @@ std::string formatG(double value, int precision);
 // F(p, d): rounded to p significant digits and written with exactly d decimals;
 // scientific as in G(p) when the value has more than p digits before the separator.
 std::string formatF(double value, int precision, int decimals);
+// The same forms appended to out, for tables of many numbers.
+void appendG(std::string& out, double value, int precision);
+void appendF(std::string& out, double value, int precision, int decimals);
 // The platform's default float text: G(15).
 std::string FloatToStr(double value);
 

@@ -42,6 +42,16 @@ std::size_t walkBracket(std::span<const double> x, std::size_t j, double xk)
     return std::min(j, last - 1);
 }
 
+// LinearInterpolate inlined for the grids' inner loops: the same operations, the same results.
+inline double interpolate(double x1, double y1, double x2, double y2, double x)
+{
+    if (x1 == x2)
+        return y2;
+    const double d = x1 - x2;
+    const double m = d == 0 ? 0.0 : (y1 - y2) / d;
+    return m * x + (y1 - x1 * m);
+}
+
 double atBracket(std::span<const double> x, std::span<const double> y, std::size_t j, double xk)
 {
     return LinearInterpolate(x[j], y[j], x[j + 1], y[j + 1], xk);
@@ -137,20 +147,29 @@ double PairGrid::apply(std::span<const double> y, std::vector<double>& out) cons
 {
     const std::size_t n = x_.size();
     out.resize(n);
+    const double* ys = y.data();
+    const bool reversed = reversed_;
     // The table's point i in ascending order.
-    const auto at = [&](std::size_t i) { return reversed_ ? y[n - 1 - i] : y[i]; };
+    const auto at = [&](std::size_t i) { return ys[reversed ? n - 1 - i : i]; };
+    double* o = out.data();
     double m = 0;
-    for (std::size_t k = 0; k < n; ++k) {
-        double v;
-        if (onGrid_ || onPoint_[k]) {
-            v = at(k);
-        } else {
-            const std::size_t j = source_[k];
-            v = LinearInterpolate(x_[j], at(j), x_[j + 1], at(j + 1), startX_ + static_cast<double>(k) * dX_);
+    if (onGrid_) {
+        for (std::size_t k = 0; k < n; ++k) {
+            o[k] = at(k);
+            if (o[k] > m)
+                m = o[k];
         }
-        out[k] = v;
-        if (v > m)
-            m = v;
+        return m;
+    }
+    const double* xs = x_.data();
+    const std::uint32_t* source = source_.data();
+    const std::uint8_t* onPoint = onPoint_.data();
+    const double start = startX_, step = dX_;
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t j = source[k];
+        o[k] = onPoint[k] ? at(k) : interpolate(xs[j], at(j), xs[j + 1], at(j + 1), start + static_cast<double>(k) * step);
+        if (o[k] > m)
+            m = o[k];
     }
     return m;
 }

@@ -1,5 +1,6 @@
 #include "formats/OpenPipeline.h"
 
+#include "formats/AndorSifReader.h"
 #include "formats/AscanisDsp.h"
 #include "formats/AsciiTextReader.h"
 #include "formats/AvaSoft8Reader.h"
@@ -13,8 +14,10 @@
 #include "formats/DatReader.h"
 #include "formats/FieldInstrumentReaders.h"
 #include "formats/GramsSpectacleAnalectReaders.h"
+#include "formats/Hdf5Reader.h"
 #include "formats/JascoJws.h"
 #include "formats/LabSpecWireReaders.h"
+#include "formats/MattsonCalvoroReader.h"
 #include "formats/NtMdtYokogawaAsdReaders.h"
 #include "formats/OmnicReaders.h"
 #include "formats/OpusReader.h"
@@ -24,6 +27,8 @@
 #include "formats/RruffGggReaders.h"
 #include "formats/TqdFile.h"
 #include "formats/UvVisInstrumentReaders.h"
+#include "formats/WinSpecSpeReader.h"
+#include "formats/WlsReader.h"
 #include "formats/XrfTextReaders.h"
 
 #include <core/Errors.h>
@@ -72,24 +77,24 @@ const std::vector<SpectrumFileType>& table()
         {18, {"DAT"}, LoadDatFile, "LoadDatFile"},
         {19, {"SPC"}, nullptr, "LoadSpcFile"},
         {20, {"TRT", "TAT", "TTT", "TIT"}, LoadAvantesTextFile, "LoadAvantesTextFile"},
-        {21, {"SPE"}, nullptr, "LoadWinSpecSpeFile"},
+        {21, {"SPE"}, LoadWinSpecSpeFile, "LoadWinSpecSpeFile"},
         {22, {"SCN"}, LoadBeckmanScnFile, "LoadBeckmanScnFile"},
         {23, {"RRUFF"}, LoadRruffFile, "LoadRruffFile"},
-        {24, {"WLS"}, nullptr, "LoadVwrWlsFile"},
+        {24, {"WLS"}, LoadVwrWlsFile, "LoadVwrWlsFile"},
         {25, {"JWS"}, LoadJascoJwsFile, "LoadJascoJwsFile"},
         {26, {"PROCSPEC"}, LoadOceanOpticsProcSpecFile, "LoadOceanOpticsProcSpecFile"},
         {27, {"DSP"}, LoadAscanisDspFile, "LoadAscanisDspFile"},
-        {28, {"ABS", "TRM", "SSM", "IRR", "LIB"}, nullptr, "LoadCalvoroFile"},
+        {28, {"ABS", "TRM", "SSM", "IRR", "LIB"}, LoadCalvoroFile, "LoadCalvoroFile"},
         {29, {"WL"}, LoadColVisTecFile, "LoadColVisTecFile"},
         {30, {"SPA", "SPG"}, LoadOmnicSpaFile, "LoadOmnicSpaFile"},
         {31, {"DPT"}, LoadBrukerDptFile, "LoadBrukerDptFile"},
         {32, {"NUM"}, LoadBrukerOpusFile, "LoadBrukerOpusFile"},
         {33, {"WSD"}, LoadUltrospecWsdFile, "LoadUltrospecWsdFile"},
-        {34, {"RAS"}, nullptr, "LoadMattsonWinFirstFile"},
+        {34, {"RAS"}, LoadMattsonWinFirstFile, "LoadMattsonWinFirstFile"},
         {35, {"SD", "STD", "KD"}, LoadAgilentChemstationFile, "LoadAgilentChemstationFile"},
         {36, {"NGS"}, LoadHoribaNgsFile, "LoadHoribaNgsFile"},
         {37, {"AV8"}, LoadAvantesAvaSoft8File, "LoadAvantesAvaSoft8File"},
-        {38, {"SIF"}, nullptr, "LoadAndorSifFile"},
+        {38, {"SIF"}, LoadAndorSifFile, "LoadAndorSifFile"},
         {39, {"TQD", "QEL"}, LoadTqdFile, "LoadTqdFile"},
         {40, {"LBD"}, LoadOmnicLibraryFile, "LoadOmnicLibraryFile"},
         {41, {"MDT"}, LoadNtMdtFile, "LoadNtMdtFile"},
@@ -111,7 +116,7 @@ const std::vector<SpectrumFileType>& table()
         {57, {"UVD", "IRS"}, LoadSpectacleUvdIrsFile, "LoadSpectacleUvdIrsFile"},
         {58, {"ARCSPECTRO"}, LoadArcoptixFile, "LoadArcoptixFile"},
         {59, {"IDX"}, LoadGramsLibraryFile, "LoadGramsLibraryFile"},
-        {60, {"H5"}, nullptr, "LoadHdf5File"},
+        {60, {"H5"}, LoadHdf5File, "LoadHdf5File"},
         {61, {"MCA"}, LoadAmptekMcaFile, "LoadAmptekMcaFile"},
         {62, {"SIG"}, LoadSpectraVistaFile, "LoadSpectraVistaFile"},
         {63, {"OLS"}, LoadOlisFile, "LoadOlisFile"},

@@ -560,6 +560,14 @@ bool appendIfEnoughValues(SpekList& list, SpekPtr spek)
     return true;
 }
 
+void storeGridValues(Spek_Type& spek, const PairGrid& grid, std::span<const double> y)
+{
+    spek.cd = SafeDiv(std::log10(20.0), grid.apply(y, spek.OrdinatenWerte));
+    spek.StartX = grid.startX();
+    spek.dX = grid.dX();
+    spek.AnzahlWerte = static_cast<std::int32_t>(spek.OrdinatenWerte.size());
+}
+
 bool appendTableRecord(SpekList& list, SpekPtr spek, std::vector<double>& x, std::vector<double>& y,
                        bool countsPerSecond)
 {

@@ -238,6 +238,10 @@ void orientByLastX(Spek_Type& spek, double lastX);
 // it was appended.
 bool appendIfEnoughValues(SpekList& list, SpekPtr spek);
 
+// The values of y on a grid worked out before (see PairGrid) into StartX, dX, AnzahlWerte and
+// OrdinatenWerte, with the default cd.
+void storeGridValues(Spek_Type& spek, const PairGrid& grid, std::span<const double> y);
+
 // How a table of x, y pairs ends as a record: the pairs on their equidistant grid with the
 // default cd, the stored form (see applyStorageConversion), the direction of the axis and the
 // four-value minimum. A table without a grid appends nothing. Returns whether it appended.

@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libopenblas-dev
   python3 python3-numpy python3-scipy python3-pymodbus socat
   breeze-icon-theme
+  ghostscript poppler-utils emf2svg libwmf-bin xvfb xclip
 )
 if [ "${1:-}" = fuzz ]; then
   # Debian 12's default clang (14) lacks __builtin_source_location, which GCC's <source_location> needs.

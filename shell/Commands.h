@@ -9,6 +9,8 @@
 // (CommandsPlot.cpp ...). What a command needs to run is declared as data (its guard);
 // a refused guard does nothing and says nothing.
 
+#include "core/Prompts.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -150,8 +152,15 @@ void runModalDialog(TMainWin& win, QDialog* dialog, int width, int height);
 // one in slot is still open, sized and shown without waiting.
 QWidget* showToolWindow(QPointer<QWidget>& slot, const std::function<QWidget*()>& make, int width, int height);
 
-// A save dialog for one file name; the name gets the extension (without the dot) when it
-// has another or none. Empty when cancelled.
+// A save dialog for one file name. The name gets the extension of the filter entry chosen
+// (extensions[entry], with its dot) when it has another or none. Should that final name not
+// be the one the dialog confirmed and exist already, the user is asked before it is
+// replaced, and No shows the dialog again. Empty when cancelled; the entry chosen goes to
+// filterIndex when given.
+std::string askSaveFileName(FileDialogQuery query, const std::vector<std::string>& extensions,
+                            int* filterIndex = nullptr);
+inline constexpr const char* ReplaceFileText = " already exists.\r\nDo you want to replace it?";
+// The same for a dialog of one file type (extension without the dot).
 QString askSaveFileName(const char* objectName, const char* caption, const std::string& folder, const char* filter,
                         const char* extension);
 

@@ -3,6 +3,7 @@
 #include "shell/Commands.h"
 #include "shell/FileOpen.h"
 #include "shell/MainWin.h"
+#include "shell/SaveCommands.h"
 
 namespace ardeno {
 
@@ -22,6 +23,8 @@ void registerFileCommands(std::vector<CommandDef>& c)
     open.guard = Guard::Free; // creates a spectra view when there is none
     open.run = [](TMainWin& win) { ActionFileOpenExecute(win); };
     c.push_back(std::move(open));
+
+    registerSaveCommands(c);
 
     CommandDef exit;
     exit.id = "ActionApplicationTerminate";

@@ -15,7 +15,7 @@
 #include "core/Statistics.h"
 #include "core/Undo.h"
 #include "database/IdentityFrame.h"
-#include "formats/TqdFile.h"
+#include "formats/SaveDispatcher.h"
 #include "platform/Colors.h"
 #include "platform/OptionsStore.h"
 #include "platform/Platform.h"
@@ -30,7 +30,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTimer>
@@ -684,14 +683,11 @@ void TMainWin::acquireForCommandLine(const QString& target)
         mode->setCurrentIndex(0);
     if (!frame->AcquireOnce() || savepath.isEmpty())
         return;
-    const std::string file = savepath.toStdString();
-    const QString ext = QFileInfo(savepath).suffix().toLower();
+    // In the format of the name's extension, as Save Data as would write it.
+    TFrameSpectra& view = *frame->acqu_frame;
     try {
-        if ("." + ext.toStdString() == ownListExtension() || ext == "tqd")
-            SaveTqdListFile(frame->acqu_frame->Spektren, file);
-        else
-            ShowMessage("The acquired spectrum cannot be saved as ." + ext.toStdString() +
-                        " here; save it as " + ownListExtension() + ": " + file);
+        SaveSpectrumListToFile(view.Spektren, savepath.toStdString(), SaveView{view.SpectraChart, &view.Achsen, &view.Spektren},
+                               &MRUList);
     } catch (const std::exception& e) {
         prompts().showError(e.what());
     }

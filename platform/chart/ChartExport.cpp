@@ -1,6 +1,7 @@
 #include "platform/chart/ChartExport.h"
 
 #include "platform/chart/Chart.h"
+#include "platform/chart/VectorWriters.h"
 
 #include "core/Errors.h"
 #include "core/FileIO.h"
@@ -8,6 +9,7 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
+#include <QMimeData>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
@@ -22,7 +24,12 @@ namespace {
 
 std::map<QString, CanvasWriterFactory>& writers()
 {
-    static std::map<QString, CanvasWriterFactory> w;
+    // The vector formats Qt does not write are the chart kit's own.
+    static std::map<QString, CanvasWriterFactory> w{
+        {QStringLiteral("EPS"), &makeEpsWriter},
+        {QStringLiteral("EMF"), &makeEmfWriter},
+        {QStringLiteral("WMF"), &makeWmfWriter},
+    };
     return w;
 }
 
@@ -96,30 +103,44 @@ bool canSaveChartImage(const QString& extension)
     return e == "PNG" || e == "BMP" || e == "SVG" || e == "PDF" || writers().count(e) > 0;
 }
 
-void saveChartImage(Chart& chart, const QString& fileName, QSize size)
+QByteArray chartFileBytes(Chart& chart, const QString& extension, QSize size)
 {
-    const QString ext = QFileInfo(fileName).suffix().toUpper();
+    const QString ext = extension.toUpper();
     const QSize own = chart.size().expandedTo(QSize(1, 1));
-    QByteArray bytes;
     if (ext == "PNG")
-        bytes = imageBytes(chart, size.isValid() ? size : PngExportSize, "PNG");
-    else if (ext == "BMP")
-        bytes = imageBytes(chart, size.isValid() ? size : own, "BMP");
-    else if (ext == "SVG")
-        bytes = svgBytes(chart, size.isValid() ? size : own);
-    else if (ext == "PDF")
-        bytes = pdfBytes(chart, size.isValid() ? size : own);
-    else if (auto it = writers().find(ext); it != writers().end()) {
+        return imageBytes(chart, size.isValid() ? size : PngExportSize, "PNG");
+    if (ext == "BMP")
+        return imageBytes(chart, size.isValid() ? size : own, "BMP");
+    if (ext == "SVG")
+        return svgBytes(chart, size.isValid() ? size : own);
+    if (ext == "PDF")
+        return pdfBytes(chart, size.isValid() ? size : own);
+    if (auto it = writers().find(ext); it != writers().end()) {
         const QSize s = size.isValid() ? size : own;
         auto w = it->second(s);
         chart.render(*w, QRectF(QPointF(0, 0), s));
-        bytes = w->finish();
+        QByteArray bytes = w->finish();
         chart.updateCache();
-    } else {
-        throw Error("No image writer for \"" + ext.toStdString() + "\" files");
+        return bytes;
     }
+    throw Error("No image writer for \"" + ext.toStdString() + "\" files");
+}
+
+void saveChartImage(Chart& chart, const QString& fileName, QSize size)
+{
+    const QByteArray bytes = chartFileBytes(chart, QFileInfo(fileName).suffix(), size);
     writeFileAtomically(fileName.toStdString(),
                         std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+std::unique_ptr<QMimeData> chartMimeData(Chart& chart)
+{
+    auto data = std::make_unique<QMimeData>();
+    data->setImageData(chart.toImage(chart.size().expandedTo(QSize(1, 1))));
+    data->setData(QStringLiteral("image/svg+xml"), chartFileBytes(chart, QStringLiteral("SVG")));
+    data->setData(QStringLiteral("image/x-wmf"), chartFileBytes(chart, QStringLiteral("WMF")));
+    chart.updateCache();
+    return data;
 }
 
 void printChart(Chart& chart, QPrinter& printer)

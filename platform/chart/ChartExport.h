@@ -1,8 +1,8 @@
 #pragma once
 // Saving and printing a chart. Every format draws through the chart's one render path on a
 // Canvas: PNG and BMP on an image, SVG on QSvgGenerator, PDF on QPdfWriter, printing on
-// QPrinter. Formats that Qt does not write plug in as canvas writers registered by
-// extension. Files are written beside the target and renamed over it only when complete.
+// QPrinter. Formats that Qt does not write are canvas writers by extension: EPS, EMF and WMF
+// are built in (VectorWriters.h), others can be registered. Files are written beside the target and renamed over it only when complete.
 
 #include "platform/chart/Canvas.h"
 
@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class QMimeData;
 class QPrinter;
 class QPrintPreviewDialog;
 class QWidget;
@@ -34,11 +35,16 @@ void registerCanvasWriter(const QString& extension, CanvasWriterFactory factory)
 inline constexpr QSize PngExportSize{2000, 1000};
 
 // Saves the chart in the format of the file name's extension: PNG (2000 x 1000 unless
-// size is given), BMP (the chart's size), SVG and PDF (the chart's size), or a registered
+// size is given), BMP (the chart's size), SVG, PDF, EPS, EMF and WMF (the chart's size), or a registered
 // writer. Throws FileCreateError when the file cannot be written and Error for an
 // extension without a writer.
 void saveChartImage(Chart& chart, const QString& fileName, QSize size = {});
 bool canSaveChartImage(const QString& extension);
+// The bytes of the file saveChartImage writes for an extension ("PNG", "wmf", ...).
+QByteArray chartFileBytes(Chart& chart, const QString& extension, QSize size = {});
+// The chart for the clipboard: the image at the chart's size, and its SVG ("image/svg+xml")
+// and Windows metafile ("image/x-wmf") bytes for programs that take vector drawings.
+std::unique_ptr<QMimeData> chartMimeData(Chart& chart);
 
 // Prints the chart drawn at twice its size, stretched over the printable page.
 void printChart(Chart& chart, QPrinter& printer);

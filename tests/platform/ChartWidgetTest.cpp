@@ -607,13 +607,13 @@ TEST_F(ChartFixture, ImagesAreWrittenInEveryFormatThroughTheOneDrawingPath)
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.read(5) == "%PDF-");
 
-    EXPECT_THROW(saveChartImage(chart, base + "eps"), Error);
-    EXPECT_FALSE(QFile::exists(base + "eps"));
-    registerCanvasWriter("EPS", [](QSize) { return std::make_unique<RecordingWriter>(); });
-    saveChartImage(chart, base + "eps");
+    EXPECT_THROW(saveChartImage(chart, base + "xyz"), Error);
+    EXPECT_FALSE(QFile::exists(base + "xyz"));
+    registerCanvasWriter("XYZ", [](QSize) { return std::make_unique<RecordingWriter>(); });
+    saveChartImage(chart, base + "xyz");
     EXPECT_EQ(RecordingWriter::reducedLines, 1);
     EXPECT_GT(RecordingWriter::texts, 2);
-    EXPECT_TRUE(QFile::exists(base + "eps"));
+    EXPECT_TRUE(QFile::exists(base + "xyz"));
     // The screen geometry is back after drawing at another size.
     EXPECT_LT(chart.plotRect().right(), 400);
 }

@@ -64,10 +64,10 @@ TEST_F(AppMenu, EightPagesAndExitInTheirOrderWithTheirTexts)
     // Items run their commands; those the program does not offer yet are disabled.
     openPage(backstage::OpenPage);
     EXPECT_TRUE(item("ActionFileOpen")->isEnabled());
-    EXPECT_FALSE(item("ActionPasteData")->isEnabled());
+    EXPECT_TRUE(item("ActionPasteData")->isEnabled());
     openPage(backstage::SaveDataPage);
-    EXPECT_EQ(item("ActionSaveDataAs")->text(), "Save Data as...");
-    EXPECT_FALSE(item("ActionSaveDataAs")->isEnabled());
+    EXPECT_EQ(item("ActionSaveRRUFF")->text(), "Save Data as RRUFF...");
+    EXPECT_FALSE(item("ActionSaveRRUFF")->isEnabled());
     openPage(backstage::NewViewPage);
     EXPECT_FALSE(item("ActionCreateEEMPage")->isVisibleTo(&menu()));
     EXPECT_FALSE(item("ActionCreateTimeseriesPage")->isVisibleTo(&menu()));

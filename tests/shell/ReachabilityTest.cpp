@@ -173,6 +173,13 @@ TEST_F(AcquisitionHandOver, AcquireTakesOneSpectrumAndSavesItWithoutOpeningAnyth
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved[0]->AnzahlWerte, frame->acqu_frame->Spektren[0]->AnzahlWerte);
     EXPECT_TRUE(prompts->shown.empty());
+
+    // Any format of the save dispatcher; a name it cannot write is named in a message.
+    win->WMOpenCommandLine({"-acquire", QString::fromStdString(path("out.csv"))});
+    EXPECT_EQ(LoadSpectrumListFromFile(path("out.csv")).size(), 1u);
+    win->WMOpenCommandLine({"-acquire", QString::fromStdString(path("out.xyz"))});
+    ASSERT_EQ(prompts->shown.size(), 1u);
+    EXPECT_NE(prompts->shown[0].find(path("out.xyz")), std::string::npos);
 }
 
 TEST_F(AcquisitionHandOver, TheAcquisitionTimerAcquiresOnlyOnItsPage)

@@ -18,6 +18,8 @@
 //       silent-format    the frame format call fails without filling anything in
 //   ARDENO_SIM_ASEQ_LATENCY_MS  extra time before a frame is ready (default 0)
 
+#include "platform/sim/SimSwitches.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -54,11 +56,7 @@ Device device;
 
 bool has(const char* flag)
 {
-    const char* env = std::getenv("ARDENO_SIM_ASEQ");
-    if (!env)
-        return false;
-    const std::string all = std::string(",") + env + ",";
-    return all.find(std::string(",") + flag + ",") != std::string::npos;
+    return ardeno::sim::switchSet("ARDENO_SIM_ASEQ", flag);
 }
 
 int envInt(const char* name, int fallback)
