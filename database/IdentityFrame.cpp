@@ -581,6 +581,8 @@ void TFrameIdentity::setUpSearchGrid()
     }
     g.mergeCells(searchcol::XArea, 0, 8, 1);
     g.addCheckBox(searchcol::Group, 0, false);
+    g.setCellHint(searchcol::Group, 0, "Show Search Groups");
+    g.setCellHint(searchcol::Impact, 0, "for weighing search results in combined searches");
 }
 
 void TFrameIdentity::setUpSampleGrid()

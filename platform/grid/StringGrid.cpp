@@ -69,6 +69,7 @@ public:
     int cols = 0, fixed = 0;
     std::vector<std::vector<GridCell>> cells; // [row][col]
     std::map<std::pair<int, int>, std::pair<int, int>> merges;
+    std::map<std::pair<int, int>, QString> hints;
     int updating = 0;
 
     int rows() const { return static_cast<int>(cells.size()); }
@@ -120,6 +121,10 @@ public:
             if (index.row() < fixed)
                 return grid_.palette().button();
             return {};
+        case Qt::ToolTipRole: {
+            const auto it = hints.find({index.column(), index.row()});
+            return it == hints.end() ? QVariant() : QVariant(it->second);
+        }
         default: return {};
         }
     }
@@ -726,6 +731,11 @@ bool StringGrid::hasProgress(int col, int row) const
 {
     const GridCell* c = model_->at(col, row);
     return c && c->progress;
+}
+
+void StringGrid::setCellHint(int col, int row, const QString& hint)
+{
+    model_->hints[{col, row}] = hint;
 }
 
 void StringGrid::mergeCells(int col, int row, int w, int h)

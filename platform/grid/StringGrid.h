@@ -89,6 +89,9 @@ public:
     void removeProgress(int col, int row);
     bool hasProgress(int col, int row) const;
 
+    // A tool tip of a cell (header comments).
+    void setCellHint(int col, int row, const QString& hint);
+
     // Merges fixed cells into one of w columns and h rows (headers); splitCell undoes it.
     void mergeCells(int col, int row, int w, int h);
     void splitCell(int col, int row);
