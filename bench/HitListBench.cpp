@@ -25,24 +25,7 @@ namespace {
 constexpr int kReferences = 10000;
 constexpr int kPoints = 2048;
 
-SpekPtr curve(int seed)
-{
-    SpekPtr p = NewSpek();
-    p->xachse = xunit::Wavenumber;
-    p->yachse = yunit::Absorbance;
-    p->Methode = method::Ftir;
-    p->StartX = 4000;
-    p->dX = -1.7;
-    const double c1 = 1000 + (seed * 37) % 2000, c2 = 1200 + (seed * 91) % 2400;
-    p->OrdinatenWerte.resize(kPoints);
-    for (int i = 0; i < kPoints; ++i) {
-        const double x = p->StartX + i * p->dX;
-        p->OrdinatenWerte[static_cast<std::size_t>(i)] =
-            0.02 + std::exp(-0.5 * std::pow((x - c1) / 25, 2)) + 0.6 * std::exp(-0.5 * std::pow((x - c2) / 40, 2));
-    }
-    p->AnzahlWerte = kPoints;
-    return p;
-}
+SpekPtr curve(int seed) { return bench::twoBandCurve(seed, kPoints); }
 
 TSpectralDataBase& database()
 {

@@ -10,6 +10,7 @@
 #include "view/SpectraFrame.h"
 
 #include "support/Records.h"
+#include "support/SimilarityDefinition.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -96,21 +97,12 @@ protected:
         return structure;
     }
 
-    static TSearchDefinition similarity(const std::string& name)
-    {
-        TSearchDefinition d;
-        d.Name = name;
-        return d;
-    }
     // A "peak" definition: the highest peak's position within a window.
     static TSearchDefinition peak(int xareaType, double x1, double x2)
     {
-        TSearchDefinition d;
+        TSearchDefinition d = test::similarity(xareaType, x1, x2);
         d.Name = "peak";
         d.SearchType = searchtype::PeakPosition;
-        d.xarea_Type = xareaType;
-        d.xarea_1 = x1;
-        d.xarea_2 = x2;
         return d;
     }
 
@@ -155,7 +147,7 @@ TEST_F(IdentityFrameTest, OpeningShowsTheDatabaseInItsGrids)
     pos.xarea_xtype = 1;
     pos.Impact = 40;
     pos.SearchDescriptorValues = {-1, 1};
-    frame->OpenDatabase(writeDatabase("", {similarity("sim"), pos}));
+    frame->OpenDatabase(writeDatabase("", {test::similarity(), pos}));
     EXPECT_EQ(frame->aeDataBaseName->text(), "undefined");
     EXPECT_EQ(frame->adeDataBaseContent->text(), "/refs");
     EXPECT_EQ(frame->adeDataBaseDefinition->text(), dir.path());
@@ -186,7 +178,7 @@ TEST_F(IdentityFrameTest, OpeningShowsTheDatabaseInItsGrids)
 
 TEST_F(IdentityFrameTest, SavingTakesTheGridsAsTheyStand)
 {
-    frame->OpenDatabase(writeDatabase("minerals", {similarity("sim")}));
+    frame->OpenDatabase(writeDatabase("minerals", {test::similarity()}));
     // Rows 3 and 4 (db IDs 2 and 3) deleted; one descriptor cleared; a filter hides its row.
     refs().removeRows(3, 2);
     refs().setCell(5, 2, " ");
@@ -227,7 +219,7 @@ TEST_F(IdentityFrameTest, SavingTakesTheGridsAsTheyStand)
 
 TEST_F(IdentityFrameTest, ACellThatCannotBeReadStopsTheSaveBeforeAnyFile)
 {
-    frame->OpenDatabase(writeDatabase("x", {similarity("sim")}));
+    frame->OpenDatabase(writeDatabase("x", {test::similarity()}));
     const struct {
         int col;
         const char* text;
@@ -357,7 +349,7 @@ protected:
     void SetUp() override
     {
         IdentityFrameTest::SetUp();
-        frame->OpenDatabase(writeDatabase("minerals", {similarity("sim"), peak(xareatype::Range, 400, 600)}));
+        frame->OpenDatabase(writeDatabase("minerals", {test::similarity(), peak(xareatype::Range, 400, 600)}));
     }
     // A sample spectrum: the legend's first 8 characters are its sample ID.
     void load(const std::string& legend, double centre, int methode = method::Raman)
