@@ -265,7 +265,8 @@ TEST_F(IdentifyCommands, EveryLibrarySpectrumFindsItselfFirst)
     answer(files);
     run("ActionDatabaseImportSpectra");
     TFrameIdentity& view = identity();
-    ASSERT_EQ(view.SpecDB->EntryCount(), static_cast<int>(files.size()));
+    // A file may hold several spectra: each becomes an entry and is searched on its own.
+    ASSERT_GE(view.SpecDB->EntryCount(), static_cast<int>(files.size()));
     view.asgSearchDefGrid->setCell(1, 1, "sim");
     view.asgSearchDefGrid->setCell(3, 1, "of the whole spectrum");
     view.SaveDatabase(path("ir.tqdd"));
@@ -281,7 +282,7 @@ TEST_F(IdentifyCommands, EveryLibrarySpectrumFindsItselfFirst)
             EXPECT_NEAR(best.score, 100.0, 1e-9) << r->Spektrum->Text1.str();
             ++searched;
         }
-    EXPECT_EQ(searched, static_cast<int>(files.size()));
+    EXPECT_EQ(searched, view.SpecDB->EntryCount());
 }
 
 } // namespace
