@@ -87,6 +87,7 @@ void registerPlotCommands(std::vector<CommandDef>& commands);
 void registerAppearanceCommands(std::vector<CommandDef>& commands);
 void registerFileCommands(std::vector<CommandDef>& commands);
 void registerAutomateCommands(std::vector<CommandDef>& commands);
+void registerIdentifyCommands(std::vector<CommandDef>& commands);
 void registerAcquireCommands(std::vector<CommandDef>& commands);
 
 // Whether a guard passes for the main window's current view.

@@ -39,20 +39,42 @@ bool isHexColour(std::string_view s)
     return s.size() == 6 && std::all_of(s.begin(), s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
 }
 
-std::vector<std::string> chooseFilesByDialog()
+// A case-insensitive glob pattern ("*.csv" -> "*.[cC][sS][vV]") for the file dialog, which
+// matches case-sensitively on Linux.
+QString caseFreePattern(std::string_view pattern)
 {
-    FileDialogQuery q;
-    q.objectName = "OpenSpek";
-    q.caption = "Open";
-    q.folder = options().Spektrenordner;
-    q.filter = openDialogNameFilters();
-    return prompts().askOpenFileNames(q).fileNames;
+    QString out;
+    for (char c : pattern) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (std::isalpha(u))
+            out += QString("[%1%2]").arg(QChar(std::tolower(u))).arg(QChar(std::toupper(u)));
+        else
+            out += QChar(c);
+    }
+    return out;
 }
 
-void setPanel(TMainWin* win, int panel, const QString& text)
+} // namespace
+
+QString fileDialogFilterEntry(std::string_view description, std::string_view patterns)
 {
-    if (win && win->AdvOfficeStatusBar1)
-        win->AdvOfficeStatusBar1->setPanelText(panel, text);
+    QStringList list;
+    for (const auto& p : filterPatterns(patterns))
+        list << caseFreePattern(p);
+    return QString::fromUtf8(description.data(), static_cast<qsizetype>(description.size())) + " (" + list.join(' ') + ")";
+}
+
+QString spectrumOpenFilter(bool withLibraries)
+{
+    QStringList entries;
+    for (const FileFilterEntry& e : openDialogFilter()) {
+        const std::string patterns = asciiUpper(e.patterns);
+        if (!withLibraries && &e != &openDialogFilter().front() &&
+            (patterns.find("*.IDX") != std::string::npos || patterns.find("*.LBD") != std::string::npos))
+            continue;
+        entries << fileDialogFilterEntry(e.description, e.patterns);
+    }
+    return entries.join(";;");
 }
 
 bool progressShown(int i, int n)
@@ -62,6 +84,24 @@ bool progressShown(int i, int n)
     if (n <= 100)
         return i % 5 == 0;
     return i % 25 == 0;
+}
+
+namespace {
+
+std::vector<std::string> chooseFilesByDialog()
+{
+    FileDialogQuery q;
+    q.objectName = "OpenSpek";
+    q.caption = "Open";
+    q.folder = options().Spektrenordner;
+    q.filter = spectrumOpenFilter().toStdString();
+    return prompts().askOpenFileNames(q).fileNames;
+}
+
+void setPanel(TMainWin* win, int panel, const QString& text)
+{
+    if (win && win->AdvOfficeStatusBar1)
+        win->AdvOfficeStatusBar1->setPanelText(panel, text);
 }
 
 // Restores the view's updating, its line width and the cursor at the end of a load,

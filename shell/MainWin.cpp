@@ -23,6 +23,7 @@
 #include "core/Statistics.h"
 #include "core/StatusFeedback.h"
 #include "core/Undo.h"
+#include "database/IdentityFrame.h"
 #include "formats/OpenPipeline.h"
 #include "formats/SaveDispatcher.h"
 #include "platform/Colors.h"
@@ -122,8 +123,15 @@ QWidget* createFrame(int kind, ViewPage& page, const QString& frameName, int n)
         f->AdaptStyle();
         return f;
     }
+    case ViewKind::Identity: {
+        auto* f = new TFrameIdentity(&page);
+        f->setObjectName(frameName);
+        f->InitialConfigure(n);
+        f->AdaptStyle();
+        return f;
+    }
     default:
-        return nullptr; // EEM, data and identification views come with their parts
+        return nullptr; // EEM and data views come with their parts
     }
 }
 
@@ -137,19 +145,22 @@ void releaseFrame(QWidget* frame)
         a->Release();
     } else if (auto* automation = qobject_cast<TFrameAutomation*>(frame)) {
         automation->Release();
+    } else if (auto* i = qobject_cast<TFrameIdentity*>(frame)) {
+        i->Release();
     }
 }
 
 } // namespace
 
 // What the views and devices below ask of the main window; installed while it exists.
-struct TMainWin::Wiring : SpectraViewHost, AutomationHost {
+struct TMainWin::Wiring : SpectraViewHost, AutomationHost, IdentityViewHost {
     TMainWin& win;
     std::unique_ptr<AcquisitionHost> acquisition;
     explicit Wiring(TMainWin& w) : win(w), acquisition(makeAcquisitionHost(w))
     {
         setSpectraViewHost(this);
         setAutomationHost(this);
+        setIdentityViewHost(this);
         setAcquisitionHost(acquisition.get());
         activeSpectrometerProvider() = [this]() -> TSpectrometer* {
             TMeasurement* m = measurementOf(win.CurrentAcquisitionFrame);
@@ -160,6 +171,7 @@ struct TMainWin::Wiring : SpectraViewHost, AutomationHost {
     {
         setSpectraViewHost(nullptr);
         setAutomationHost(nullptr);
+        setIdentityViewHost(nullptr);
         setAcquisitionHost(nullptr);
         activeSpectrometerProvider() = nullptr;
     }
@@ -175,6 +187,10 @@ struct TMainWin::Wiring : SpectraViewHost, AutomationHost {
     void updatePeakLabels(TFrameSpectra&) override { win.UpdatePeakLabels(); }
     TFrameSpectra* currentSpectraFrame() override { return win.CurrentSpectraFrame; }
     void setRibbons() override { win.SetRibbons(); }
+    // An identification view's page decides its current spectra view (SetRibbons derives
+    // the current view first).
+    void identityPageChanged(TFrameIdentity&) override { win.SetRibbons(); }
+    void identityPlotChanged(TFrameIdentity&) override { win.SetRibbons(); }
     bool runCommand(const char* id) override
     {
         TActionDataModule1* module = ActionDataModule1();
@@ -605,7 +621,7 @@ void TMainWin::DetectViewFromActivePage()
     case ViewKind::Spectra: CurrentSpectraFrame = qobject_cast<TFrameSpectra*>(frame); break;
     case ViewKind::EEM: CurrentEEMFrame = frame; break;
     case ViewKind::Automation: CurrentAutomationFrame = qobject_cast<TFrameAutomation*>(frame); break;
-    case ViewKind::Identity: CurrentIdentityFrame = frame; break;
+    case ViewKind::Identity: CurrentIdentityFrame = qobject_cast<TFrameIdentity*>(frame); break;
     case ViewKind::Acquisition: CurrentAcquisitionFrame = qobject_cast<TFrameAcquisition*>(frame); break;
     default: break; // data, time-series and report frames are not looked up
     }
@@ -619,7 +635,13 @@ void TMainWin::DetectViewFromActivePage()
         const int n = pageNumberOfName(active->objectName());
         if (kind == ViewKind::Acquisition)
             CurrentSpectraFrame = CurrentAcquisitionFrame ? CurrentAcquisitionFrame->acqu_frame : nullptr;
-        else
+        else if (kind == ViewKind::Identity && CurrentIdentityFrame) {
+            // The reference plot on the content page, the sample plot on the execution page;
+            // the other pages count as the identification view itself.
+            CurrentSpectraFrame = CurrentIdentityFrame->currentPlot();
+            if (!CurrentIdentityFrame->plotPageActive())
+                CurrentFrameType = ViewKind::Identity;
+        } else
             CurrentSpectraFrame =
                 qobject_cast<TFrameSpectra*>(findNamed(frame, QLatin1String(info.nestedFrames[0]) + QString::number(n)));
     }
@@ -678,7 +700,9 @@ void TMainWin::CloseAdvPage(ViewPage* page, int, bool& allow)
             CurrentAcquisitionFrame = nullptr;
         if (gone(CurrentAutomationFrame))
             CurrentAutomationFrame = nullptr;
-        for (QPointer<QWidget>* current : {&CurrentEEMFrame, &CurrentIdentityFrame, &CurrentDataFrame})
+        if (gone(CurrentIdentityFrame))
+            CurrentIdentityFrame = nullptr;
+        for (QPointer<QWidget>* current : {&CurrentEEMFrame, &CurrentDataFrame})
             if (gone(*current))
                 *current = nullptr;
     }

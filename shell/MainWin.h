@@ -34,6 +34,7 @@ namespace ardeno {
 class TAwSlider;
 class TFrameAcquisition;
 class TFrameAutomation;
+class TFrameIdentity;
 class TFrameSpectra;
 class TMeasurement;
 class TTMSFrame;
@@ -68,10 +69,11 @@ public:
     QPointer<TFrameSpectra> old_frame;
     QPointer<TFrameSpectra> CurrentSpectraFrame;
     QPointer<TFrameAcquisition> CurrentAcquisitionFrame;
+    QPointer<TFrameIdentity> CurrentIdentityFrame;
     // The page's automation view, or the hidden one of the one-click sequence.
     QPointer<TFrameAutomation> CurrentAutomationFrame;
     // Kinds whose frame class is not part of this program yet: the page's frame widget.
-    QPointer<QWidget> CurrentDataFrame, CurrentEEMFrame, CurrentIdentityFrame;
+    QPointer<QWidget> CurrentDataFrame, CurrentEEMFrame;
     TMRUList MRUList;     // recent files and folders
     bool AppStarting = false;
     bool AppClosing = false;

@@ -86,13 +86,10 @@ TEST_F(ViewPageCommands, ViewsOfThisProgramAreOfferedTheOthersNot)
 {
     create();
     TActionDataModule1& m = *ActionDataModule1();
-    for (const char* id : {"ActionCreateSpectraPage", "ActionCreateAcquisitionPage", "ActionCreateAutomationPage",
-                           "ActionCloseView", "ActionDuplicateTab"})
+    for (const char* id : {"ActionCreateSpectraPage", "ActionCreateAcquisitionPage", "ActionCreateIdentityPage",
+                           "ActionCreateAutomationPage", "ActionCloseView", "ActionDuplicateTab"})
         EXPECT_NE(m.action(id), nullptr) << id;
-    // Identification views come with their parts; data, time-series and report pages have
-    // no view, their commands are disabled.
-    for (const char* id : {"ActionCreateIdentityPage"})
-        EXPECT_EQ(m.action(id), nullptr) << id;
+    // Data, time-series and report pages have no view: their commands are disabled.
     for (const char* id : {"ActionCreateDataPage", "ActionCreateTimeseriesPage", "ActionCreateReportPage"})
         EXPECT_FALSE(m.action(id)->isEnabled()) << id;
 }
