@@ -4,6 +4,7 @@
 #include "shell/Commands.h"
 #include "shell/FileOpen.h"
 #include "shell/RibbonStates.h"
+#include "shell/SpectrumSelection.h"
 #include "shell/StatusFeedbackHooks.h"
 
 #include "acquisition/AcquisitionFrame.h"
@@ -188,12 +189,8 @@ void TMainWin::buildRibbon()
         AdvToolBarPager1->addPage(name, caption);
     setMenuWidget(AdvToolBarPager1);
 
-    // The application style of the whole program.
-    platform::RibbonGroup* style = ribbonPage("atpPlot")->addGroup("atbAppStyle", "Style");
-    aocb_AppStyle = style->addDropDown("aocb_AppStyle", {}, 170);
-    for (std::string_view s : AppStyleNames)
-        aocb_AppStyle->addItem(QString::fromUtf8(s.data(), qsizetype(s.size())));
-    connect(aocb_AppStyle, &QComboBox::activated, this, [this](int index) { ChangeAppStyle(index); });
+    // The application style and the look of the current view.
+    buildStyleControls();
 }
 
 void TMainWin::FormCreate(const CommandLine& commandLine)
@@ -227,6 +224,7 @@ void TMainWin::FormCreate(const CommandLine& commandLine)
     // The command catalogue (its actions, keys and ribbon buttons) and the application menu.
     setActionDataModule1(new TActionDataModule1(*this));
     FileMenuFrame = new TTMSFrame(*this);
+    wireQuickAccessAndGroupOptions(*this);
     connect(AdvToolBarPager1, &platform::Ribbon::applicationButtonClicked, FileMenuFrame, [this] {
         FileMenuFrame->ChangePage();
         FileMenuFrame->openOver();
@@ -376,38 +374,6 @@ void TMainWin::resizeEvent(QResizeEvent* event)
         UpdatePeakLabels();
 }
 
-void TMainWin::ChangeAppStyle(int styleIndex)
-{
-    if (styleIndex < 0 || styleIndex >= 20)
-        return;
-    options().AppStyle = styleIndex; // the options follow the styler
-    platform::AppLook look;
-    look.dark = styleIndex == 9 || styleIndex == 12;
-    // The application colour applies to the styles that offer it.
-    const bool ownColour = (styleIndex >= 7 && styleIndex <= 15) || styleIndex == 18 || styleIndex == 19;
-    if (ownColour && !look.dark)
-        look.accent = platform::toQColor(TColor(options().AppColor));
-    platform::applyAppLook(look);
-    AdvToolBarPager1->applicationButton()->setColor(look.dark ? QColor(0x44, 0x44, 0x44) : look.accent);
-    FileMenuFrame->setAccentColor(look.dark ? QColor(0x3A, 0x3A, 0x3A) : look.accent);
-    FileMenuFrame->AdaptStyle();
-    const bool upper = styleIndex == 7 || styleIndex == 8;
-    AdvToolBarPager1->applicationButton()->setText(upper ? "FILE" : "File");
-    for (const auto& [name, caption] : RibbonTabs) {
-        const QString text = QString::fromLatin1(caption);
-        AdvToolBarPager1->setPageCaption(ribbonPage(name), upper ? text.toUpper() : text);
-    }
-    // The current spectra view takes the style's chart colours.
-    if (TFrameSpectra* view = CurrentSpectraFrame) {
-        view->AdaptStyle();
-        if (view->SpectraChart)
-            SetSpectraChartColors(*view->SpectraChart, styleIndex);
-    }
-    if (aocb_AppStyle->currentIndex() != styleIndex)
-        aocb_AppStyle->setCurrentIndex(styleIndex);
-    AdvOfficePager1->update();
-}
-
 // ---- view pages ----------------------------------------------------------------------
 
 TMeasurement* TMainWin::measurementOf(const TFrameAcquisition* frame)
@@ -464,6 +430,8 @@ ViewPage* TMainWin::CreateViewPage(int kind)
     }
     AdvOfficePager1->addPage(page);
     AdvOfficePager1->setActivePage(page);
+    if (auto* view = qobject_cast<TFrameSpectra*>(frameOfPage(page)))
+        applyCanvasColourToNewView(*view);
     if (info.ribbonTab)
         showRibbonTab(QString::fromLatin1(info.ribbonTab));
     SetRibbons();

@@ -25,6 +25,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QTimer;
 class QToolButton;
 
@@ -37,6 +38,7 @@ class TMeasurement;
 class TTMSFrame;
 
 namespace platform {
+class ColorSelector;
 class GlowButton;
 class PanelStatusBar;
 class Ribbon;
@@ -192,8 +194,51 @@ public:
     void StatusTimerTimer();
     void AcquisitionTimerTimer();
 
+    // ---- styles, colours and fonts (MainWinStyle.cpp) ----------------------------------
+    platform::ColorSelector* aocsAppColor = nullptr;
+    platform::ColorSelector* aocsBackgroundColor = nullptr;
+    platform::ColorSelector* aocsLineColor = nullptr;
+    QComboBox* aosSpectrumLinewidth = nullptr;
+    QComboBox* aosSpectrumLineType = nullptr;
+    QComboBox* aofsAxesFont = nullptr;
+    QComboBox* aofssAxesFontsize = nullptr;
+    QComboBox* aofsLegendFont = nullptr;
+    QComboBox* aofssLegendFontsize = nullptr;
+    QWidget* OldStyleMenuPanel = nullptr; // the column menus shown instead of the ribbon
+    // The style selector's choice: the accent colour selector only for the styles that
+    // offer one, then ChangeAppStyle.
+    void aocb_AppStyleChange(int index);
     // Applies a style selector item (0..19): light, or dark for the two black styles.
     void ChangeAppStyle(int styleIndex);
+    void MainFormAdaptStyle();
+    // The background colour of grids in the current style.
+    QColor AppStyleDefaultColor() const;
+    void aocsAppColorSelect(const QColor& colour);
+    // The canvas colour selector's colour on the current spectra view's chart.
+    void aocsBackgroundClick();
+    // Line colour, width and type of the current view's selected spectrum.
+    void aocsLineColorSelect(const QColor& colour);
+    void aosSpectrumLinewidthChange();
+    void aosSpectrumLineTypeChange();
+    // Axis and legend fonts of the current spectra view.
+    void AxesFontChange();
+    void aofssAxesFontsizeChange();
+    void aofsLegendFontChange();
+    void aofssLegendFontsizeChange();
+    // "Old style menu": column menus of the catalogue instead of the ribbon, and back.
+    void AdvGlowButton12Click();
+    void AdvToolBarButton8Click();
+
+    // ---- spectrum selection (SpectrumSelection.cpp) ----------------------------------------
+    QComboBox* aocbSpectraList = nullptr;
+    QPlainTextEdit* amSpecInformation = nullptr;
+    // The selector's choice becomes the view's selected spectrum, drawn wider, with its line
+    // properties and its information.
+    void SpectraListChange();
+    // Selects spectrum n of the current view (a click on its curve or legend entry).
+    void ChangeSpectrumSelection(int n);
+    // The ribbon takes the focus: the selection is shown anew, its curve at normal width.
+    void AdvToolBarPager1Enter();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -208,6 +253,9 @@ private:
     void FormShow();
     void buildRibbon();
     void buildStatusTools();
+    void buildStyleControls();
+    // A new spectra view takes the layout's canvas colour when it is not white.
+    void applyCanvasColourToNewView(TFrameSpectra& view);
     void applyEditionUserInterface();
     void openFileList(const QStringList& files);
     void openCommandLineFiles(const QStringList& files, bool newTab);

@@ -136,7 +136,7 @@ struct RibbonWindow : ::testing::Test {
         win = std::make_unique<TMainWin>();
         platform::RibbonGroup* g = win->ribbonPage("atpPlot")->addGroup("atbTest", "Test");
         legend = g->addGlowButton("agbShowLegend", "Legend", {}, false);
-        selector = g->addDropDown("aocbSpectraList");
+        selector = win->aocbSpectraList; // the Spectra tab's own selector
         mode = g->addDropDown("aocbAcquisitionmode");
         mode->addItems({"single", "continuous", "additive", "burst", "loop"});
     }
