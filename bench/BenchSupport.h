@@ -6,6 +6,8 @@
 #include <QApplication>
 
 #include <cstddef>
+#include <cstdio>
+#include <string_view>
 #include <utility>
 
 namespace ardeno::bench {
@@ -44,5 +46,34 @@ SpekList makeSpectra(int count, int points, double startX, double dX, Value&& va
     }
     return list;
 }
+
+// Resets the process's peak resident memory to what it holds now (Linux 4.0 on); false where
+// that cannot be done.
+inline bool resetPeakMemory()
+{
+    std::FILE* f = std::fopen("/proc/self/clear_refs", "w");
+    if (!f)
+        return false;
+    const bool ok = std::fputs("5", f) >= 0;
+    return std::fclose(f) == 0 && ok;
+}
+
+// The process's resident memory in MB: its peak since the last reset (VmHWM) or now (VmRSS).
+inline double residentMemoryMB(const char* field = "VmHWM")
+{
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return -1;
+    char line[256], name[32];
+    double kb = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "%31[^:]: %lf kB", name, &kb) == 2 && std::string_view(name) == field)
+            break;
+        else
+            kb = -1;
+    std::fclose(f);
+    return kb / 1024.0;
+}
+inline double peakMemoryMB() { return residentMemoryMB("VmHWM"); }
 
 } // namespace ardeno::bench

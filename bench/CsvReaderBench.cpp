@@ -1,11 +1,15 @@
 // Throughput of the delimited text reader, parsing from memory: a wide table (5,000 columns
-// over 2,000 rows, one shared x column) and a long two-column table (10 million rows). The heap
+// over 2,000 rows, one shared x column) and a long two-column table (10 million rows); and
+// that long table from a file beside a plain read of the file. The heap
 // is set up as the program sets it up. peak_heap_per_input is the most heap the reader held at
 // once (the spectra it made included, the text it read not) over the size of that text.
 
 #include "HeapCount.h"
 
+#include "BenchSupport.h"
+
 #include <core/CoreSettings.h>
+#include <core/FileIO.h>
 #include <core/Numbers.h>
 #include <core/Prompts.h>
 #include <formats/CsvReader.h>
@@ -13,8 +17,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
 
 using namespace ardeno;
@@ -94,7 +103,63 @@ void BM_CsvTwoColumns10M(benchmark::State& state)
     runTable(state, text);
 }
 
+// File to records, as File Open reads a file: the long table written to a file, beside a
+// plain read of the same file into fresh memory (the reference). peak_rss_over_file is the
+// process's peak resident memory while reading, above what it held before, over the file's
+// size; the values alone are about 0.33 of it (goal: at most 1.2 plus that).
+const std::string& longTableFile()
+{
+    // Written once, removed when the program ends.
+    static const struct File {
+        std::string path = (std::filesystem::temp_directory_path() /
+                            ("ardeno_bench_" + std::to_string(::getpid()) + "_long.csv")).string();
+        File() { writeFileAtomically(path, longTable(10'000'000)); }
+        ~File() { std::filesystem::remove(path); }
+    } file;
+    return file.path;
+}
+
+void BM_CsvTwoColumnsFile(benchmark::State& state)
+{
+    static const bool tuned = (platform::tuneHeapForLargeData(), true);
+    (void)tuned;
+    initCoreSettings();
+    numberSettings() = NumberSettings{'.', ',', ','};
+    const std::string& path = longTableFile();
+    const double size = static_cast<double>(std::filesystem::file_size(path));
+    double peak = 0;
+    for (auto _ : state) {
+        const double before = bench::residentMemoryMB("VmRSS");
+        bench::resetPeakMemory();
+        SpekList list;
+        LoadCsvFile(list, path, 0);
+        peak = std::max(peak, bench::peakMemoryMB() - before);
+        benchmark::DoNotOptimize(list.data());
+    }
+    state.counters["peak_rss_over_file"] = peak * 1024 * 1024 / size;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(size));
+}
+
+void BM_PlainReadOfTheCsvFile(benchmark::State& state)
+{
+    const std::string& path = longTableFile();
+    const auto size = static_cast<std::size_t>(std::filesystem::file_size(path));
+    for (auto _ : state) {
+        const std::unique_ptr<char[]> buffer(new char[size]);
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        const std::size_t got = f ? std::fread(buffer.get(), 1, size, f) : 0;
+        if (f)
+            std::fclose(f);
+        if (got != size)
+            state.SkipWithError("short read");
+        benchmark::DoNotOptimize(buffer.get());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(size));
+}
+
 } // namespace
 
+BENCHMARK(BM_PlainReadOfTheCsvFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_CsvTwoColumnsFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_CsvWide5000x2000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_CsvTwoColumns10M)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();

@@ -1,8 +1,9 @@
 // Opening 1,000 delimited-text files of 2,000 points each into one spectra view, as File
 // Open does for a multi-selection (records, series, display types, one update bracket).
-// Goal: under 2 seconds. Reports the peak resident memory of the opening itself
-// (peak_rss_MB): the process's high-water mark is reset before it, so what earlier benchmarks
-// left does not count.
+// Goal: under 2 seconds. Reports the resident memory the opening adds at its peak
+// (peak_rss_added_MB): the heap's free memory goes back to the system and the process's
+// high-water mark is reset before it, and what the process held then is taken off, so what
+// earlier benchmarks (or iterations) left does not count.
 
 #include "BenchSupport.h"
 
@@ -15,6 +16,8 @@
 
 #include <QTemporaryDir>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -24,31 +27,6 @@
 using namespace ardeno;
 
 namespace {
-
-// Resets the process's peak resident memory to what it holds now (Linux 4.0 on).
-bool resetPeakMemory()
-{
-    std::FILE* f = std::fopen("/proc/self/clear_refs", "w");
-    if (!f)
-        return false;
-    const bool ok = std::fputs("5", f) >= 0;
-    return std::fclose(f) == 0 && ok;
-}
-
-// The process's peak resident memory in MB since the last reset.
-double peakMemoryMB()
-{
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f)
-        return -1;
-    char line[256];
-    double kb = -1;
-    while (std::fgets(line, sizeof line, f))
-        if (std::sscanf(line, "VmHWM: %lf kB", &kb) == 1)
-            break;
-    std::fclose(f);
-    return kb / 1024.0;
-}
 
 std::vector<OpenFileEntry> writeCsvFiles(const std::string& dir, int files, int points)
 {
@@ -82,7 +60,9 @@ void BM_FileOpenThousandCsv(benchmark::State& state)
         auto view = std::make_unique<TFrameSpectra>();
         view->resize(800, 600);
         view->InitialConfigure();
-        if (!resetPeakMemory())
+        malloc_trim(0);
+        const double before = bench::residentMemoryMB("VmRSS");
+        if (!bench::resetPeakMemory())
             state.SkipWithError("the peak memory cannot be reset here");
         state.ResumeTiming();
         const OpenIntoViewResult r = openFilesIntoView(*view, entries, nullptr);
@@ -90,7 +70,7 @@ void BM_FileOpenThousandCsv(benchmark::State& state)
         state.PauseTiming();
         if (r.spectraAdded != 1000)
             state.SkipWithError("not every file was read");
-        state.counters["peak_rss_MB"] = peakMemoryMB();
+        state.counters["peak_rss_added_MB"] = bench::peakMemoryMB() - before;
         view.reset();
         state.ResumeTiming();
     }

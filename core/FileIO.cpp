@@ -106,6 +106,14 @@ FileBytes::~FileBytes()
     release();
 }
 
+void FileBytes::releaseRange(std::size_t from, std::size_t to)
+{
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t begin = (from + page - 1) / page * page, end = std::min(to, mapped_) / page * page;
+    if (data_ && begin < end)
+        ::madvise(data_ + begin, end - begin, MADV_DONTNEED);
+}
+
 void FileBytes::release()
 {
     if (data_)

@@ -28,6 +28,9 @@ public:
     std::span<const std::uint8_t> bytes() const { return {data(), size_}; }
     // Gives the memory back at once (the bytes are gone).
     void release();
+    // Gives back the memory of the whole pages within bytes [from, to): they read as zeros
+    // afterwards, so nothing may read them again. Safe from several threads for ranges apart.
+    void releaseRange(std::size_t from, std::size_t to);
 
 private:
     std::uint8_t* data_ = nullptr; // our own mapping, or nullptr when other_ holds the bytes

@@ -6,6 +6,7 @@
 #include <core/CoreSettings.h>
 #include <core/Errors.h>
 #include <core/Options.h>
+#include <core/Parallel.h>
 #include <core/FileIO.h>
 #include <core/Numbers.h>
 #include <core/Prompts.h>
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -59,6 +61,12 @@ public:
     {
         unquoteFrom_ = std::min(unquoteFrom_, from);
         delim_ = delim;
+    }
+    // Whether every line from k on is rewritten alike (the changes start at k or before, or
+    // never).
+    bool rewritesAlike(long long k) const
+    {
+        return (dropFrom_ <= k || dropFrom_ == Never) && (unquoteFrom_ <= k || unquoteFrom_ == Never);
     }
     // Line k as the reader sees it, from its text as cut; a changed line is kept in store.
     std::string_view rewritten(std::string_view line, long long k, std::string& store) const
@@ -345,8 +353,9 @@ void temperatureFromLegend(Spek_Type& spek)
 
 class CsvRead {
 public:
-    CsvRead(SpekList& list, std::string_view text, const std::string& fileName, bool fromClipboard)
-        : list_(list), lines_(text), fileName_(fileName), clipboard_(fromClipboard)
+    CsvRead(SpekList& list, std::string_view text, const std::string& fileName, bool fromClipboard,
+            std::function<void(const char*, const char*)> release = {})
+        : list_(list), lines_(text), fileName_(fileName), clipboard_(fromClipboard), release_(std::move(release))
     {
     }
 
@@ -370,8 +379,14 @@ private:
     bool sharedPoint(std::size_t r, double& y);
     void advance(Row& row, std::uint32_t from, std::uint32_t to) const;
     bool pointFrom(std::string_view xText, std::string_view yText, double& x, double& y) const;
-    template <class Visit>
-    void scanDataLines(Visit&& visit);
+    template <bool Counted, class Visit>
+    bool takeLine(std::string_view line, long long k, Visit& visit) const;
+    template <bool Counted, class Visit>
+    void scanDataLines(Visit&& visit, bool releaseBehind = false);
+    template <bool Counted, class Visit>
+    void scanRest(Visit& visit, long long k, bool releaseBehind);
+    bool streamInParts(std::vector<double>& xs, std::vector<double>& ys);
+    void twoFieldPoint(std::string_view line, std::vector<double>& xs, std::vector<double>& ys) const;
     std::size_t lineCountBound();
     // Delimiter positions of a header line, found once per read.
     const std::vector<std::uint32_t>& positionsOf(long long lineIndex);
@@ -385,6 +400,8 @@ private:
     Lines lines_;
     const std::string& fileName_;
     bool clipboard_;
+    // Gives back the memory of a range of the text that nothing reads again (file texts only).
+    std::function<void(const char*, const char*)> release_;
     char delim_ = ',';
     char decimal_ = '.';
     long long first_ = 0;        // first data line
@@ -425,6 +442,7 @@ private:
     std::deque<std::pair<long long, std::vector<std::uint32_t>>> positionCache_;
     std::optional<std::string> datum_;
     std::vector<double> xs_, ys_;
+    static constexpr std::size_t ReleaseStep = 1 << 20;
 };
 
 const std::vector<std::uint32_t>& CsvRead::positionsOf(long long lineIndex)
@@ -790,33 +808,155 @@ std::size_t nextDelimiter(std::string_view line, std::size_t from, char delim)
 
 } // namespace
 
-// Streams the data lines from the first one to the end of the table: visit(line, count) for
-// each line of at least two fields, count being its delimiters with the appended one. The
-// table ends at a line without any delimiter or one of delimiters only.
-template <class Visit>
-void CsvRead::scanDataLines(Visit&& visit)
+// One data line of the stream: visit(line, count) when it has at least two fields, count
+// being its delimiters with the appended one (0 when Counted is false: the visitor does not
+// need it, and the line is not counted through). False at the end of the table: a line
+// without any delimiter or one of delimiters only.
+template <bool Counted, class Visit>
+bool CsvRead::takeLine(std::string_view line, long long k, Visit& visit) const
 {
-    const auto take = [&](std::string_view line, long long k) {
-        const bool appended = virtualDelimiter(k) && !line.empty() && line.back() != delim_;
+    const bool appended = virtualDelimiter(k) && !line.empty() && line.back() != delim_;
+    if constexpr (Counted) {
         const auto count = static_cast<std::size_t>(std::count(line.begin(), line.end(), delim_)) + (appended ? 1 : 0);
         if (count == 0)
             return false;
         if (count > 1)
             visit(line, count);
         return appended || count != line.size();
-    };
+    } else {
+        const std::size_t d = line.find(delim_);
+        if (d == std::string_view::npos)
+            return appended; // one field: no point, but the table goes on when a delimiter is appended
+        if (appended || line.find(delim_, d + 1) != std::string_view::npos)
+            visit(line, std::size_t{0});
+        return appended || line.find_first_not_of(delim_) != std::string_view::npos;
+    }
+}
+
+// Streams the data lines from the first one to the end of the table (takeLine). With
+// releaseBehind, the file's bytes behind the lines streamed are given back as the scan goes.
+template <bool Counted, class Visit>
+void CsvRead::scanDataLines(Visit&& visit, bool releaseBehind)
+{
     if (!lines_.has(first_))
         return;
     long long k = first_;
     for (; k < lines_.indexed(); ++k)
-        if (!take(lines_[k], k))
+        if (!takeLine<Counted>(lines_[k], k, visit))
             return;
-    // Past the index the lines are cut as they come, with the changes the layout asks for.
-    TextLineCutter cutter(lines_.text(), lines_.restOffset());
+    scanRest<Counted>(visit, k, releaseBehind);
+}
+
+// The data lines past the index, line k the first: cut as they come, with the changes the
+// layout asks for.
+template <bool Counted, class Visit>
+void CsvRead::scanRest(Visit& visit, long long k, bool releaseBehind)
+{
+    const std::string_view text = lines_.text();
+    TextLineCutter cutter(text, lines_.restOffset());
     std::string store;
-    for (std::string_view line; cutter.next(line); ++k)
-        if (!take(lines_.rewritten(line, k, store), k))
+    std::size_t released = lines_.restOffset();
+    for (std::string_view line; cutter.next(line); ++k) {
+        if (!takeLine<Counted>(lines_.rewritten(line, k, store), k, visit))
             return;
+        if (releaseBehind && release_ && cutter.offset() >= released + ReleaseStep) {
+            release_(text.data() + released, text.data() + cutter.offset());
+            released = cutter.offset();
+        }
+    }
+}
+
+// The stream of a one-spectrum table past the index, in parallel parts cut after line feeds:
+// each part reads its lines as the stream would and gives back its bytes as it goes; the
+// points are joined in order up to the part where the table ends, and the error of the first
+// part that fails before that is thrown. Only for long streams whose lines are all read
+// alike (the layout changes no line by its number there), of files (pasted text is short);
+// false when the stream is not taken this way.
+bool CsvRead::streamInParts(std::vector<double>& xs, std::vector<double>& ys)
+{
+    const std::string_view text = lines_.text();
+    const std::size_t start = lines_.restOffset();
+    const long long k = lines_.indexed();
+    const bool alike = lines_.rewritesAlike(k) &&
+                       ((appendFrom_ <= k && appendTo_ == std::numeric_limits<long long>::max()) ||
+                        appendTo_ <= k || appendFrom_ >= appendTo_);
+    const CsvStreamParts& limits = csvStreamParts();
+    const bool worth = start < text.size() &&
+                       text.size() - start >= std::max(limits.minimumBytes, 2 * limits.partBytes) &&
+                       parallelThreads() > 1;
+    if (!alike || !release_ || !worth)
+        return false;
+    const std::size_t want =
+        std::min<std::size_t>(parallelThreads(), (text.size() - start) / std::max<std::size_t>(limits.partBytes, 1));
+    std::vector<std::size_t> bounds{start};
+    for (std::size_t p = 1; p < want; ++p) {
+        const std::size_t from = std::max(start + (text.size() - start) * p / want, bounds.back());
+        const std::size_t lf = text.find('\n', from);
+        if (lf == std::string_view::npos || lf + 1 >= text.size())
+            break;
+        if (lf + 1 > bounds.back())
+            bounds.push_back(lf + 1);
+    }
+    bounds.push_back(text.size());
+    const std::size_t parts = bounds.size() - 1;
+    if (parts < 2)
+        return false;
+
+    // Part 0 fills xs and ys, the others lists of their own, joined to xs and ys in order.
+    struct Part {
+        std::vector<double> xs, ys;
+        bool ended = false;
+        std::exception_ptr error;
+    };
+    std::vector<Part> out(parts);
+    parallelFor(parts, 1, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            Part& part = out[i];
+            std::vector<double>& px = i == 0 ? xs : part.xs;
+            std::vector<double>& py = i == 0 ? ys : part.ys;
+            try {
+                // Room for every line, in blocks that go back to the system once joined.
+                const std::string_view own = text.substr(bounds[i], bounds[i + 1] - bounds[i]);
+                const auto lf = static_cast<std::size_t>(std::count(own.begin(), own.end(), '\n'));
+                const auto cr = static_cast<std::size_t>(std::count(own.begin(), own.end(), '\r'));
+                const std::size_t room = px.size() + std::max({lf, cr, platform::OwnMappingBytes / sizeof(double)}) + 1;
+                px.reserve(room);
+                py.reserve(room);
+                TextLineCutter cutter(text.substr(0, bounds[i + 1]), bounds[i]);
+                std::string store;
+                std::size_t released = bounds[i];
+                auto visit = [&](std::string_view line, std::size_t) { twoFieldPoint(line, px, py); };
+                for (std::string_view line; cutter.next(line);) {
+                    if (!takeLine<false>(lines_.rewritten(line, k, store), k, visit)) {
+                        part.ended = true;
+                        break;
+                    }
+                    if (release_ && cutter.offset() >= released + ReleaseStep) {
+                        release_(text.data() + released, text.data() + cutter.offset());
+                        released = cutter.offset();
+                    }
+                }
+            } catch (...) {
+                part.error = std::current_exception();
+            }
+        }
+    });
+    std::size_t total = xs.size();
+    for (const Part& part : out)
+        total += part.xs.size();
+    xs.reserve(total);
+    ys.reserve(total);
+    for (Part& part : out) {
+        if (part.error)
+            std::rethrow_exception(part.error);
+        xs.insert(xs.end(), part.xs.begin(), part.xs.end());
+        ys.insert(ys.end(), part.ys.begin(), part.ys.end());
+        std::vector<double>().swap(part.xs);
+        std::vector<double>().swap(part.ys);
+        if (part.ended)
+            break;
+    }
+    return true;
 }
 
 // At most as many lines as the text from the first data line has line ends, plus one.
@@ -833,36 +973,49 @@ std::size_t CsvRead::lineCountBound()
     return static_cast<std::size_t>(lines_.indexed() - first_) + std::max(lf, cr) + 1;
 }
 
-// The common case of one spectrum from the first two fields of each line, in one pass.
+// The point of a line of a one-spectrum table, from its first two fields.
+void CsvRead::twoFieldPoint(std::string_view line, std::vector<double>& xs, std::vector<double>& ys) const
+{
+    const bool sharedX = eem_ || order_ == Order::SharedX;
+    const Cell xCell = cellFrom(line, 0, delim_);
+    const Cell yCell = cellFrom(line, xCell.text.size() + 1, delim_);
+    std::string_view xText = xCell.text, yText = yCell.text;
+    if (eem_) {
+        // Only a cell that is exactly "-" stands for 0 (a minus sign elsewhere is a sign).
+        if (xText.empty() || xCell.marked)
+            return;
+        if (xText == "-")
+            xText = "0";
+        if (yText == "-")
+            yText = "0";
+    } else if (yCell.marked || (!sharedX && xCell.marked)) {
+        return;
+    }
+    double x, y;
+    if (pointFrom(xText, yText, x, y)) {
+        xs.push_back(x);
+        ys.push_back(y);
+    }
+}
+
+// The common case of one spectrum from the first two fields of each line. Nothing reads the
+// data lines again once they are read: a large file's bytes go as the points come.
 void CsvRead::collectTwoFields(std::vector<double>& xs, std::vector<double>& ys)
 {
-    const std::size_t room = lineCountBound();
+    auto visit = [&](std::string_view line, std::size_t) { twoFieldPoint(line, xs, ys); };
+    if (!lines_.has(first_))
+        return;
+    for (long long k = first_; k < lines_.indexed(); ++k)
+        if (!takeLine<false>(lines_[k], k, visit))
+            return;
+    if (streamInParts(xs, ys))
+        return;
+    const std::size_t room = xs.size() + lineCountBound();
     xs.reserve(room);
     ys.reserve(room);
     platform::adviseHugePages(xs.data(), room * sizeof(double));
     platform::adviseHugePages(ys.data(), room * sizeof(double));
-    const bool sharedX = eem_ || order_ == Order::SharedX;
-    double x, y;
-    scanDataLines([&](std::string_view line, std::size_t) {
-        const Cell xCell = cellFrom(line, 0, delim_);
-        const Cell yCell = cellFrom(line, xCell.text.size() + 1, delim_);
-        std::string_view xText = xCell.text, yText = yCell.text;
-        if (eem_) {
-            // Only a cell that is exactly "-" stands for 0 (a minus sign elsewhere is a sign).
-            if (xText.empty() || xCell.marked)
-                return;
-            if (xText == "-")
-                xText = "0";
-            if (yText == "-")
-                yText = "0";
-        } else if (yCell.marked || (!sharedX && xCell.marked)) {
-            return;
-        }
-        if (pointFrom(xText, yText, x, y)) {
-            xs.push_back(x);
-            ys.push_back(y);
-        }
-    });
+    scanRest<false>(visit, lines_.indexed(), true);
 }
 
 // The point a row gives a spectrum of (x, y) column pairs, the row's cursor standing at the
@@ -936,7 +1089,7 @@ void CsvRead::collectFromRows(int i, std::vector<double>& xs, std::vector<double
 {
     if (!rowsBuilt_) {
         rowsBuilt_ = true;
-        scanDataLines([&](std::string_view line, std::size_t count) {
+        scanDataLines<true>([&](std::string_view line, std::size_t count) {
             rows_.push_back({line.data(), static_cast<std::uint32_t>(line.size()), static_cast<std::uint32_t>(count), 0});
         });
         rowX_.assign(rows_.size(), 0.0);
@@ -1127,6 +1280,12 @@ void CsvRead::buildSpectrum(int i)
 
 } // namespace
 
+CsvStreamParts& csvStreamParts()
+{
+    static CsvStreamParts parts;
+    return parts;
+}
+
 void LoadCsvText(SpekList& list, std::string_view text, const std::string& fileName, bool fromClipboard)
 {
     CsvRead(list, text, fileName, fromClipboard).run();
@@ -1138,8 +1297,10 @@ void LoadCsvFile(SpekList& list, const std::string& source, int fromClipboard)
         LoadCsvText(list, source, std::string(CsvClipboardFileName), true);
         return;
     }
-    const TextFile file(source);
-    LoadCsvText(list, file.text(), source, false);
+    TextFile file(source);
+    CsvRead(list, file.text(), source, false, [&file](const char* from, const char* to) {
+        file.releaseRange(from, to);
+    }).run();
 }
 
 } // namespace ardeno

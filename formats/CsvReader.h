@@ -8,6 +8,7 @@
 
 #include <core/Spectrum.h>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,5 +35,14 @@ void LoadCsvFile(SpekList& list, const std::string& source, int fromClipboard);
 // The same over text already in memory (UTF-8), read where it lies; fileName is what the
 // records and the legends are named after ("cliptmp" for pasted text).
 void LoadCsvText(SpekList& list, std::string_view text, const std::string& fileName, bool fromClipboard);
+
+// The lines of a one-spectrum table are read by several threads when the stretch past its
+// first lines is at least minimumBytes long, each thread taking at least partBytes. The
+// defaults suit files users have; tests lower them to reach that reading with small tables.
+struct CsvStreamParts {
+    std::size_t minimumBytes = std::size_t{64} << 20;
+    std::size_t partBytes = std::size_t{8} << 20;
+};
+CsvStreamParts& csvStreamParts();
 
 } // namespace ardeno

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 
 namespace ardeno {
 
@@ -223,6 +224,16 @@ TextFile::TextFile(const std::string& path) : bytes_(path)
     text_ = utf8TextOf({reinterpret_cast<const char*>(bytes_.data()), bytes_.size()}, converted_);
     if (!converted_.empty())
         bytes_.release();
+}
+
+void TextFile::releaseRange(const char* from, const char* to)
+{
+    const auto* begin = reinterpret_cast<const std::uint8_t*>(from);
+    const auto* end = reinterpret_cast<const std::uint8_t*>(to);
+    const std::less_equal<const std::uint8_t*> notAfter;
+    if (converted_.empty() && notAfter(bytes_.data(), begin) && notAfter(begin, end) &&
+        notAfter(end, bytes_.data() + bytes_.size()))
+        bytes_.releaseRange(static_cast<std::size_t>(begin - bytes_.data()), static_cast<std::size_t>(end - bytes_.data()));
 }
 
 std::string_view withoutLeadingBlanks(std::string_view s)

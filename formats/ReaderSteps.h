@@ -142,6 +142,9 @@ public:
     TextFile(const TextFile&) = delete;
     TextFile& operator=(const TextFile&) = delete;
     std::string_view text() const { return text_; }
+    // Gives the memory of the whole pages of text within [from, to) back (FileBytes::
+    // releaseRange); nothing may read them again. Text that was converted is kept.
+    void releaseRange(const char* from, const char* to);
 
 private:
     FileBytes bytes_;

@@ -10,7 +10,7 @@ namespace ardeno::platform {
 void tuneHeapForLargeData()
 {
     mallopt(M_TOP_PAD, 64 << 20);
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(OwnMappingBytes));
 }
 
 void adviseHugePages(void* data, std::size_t bytes)

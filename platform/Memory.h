@@ -6,8 +6,13 @@
 
 namespace ardeno::platform {
 
-// Lets the heap grow in large steps and serve lists up to 32 MiB itself, so that reading a
-// large file does not ask the system for memory a few pages at a time. Called once at start.
+// Blocks of this size and more get a mapping of their own from the C library, which goes back
+// to the system as soon as the block is freed (whatever the heap's settings and the thread).
+inline constexpr std::size_t OwnMappingBytes = std::size_t{32} << 20;
+
+// Lets the heap grow in large steps and serve lists below OwnMappingBytes itself, so that
+// reading a large file does not ask the system for memory a few pages at a time. Called once
+// at start.
 void tuneHeapForLargeData();
 
 // Asks the system to back a large buffer (several MiB and more) with huge pages, which it then

@@ -1,5 +1,6 @@
 #include "core/Options.h"
 #include "database/SpectralDataBase.h"
+#include "support/SimilarityDefinition.h"
 
 #include <gtest/gtest.h>
 
@@ -49,16 +50,7 @@ void addReferences(TSpectralDataBase& db)
     db.AddRefEntry(makeSpek(400.25, 0.5, 400, [](double x, int) { return sampleCurve(x); })); // 5 other grid
 }
 
-TSearchDefinition similarity(int xareaType = xareatype::WholeSpectrum, double x1 = -1, double x2 = -1)
-{
-    TSearchDefinition d;
-    d.Name = "sim";
-    d.SearchType = searchtype::SpectralSimilarity;
-    d.xarea_Type = xareaType;
-    d.xarea_1 = x1;
-    d.xarea_2 = x2;
-    return d;
-}
+using test::similarity;
 
 std::map<int, double> scoresOf(const std::vector<THitEntry>& hits)
 {

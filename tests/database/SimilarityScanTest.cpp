@@ -4,6 +4,7 @@
 
 #include "core/Fitting.h"
 #include "database/SpectralDataBase.h"
+#include "support/SimilarityDefinition.h"
 
 #include <gtest/gtest.h>
 
@@ -55,16 +56,7 @@ void addReferences(TSpectralDataBase& db)
     db.AddRefEntry(curve(400, 1, 301, 520, 9, 1000.0));
 }
 
-TSearchDefinition similarity(int xareaType, double x1, double x2)
-{
-    TSearchDefinition d;
-    d.Name = "sim";
-    d.SearchType = searchtype::SpectralSimilarity;
-    d.xarea_Type = xareaType;
-    d.xarea_1 = x1;
-    d.xarea_2 = x2;
-    return d;
-}
+using test::similarity;
 
 // The same hits in the same order, bit for bit.
 void expectSameHits(const std::vector<THitEntry>& a, const std::vector<THitEntry>& b, const std::string& what)

@@ -110,6 +110,8 @@ TEST(CsvLargeTables, EverySpectrumMatchesAPlainReadingOfItsColumns)
         {"shared_x", sharedXTable(300, 150), 150, 1},
         {"pairs", pairTable(160, 70), 70, 0},
         {"long_two_columns", sharedXTable(1500, 1), 1, 1},
+        // Past a megabyte the reader gives back the file's memory behind the lines it has read.
+        {"two_columns_of_megabytes", sharedXTable(200000, 1), 1, 1},
     };
     for (const auto& c : cases)
         for (const std::string lineEnd : {"\n", "\r\n", "\r"}) {
@@ -138,6 +140,69 @@ TEST(CsvLargeTables, ADamagedCellKeepsEverySpectrumBeforeIt)
     ASSERT_EQ(list.size(), 70u);
     for (int s = 0; s < 70; ++s)
         ASSERT_EQ(list[static_cast<std::size_t>(s)]->OrdinatenWerte, expectedValues(t, s)) << "spectrum " << s;
+}
+
+// Long streams are read in parallel parts; here parts of 256 kB.
+struct SmallStreamParts {
+    CsvStreamParts saved = csvStreamParts();
+    SmallStreamParts() { csvStreamParts() = {0, 256 << 10}; }
+    ~SmallStreamParts() { csvStreamParts() = saved; }
+};
+
+TEST(CsvLargeTables, AStreamInPartsGivesWhatALineByLineReadingGives)
+{
+    QTemporaryDir dir;
+    test::ScopedPrompts prompts;
+    const Table t = sharedXTable(100000, 1);
+    for (const std::string lineEnd : {"\n", "\r\n", "\r"}) {
+        const std::string path = dir.path().toStdString() + "/parts.csv";
+        writeFileAtomically(path, text(t, 1, lineEnd));
+        SpekList lineByLine, inParts;
+        LoadCsvFile(lineByLine, path, 0);
+        {
+            const SmallStreamParts parts;
+            LoadCsvFile(inParts, path, 0);
+        }
+        ASSERT_EQ(inParts.size(), 1u) << lineEnd.size();
+        ASSERT_EQ(lineByLine.size(), 1u);
+        EXPECT_EQ(inParts[0]->OrdinatenWerte, lineByLine[0]->OrdinatenWerte) << lineEnd.size();
+        EXPECT_EQ(inParts[0]->OrdinatenWerte, expectedValues(t, 0)) << lineEnd.size();
+    }
+}
+
+TEST(CsvLargeTables, ALongStreamEndsAndFailsWhereAPlainReadingDoes)
+{
+    QTemporaryDir dir;
+    test::ScopedPrompts prompts;
+    const SmallStreamParts parts;
+    const Table t = sharedXTable(200000, 1);
+    const std::string whole = text(t, 1, "\n");
+    const std::string path = dir.path().toStdString() + "/stream.csv";
+    const auto lineStart = [&](std::size_t row) { // row 0 is the first data row
+        std::size_t at = whole.find('\n') + 1;
+        for (std::size_t r = 0; r < row; ++r)
+            at = whole.find('\n', at) + 1;
+        return at;
+    };
+
+    // An empty line ends the table: what follows it, bad numbers included, is not read.
+    std::string ended = whole;
+    ended.insert(lineStart(150000), "\nabc,def\n");
+    writeFileAtomically(path, ended);
+    SpekList list;
+    LoadCsvFile(list, path, 0);
+    Table head = t;
+    head.rows.resize(150000);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]->OrdinatenWerte, expectedValues(head, 0));
+
+    // A damaged cell far down the stream fails the read, as it does line by line.
+    std::string damaged = whole;
+    damaged.insert(lineStart(170000), "401,1.2.3\n");
+    writeFileAtomically(path, damaged);
+    SpekList none;
+    EXPECT_THROW(LoadCsvFile(none, path, 0), ConvertError);
+    EXPECT_THROW(LoadCsvText(none, damaged, "stream.csv", false), ConvertError);
 }
 
 TEST(CsvLargeTables, LayoutChangesReachLinesPastTheHeader)
