@@ -10,6 +10,7 @@
 #include "acquisition/AcquisitionFrame.h"
 #include "acquisition/Measurement.h"
 #include "core/CoreSettings.h"
+#include "core/CorrectionSpectra.h"
 #include "core/Edition.h"
 #include "core/Options.h"
 #include "core/Prompts.h"
@@ -716,6 +717,7 @@ void TMainWin::FormClose()
     SetRegistryMRU();
     SetRegistryCustomPalettes();
     customPeakList().clear();
+    FreeCorrectionSpectra();
     // Close the active page until none is left; a page that still refuses ends the loop.
     while (AdvOfficePager1->pageCount() > 0)
         if (!CloseActivePage())
