@@ -51,20 +51,6 @@ QPointer<TMainWin>& mainWinPointer()
     return w;
 }
 
-// Ribbon tabs in their order: object name, caption.
-constexpr std::array<std::pair<const char*, const char*>, 10> RibbonTabs = {{
-    {"atpPlot", "Plot/Views"},
-    {"atpSpectra", "Spectra"},
-    {"atpProcess", "Process"},
-    {"atpTransform", "Transform"},
-    {"atpAnalyze", "Analyze"},
-    {"atpEvaluate", "Evaluate/Report"},
-    {"atpFluorescence", "Fluorescence/EEM"},
-    {"atpAutomate", "Automate"},
-    {"atpIdentify", "Identify"},
-    {"atpAcquire", "Acquire"},
-}};
-
 bool isUnsafeAcquisitionMode(int mode)
 {
     return mode == 1 || mode == 3 || mode == 4;

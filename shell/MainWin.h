@@ -18,6 +18,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,20 @@ class QTimer;
 class QToolButton;
 
 namespace ardeno {
+
+// Ribbon tabs in their order: object name, caption.
+inline constexpr std::array<std::pair<const char*, const char*>, 10> RibbonTabs = {{
+    {"atpPlot", "Plot/Views"},
+    {"atpSpectra", "Spectra"},
+    {"atpProcess", "Process"},
+    {"atpTransform", "Transform"},
+    {"atpAnalyze", "Analyze"},
+    {"atpEvaluate", "Evaluate/Report"},
+    {"atpFluorescence", "Fluorescence/EEM"},
+    {"atpAutomate", "Automate"},
+    {"atpIdentify", "Identify"},
+    {"atpAcquire", "Acquire"},
+}};
 
 class TAwSlider;
 class TFrameAcquisition;

@@ -43,20 +43,6 @@ using platform::ColorSelector;
 
 namespace {
 
-// Ribbon tabs with their captions, as the style shows them.
-constexpr std::array<std::pair<const char*, const char*>, 10> TabCaptions = {{
-    {"atpPlot", "Plot/Views"},
-    {"atpSpectra", "Spectra"},
-    {"atpProcess", "Process"},
-    {"atpTransform", "Transform"},
-    {"atpAnalyze", "Analyze"},
-    {"atpEvaluate", "Evaluate/Report"},
-    {"atpFluorescence", "Fluorescence/EEM"},
-    {"atpAutomate", "Automate"},
-    {"atpIdentify", "Identify"},
-    {"atpAcquire", "Acquire"},
-}};
-
 // Styles that let the user choose the accent colour.
 bool offersAppColor(int style)
 {
@@ -187,8 +173,6 @@ void TMainWin::buildStyleControls()
     connect(aofssLegendFontsize, &QComboBox::activated, this, [this] { aofssLegendFontsizeChange(); });
     connect(aofssLegendFontsize->lineEdit(), &QLineEdit::returnPressed, this, [this] { aofssLegendFontsizeChange(); });
 
-    platform::installFontSubstitutes();
-
     // The ribbon taking the focus shows the selection anew.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         const auto inRibbon = [this](QWidget* w) { return w && AdvToolBarPager1->isAncestorOf(w); };
@@ -245,7 +229,7 @@ void TMainWin::ChangeAppStyle(int styleIndex)
     // 7. Upper-case captions for the 2013 styles.
     const bool upper = styleIndex == 7 || styleIndex == 8;
     button->setText(picture ? QString() : (upper ? "FILE" : "File"));
-    for (const auto& [name, caption] : TabCaptions) {
+    for (const auto& [name, caption] : RibbonTabs) {
         const QString text = QString::fromLatin1(caption);
         if (platform::RibbonPage* page = ribbonPage(name))
             AdvToolBarPager1->setPageCaption(page, upper ? text.toUpper() : text);
