@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -132,6 +133,9 @@ public:
     QToolButton* RainbowSaveButton = nullptr;
     QLabel* SpectroscopeImage = nullptr;
     QImage SpectroscopeBitmap; // the program-wide picture
+    // The multi cursor's values, beside the view pages while the cursor is shown.
+    QWidget* MultiCursorPanel = nullptr;
+    QLabel* MultiCursorLabel = nullptr;
     // Flip bar.
     QWidget* aosbFlipping = nullptr;
     QToolButton* agbJumpLeft = nullptr;
@@ -163,6 +167,10 @@ public:
     static TMeasurement* measurementOf(const TFrameAcquisition* frame);
 
     void SetRibbons();
+
+    // ---- the current view's display -------------------------------------------------------
+    // Switches the display unit of the current spectra view: axis 0 x, 1 y; the axis type code.
+    void ChangeAxis(int axis, int code);
 
     // ---- status-bar tools ----------------------------------------------------------------
     void FillPeaklabelStatusBar();
@@ -254,6 +262,8 @@ public:
     void ChangeSpectrumSelection(int n);
     // The ribbon takes the focus: the selection is shown anew, its curve at normal width.
     void AdvToolBarPager1Enter();
+    // "Copy Values": the multi-cursor panel's text on the clipboard, " - " as a blank.
+    void AdvMetroButton1Click();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -271,6 +281,7 @@ private:
     void buildStyleControls();
     // A new spectra view takes the layout's canvas colour when it is not white.
     void applyCanvasColourToNewView(TFrameSpectra& view);
+    void buildMultiCursorPanel(QBoxLayout* beside);
     void applyEditionUserInterface();
     void openFileList(const QStringList& files);
     void openCommandLineFiles(const QStringList& files, bool newTab);

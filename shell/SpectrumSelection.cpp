@@ -20,6 +20,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QLabel>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -222,7 +224,13 @@ void TMainWin::ChangeSpectrumSelection(int n)
     TFrameSpectra* view = CurrentSpectraFrame;
     if (!view || view->Spektren.empty() || n < 0 || n >= static_cast<int>(view->Spektren.size()))
         return;
-    if (aocbSpectraList->count() != static_cast<int>(view->Spektren.size()))
+    // A click in the view selects the spectrum there before it tells the main window; the
+    // previous selection is the one the selector still shows.
+    const int count = static_cast<int>(view->Spektren.size());
+    const int shown = aocbSpectraList->currentIndex();
+    if (aocbSpectraList->count() == count && shown >= 0 && shown < count && view->Frame_SpekNummer == n)
+        view->Frame_SpekNummer = shown;
+    if (aocbSpectraList->count() != count)
         refillSelector(*aocbSpectraList, *view, view->Frame_SpekNummer);
     aocbSpectraList->setCurrentIndex(n);
     SpectraListChange();
@@ -241,6 +249,11 @@ void TMainWin::AdvToolBarPager1Enter()
         curve->penWidth = view->normalPenWidth(*view->Spektren[static_cast<std::size_t>(n)]);
         view->SpectraChart->changed();
     }
+}
+
+void TMainWin::AdvMetroButton1Click()
+{
+    QGuiApplication::clipboard()->setText(MultiCursorLabel->text().replace(" - ", " "));
 }
 
 // ---- quick access and group options ----------------------------------------------------------

@@ -10,7 +10,10 @@
 #include "shell/Commands.h"
 #include "shell/SpectrumSelection.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QToolButton>
@@ -149,6 +152,24 @@ TEST_F(Selection, ChoosingASpectrumWidensItsCurveAndShowsItsProperties)
     EXPECT_EQ(view().Spektren[2]->Liniendicke, 4);
 }
 
+TEST_F(Selection, AClickInTheViewKeepsTheClickedSpectrumsLineAndResetsThePrevious)
+{
+    create();
+    fill(view(), 3);
+    view().Spektren[2]->Liniendicke = 3;
+    view().Frame_SpekNummer = 0;
+    win->SetRibbons();
+    win->ChangeSpectrumSelection(0);
+    ASSERT_EQ(win->aosSpectrumLinewidth->currentIndex(), 0);
+    // The view marks the clicked spectrum as selected before it tells the main window.
+    view().Frame_SpekNummer = 2;
+    win->ChangeSpectrumSelection(2);
+    EXPECT_EQ(view().Spektren[2]->Liniendicke, 3) << "the selectors showed spectrum 0's line";
+    EXPECT_EQ(win->aosSpectrumLinewidth->currentIndex(), 2);
+    EXPECT_EQ(curve(0)->penWidth, view().normalPenWidth(*view().Spektren[0]));
+    EXPECT_EQ(curve(2)->penWidth, 3 + view().GlobalLineWidth + 1);
+}
+
 TEST_F(Selection, NoSelectionOrAStaleOneChangesNothingItShouldNot)
 {
     create();
@@ -251,6 +272,21 @@ TEST_F(Selection, QuickAccessMenuShowsAndHidesItsButtons)
     EXPECT_TRUE(win->AdvToolBarPager1->isQuickAccessBelow());
     below->trigger();
     EXPECT_FALSE(win->AdvToolBarPager1->isQuickAccessBelow());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Selection, CopyValuesPutsTheMultiCursorTextOnTheClipboard)
+{
+    createShown();
+    win->MultiCursorLabel->setText("x: 402.5 - nm\ns0 - 1.25\ns1 - -");
+    auto* copy = win->findChild<QToolButton*>("AdvMetroButton1");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->text(), "Copy Values");
+    copy->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "x: 402.5 nm\ns0 1.25\ns1 -");
 }
 
 } // namespace
