@@ -1,55 +1,9 @@
 #include "platform/OptionWidgets.h"
 
-#include <QButtonGroup>
-#include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace ardeno::platform {
-
-RadioGroup::RadioGroup(const QString& name, const QString& caption, const QStringList& items, QWidget* parent)
-    : QGroupBox(caption, parent)
-{
-    setObjectName(name);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 4, 6, 4);
-    layout->setSpacing(2);
-    auto* group = new QButtonGroup(this);
-    for (int i = 0; i < items.size(); ++i) {
-        auto* b = new QRadioButton(items[i], this);
-        b->setObjectName(name + "Item" + QString::number(i));
-        group->addButton(b, i);
-        layout->addWidget(b);
-        buttons_.append(b);
-    }
-    connect(group, &QButtonGroup::idClicked, this, &RadioGroup::itemChosen);
-}
-
-int RadioGroup::itemIndex() const
-{
-    for (int i = 0; i < buttons_.size(); ++i)
-        if (buttons_[i]->isChecked())
-            return i;
-    return -1;
-}
-
-void RadioGroup::setItemIndex(int index)
-{
-    if (buttons_.isEmpty())
-        return;
-    if (index >= buttons_.size())
-        index = int(buttons_.size()) - 1;
-    if (index < 0) {
-        // No choice: the group must let all its buttons go at once.
-        auto* group = buttons_.front()->group();
-        group->setExclusive(false);
-        for (QRadioButton* b : buttons_)
-            b->setChecked(false);
-        group->setExclusive(true);
-        return;
-    }
-    buttons_[index]->setChecked(true);
-}
 
 OptionSection::OptionSection(const QString& name, const QString& caption, QWidget* parent) : QWidget(parent)
 {

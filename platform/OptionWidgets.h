@@ -1,37 +1,12 @@
 #pragma once
-// Small widgets of option pages: a group of radio buttons that is set and read by item
-// index, and a captioned section that folds its contents away.
+// A captioned section of an option page that folds its contents away.
 
 #include <QGroupBox>
-#include <QList>
-#include <QStringList>
 
-class QBoxLayout;
-class QRadioButton;
 class QToolButton;
 class QVBoxLayout;
 
 namespace ardeno::platform {
-
-// Radio buttons under a caption, one per item, in a column.
-class RadioGroup : public QGroupBox {
-    Q_OBJECT
-public:
-    RadioGroup(const QString& name, const QString& caption, const QStringList& items, QWidget* parent = nullptr);
-
-    // The chosen item, -1 for none.
-    int itemIndex() const;
-    // An index beyond the items chooses the last one; -1 and below choose none.
-    void setItemIndex(int index);
-    int count() const { return int(buttons_.size()); }
-    QRadioButton* button(int i) const { return buttons_.value(i); }
-
-signals:
-    void itemChosen(int index);
-
-private:
-    QList<QRadioButton*> buttons_;
-};
 
 // A section of an option page: a header button with the caption that shows or folds the
 // section's contents.

@@ -23,6 +23,7 @@
 #include "formats/OpenPipeline.h"
 #include "platform/Colors.h"
 #include "platform/OptionWidgets.h"
+#include "platform/ribbon/RibbonControls.h"
 #include "platform/OptionsStore.h"
 #include "platform/chart/Chart.h"
 #include "platform/ribbon/ColorSelector.h"
@@ -49,6 +50,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string_view>
@@ -181,6 +183,13 @@ std::string folderOf(const QString& text)
     if (info.isDir())
         return QDir::cleanPath(text).toStdString();
     return info.path().toStdString();
+}
+
+// A radio group's item by index: an index beyond the items chooses the last one, a
+// negative one none.
+void chooseItem(RadioGroup& group, int index)
+{
+    group.setItemIndex(std::min(index, group.itemCount() - 1));
 }
 
 // ---- building ------------------------------------------------------------------------------
@@ -777,7 +786,7 @@ void fillPlain(QWidget& w, const OptionValue& value)
     if (auto* c = qobject_cast<QCheckBox*>(&w)) {
         c->setChecked(std::get<bool>(value));
     } else if (auto* g = qobject_cast<RadioGroup*>(&w)) {
-        g->setItemIndex(std::get<int>(value));
+        chooseItem(*g, std::get<int>(value));
     } else if (auto* box = qobject_cast<QComboBox*>(&w)) {
         const int i = std::get<int>(value);
         if (i >= 0 && i < box->count())
@@ -972,16 +981,16 @@ void TTMSFrame::OptionsToControls()
     }
     optionControl<QDoubleSpinBox>("Plot_Peaklabels_PosTolerance")->setValue(o.Plot_Peaklabels_PosTolerance * 100);
     // 6. Items that stand for codes.
-    optionControl<RadioGroup>("Process_Raman_FullRangeCutoff")->setItemIndex(o.Process_Raman_FullRangeCutoff ? 0 : 1);
+    chooseItem(*optionControl<RadioGroup>("Process_Raman_FullRangeCutoff"), o.Process_Raman_FullRangeCutoff ? 0 : 1);
     {
         int target = -1;
         for (int i = 0; i < 3; ++i)
             if (CalibrationTargets[i] == o.Process_Calibrate_targetaxis)
                 target = i;
-        optionControl<RadioGroup>("Process_Calibrate_targetaxis")->setItemIndex(target);
+        chooseItem(*optionControl<RadioGroup>("Process_Calibrate_targetaxis"), target);
     }
-    optionControl<RadioGroup>("Process_Calibrate_order")->setItemIndex(o.Process_Calibrate_order - 2);
-    optionControl<RadioGroup>("Process_Derivative_Order")->setItemIndex(o.Process_Derivative_Order - 1);
+    chooseItem(*optionControl<RadioGroup>("Process_Calibrate_order"), o.Process_Calibrate_order - 2);
+    chooseItem(*optionControl<RadioGroup>("Process_Derivative_Order"), o.Process_Derivative_Order - 1);
     // 7. Calibration coefficients: tiny ones as "0".
     for (const CoefficientFormat& c : Coefficients) {
         const double value = o.*c.field;

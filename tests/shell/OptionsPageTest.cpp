@@ -4,7 +4,7 @@
 #include "ShellFixture.h"
 
 #include "core/CorrectionSpectra.h"
-#include "platform/OptionWidgets.h"
+#include "platform/ribbon/RibbonControls.h"
 #include "platform/ribbon/AppStyle.h"
 #include "platform/ribbon/Ribbon.h"
 #include "shell/AppMenu.h"
