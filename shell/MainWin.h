@@ -49,6 +49,7 @@ inline constexpr std::array<std::pair<const char*, const char*>, 10> RibbonTabs 
 
 class TAwSlider;
 class TFrameAcquisition;
+class TFrameIdentity;
 class TFrameSpectra;
 class TMeasurement;
 class TTMSFrame;
@@ -84,8 +85,9 @@ public:
     QPointer<TFrameSpectra> old_frame;
     QPointer<TFrameSpectra> CurrentSpectraFrame;
     QPointer<TFrameAcquisition> CurrentAcquisitionFrame;
+    QPointer<TFrameIdentity> CurrentIdentityFrame;
     // Kinds whose frame class is not part of this program yet: the page's frame widget.
-    QPointer<QWidget> CurrentDataFrame, CurrentEEMFrame, CurrentIdentityFrame, CurrentAutomationFrame;
+    QPointer<QWidget> CurrentDataFrame, CurrentEEMFrame, CurrentAutomationFrame;
     TMRUList MRUList;     // recent files and folders
     bool AppStarting = false;
     bool AppClosing = false;
