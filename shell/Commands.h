@@ -29,6 +29,10 @@ namespace ardeno {
 class TFrameSpectra;
 class TMainWin;
 
+namespace platform::chart {
+class Chart;
+}
+
 // One line of the catalogue, in catalogue order.
 struct CatalogueLine {
     const char* id;
@@ -75,6 +79,7 @@ struct CommandDef {
 using CommandRegistrar = void (*)(std::vector<CommandDef>&);
 void registerPlotCommands(std::vector<CommandDef>& commands);
 void registerFileCommands(std::vector<CommandDef>& commands);
+void registerFluorescenceCommands(std::vector<CommandDef>& commands);
 
 // Whether a guard passes for the main window's current view.
 bool guardPasses(const TMainWin& win, Guard guard, int minSeries = 0);
@@ -138,6 +143,12 @@ void ActionDuplicateTabExecute(TMainWin& win);
 // Exit: closes the main window as its close box does (refused while an acquisition that
 // must not be interrupted runs); the recent files and palettes are stored on the way.
 void ActionApplicationTerminateExecute(TMainWin& win);
+
+// The frame of a new EEM page, wired to the main window's commands and status bar.
+QWidget* createEEMFrame(QWidget& page, const QString& name);
+// The chart of the current EEM view when an EEM page is current, else null.
+platform::chart::Chart* currentEEMChart(const TMainWin& win);
+inline constexpr const char* NoEEMForSingleSpectrumText = "No 2D plot for a single spectrum. Action terminated.";
 
 inline constexpr const char* FlippingNotPossibleText = "Flipping not possible: less spectra than flipping interval size!";
 inline constexpr const char* NothingToDuplicateText = "Nothing to duplicate: no spectra present!";

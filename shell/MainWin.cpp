@@ -22,6 +22,7 @@
 #include "platform/ribbon/Ribbon.h"
 #include "platform/ribbon/StatusBar.h"
 #include "platform/ribbon/ViewPager.h"
+#include "processing/FrameEEM.h"
 #include "view/Palettes.h"
 #include "view/SpectraFrame.h"
 
@@ -99,8 +100,10 @@ QWidget* createFrame(int kind, ViewPage& page, const QString& frameName, int n)
         f->InitialConfigure(n);
         return f;
     }
+    case ViewKind::EEM:
+        return createEEMFrame(page, frameName);
     default:
-        return nullptr; // EEM, data, automation and identification views come with their parts
+        return nullptr; // data, automation and identification views come with their parts
     }
 }
 
@@ -112,6 +115,8 @@ void releaseFrame(QWidget* frame)
             s->RemoveAllSpectra();
     } else if (auto* a = qobject_cast<TFrameAcquisition*>(frame)) {
         a->Release();
+    } else if (auto* e = qobject_cast<TFrameEEM*>(frame)) {
+        e->RemoveEEMSeries();
     }
 }
 
@@ -613,6 +618,8 @@ void TMainWin::SetRibbons()
 {
     DetectCurrentview();
     SetRibbonStates(*this);
+    if (auto* eem = qobject_cast<TFrameEEM*>(CurrentEEMFrame.data()))
+        eem->MirrorCommandStates();
 }
 
 // ---- outside work --------------------------------------------------------------------
