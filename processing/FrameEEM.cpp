@@ -10,6 +10,7 @@
 #include "platform/chart/GridSeries.h"
 #include "platform/ribbon/StatusBar.h"
 #include "view/SpectraFrame.h"
+#include "view/ViewToolBar.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -71,27 +72,16 @@ TFrameEEM::TFrameEEM(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    AdvDockPanel2 = new QWidget(this);
-    AdvDockPanel2->setObjectName(QStringLiteral("AdvDockPanel2"));
-    auto* dock = new QHBoxLayout(AdvDockPanel2);
-    dock->setContentsMargins(2, 2, 2, 2);
-    AdvToolBar1 = new QToolBar(AdvDockPanel2);
-    AdvToolBar1->setObjectName(QStringLiteral("AdvToolBar1"));
-    dock->addWidget(AdvToolBar1);
-    auto button = [this](const char* name, const char* text, bool checkable) {
-        auto* b = new QToolButton(AdvToolBar1);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(QString::fromUtf8(text));
-        b->setCheckable(checkable);
-        AdvToolBar1->addWidget(b);
-        return b;
+    const ViewToolBar tools = createViewToolBar(this, "AdvDockPanel2");
+    AdvDockPanel2 = tools.dock;
+    AdvToolBar1 = tools.bar;
+    agbZoomBoth = tools.zoomBoth;
+    agbZoomHoriz = tools.zoomHoriz;
+    agbZoomVert = tools.zoomVert;
+    agbZoomHistory = tools.zoomHistory;
+    const auto button = [&tools](const char* name, const char* text, bool checkable) {
+        return tools.addButton(name, text, checkable);
     };
-    agbZoomBoth = button("agbZoomBoth", "Zoom both directions", true);
-    agbZoomHoriz = button("agbZoomHoriz", "Zoom Horizontal", true);
-    agbZoomVert = button("agbZoomVert", "Zoom Vertical", true);
-    for (QToolButton* b : {agbZoomBoth, agbZoomHoriz, agbZoomVert})
-        b->setAutoExclusive(true);
-    agbZoomHistory = button("agbZoomHistory", "Zoom History", true);
     AdvToolBar1->addSeparator();
     agbEEMLayout = button("agbEEMLayout", "Layout", false);
     agbEEMPlotType = button("agbEEMPlotType", "plot type", false);
