@@ -1,5 +1,7 @@
 #include "core/Errors.h"
 
+#include "core/Text.h"
+
 namespace ardeno {
 
 Error::Error(const std::string& text, std::source_location where)
@@ -9,12 +11,12 @@ Error::Error(const std::string& text, std::source_location where)
 
 ConvertError ConvertError::notAFloat(std::string_view text, std::source_location where)
 {
-    return ConvertError("'" + std::string(text) + "' is not a valid floating point value", where);
+    return ConvertError("'" + quotableText(text) + "' is not a valid floating point value", where);
 }
 
 ConvertError ConvertError::notAnInteger(std::string_view text, std::source_location where)
 {
-    return ConvertError("'" + std::string(text) + "' is not a valid integer value", where);
+    return ConvertError("'" + quotableText(text) + "' is not a valid integer value", where);
 }
 
 ListIndexError::ListIndexError(long long index, std::source_location where)

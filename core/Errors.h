@@ -26,7 +26,8 @@ public:
         : Error(text, where) {}
 };
 
-// A number text that does not convert.
+// A number text that does not convert. The message quotes the text cut to a readable length,
+// control characters escaped (see quotableText).
 class ConvertError : public Error {
 public:
     using Error::Error;

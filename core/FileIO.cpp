@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <random>
@@ -18,53 +19,151 @@ namespace fs = std::filesystem;
 
 namespace ardeno {
 
+namespace {
+
+// Opens path for reading when it is a regular file, with its status in st. A device, pipe or
+// socket (a name linked to /dev/zero, say) could be read without end or block the program:
+// the name is looked at before opening, since opening a pipe waits for a writer, and the open
+// file is checked again.
+int openRegularFile(const std::string& path, struct stat& st)
+{
+    if (::stat(path.c_str(), &st) != 0)
+        throw FileOpenError(path, std::strerror(errno));
+    if (S_ISDIR(st.st_mode))
+        throw FileOpenError(path, std::strerror(EISDIR));
+    if (!S_ISREG(st.st_mode))
+        throw FileOpenError(path, std::string(NotARegularFileText));
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        throw FileOpenError(path, std::strerror(errno));
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw FileOpenError(path, std::string(NotARegularFileText));
+    }
+    return fd;
+}
+
+} // namespace
+
 std::vector<std::uint8_t> readWholeFile(const std::string& path)
 {
-    std::error_code ec;
-    if (fs::is_directory(path, ec))
-        throw FileOpenError(path, std::strerror(EISDIR));
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        throw FileOpenError(path, std::strerror(errno));
-    // Read straight into a buffer of the file's size; a file that grows meanwhile is read on.
     struct stat st {};
-    const bool sized = ::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
-    std::vector<std::uint8_t> data(sized ? static_cast<std::size_t>(st.st_size) : 0);
+    const int fd = openRegularFile(path, st);
+    // Read straight into a buffer of the file's size; a file that grows meanwhile is read on
+    // (through a small buffer, so that the end of a file of the expected size costs no copy).
+    std::vector<std::uint8_t> data(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)));
     std::size_t used = 0;
+    bool failed = false;
     for (;;) {
-        if (used < data.size()) {
-            const std::size_t n = std::fread(data.data() + used, 1, data.size() - used, f);
-            used += n;
-            if (n == 0)
-                break;
-        } else {
-            std::uint8_t chunk[65536];
-            const std::size_t n = std::fread(chunk, 1, sizeof chunk, f);
-            if (n == 0)
-                break;
-            data.resize(used + std::max<std::size_t>(used, sizeof chunk));
-            std::memcpy(data.data() + used, chunk, n);
-            used += n;
+        std::uint8_t chunk[65536];
+        const bool intoData = used < data.size();
+        const ssize_t n = intoData ? ::read(fd, data.data() + used, data.size() - used) : ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            failed = n < 0;
+            break;
         }
+        if (!intoData) {
+            data.resize(used + std::max<std::size_t>(used, sizeof chunk));
+            std::memcpy(data.data() + used, chunk, static_cast<std::size_t>(n));
+        }
+        used += static_cast<std::size_t>(n);
     }
-    data.resize(used);
-    const bool failed = std::ferror(f);
-    std::fclose(f);
+    ::close(fd);
     if (failed)
         throw ReadError();
+    data.resize(used);
     return data;
+}
+
+namespace {
+
+constexpr std::string_view TemporaryMark = ".~";
+constexpr std::string_view TemporaryEnd = ".tmp";
+
+std::string hostName()
+{
+    char buf[256] = {};
+    if (::gethostname(buf, sizeof buf - 1) != 0)
+        return "localhost";
+    return buf;
+}
+
+bool allDigits(std::string_view s)
+{
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The temporary file of a save of `name` by this process: "." + name + ".~" + host + "-" + pid
+// + "-" + a random number + ".tmp". Host and process tell a later save whether the one that
+// left it can still be running.
+std::string temporaryName(const std::string& name, unsigned random)
+{
+    return "." + name + std::string(TemporaryMark) + hostName() + "-" + std::to_string(::getpid()) + "-" +
+           std::to_string(random) + std::string(TemporaryEnd);
+}
+
+// Whether `entry` is the temporary file of a save of `name` (of any name when empty) made on
+// this computer by a process that no longer runs.
+bool isStaleTemporary(std::string_view entry, std::string_view name)
+{
+    if (entry.size() <= TemporaryEnd.size() || !entry.ends_with(TemporaryEnd) || !entry.starts_with('.'))
+        return false;
+    std::string_view rest = entry.substr(0, entry.size() - TemporaryEnd.size());
+    const std::size_t randomDash = rest.rfind('-');
+    if (randomDash == std::string_view::npos || !allDigits(rest.substr(randomDash + 1)))
+        return false;
+    rest = rest.substr(0, randomDash);
+    const std::size_t pidDash = rest.rfind('-');
+    if (pidDash == std::string_view::npos || !allDigits(rest.substr(pidDash + 1)) || pidDash + 1 + 9 < rest.size())
+        return false;
+    const auto pid = static_cast<pid_t>(std::stol(std::string(rest.substr(pidDash + 1))));
+    rest = rest.substr(0, pidDash);
+    const std::string owner = std::string(TemporaryMark) + hostName();
+    if (!rest.ends_with(owner) || rest.size() < 1 + owner.size() + 1)
+        return false;
+    const std::string_view saved = rest.substr(1, rest.size() - 1 - owner.size());
+    if (!name.empty() && saved != name)
+        return false;
+    return pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// The file a save to path writes: path itself, or where its chain of symbolic links ends, so
+// that saving through a link replaces the linked file and keeps the link.
+fs::path followLinks(const std::string& path)
+{
+    fs::path p(path);
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(p, ec)))
+            return p;
+        const fs::path to = fs::read_symlink(p, ec);
+        if (ec)
+            throw FileCreateError(path, ec.message());
+        p = to.is_absolute() ? to : p.parent_path() / to;
+    }
+    throw FileCreateError(path, std::strerror(ELOOP));
+}
+
+} // namespace
+
+void removeStaleSaveTemporaries(const std::string& folder, const std::string& name)
+{
+    std::error_code ec;
+    for (fs::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec) || it->is_symlink(ec))
+            continue;
+        if (isStaleTemporary(it->path().filename().string(), name))
+            fs::remove(it->path(), ec);
+    }
 }
 
 FileBytes::FileBytes(const std::string& path)
 {
-    std::error_code ec;
-    if (fs::is_directory(path, ec))
-        throw FileOpenError(path, std::strerror(EISDIR));
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw FileOpenError(path, std::strerror(errno));
     struct stat st {};
-    const bool sized = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+    const int fd = openRegularFile(path, st);
+    const bool sized = st.st_size > 0;
     void* m = sized ? ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ | PROT_WRITE,
                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0)
                     : MAP_FAILED;
@@ -126,18 +225,9 @@ void FileBytes::release()
 
 FilePieces::FilePieces(const std::string& path)
 {
-    std::error_code ec;
-    if (fs::is_directory(path, ec))
-        throw FileOpenError(path, std::strerror(EISDIR));
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st {};
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
-        const int err = errno;
-        if (fd_ >= 0)
-            ::close(fd_);
-        throw FileOpenError(path, std::strerror(err));
-    }
-    size_ = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+    fd_ = openRegularFile(path, st);
+    size_ = static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0));
 }
 
 FilePieces::~FilePieces()
@@ -165,11 +255,24 @@ std::span<const std::uint8_t> FilePieces::bytes(std::uint64_t offset, std::uint6
 
 AtomicFileWriter::AtomicFileWriter(std::string path) : path_(std::move(path))
 {
-    const fs::path target(path_);
+    const fs::path target = followLinks(path_);
+    target_ = target.string();
+    // A file nobody may write is not replaced behind the user's back (a rename would do so
+    // whatever its permissions say).
+    struct stat st {};
+    if (::stat(target_.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            throw FileCreateError(path_, std::strerror(EISDIR));
+        if ((st.st_mode & 0222) == 0 || ::access(target_.c_str(), W_OK) != 0)
+            throw FileCreateError(path_, std::strerror(EACCES));
+    }
     const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const std::string name = target.filename().string();
+    // What an earlier save of this file left when its process was killed.
+    removeStaleSaveTemporaries(dir.string(), name);
     std::random_device rd;
     for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
-        tmp_ = (dir / ("." + target.filename().string() + ".tmp" + std::to_string(rd() % 1000000))).string();
+        tmp_ = (dir / temporaryName(name, rd() % 1000000)).string();
         fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd_ < 0 && errno != EEXIST)
             break;
@@ -228,9 +331,9 @@ void AtomicFileWriter::commit()
         fail(errno);
     // Keep the permissions of a file being replaced.
     struct stat st {};
-    if (::stat(path_.c_str(), &st) == 0)
+    if (::stat(target_.c_str(), &st) == 0)
         ::chmod(tmp_.c_str(), st.st_mode & 07777);
-    if (std::rename(tmp_.c_str(), path_.c_str()) != 0)
+    if (std::rename(tmp_.c_str(), target_.c_str()) != 0)
         fail(errno);
 }
 

@@ -10,7 +10,11 @@
 
 namespace ardeno {
 
-// The whole file; a missing or unreadable file throws FileOpenError.
+// The reason given when a name is not a regular file (a device, a pipe, a socket).
+inline constexpr std::string_view NotARegularFileText = "Not a regular file";
+
+// The whole file; a missing or unreadable file, a folder and anything else that is not a
+// regular file throw FileOpenError.
 std::vector<std::uint8_t> readWholeFile(const std::string& path);
 
 // The same for large files: the bytes are read into memory that is neither zero-filled first
@@ -40,7 +44,8 @@ private:
 };
 
 // A file read piece by piece at given offsets, for readers that need only part of a large file
-// in memory at once. A missing or unreadable file throws FileOpenError.
+// in memory at once. A missing or unreadable file, and anything that is not a regular file,
+// throw FileOpenError.
 class FilePieces {
 public:
     explicit FilePieces(const std::string& path);
@@ -59,13 +64,17 @@ private:
 };
 
 // Writes bytes to a temporary file beside path and renames it over path when complete;
-// a failure throws FileCreateError and leaves any old file untouched.
+// a failure throws FileCreateError and leaves any old file untouched. A symbolic link is
+// written through (the file it names is replaced, the link stays); an existing file without
+// write permission is refused ("Permission denied"), never replaced.
 void writeFileAtomically(const std::string& path, std::string_view bytes);
 void writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 // The same for files written piece by piece: a temporary file beside path, renamed over it
 // by commit(). Destroyed without commit (an error while encoding, say), it removes the
-// temporary file and leaves any old file untouched. Failures throw FileCreateError.
+// temporary file and leaves any old file untouched. Failures throw FileCreateError. The
+// temporary file's name tells which computer and process wrote it; each save first removes
+// those of the same file that a process no longer running left behind (killed mid-save).
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(std::string path);
@@ -80,10 +89,15 @@ public:
 private:
     [[noreturn]] void fail(int err);
 
-    std::string path_;
+    std::string path_;   // as the caller named it (for messages)
+    std::string target_; // the file replaced: path_ with its symbolic links followed
     std::string tmp_;
     int fd_ = -1;
 };
+
+// Removes from folder the temporary files of saves (of the file `name`, or of any file when
+// it is empty) whose process no longer runs. Start-up sweeps the program's own folders.
+void removeStaleSaveTemporaries(const std::string& folder, const std::string& name = {});
 
 bool fileExists(const std::string& path);
 // Text lines joined with CR LF, the last line included (the program's text files).

@@ -294,6 +294,10 @@ OptionSpec code(OptionSpec s, double min, double max)
 }
 
 constexpr double IntMax = std::numeric_limits<int>::max();
+// Values that reach drawing: a colour is a 24-bit value (a stored value beyond keeps the
+// colour's default); font sizes in points.
+constexpr double ColourMax = 0xFFFFFF;
+constexpr double FontSizeMin = 1, FontSizeMax = 200;
 // Axis codes: x 1..8, y 1..13.
 constexpr double XCodes = 8, YCodes = 13;
 
@@ -315,7 +319,7 @@ std::vector<OptionSpec> buildSpecs()
         s.fallback = AppStyleOffice2016White;
         t.push_back(std::move(s));
     }
-    t.push_back(opt("AppColor", "", &P::AppColor));
+    t.push_back(code(opt("AppColor", "", &P::AppColor), 0, ColourMax));
     t.push_back(opt("StartMaximised", "", &P::StartMaximised));
     t.push_back(opt("General_FontScaling", "", &P::General_FontScaling));
     t.push_back(opt("UseUndo", "UseUndo", &P::UseUndo));
@@ -343,12 +347,12 @@ std::vector<OptionSpec> buildSpecs()
     t.push_back(opt("Plot_Layout_ShowXTitle", "", &P::PlotLayout, &L::ShowXTitle));
     t.push_back(opt("Plot_Layout_ShowYTitle", "", &P::PlotLayout, &L::ShowYtitle));
     t.push_back(opt("Plot_LayOut_CustomAxisTitles", "", &P::PlotLayout, &L::CustomAxesTitles));
-    t.push_back(opt("Plot_Layout_BackgroundColor", "", &P::PlotLayout, &L::ChartColor));
+    t.push_back(code(opt("Plot_Layout_BackgroundColor", "", &P::PlotLayout, &L::ChartColor), 0, ColourMax));
     t.push_back(clamp(opt("Plot_Spectra_LineWidth", "", &P::PlotLayout, &L::DefaultLineWidth), 0, 7));
     t.push_back(opt("Plot_Layout_LegendeFont", "", &P::PlotLayout, &L::LegendeFontName));
-    t.push_back(opt("Plot_Layout_LegendeFontSize", "", &P::PlotLayout, &L::LegendeFontSize));
+    t.push_back(clamp(opt("Plot_Layout_LegendeFontSize", "", &P::PlotLayout, &L::LegendeFontSize), FontSizeMin, FontSizeMax));
     t.push_back(opt("Plot_Layout_AchsenFont", "", &P::PlotLayout, &L::AxesFontName));
-    t.push_back(opt("Plot_Layout_AchsenFontSize", "", &P::PlotLayout, &L::AxesFontSize));
+    t.push_back(clamp(opt("Plot_Layout_AchsenFontSize", "", &P::PlotLayout, &L::AxesFontSize), FontSizeMin, FontSizeMax));
     t.push_back(opt("Plot_LayOut_CustomXLabel", "", &P::PlotLayout, &L::CustomXAxisText));
     t.push_back(opt("Plot_LayOut_CustomYLabel", "", &P::PlotLayout, &L::CustomYAxisText));
     {

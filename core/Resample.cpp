@@ -59,37 +59,94 @@ double atBracket(std::span<const double> x, std::span<const double> y, std::size
 
 // The grid of an ascending table x (n >= 2, first and last x apart) and the source of each grid
 // point: found(k, xk, j, onPoint) with the table point j whose value point k takes (onPoint) or
-// the lower point j of its bracket. For x that never falls, the walk from point k ends at the
-// whole table's lower bound (searching forward) or upper bound (backward), and both move only
-// forward as the grid rises: two cursors find every bracket in linear time. Other tables walk.
+// the lower point j of its bracket, as the walk from point k finds it (see interpolateFrom).
+// Every grid point is reported once, not necessarily in order. Linear time for x in any order.
 template <class Found>
 void forEachGridPoint(std::span<const double> xs, double first, double step, Found&& found)
 {
     const std::size_t n = xs.size();
-    const bool ascending = std::is_sorted(xs.begin(), xs.end());
     const std::size_t last = n - 1;
-    std::size_t lower = 0, upper = 0; // first x >= xk; first x > xk
-    for (std::size_t k = 0; k < n; ++k) {
-        const double xk = first + static_cast<double>(k) * step;
-        if (onPoint(xk, xs[k])) {
-            found(k, xk, k, true);
-            continue;
-        }
-        std::size_t j;
-        if (!ascending) {
-            j = walkBracket(xs, k, xk);
-        } else {
+    const auto gridX = [&](std::size_t k) { return first + static_cast<double>(k) * step; };
+
+    // Rising x on a finite grid (nearly every table): the walk from point k ends at the whole
+    // table's lower bound (searching forward) or upper bound (backward), and both move only
+    // forward as the grid rises, so two cursors find every bracket.
+    const bool rising =
+        std::adjacent_find(xs.begin(), xs.end(), [](double a, double b) { return !(a <= b); }) == xs.end();
+    if (rising && std::isfinite(step)) {
+        std::size_t lower = 0, upper = 0; // first x >= xk; first x > xk
+        for (std::size_t k = 0; k < n; ++k) {
+            const double xk = gridX(k);
+            if (onPoint(xk, xs[k])) {
+                found(k, xk, k, true);
+                continue;
+            }
             while (lower < n && xs[lower] < xk)
                 ++lower;
             while (upper < n && xs[upper] <= xk)
                 ++upper;
+            std::size_t j;
             if (xk > xs[k])
                 j = lower == n ? last : lower - 1;
             else
                 j = upper == 0 ? 0 : upper - 1;
-            j = std::min(j, last - 1);
+            found(k, xk, std::min(j, last - 1), false);
         }
-        found(k, xk, j, false);
+        return;
+    }
+
+    // Other tables, without walking. Above x[k] the walk stops at the first later point whose x
+    // is not below xk, below x[k] at the last point up to k whose x is not above it (a NaN x
+    // stops either walk). Those points are found on two monotone stacks, one pass per
+    // direction: the points up to k that lie below every later point up to k, and the points
+    // after k that lie above every point between (both rising in x). As the grid rises, the
+    // answer moves one way along its stack, so a cursor that only falls back when the stack
+    // pops finds it.
+    std::vector<std::size_t> stack;
+    stack.reserve(n);
+
+    // Backward brackets and points on the table, k rising; a NaN x counts as -infinity.
+    const auto low = [&](std::size_t i) { return std::isnan(xs[i]) ? -HUGE_VAL : xs[i]; };
+    std::ptrdiff_t cursor = -1; // last stack entry not above the previous xk, -1 for none
+    for (std::size_t k = 0; k < n; ++k) {
+        while (!stack.empty() && low(stack.back()) >= low(k))
+            stack.pop_back();
+        cursor = std::min(cursor, static_cast<std::ptrdiff_t>(stack.size()) - 1);
+        stack.push_back(k);
+        const double xk = gridX(k);
+        if (onPoint(xk, xs[k])) {
+            found(k, xk, k, true);
+            continue;
+        }
+        if (xk > xs[k] + Tolerance)
+            continue; // forward: second pass
+        std::size_t j = k; // a NaN grid point stops the walk at once
+        if (!std::isnan(xk)) {
+            while (cursor + 1 < static_cast<std::ptrdiff_t>(stack.size()) &&
+                   low(stack[static_cast<std::size_t>(cursor + 1)]) <= xk)
+                ++cursor;
+            j = cursor < 0 ? 0 : stack[static_cast<std::size_t>(cursor)];
+        }
+        found(k, xk, std::min(j, last - 1), false);
+    }
+
+    // Forward brackets, k falling; the stack holds the points after k, a NaN x as +infinity.
+    const auto high = [&](std::size_t i) { return std::isnan(xs[i]) ? HUGE_VAL : xs[i]; };
+    stack.clear();
+    cursor = -1; // last stack entry not below the previous xk
+    for (std::size_t k = n; k-- > 0;) {
+        const double xk = gridX(k);
+        if (!onPoint(xk, xs[k]) && xk > xs[k] + Tolerance) {
+            while (cursor + 1 < static_cast<std::ptrdiff_t>(stack.size()) &&
+                   high(stack[static_cast<std::size_t>(cursor + 1)]) >= xk)
+                ++cursor;
+            const std::size_t j = cursor < 0 ? last : stack[static_cast<std::size_t>(cursor)] - 1;
+            found(k, xk, std::min(j, last - 1), false);
+        }
+        while (!stack.empty() && high(stack.back()) <= high(k))
+            stack.pop_back();
+        cursor = std::min(cursor, static_cast<std::ptrdiff_t>(stack.size()) - 1);
+        stack.push_back(k);
     }
 }
 

@@ -124,6 +124,32 @@ std::string utf8ToCp1252(std::string_view utf8)
     return out;
 }
 
+std::string quotableText(std::string_view s, std::size_t maxChars)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    std::size_t i = 0;
+    for (std::size_t n = 0; i < s.size() && n < maxChars; ++n) {
+        const auto byte = static_cast<unsigned char>(s[i]);
+        char32_t cp;
+        const std::size_t len = byte < 0x80 ? 1 : decodeUtf8(s, i, cp);
+        if (byte == '\t' || byte == '\r' || byte == '\n') {
+            out += '\\';
+            out += byte == '\t' ? 't' : byte == '\r' ? 'r' : 'n';
+        } else if (len == 0 || byte < 0x20 || byte == 0x7F) {
+            out += "\\x";
+            out += hex[byte >> 4];
+            out += hex[byte & 15];
+        } else {
+            out.append(s, i, len);
+        }
+        i += len ? len : 1;
+    }
+    if (i < s.size())
+        out += "...";
+    return out;
+}
+
 bool isValidUtf8(std::string_view s)
 {
     for (std::size_t i = 0; i < s.size();) {

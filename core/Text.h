@@ -27,6 +27,11 @@ std::string_view utf8Left(std::string_view s, std::size_t maxChars);
 // At most maxBytes bytes, cut at a character boundary.
 std::string_view utf8CutBytes(std::string_view s, std::size_t maxBytes);
 
+// Outside input as a message may quote it: at most maxChars characters, then "...";
+// tab, CR and LF as \t, \r, \n, other control characters and bytes that are not UTF-8 as
+// \xNN. A damaged file's cell can be megabytes of anything; the message stays readable.
+std::string quotableText(std::string_view s, std::size_t maxChars = 64);
+
 // Keyword matching upper-cases ASCII letters only: 'ä' and 'µ' keep their case.
 std::string asciiUpper(std::string_view s);
 std::string asciiLower(std::string_view s);

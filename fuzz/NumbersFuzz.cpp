@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (std::fabs(v) >= 1e308)
             return;
         const std::optional<double> g = tryStrToFloat(formatG(v, precision));
-        const double unit = std::fabs(v) * 1.000001 * 0.5 * std::pow(10.0, 1 - precision);
+        // Half a unit of the last digit written, and the rounding of the text read back.
+        const double unit = std::fabs(v) * (0.5 * std::pow(10.0, 1 - precision) + 4.5e-16);
         if (!g || std::fabs(*g - v) > unit + 1e-300)
             std::abort();
         if (!tryStrToFloat(formatF(v, precision, decimals)))

@@ -4,6 +4,7 @@
 
 #include "core/CoreSettings.h"
 #include "core/EventPump.h"
+#include "core/FileIO.h"
 #include "core/Numbers.h"
 
 #include <QCoreApplication>
@@ -79,6 +80,8 @@ QStringList makeProgramFolders()
         const QString path = QString::fromStdString(folder);
         if (!QDir().mkpath(path) || !QFileInfo(path).isDir())
             failed.append(QDir::cleanPath(path));
+        else
+            removeStaleSaveTemporaries(folder); // left by a save killed half-way
     }
     return failed;
 }

@@ -16,7 +16,8 @@ void initNumberSettingsFromLocale();
 // below it; the program folder holds the shipped read-only resources. Creates the
 // writable folders and returns those that could not be created.
 QStringList initFolders(const QString& dataFolderOverride = {});
-// Creates the writable folders (with all missing parents); returns those that failed.
+// Creates the writable folders (with all missing parents) and clears them of what saves killed
+// half-way left; returns the folders that could not be created.
 QStringList makeProgramFolders();
 // Installs the nested-event-loop Delay and the message-box Prompts.
 void installQtServices(QWidget* dialogParent = nullptr);

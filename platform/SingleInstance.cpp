@@ -2,12 +2,19 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QLocalServer>
+#include <QFile>
 #include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace ardeno::platform {
@@ -18,11 +25,14 @@ constexpr quint32 Magic = 0x4152444E; // "ARDN"
 constexpr char Ack = 0x06;
 constexpr int HeaderBytes = 8;
 
-bool peerIsSameUser(QLocalSocket* socket)
+// Connections taken per wake-up: between batches the event loop reads what the connections
+// taken so far have sent, so that a hand-over is read before newer connections could drop it.
+constexpr int AcceptBatch = 4;
+
+bool peerIsSameUser(int fd)
 {
     ucred cred{};
     socklen_t len = sizeof(cred);
-    const int fd = int(socket->socketDescriptor());
     if (fd < 0 || getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
         return false;
     return cred.uid == geteuid();
@@ -89,8 +99,20 @@ SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {}
 
 SingleInstance::~SingleInstance()
 {
-    if (server_)
-        server_->close();
+    while (!peers_.empty())
+        dropOldestPeer();
+    close();
+}
+
+void SingleInstance::close()
+{
+    delete notifier_;
+    notifier_ = nullptr;
+    if (listenFd_ >= 0) {
+        ::close(listenFd_);
+        listenFd_ = -1;
+        QFile::remove(path_);
+    }
 }
 
 QString SingleInstance::defaultServerName()
@@ -112,7 +134,7 @@ bool SingleInstance::handOver(const QString& serverName, const QStringList& argu
     socket.connectToServer(serverName);
     // The file names go only to an instance of this user: a socket in a folder that another
     // user prepared is not trusted.
-    if (!socket.waitForConnected(remaining()) || !peerIsSameUser(&socket))
+    if (!socket.waitForConnected(remaining()) || !peerIsSameUser(int(socket.socketDescriptor())))
         return false;
     socket.write(encode(arguments));
     while (socket.bytesToWrite() > 0 && clock.elapsed() < timeoutMs)
@@ -131,10 +153,10 @@ bool SingleInstance::handOver(const QString& serverName, const QStringList& argu
 
 bool SingleInstance::listen(const QString& serverName)
 {
-    if (server_)
-        return server_->isListening();
+    if (listenFd_ >= 0)
+        return true;
     // A live instance answers a connection; a socket file left by a crash does not and is
-    // replaced (listening with access options renames the new socket over the old file).
+    // replaced.
     {
         QLocalSocket probe;
         probe.connectToServer(serverName);
@@ -143,38 +165,84 @@ bool SingleInstance::listen(const QString& serverName)
             return false;
         }
     }
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_->listen(serverName)) {
-        QLocalServer::removeServer(serverName);
-        if (!server_->listen(serverName)) {
-            delete server_;
-            server_ = nullptr;
-            return false;
-        }
+    const QByteArray path = QFile::encodeName(serverName);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (path.isEmpty() || std::size_t(path.size()) >= sizeof addr.sun_path)
+        return false;
+    std::memcpy(addr.sun_path, path.constData(), std::size_t(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    ::unlink(path.constData());
+    // Owner-only access; the folder is private to the user as well, and every peer's user id
+    // is checked.
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::chmod(path.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(fd, 64) != 0) {
+        ::close(fd);
+        return false;
     }
-    connect(server_, &QLocalServer::newConnection, this, &SingleInstance::accept);
+    listenFd_ = fd;
+    path_ = serverName;
+    notifier_ = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &SingleInstance::accept);
     return true;
 }
 
 bool SingleInstance::isListening() const
 {
-    return server_ && server_->isListening();
+    return listenFd_ >= 0;
 }
 
 QString SingleInstance::serverName() const
 {
-    return server_ ? server_->fullServerName() : QString();
+    return path_;
+}
+
+void SingleInstance::dropOldestPeer()
+{
+    QLocalSocket* oldest = peers_.front();
+    peers_.pop_front();
+    oldest->abort();
+    delete oldest;
 }
 
 void SingleInstance::accept()
 {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        if (!peerIsSameUser(socket)) {
-            socket->abort();
-            socket->deleteLater();
+    for (int taken = 0; taken < AcceptBatch; ++taken) {
+        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                return;
+            // Out of file descriptors (or another passing shortage): make room by dropping the
+            // oldest connection, or, holding none, try again shortly. The listening socket
+            // stays open either way.
+            if (!peers_.empty()) {
+                dropOldestPeer();
+                continue;
+            }
+            notifier_->setEnabled(false);
+            QTimer::singleShot(200, notifier_, [n = notifier_] { n->setEnabled(true); });
+            return;
+        }
+        if (!peerIsSameUser(fd)) {
+            ::close(fd);
             continue;
         }
+        if (int(peers_.size()) >= MaxPeers)
+            dropOldestPeer();
+        auto* socket = new QLocalSocket(this);
+        if (!socket->setSocketDescriptor(qintptr(fd))) {
+            ::close(fd);
+            delete socket;
+            continue;
+        }
+        peers_.push_back(socket);
+        connect(socket, &QObject::destroyed, this, [this, socket] {
+            peers_.erase(std::remove(peers_.begin(), peers_.end(), socket), peers_.end());
+        });
         // A peer that sends nothing complete within the time-out is dropped.
         QTimer::singleShot(5000, socket, [socket] { socket->abort(); });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
@@ -182,6 +250,7 @@ void SingleInstance::accept()
         if (socket->bytesAvailable() > 0)
             readFrom(socket);
     }
+    // More may wait: the notifier fires again while the backlog is not empty.
 }
 
 void SingleInstance::readFrom(QLocalSocket* socket)

@@ -3,13 +3,19 @@
 // as a list, to the instance that listens on the user's local socket, and ends. The socket
 // lies in the user's runtime folder (private to the user), is created with owner-only
 // access, and each side talks only to a peer of its own user id.
+//
+// The listening side holds at most MaxPeers connections at once (a new one drops the oldest
+// still waiting for its message) and keeps listening whatever happens to a connection, also
+// when the process has run out of file descriptors: a flood of idle connections can neither
+// exhaust the program's files nor stop it from taking the next hand-over.
 
 #include <QObject>
-#include <QPointer>
 #include <QStringList>
 
-class QLocalServer;
+#include <deque>
+
 class QLocalSocket;
+class QSocketNotifier;
 
 namespace ardeno::platform {
 
@@ -34,6 +40,8 @@ public:
 
     // Largest message accepted, in bytes.
     static constexpr qint64 MaxMessageBytes = 1 << 20;
+    // Connections held at once.
+    static constexpr int MaxPeers = 16;
 
 signals:
     void argumentsReceived(const QStringList& arguments);
@@ -41,8 +49,13 @@ signals:
 private:
     void accept();
     void readFrom(QLocalSocket* socket);
+    void dropOldestPeer();
+    void close();
 
-    QLocalServer* server_ = nullptr;
+    int listenFd_ = -1;
+    QString path_;
+    QSocketNotifier* notifier_ = nullptr;
+    std::deque<QLocalSocket*> peers_; // oldest first; each removes itself when destroyed
 };
 
 } // namespace ardeno::platform

@@ -37,7 +37,9 @@ done
 
 bash "$root/scripts/deps.sh" fuzz
 build="$root/build/fuzz"
+# -O1 with line tables only: quick to build, fast enough to fuzz, and stacks still name lines.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
   -DCMAKE_CXX_COMPILER=clang++-16 -DARDENO_FUZZ=ON -DARDENO_TESTS=OFF >/dev/null
 cmake --build "$build" --target fuzz_all -j "$jobs"
 [ "$build_only" -eq 1 ] && exit 0

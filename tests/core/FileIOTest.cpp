@@ -1,13 +1,38 @@
 #include "core/Errors.h"
 #include "core/FileIO.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <filesystem>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace ardeno;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string contentOf(const std::string& path)
+{
+    const auto bytes = readWholeFile(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::vector<std::string> entries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
 
 TEST(AtomicFileWriter, ReplacesTheFileOnlyOnCommit)
 {
@@ -48,6 +73,121 @@ TEST(ReadWholeFile, ReadsEmptyAndLargeFiles)
     const auto bytes = readWholeFile(path);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), big);
     EXPECT_THROW(readWholeFile(dir.path().toStdString()), FileOpenError);
+}
+
+TEST(ReadWholeFile, RefusesWhatIsNotARegularFile)
+{
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    const std::string fifo = folder + "/pipe.tqd";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string linkToZero = folder + "/zero.tqd";
+    fs::create_symlink("/dev/zero", linkToZero);
+    // A pipe without writer would block the open; a device would be read without end.
+    for (const std::string& path : {fifo, linkToZero, std::string("/dev/zero"), std::string("/dev/null")}) {
+        try {
+            readWholeFile(path);
+            ADD_FAILURE() << path << " was read";
+        } catch (const FileOpenError& e) {
+            EXPECT_EQ(e.what(), "Cannot open file \"" + path + "\". Not a regular file") << path;
+        }
+        EXPECT_THROW(FilePieces{path}, FileOpenError) << path;
+        EXPECT_THROW(FileBytes{path}, FileOpenError) << path;
+    }
+    // A link to a regular file reads that file.
+    writeFileAtomically(folder + "/real.txt", std::string_view("content"));
+    fs::create_symlink("real.txt", folder + "/link.txt");
+    EXPECT_EQ(contentOf(folder + "/link.txt"), "content");
+}
+
+TEST(AtomicFileWriter, NextSaveRemovesWhatAKilledSaveLeft)
+{
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    const std::string path = folder + "/list.tqd";
+    writeFileAtomically(path, std::string_view("old"));
+    test::saveKilledHalfWay(path);
+    test::saveKilledHalfWay(folder + "/other.tqd");
+    ASSERT_EQ(entries(folder).size(), 3u) << "the killed saves left their temporary files";
+    EXPECT_EQ(contentOf(path), "old");
+
+    writeFileAtomically(path, std::string_view("new"));
+    EXPECT_EQ(contentOf(path), "new");
+    // The other file's temporary stays until that file is saved again, or the program starts.
+    const auto left = entries(folder);
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_TRUE(left[0].starts_with(".other.tqd.~")) << left[0];
+
+    removeStaleSaveTemporaries(folder);
+    EXPECT_EQ(entries(folder), std::vector<std::string>{"list.tqd"});
+}
+
+TEST(AtomicFileWriter, KeepsTemporariesOfSavesThatMayStillRun)
+{
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    const std::string dead = std::to_string(test::saveKilledHalfWay({}));
+    const std::string kept[] = {
+        ".a.tqd.~" + std::string(host) + "-" + std::to_string(::getppid()) + "-1.tmp", // a running process
+        ".a.tqd.~" + std::string(host) + "-" + std::to_string(::getpid()) + "-2.tmp",  // this one
+        ".a.tqd.~another-host-" + dead + "-3.tmp",                                      // another computer's
+        ".a.tqd.tmp" + dead,                                                             // not ours
+        "a.tqd.~" + std::string(host) + "-" + dead + "-4.tmp",                           // not hidden
+    };
+    for (const std::string& name : kept)
+        writeFileAtomically(folder + "/" + name, std::string_view("x"));
+    writeFileAtomically(folder + "/.a.tqd.~" + std::string(host) + "-" + dead + "-5.tmp", std::string_view("x"));
+    removeStaleSaveTemporaries(folder);
+    auto expected = std::vector<std::string>(std::begin(kept), std::end(kept));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(entries(folder), expected);
+}
+
+TEST(AtomicFileWriter, RefusesAWriteProtectedFile)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/protected.tqd";
+    writeFileAtomically(path, std::string_view("old"));
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    try {
+        writeFileAtomically(path, std::string_view("new"));
+        ADD_FAILURE() << "the write-protected file was replaced";
+    } catch (const FileCreateError& e) {
+        EXPECT_EQ(e.what(), "Cannot create file \"" + path + "\". Permission denied");
+    }
+    EXPECT_EQ(contentOf(path), "old");
+    EXPECT_EQ(entries(dir.path().toStdString()), std::vector<std::string>{"protected.tqd"});
+}
+
+TEST(AtomicFileWriter, WritesThroughSymbolicLinks)
+{
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    fs::create_directory(folder + "/data");
+    writeFileAtomically(folder + "/data/real.tqd", std::string_view("old"));
+    fs::permissions(folder + "/data/real.tqd", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("data/real.tqd", folder + "/link.tqd");   // relative to the link's folder
+    fs::create_symlink(folder + "/link.tqd", folder + "/chain.tqd"); // a link to a link
+    fs::create_symlink("data/new.tqd", folder + "/dangling.tqd");
+
+    writeFileAtomically(folder + "/chain.tqd", std::string_view("new"));
+    EXPECT_TRUE(fs::is_symlink(folder + "/chain.tqd"));
+    EXPECT_TRUE(fs::is_symlink(folder + "/link.tqd"));
+    EXPECT_EQ(contentOf(folder + "/data/real.tqd"), "new");
+    EXPECT_EQ(fs::status(folder + "/data/real.tqd").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+    // A link to a file not there yet creates that file.
+    writeFileAtomically(folder + "/dangling.tqd", std::string_view("made"));
+    EXPECT_TRUE(fs::is_symlink(folder + "/dangling.tqd"));
+    EXPECT_EQ(contentOf(folder + "/data/new.tqd"), "made");
+    EXPECT_EQ(entries(folder + "/data"), (std::vector<std::string>{"new.tqd", "real.tqd"}));
+
+    // A loop of links is an error, not a hang.
+    fs::create_symlink("loop2", folder + "/loop1");
+    fs::create_symlink("loop1", folder + "/loop2");
+    EXPECT_THROW(writeFileAtomically(folder + "/loop1", std::string_view("x")), FileCreateError);
 }
 
 TEST(FilePieces, GivesThePiecesAskedForAndRefusesAnythingBeyondTheEnd)

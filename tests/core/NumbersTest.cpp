@@ -63,6 +63,37 @@ TEST(StrToFloat, ThrowsTheConversionErrorText)
     EXPECT_EQ(StrToInt(" -12 "), -12);
 }
 
+// The message quotes the failing text readably, however long or odd it is.
+TEST(StrToFloat, TheErrorQuotesTheTextCutAndEscaped)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        std::string quoted;
+    } cases[] = {
+        {"control characters", std::string("1\t2\r\n3\0\x01\x7F", 9), "1\\t2\\r\\n3\\x00\\x01\\x7F"},
+        {"bytes that are not UTF-8", "4\xB5m\xC3", "4\\xB5m\\xC3"},
+        {"UTF-8 kept", "5 \xC2\xB5m", "5 \xC2\xB5m"},
+        {"a long cell", std::string(3'000'000, '7') + "x", std::string(64, '7') + "..."},
+        {"cut between characters", std::string(63, 'a') + "\xC2\xB5\xC2\xB5", std::string(63, 'a') + "\xC2\xB5..."},
+        {"exactly the limit", std::string(63, 'b') + "x", std::string(63, 'b') + "x"},
+    };
+    for (const auto& c : cases) {
+        try {
+            StrToFloat(c.text);
+            ADD_FAILURE() << c.name;
+        } catch (const ConvertError& e) {
+            EXPECT_EQ(e.what(), "'" + c.quoted + "' is not a valid floating point value") << c.name;
+        }
+        try {
+            StrToInt(c.text);
+            ADD_FAILURE() << c.name;
+        } catch (const ConvertError& e) {
+            EXPECT_EQ(e.what(), "'" + c.quoted + "' is not a valid integer value") << c.name;
+        }
+    }
+}
+
 struct FormatCase {
     double value;
     int p, d; // d < 0: G(p)

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
 #include <vector>
 
 using namespace ardeno;
@@ -72,4 +76,210 @@ TEST(Resample, SearchStaysInsideTheTable)
     EXPECT_DOUBLE_EQ(interpolateFrom(x, y, 0, -1), -1);
     // Within 1e-10 of the starting point its own value.
     EXPECT_DOUBLE_EQ(interpolateFrom(x, y, 2, 2 + 5e-11), 4);
+}
+
+namespace {
+
+// Tables of one shape in the orders files come in. Each row's x and y.
+struct OrderCase {
+    const char* name;
+    std::vector<double> (*x)(std::size_t n, std::mt19937& random);
+};
+
+// Uneven steps, rising.
+std::vector<double> risingX(std::size_t n, std::mt19937& random)
+{
+    std::uniform_real_distribution<double> step(0.5, 1.5);
+    std::vector<double> x(n);
+    double v = 400;
+    for (double& e : x)
+        e = v += step(random);
+    return x;
+}
+
+std::vector<double> ascending(std::size_t n, std::mt19937& r) { return risingX(n, r); }
+
+std::vector<double> descending(std::size_t n, std::mt19937& r)
+{
+    auto x = risingX(n, r);
+    std::reverse(x.begin(), x.end());
+    return x;
+}
+
+// One scan written twice, as exports that append a repeat do.
+std::vector<double> twoScans(std::size_t n, std::mt19937& r)
+{
+    auto x = risingX(n / 2, r);
+    auto second = risingX(n - n / 2, r);
+    x.insert(x.end(), second.begin(), second.end());
+    return x;
+}
+
+// An up scan followed by the down scan.
+std::vector<double> upAndDown(std::size_t n, std::mt19937& r)
+{
+    auto x = risingX(n / 2, r);
+    auto down = risingX(n - n / 2, r);
+    std::reverse(down.begin(), down.end());
+    x.insert(x.end(), down.begin(), down.end());
+    return x;
+}
+
+std::vector<double> shuffled(std::size_t n, std::mt19937& r)
+{
+    auto x = risingX(n, r);
+    std::shuffle(x.begin(), x.end(), r);
+    return x;
+}
+
+// Rising with jitter larger than the step, so neighbours swap.
+std::vector<double> jittered(std::size_t n, std::mt19937& r)
+{
+    auto x = risingX(n, r);
+    std::normal_distribution<double> noise(0, 3);
+    for (double& e : x)
+        e += noise(r);
+    return x;
+}
+
+// Few distinct values, many repeats.
+std::vector<double> plateaus(std::size_t n, std::mt19937& r)
+{
+    std::uniform_int_distribution<int> level(0, 7);
+    std::vector<double> x(n);
+    for (double& e : x)
+        e = 100.0 * level(r);
+    x.front() = 0;
+    x.back() = 700;
+    return x;
+}
+
+// Points lying within the search tolerance of the grid, and some not.
+std::vector<double> nearlyOnGrid(std::size_t n, std::mt19937& r)
+{
+    std::uniform_int_distribution<int> pick(0, 3);
+    std::vector<double> x(n);
+    for (std::size_t i = 0; i < n; ++i)
+        x[i] = static_cast<double>(i) + (pick(r) == 0 ? 0.25 : pick(r) == 1 ? 4e-11 : 0.0);
+    x.back() = static_cast<double>(n - 1);
+    return x;
+}
+
+// Not-a-number and infinite x among the points, as a table with broken numbers could have.
+std::vector<double> withNonFinite(std::size_t n, std::mt19937& r)
+{
+    auto x = jittered(n, r);
+    if (n < 4)
+        return x;
+    std::uniform_int_distribution<std::size_t> at(1, n - 2);
+    for (int i = 0; i < 20; ++i)
+        x[at(r)] = std::numeric_limits<double>::quiet_NaN();
+    for (int i = 0; i < 5; ++i)
+        x[at(r)] = i % 2 ? HUGE_VAL : -HUGE_VAL;
+    return x;
+}
+
+void PrintTo(const OrderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// Rising, with a few points whose x did not convert to a number.
+std::vector<double> risingWithNaN(std::size_t n, std::mt19937& r)
+{
+    auto x = risingX(n, r);
+    for (std::size_t i = 1; i + 1 < n; i += 97)
+        x[i] = std::numeric_limits<double>::quiet_NaN();
+    return x;
+}
+
+class ResampleOrders : public ::testing::TestWithParam<OrderCase> {};
+
+bool sameValue(double a, double b)
+{
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+} // namespace
+
+// Every grid point gets exactly the value of the walk from its own point, whatever the order
+// of the x values.
+TEST_P(ResampleOrders, GiveTheValuesOfTheWalkFromEachPoint)
+{
+    for (const std::size_t n : {2u, 3u, 7u, 64u, 3001u}) {
+        std::mt19937 random(static_cast<unsigned>(n));
+        std::vector<double> x = GetParam().x(n, random);
+        std::vector<double> y(n);
+        std::uniform_real_distribution<double> value(-1, 1);
+        for (double& e : y)
+            e = value(random);
+
+        // The reference: the walk itself, from each point.
+        std::vector<double> rx = x, ry = y;
+        if (rx.front() > rx.back()) {
+            std::reverse(rx.begin(), rx.end());
+            std::reverse(ry.begin(), ry.end());
+        }
+        const double step = (rx.back() - rx.front()) / static_cast<double>(n - 1);
+
+        // The grid shared by many y lists gives the same values from the x as given.
+        PairGrid grid;
+        const bool gridBuilt = grid.build(x);
+        std::vector<double> shared;
+        if (gridBuilt)
+            grid.apply(y, shared);
+
+        EquidistantValues out;
+        if (!resamplePairs(x, y, out)) {
+            EXPECT_FALSE(step != 0) << "n " << n;
+            EXPECT_FALSE(gridBuilt);
+            continue;
+        }
+        ASSERT_EQ(out.values.size(), n);
+        ASSERT_EQ(shared.size(), n);
+        if (y.empty())
+            continue; // on its grid: the values were taken over
+        for (std::size_t k = 0; k < n; ++k) {
+            const double xk = rx.front() + static_cast<double>(k) * step;
+            const double expected = interpolateFrom(rx, ry, k, xk);
+            ASSERT_TRUE(sameValue(out.values[k], expected))
+                << "n " << n << ", point " << k << ": " << out.values[k] << " instead of " << expected;
+            ASSERT_TRUE(sameValue(shared[k], expected)) << "shared grid, n " << n << ", point " << k;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Resample, ResampleOrders,
+                         ::testing::Values(OrderCase{"Ascending", ascending}, OrderCase{"Descending", descending},
+                                           OrderCase{"TwoScans", twoScans}, OrderCase{"UpAndDown", upAndDown},
+                                           OrderCase{"Shuffled", shuffled}, OrderCase{"Jittered", jittered},
+                                           OrderCase{"Plateaus", plateaus}, OrderCase{"NearlyOnGrid", nearlyOnGrid},
+                                           OrderCase{"WithNonFinite", withNonFinite},
+                                           OrderCase{"RisingWithNaN", risingWithNaN}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Infinite or NaN end points make the grid itself NaN or infinite; the values still follow
+// the walk (and nothing reads outside the table).
+TEST(Resample, NonFiniteEndPointsFollowTheWalk)
+{
+    const double inf = HUGE_VAL, nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<std::vector<double>> tables = {
+        {0, 5, 2, inf}, {-inf, 1, 3, 2}, {-inf, 1, 2, 3}, {0, 1, 2, inf}, {-1e308, 0, 0.5, 1e308},
+        {nan, 1, 2, 3}, {0, 1, 2, nan}, {1, nan, nan, 4, 0.5, 8}};
+    for (const auto& table : tables) {
+        std::vector<double> x = table, y(table.size());
+        for (std::size_t i = 0; i < y.size(); ++i)
+            y[i] = static_cast<double>(i) + 1;
+        std::vector<double> rx = x, ry = y;
+        if (rx.front() > rx.back()) {
+            std::reverse(rx.begin(), rx.end());
+            std::reverse(ry.begin(), ry.end());
+        }
+        const double step = (rx.back() - rx.front()) / static_cast<double>(rx.size() - 1);
+        EquidistantValues out;
+        ASSERT_TRUE(resamplePairs(x, y, out));
+        for (std::size_t k = 0; k < rx.size(); ++k)
+            EXPECT_TRUE(sameValue(out.values[k], interpolateFrom(rx, ry, k, rx.front() + static_cast<double>(k) * step)))
+                << "point " << k;
+    }
 }

@@ -243,6 +243,20 @@ TEST_F(CsvReader, RaggedXIsResampledOntoTheEvenGrid)
         EXPECT_NEAR(v[k], 20.0 * static_cast<double>(k), 1e-9);
 }
 
+// Exports that write one scan twice give x that fall back half-way; such tables are read in
+// linear time (they once took time growing with the square of the points).
+TEST_F(CsvReader, AScanWrittenTwiceIsResampledOntoOneGrid)
+{
+    SpekList list = read("twice.csv", "400,0\n401,1\n402,2\n403,3\n400,0\n401,1\n402,2\n403,3\n");
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_DOUBLE_EQ(list[0]->StartX, 400);
+    EXPECT_DOUBLE_EQ(list[0]->dX, 3.0 / 7);
+    const std::vector<double> v = values(*list[0]);
+    ASSERT_EQ(v.size(), 8u);
+    for (std::size_t k = 0; k < v.size(); ++k)
+        EXPECT_NEAR(v[k], 3.0 / 7 * static_cast<double>(k), 1e-9) << k;
+}
+
 TEST_F(CsvReader, ReadsAnExcitationEmissionMatrix)
 {
     // Only a cell that is exactly "-" stands for 0; signs and exponents stay as written.
@@ -328,6 +342,17 @@ TEST_F(CsvReader, ConversionErrorsKeepTheSpectraAlreadyRead)
     EXPECT_EQ(values(*list[0]), (std::vector<double>{1, 2, 3, 4}));
     // Through the open pipeline nothing of the file reaches the caller.
     EXPECT_THROW(LoadSpectrumListFromFile(path), ConvertError);
+
+    // A damaged cell of a megabyte with control bytes: the message stays short and readable.
+    std::string cell(1 << 20, 'z');
+    cell[1] = '\x07';
+    writeFileAtomically(path, "nm,a\n400,1\n401,2\n402,3\n403," + cell + "\n");
+    try {
+        LoadSpectrumListFromFile(path);
+        FAIL() << "no error";
+    } catch (const ConvertError& e) {
+        EXPECT_EQ(std::string(e.what()), "'z\\x07" + std::string(62, 'z') + "...' is not a valid floating point value");
+    }
 }
 
 TEST_F(CsvReader, TextsOfFewerThanThreeLinesAreAnIndexError)

@@ -10,7 +10,10 @@
 
 #include <QTemporaryDir>
 
+#include <filesystem>
 #include <set>
+
+#include <sys/stat.h>
 
 using namespace ardeno;
 
@@ -132,6 +135,27 @@ TEST(OpenPipeline, ReadErrorsPassToTheCaller)
     EXPECT_THROW(LoadSpectrumListFromFile(dir.path().toStdString() + "/missing.csv"), FileOpenError);
     const std::string bad = writeFile(dir, "bad.csv", "x,y\n1,2\n2,zz\n3,4\n4,5\n");
     EXPECT_THROW(LoadSpectrumListFromFile(bad), ConvertError);
+}
+
+// A name of a readable extension that leads to a device or a pipe is refused at once: a link
+// to /dev/zero was once read until memory ran out, and a pipe would block the open.
+TEST(OpenPipeline, DevicesAndPipesAreRefusedWhateverTheirExtension)
+{
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    for (const char* ext : {"tqd", "csv", "txt", "spk"}) {
+        const std::string device = folder + "/zero." + ext, pipe = folder + "/pipe." + ext;
+        std::filesystem::create_symlink("/dev/zero", device);
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+        for (const std::string& path : {device, pipe}) {
+            try {
+                LoadSpectrumListFromFile(path);
+                ADD_FAILURE() << path << " was read";
+            } catch (const FileOpenError& e) {
+                EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + path + "\". Not a regular file");
+            }
+        }
+    }
 }
 
 TEST(OpenPipeline, OwnListFilesOfEitherExtensionAreRead)

@@ -230,7 +230,11 @@ TEST(OptionsStore, HandEditedValuesOutOfRangeAreClampedOrIgnored)
                                "Plot_Peaklabels_Threshold=nan\n"
                                "Process_Raman_RamanStart=150\n"
                                "Process_Raman_LaserWavelength=\"532,5\"\n"
-                               "Process_Cutoff_XAnf=inf\n");
+                               "Process_Cutoff_XAnf=inf\n"
+                               "Plot_Layout_AchsenFontSize=2147483647\n"
+                               "Plot_Layout_LegendeFontSize=0\n"
+                               "Plot_Layout_BackgroundColor=16777216\n"
+                               "AppColor=-16777201\n");
     SettingsStore store(SettingsStore::OptionsGroup);
     ProgramOptions o = startupOptions();
     const auto r = platform::RegistryGetOptions(store, o);
@@ -247,14 +251,20 @@ TEST(OptionsStore, HandEditedValuesOutOfRangeAreClampedOrIgnored)
     EXPECT_EQ(o.Plot_Peaklabels_Threshold, 5);
     EXPECT_EQ(o.Process_Raman_LaserWavelength, 532.5);
     EXPECT_EQ(o.Process_Cutoff_XAnf, -1);
+    EXPECT_EQ(o.PlotLayout.AxesFontSize, 200);
+    EXPECT_EQ(o.PlotLayout.LegendeFontSize, 1);
+    EXPECT_EQ(o.PlotLayout.ChartColor, 0xFFFFFF);
+    EXPECT_EQ(o.AppColor, 1408475);
     auto has = [](const std::vector<std::string>& list, const char* name) {
         return std::find(list.begin(), list.end(), name) != list.end();
     };
     for (const char* name : {"UndoSteps", "Process_Smooth_MovAveSize", "Process_Smooth_SavitskySize",
-                             "Process_Spike_MaxWidth", "File_MRUCount", "AppStyle", "Identify_CharNumbers"})
+                             "Process_Spike_MaxWidth", "File_MRUCount", "AppStyle", "Identify_CharNumbers",
+                             "Plot_Layout_AchsenFontSize", "Plot_Layout_LegendeFontSize"})
         EXPECT_TRUE(has(r.clamped, name)) << name;
     for (const char* name : {"Process_Smooth_SavitskyOrder", "Process_Smooth_SmoothType", "Identify_PageFormat",
-                             "Plot_Peaklabels_Threshold", "Process_Cutoff_XAnf"})
+                             "Plot_Peaklabels_Threshold", "Process_Cutoff_XAnf", "Plot_Layout_BackgroundColor",
+                             "AppColor"})
         EXPECT_TRUE(has(r.ignored, name)) << name;
 }
 

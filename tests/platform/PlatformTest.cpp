@@ -3,11 +3,14 @@
 #include "platform/Colors.h"
 #include "platform/Platform.h"
 #include "platform/Shell.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QTimer>
+
+#include <filesystem>
 
 using namespace ardeno;
 
@@ -45,6 +48,22 @@ TEST(Folders, DataFolderLiesUnderTheDocumentsFolder)
     EXPECT_TRUE(coreSettings().DataFolder.ends_with("/Ardeno/"));
     EXPECT_TRUE(coreSettings().SettingsFolder.ends_with("/Ardeno/Settings/"));
     EXPECT_TRUE(platform::resourcePath("x_labels.csv").startsWith(QString::fromStdString(coreSettings().ProgramFolder)));
+}
+
+TEST(Folders, StartUpClearsWhatKilledSavesLeftInTheProgramFolders)
+{
+    const std::string data = coreSettings().DataFolder;
+    const std::string saved = data + "Data/list.tqd";
+    test::saveKilledHalfWay(saved);
+    test::saveKilledHalfWay(data + "Settings/Acquisition.ini");
+    const auto count = [](const std::string& folder) {
+        return std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator());
+    };
+    ASSERT_EQ(count(data + "Data"), 2); // the temporary and the calibration folder
+    ASSERT_EQ(count(data + "Settings"), 1);
+    platform::initFolders(QString::fromStdString(data.substr(0, data.size() - 1)));
+    EXPECT_EQ(count(data + "Data"), 1);
+    EXPECT_EQ(count(data + "Settings"), 0);
 }
 
 TEST(Shell, ProcessMemoryIsReadAndAnchorPathsAreNotShellOpened)

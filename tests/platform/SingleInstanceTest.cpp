@@ -13,11 +13,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <vector>
 
 using ardeno::platform::SingleInstance;
 
@@ -37,6 +42,62 @@ QProcess* startSecondProcess(const QString& server, const QStringList& args)
     p->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=SingleInstanceSecondProcess.*"});
     return p;
 }
+
+sockaddr_un socketAddress(const QString& name)
+{
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray path = name.toLocal8Bit();
+    std::memcpy(addr.sun_path, path.constData(), std::min<size_t>(path.size(), sizeof(addr.sun_path) - 1));
+    return addr;
+}
+
+// Starts a process that opens up to `count` connections to name and holds them, idle, until
+// the write end of the pipe `release` is closed.
+pid_t floodWithIdleConnections(const QString& name, int count, const int release[2])
+{
+    const sockaddr_un addr = socketAddress(name);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(release[1]);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        for (int i = 0; i < count; ++i) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 && errno == EAGAIN)
+                ::usleep(2000); // the backlog is full: give the instance time to take some
+        }
+        char c;
+        while (::read(release[0], &c, 1) > 0) {
+        }
+        ::_exit(0);
+    }
+    return child;
+}
+
+int openFileCount()
+{
+    return int(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator()));
+}
+
+// Lowers this process's limit of open files for one scope.
+class ScopedFileLimit {
+public:
+    explicit ScopedFileLimit(rlim_t files)
+    {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = files;
+        ::setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    ~ScopedFileLimit() { restore(); }
+    void restore() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+
+private:
+    rlimit saved_{};
+};
 
 } // namespace
 
@@ -90,11 +151,8 @@ TEST(SingleInstance, ASocketLeftByACrashIsReplacedButALiveOneIsNot)
         // A socket file whose owner has gone, as a crashed instance leaves it.
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         ASSERT_GE(fd, 0);
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        const QByteArray path = name.toLocal8Bit();
-        std::memcpy(addr.sun_path, path.constData(), std::min<size_t>(path.size(), sizeof(addr.sun_path) - 1));
-        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+        const sockaddr_un addr = socketAddress(name);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)), 0);
         ::close(fd);
     }
     SingleInstance first;
@@ -130,4 +188,50 @@ TEST(SingleInstance, MalformedMessagesAreDroppedWithoutAnswer)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.findChildren<QLocalSocket*>().isEmpty());
     EXPECT_EQ(received.count(), 0);
+}
+
+TEST(SingleInstance, IdleConnectionsCannotExhaustTheFilesOrStopTheListening)
+{
+    QTemporaryDir dir;
+    const QString name = dir.path() + "/instance";
+    SingleInstance first;
+    ASSERT_TRUE(first.listen(name));
+    int release[2];
+    ASSERT_EQ(::pipe2(release, O_CLOEXEC), 0);
+
+    // A limit a flood of 600 connections would exceed many times over.
+    ScopedFileLimit limit(rlim_t(openFileCount() + 48));
+    const pid_t flood = floodWithIdleConnections(name, 600, release);
+    ::close(release[0]);
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 3000)
+        QTest::qWait(20);
+    EXPECT_TRUE(first.isListening());
+    EXPECT_TRUE(QFileInfo::exists(name));
+    EXPECT_LE(first.findChildren<QLocalSocket*>().size(), SingleInstance::MaxPeers);
+
+    // Out of file descriptors altogether: the connection waiting now cannot be taken, but the
+    // instance keeps listening and takes the next hand-over once files are free again.
+    std::vector<int> hog;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        hog.push_back(fd);
+    QTest::qWait(500);
+    for (const int fd : hog)
+        ::close(fd);
+    limit.restore();
+    EXPECT_TRUE(first.isListening());
+
+    // While the flood still holds its connections, a second start hands its files over.
+    QSignalSpy received(&first, &SingleInstance::argumentsReceived);
+    std::unique_ptr<QProcess> second(startSecondProcess(name, {"a.tqd"}));
+    t.restart();
+    while (second->state() != QProcess::NotRunning && t.elapsed() < 60000)
+        QTest::qWait(20);
+    EXPECT_EQ(second->exitCode(), 0) << second->readAllStandardOutput().toStdString();
+    EXPECT_EQ(received.count(), 1);
+
+    ::close(release[1]);
+    int status = 0;
+    ::waitpid(flood, &status, 0);
 }

@@ -1,6 +1,7 @@
 #include "support/TestEnvironment.h"
 
 #include "core/CoreSettings.h"
+#include "core/FileIO.h"
 #include "core/Numbers.h"
 #include "core/Options.h"
 #include "platform/Platform.h"
@@ -11,6 +12,9 @@
 #include <QStandardPaths>
 
 #include <filesystem>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace ardeno::test {
 
@@ -143,6 +147,22 @@ ScopedSeparators::~ScopedSeparators()
     n.DecimalSeparator = decimal_;
     n.ThousandSeparator = thousands_;
     n.ListSeparator = list_;
+}
+
+int saveKilledHalfWay(const std::string& path)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (!path.empty()) {
+            AtomicFileWriter w(path);
+            w.write(std::string_view("half of the new content"));
+            ::_exit(0); // no destructor runs, as when killed
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
 }
 
 std::string samplesDir()

@@ -84,6 +84,11 @@ private:
     QString previous_;
 };
 
+// Starts a save of path (or nothing, when empty) in a child process that ends before
+// finishing it, as a save does when the program is killed; returns the child's process id,
+// which no process has now.
+int saveKilledHalfWay(const std::string& path);
+
 // The shared sample folder, or empty when it is absent (tests then skip).
 std::string samplesDir();
 
