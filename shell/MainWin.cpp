@@ -22,6 +22,7 @@
 #include "platform/ribbon/Ribbon.h"
 #include "platform/ribbon/StatusBar.h"
 #include "platform/ribbon/ViewPager.h"
+#include "processing/Fluorescence.h"
 #include "processing/FrameEEM.h"
 #include "view/Palettes.h"
 #include "view/SpectraFrame.h"
@@ -292,6 +293,10 @@ void TMainWin::FormCreate(const CommandLine& commandLine)
     for (const std::string& name : stored.ignored)
         qWarning("Stored option %s is not valid and was ignored", name.c_str());
     MRUList.MaxItems = options().File_MRUCount;
+
+    // The fluorescence correction spectra the options name.
+    RayleighExclusionWidth() = 8;
+    loadCorrectionSpectraAtStart();
 
     // The first view page.
     CreateViewPage(ViewKind::Spectra);
@@ -755,6 +760,7 @@ void TMainWin::FormClose()
     SetRegistryMRU();
     SetRegistryCustomPalettes();
     customPeakList().clear();
+    freeCorrectionSpectra();
     // Close the active page until none is left; a page that still refuses ends the loop.
     while (AdvOfficePager1->pageCount() > 0)
         if (!CloseActivePage())
