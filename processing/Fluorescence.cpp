@@ -208,11 +208,16 @@ TCalcExSettings& CalcExSettings()
     return settings;
 }
 
+bool excitationSpectraPossible(int count, int from, int to, int step)
+{
+    return step > 0 && std::abs(static_cast<long long>(to) - from) <= 2000 && count >= 2;
+}
+
 SpekList calculateExcitationSpectra(SpekList& series, const Achsdata& achsen, int from, int to, int step)
 {
     if (from > to)
         std::swap(from, to);
-    if (step <= 0 || to - from > 2000 || series.size() < 2)
+    if (!excitationSpectraPossible(static_cast<int>(series.size()), from, to, step))
         throw Error(NumbersWrongText);
     Spek_Type& f = *series.front();
     const std::string text4 = f.Text4.str();

@@ -106,6 +106,8 @@ TCalcExSettings& CalcExSettings();
 // for the tagged camera series. Throws Error(NumbersWrongText), changing nothing, for a step
 // of 0 or less, a range over 2000 nm or fewer than two spectra.
 SpekList calculateExcitationSpectra(SpekList& series, const Achsdata& achsen, int from, int to, int step);
+// Whether excitation spectra can be computed for a series of count spectra.
+bool excitationSpectraPossible(int count, int from, int to, int step);
 inline constexpr const char* NumbersWrongText = "Please get your numbers right!";
 
 // ---- solvents of scatter removal -----------------------------------------------------------

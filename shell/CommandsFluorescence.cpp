@@ -7,6 +7,7 @@
 
 #include "core/Prompts.h"
 #include "platform/ribbon/StatusBar.h"
+#include "processing/ExcitationSeriesDialogs.h"
 #include "processing/FrameEEM.h"
 #include "view/SpectraFrame.h"
 
@@ -116,6 +117,30 @@ QWidget* createEEMFrame(QWidget& page, const QString& name)
 
 void registerFluorescenceCommands(std::vector<CommandDef>& c)
 {
+    // Dialogs on the spectra of the current spectra view.
+    const auto launcher = [&c](const char* id, const char* caption, void (*run)(TMainWin&)) {
+        CommandDef d;
+        d.id = id;
+        d.caption = caption;
+        d.guard = Guard::S;
+        d.minSeries = 1;
+        d.run = run;
+        d.ribbonPage = "atpFluorescence";
+        d.ribbonGroup = "atbSeries";
+        c.push_back(std::move(d));
+    };
+    launcher("ActionBlankEEMSubtract", "Subtract Blank EEM dataset...", [](TMainWin& win) {
+        runModalDialog(win, new TSubtractEEMDia(*win.CurrentSpectraFrame, &win), 335, 325);
+    });
+    launcher("ActionCalcExSpectra", "Calculate Excitation Spectra...", [](TMainWin& win) {
+        for (const SpekPtr& s : win.CurrentSpectraFrame->Spektren)
+            if (s->Wellenlaenge <= 0) {
+                ShowMessage(ExWavelengthsFirstText);
+                return;
+            }
+        runModalDialog(win, new TCalcExDia(*win.CurrentSpectraFrame, &win), 322, 190);
+    });
+
     const auto show = [&c](const char* id, const char* caption, int plotType) {
         CommandDef d;
         d.id = id;
