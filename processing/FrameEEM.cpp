@@ -138,9 +138,9 @@ TFrameEEM::TFrameEEM(QWidget* parent) : QWidget(parent)
     cursor->onChange = [this] { CursorToolChange(); };
     CursorTool = static_cast<platform::chart::CursorTool*>(EEMChart->addTool(std::move(cursor)));
 
-    connect(agbZoomBoth, &QToolButton::clicked, this, [this] { EEMChart->zoom.direction = platform::chart::ZoomDirection::Both; });
-    connect(agbZoomHoriz, &QToolButton::clicked, this, [this] { EEMChart->zoom.direction = platform::chart::ZoomDirection::Horizontal; });
-    connect(agbZoomVert, &QToolButton::clicked, this, [this] { EEMChart->zoom.direction = platform::chart::ZoomDirection::Vertical; });
+    connect(agbZoomBoth, &QToolButton::clicked, this, [this] { SetZoomDirection(0); });
+    connect(agbZoomHoriz, &QToolButton::clicked, this, [this] { SetZoomDirection(1); });
+    connect(agbZoomVert, &QToolButton::clicked, this, [this] { SetZoomDirection(2); });
     connect(agbZoomHistory, &QToolButton::clicked, this, [this](bool on) { EEMChart->zoom.history = on; });
     connect(ase_EEMSteps, &QSpinBox::valueChanged, this, &TFrameEEM::EEMStepsChange);
     connect(aocbEEMlogScale, &QCheckBox::clicked, this, [this] { aocbEEMlogScaleClick(); });
@@ -390,6 +390,19 @@ void TFrameEEM::EEMStepsChange(int value)
 {
     ColorSteps = value;
     SetEEMSteps(value);
+}
+
+void TFrameEEM::SetZoomDirection(int direction)
+{
+    static constexpr platform::chart::ZoomDirection directions[] = {
+        platform::chart::ZoomDirection::Both, platform::chart::ZoomDirection::Horizontal,
+        platform::chart::ZoomDirection::Vertical};
+    if (direction < 0 || direction > 2)
+        return;
+    EEMChart->zoom.direction = directions[direction];
+    agbZoomBoth->setChecked(direction == 0);
+    agbZoomHoriz->setChecked(direction == 1);
+    agbZoomVert->setChecked(direction == 2);
 }
 
 void TFrameEEM::ZoomReset()

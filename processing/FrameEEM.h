@@ -117,6 +117,8 @@ public:
     void RemoveEEMSeries();
     // Undoes the zoom of the three charts.
     void ZoomReset();
+    // 0 both directions, 1 horizontal, 2 vertical; the view's own button follows.
+    void SetZoomDirection(int direction);
     void Print(QPrinter& printer);
     void AdaptStyle();
     // Checked states of the commands and the grid-lines button as the view stands.

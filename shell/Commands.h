@@ -26,6 +26,7 @@ class QWidget;
 
 namespace ardeno {
 
+class TFrameEEM;
 class TFrameSpectra;
 class TMainWin;
 
@@ -158,6 +159,8 @@ void ActionApplicationTerminateExecute(TMainWin& win);
 QWidget* createEEMFrame(QWidget& page, const QString& name);
 // The chart of the current EEM view when an EEM page is current, else null.
 platform::chart::Chart* currentEEMChart(const TMainWin& win);
+// The EEM view the commands address when the current frame is one, else null.
+TFrameEEM* currentEEMView(const TMainWin& win);
 inline constexpr const char* NoEEMForSingleSpectrumText = "No 2D plot for a single spectrum. Action terminated.";
 
 inline constexpr const char* FlippingNotPossibleText = "Flipping not possible: less spectra than flipping interval size!";

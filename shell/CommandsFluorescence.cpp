@@ -83,6 +83,11 @@ void showEEM(TMainWin& win, int plotType)
 
 } // namespace
 
+TFrameEEM* currentEEMView(const TMainWin& win)
+{
+    return win.CurrentFrameType == ViewKind::EEM ? qobject_cast<TFrameEEM*>(win.CurrentEEMFrame.data()) : nullptr;
+}
+
 platform::chart::Chart* currentEEMChart(const TMainWin& win)
 {
     const auto* eem = qobject_cast<const TFrameEEM*>(win.CurrentEEMFrame.data());

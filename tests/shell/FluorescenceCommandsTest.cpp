@@ -179,6 +179,15 @@ TEST_F(FluorescenceCommands, TogglesActOnTheCurrentEEMViewOneOfEachGroup)
     f.agbEEMPlotType->menu()->actions().at(1)->trigger();
     EXPECT_EQ(f.Plottype, 1);
 
+    // The zoom commands act on the EEM view's chart and its own buttons.
+    EXPECT_TRUE(run("ActionZoomHoriz"));
+    EXPECT_EQ(f.EEMChart->zoom.direction, platform::chart::ZoomDirection::Horizontal);
+    EXPECT_TRUE(f.agbZoomHoriz->isChecked());
+    EXPECT_FALSE(f.agbZoomBoth->isChecked());
+    f.EEMChart->bottomAxis().setMinMax(300, 310);
+    EXPECT_TRUE(run("ActionZoomReset"));
+    EXPECT_TRUE(f.EEMChart->bottomAxis().automatic());
+
     // Closing the page frees its series.
     ASSERT_TRUE(w.AdvOfficePager1->closePage(w.AdvOfficePager1->activePage()));
     EXPECT_EQ(w.CurrentEEMFrame, nullptr);
