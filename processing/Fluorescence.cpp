@@ -1,6 +1,8 @@
 #include "processing/Fluorescence.h"
 
 #include "core/Arithmetic.h"
+#include "core/CoreSettings.h"
+#include "core/CorrectionSpectra.h"
 #include "core/Errors.h"
 #include "core/Numbers.h"
 #include "core/Options.h"
@@ -35,16 +37,21 @@ std::string withSuffix(const ShortString<255>& legend, const char* suffix)
 
 // ---- correction spectra --------------------------------------------------------------------
 
-CorrectionSpectrum& emissionCorrection()
+namespace {
+SpekPtr& storeOf(Correction which)
 {
-    static CorrectionSpectrum c;
-    return c;
+    return which == Correction::Emission ? EmissionCorrectionSpectrum() : ExcitationLampSpectrum();
 }
-
-CorrectionSpectrum& lampCorrection()
+bool& markOf(Correction which)
 {
-    static CorrectionSpectrum c;
-    return c;
+    return which == Correction::Emission ? coreSettings().EmissionCorrectionLoaded
+                                         : coreSettings().ExcitationCorrectionLoaded;
+}
+} // namespace
+
+const Spek_Type* correctionSpectrum(Correction which)
+{
+    return markOf(which) ? storeOf(which).get() : nullptr;
 }
 
 int& RayleighExclusionWidth()
@@ -53,39 +60,37 @@ int& RayleighExclusionWidth()
     return width;
 }
 
-void loadCorrectionSpectrum(CorrectionSpectrum& c, const std::string& fileName)
+void loadCorrectionSpectrum(Correction which, const std::string& fileName)
 {
-    c.loaded = false;
-    c.spectrum = LoadSingleSpectrumFromFile(fileName);
-    c.loaded = true;
+    markOf(which) = false;
+    storeOf(which) = LoadSingleSpectrumFromFile(fileName);
+    markOf(which) = true;
 }
 
-std::string correctionLoadMessage(const CorrectionSpectrum& c)
+void unloadCorrectionSpectrum(Correction which) { markOf(which) = false; }
+
+std::string correctionLoadMessage(Correction which)
 {
-    if (!c.loaded || !c.spectrum)
-        return NoCorrectionCurveText;
-    return "correction by: \r\n" + c.spectrum->DateiName.str();
+    const Spek_Type* s = correctionSpectrum(which);
+    return s ? "correction by: \r\n" + s->DateiName.str() : std::string(NoCorrectionCurveText);
 }
 
-void loadCorrectionSpectraAtStart()
+void loadCorrectionSpectraAtStart(bool emissionFileFound, bool lampFileFound)
 {
-    for (auto [c, file] : {std::pair{&emissionCorrection(), options().KorrSpekFilename},
-                           std::pair{&lampCorrection(), options().LampSpekFilename}}) {
-        if (file.empty())
+    const struct {
+        Correction which;
+        bool found;
+        std::string file;
+    } files[] = {{Correction::Emission, emissionFileFound, options().KorrSpekFilename},
+                 {Correction::Lamp, lampFileFound, options().LampSpekFilename}};
+    for (const auto& f : files) {
+        if (!f.found || f.file.empty())
             continue;
         try {
-            loadCorrectionSpectrum(*c, file);
+            loadCorrectionSpectrum(f.which, f.file);
         } catch (const std::exception& e) {
-            ShowMessage(CorrectionFileUnreadableText + file + "\r\n" + e.what());
+            ShowMessage(CorrectionFileUnreadableText + f.file + "\r\n" + e.what());
         }
-    }
-}
-
-void freeCorrectionSpectra()
-{
-    for (CorrectionSpectrum* c : {&emissionCorrection(), &lampCorrection()}) {
-        c->spectrum.reset();
-        c->loaded = false;
     }
 }
 

@@ -20,27 +20,25 @@ namespace ardeno {
 
 // ---- program-wide correction spectra ------------------------------------------------------
 
-// A correction spectrum counts only while it is marked loaded.
-struct CorrectionSpectrum {
-    SpekPtr spectrum;
-    bool loaded = false;
-};
-// The emission (detector) sensitivity and the excitation lamp.
-CorrectionSpectrum& emissionCorrection();
-CorrectionSpectrum& lampCorrection();
+// The emission (detector) sensitivity and the excitation lamp spectra of core/CorrectionSpectra;
+// each counts only while its mark is set.
+enum class Correction { Emission, Lamp };
+// The spectrum while it is marked loaded, else null.
+const Spek_Type* correctionSpectrum(Correction which);
 // Half width in cm^-1 of the region around the laser line that the KWP edition leaves
 // uncorrected in sensitivity corrections.
 int& RayleighExclusionWidth();
 
 // Replaces the spectrum by the last one the file yields and marks it loaded; on an error the
 // mark is cleared and the error passes on.
-void loadCorrectionSpectrum(CorrectionSpectrum& c, const std::string& fileName);
+void loadCorrectionSpectrum(Correction which, const std::string& fileName);
+// Clears the mark (the record stays).
+void unloadCorrectionSpectrum(Correction which);
 // "correction by: \r\n" + the file, or "no correction curve loaded".
-std::string correctionLoadMessage(const CorrectionSpectrum& c);
-// At start: the files of the options KorrSpekFilename and LampSpekFilename; a file that
-// cannot be read is named in a message and leaves its spectrum unloaded.
-void loadCorrectionSpectraAtStart();
-void freeCorrectionSpectra();
+std::string correctionLoadMessage(Correction which);
+// At start: the files of the options KorrSpekFilename and LampSpekFilename where they were
+// found; a file that cannot be read is named in a message and leaves its spectrum unloaded.
+void loadCorrectionSpectraAtStart(bool emissionFileFound, bool lampFileFound);
 
 inline constexpr const char* CorrectionFileUnreadableText = "Correction spectrum could not be loaded: ";
 inline constexpr const char* NoCorrectionCurveText = "no correction curve loaded";

@@ -1,6 +1,7 @@
 #include "processing/Fluorescence.h"
 
 #include "core/CoreSettings.h"
+#include "core/CorrectionSpectra.h"
 #include "core/Errors.h"
 #include "core/Options.h"
 #include "formats/TqdFile.h"
@@ -247,19 +248,24 @@ TEST(Fluorescence, CorrectionSpectraAndSolventsComeFromFiles)
     SpekList list;
     list.push_back(record(xunit::Nanometer, yunit::Intensity, 300, 1, {1, 2, 3}));
     SaveTqdListFile(list, good);
-    options().KorrSpekFilename = dir.path().toStdString() + "/missing.tqd";
+    const std::string bad = dir.path().toStdString() + "/unreadable.tqd";
+    QFile f(QString::fromStdString(bad));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a list file");
+    f.close();
+    options().KorrSpekFilename = bad;
     options().LampSpekFilename = good;
-    loadCorrectionSpectraAtStart();
-    EXPECT_FALSE(emissionCorrection().loaded);
-    EXPECT_TRUE(lampCorrection().loaded);
+    loadCorrectionSpectraAtStart(true, true);
+    EXPECT_EQ(correctionSpectrum(Correction::Emission), nullptr);
+    ASSERT_NE(correctionSpectrum(Correction::Lamp), nullptr);
     ASSERT_EQ(prompts->shown.size(), 1u);
-    EXPECT_NE(prompts->shown[0].find("missing.tqd"), std::string::npos);
-    EXPECT_EQ(correctionLoadMessage(emissionCorrection()), NoCorrectionCurveText);
-    EXPECT_EQ(correctionLoadMessage(lampCorrection()).rfind("correction by: \r\n", 0), 0u);
+    EXPECT_NE(prompts->shown[0].find("unreadable.tqd"), std::string::npos);
+    EXPECT_EQ(correctionLoadMessage(Correction::Emission), NoCorrectionCurveText);
+    EXPECT_EQ(correctionLoadMessage(Correction::Lamp).rfind("correction by: \r\n", 0), 0u);
     // A failed load clears the mark of one loaded before.
-    EXPECT_THROW(loadCorrectionSpectrum(lampCorrection(), options().KorrSpekFilename), Error);
-    EXPECT_FALSE(lampCorrection().loaded);
-    freeCorrectionSpectra();
+    EXPECT_THROW(loadCorrectionSpectrum(Correction::Lamp, bad), Error);
+    EXPECT_EQ(correctionSpectrum(Correction::Lamp), nullptr);
+    FreeCorrectionSpectra();
 
     const struct {
         const char* line;
