@@ -85,6 +85,19 @@ void registerPlotCommands(std::vector<CommandDef>& commands);
 // The undo, axis-unit and plot appearance commands of the Plot/Views page.
 void registerAppearanceCommands(std::vector<CommandDef>& commands);
 void registerFileCommands(std::vector<CommandDef>& commands);
+// Stacking, scale and shift and the peak-label tools (part of the Plot/Views page).
+void registerDisplayModeCommands(std::vector<CommandDef>& commands);
+// The label-mode buttons of the main window's peak-label bar run their commands.
+void wireLabelModeButtons(TMainWin& win);
+// Ends whichever peak-label mouse mode is on, with its tidying up.
+void switchOffLabelModes(TMainWin& win);
+// The spectrum-properties and colour-palette commands.
+void registerPropertyDialogCommands(std::vector<CommandDef>& commands);
+// "Properties..." (modal), "Show spectra properties" (the one tool window that follows
+// clicks on curves and legend entries) and "Color Palette".
+void ActionSpectraPropertiesExecute(TMainWin& win);
+void ActionShowSpectraPropertiesExecute(TMainWin& win);
+void ActionColorPaletteExecute(TMainWin& win);
 
 // Whether a guard passes for the main window's current view.
 bool guardPasses(const TMainWin& win, Guard guard, int minSeries = 0);

@@ -226,6 +226,7 @@ void registerPlotCommands(std::vector<CommandDef>& c)
     c.push_back(
         toggle("ActionFlipThroughSpectra", "Flip through", "agbFlipping", Guard::S, 0, &ActionFlipThroughSpectraExecute));
     registerAppearanceCommands(c);
+    registerDisplayModeCommands(c);
 }
 
 } // namespace ardeno

@@ -24,6 +24,7 @@
 #include "platform/ribbon/ViewPager.h"
 #include "view/Palettes.h"
 #include "view/SpectraFrame.h"
+#include "view/SpectraPropertiesDialog.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -167,6 +168,7 @@ struct TMainWin::Wiring : SpectraViewHost {
         QString shown = text;
         win.MultiCursorLabel->setText(shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     }
+    void labelTextPicked(const QString& text) override { win.aeManualLabelText->setText(text); }
     void spectroscopeRangeChanged() override
     {
         if (win.SpectroscopeImageBar->isVisible())
@@ -260,6 +262,7 @@ void TMainWin::FormCreate(const CommandLine& commandLine)
 
     // The command catalogue (its actions, keys and ribbon buttons) and the application menu.
     setActionDataModule1(new TActionDataModule1(*this));
+    wireLabelModeButtons(*this);
     FileMenuFrame = new TTMSFrame(*this);
     connect(AdvToolBarPager1, &platform::Ribbon::applicationButtonClicked, FileMenuFrame, [this] {
         FileMenuFrame->ChangePage();
@@ -651,6 +654,9 @@ void TMainWin::ChangeSpectrumSelection(int spectrum)
     if (!view || spectrum < 0 || spectrum >= static_cast<int>(view->Spektren.size()))
         return;
     view->Frame_SpekNummer = spectrum;
+    // The open spectrum-properties window shows the spectrum chosen.
+    if (TSpectraProperties* properties = TSpectraProperties::openInstance(); properties && properties->view() == view)
+        properties->SelectSpectrum(spectrum);
     SetRibbons();
 }
 

@@ -380,8 +380,10 @@ void SetRibbonStates(TMainWin& win)
             }
             ap.apply(spectraViewItemStates(s));
             // The Marev edition shows the peak-label bar only by its own button.
-            if (coreSettings().EditionVariant == edition::Marev)
-                ap.apply(ItemState{"aosbPeakLabels", ItemState::Visible, false});
+            if (coreSettings().EditionVariant == edition::Marev) {
+                const auto* marevLabels = win.findChild<platform::GlowButton*>("agbPeakLabelsMarev");
+                ap.apply(ItemState{"aosbPeakLabels", ItemState::Visible, marevLabels && marevLabels->isDown()});
+            }
             if (auto* f = ap.widget<QComboBox>("aofsAxesFont"))
                 f->setCurrentText(s.axesFontName);
             if (auto* f = ap.widget<QComboBox>("aofssAxesFontsize"))
