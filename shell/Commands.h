@@ -79,6 +79,14 @@ struct CommandDef {
     bool quickAccess = false;
 };
 
+// A command on a ribbon page's group (no ribbon item without a page), with its own button
+// name when given.
+CommandDef ribbonCommand(const char* id, const char* caption, Guard guard, int minSeries,
+                         std::function<void(TMainWin&)> run, const char* page, const char* group,
+                         bool checkable = false, const char* button = nullptr, bool large = false);
+// The command as an item of the group's menu button `menu` (created with `caption`).
+CommandDef asMenuItem(CommandDef d, const char* menu, const char* caption);
+
 // A registration file's entry point: appends the commands of one ribbon page.
 using CommandRegistrar = void (*)(std::vector<CommandDef>&);
 void registerPlotCommands(std::vector<CommandDef>& commands);

@@ -246,8 +246,9 @@ void ActionShowPSEExecute(TMainWin& win)
 
 void ActionPeaklabelSettingsMarevExecute(TMainWin& win)
 {
-    auto* b = win.findChild<platform::GlowButton*>("agbPeakLabelsMarev");
-    const bool on = b ? b->isDown() : false;
+    // The bar follows the button (the action's checked state), which has just toggled.
+    const QAction* a = ActionDataModule1() ? ActionDataModule1()->action("ActionPeaklabelSettingsMarev") : nullptr;
+    const bool on = a && a->isChecked();
     win.aosbPeakLabels->setVisible(on);
     if (on)
         win.FillPeaklabelStatusBar();
@@ -258,27 +259,13 @@ void ActionPeaklabelSettingsMarevExecute(TMainWin& win)
 CommandDef command(const char* id, const char* caption, Guard guard, int minSeries, std::function<void(TMainWin&)> run,
                    bool checkable = false, const char* button = nullptr)
 {
-    CommandDef d;
-    d.id = id;
-    d.caption = caption;
-    d.guard = guard;
-    d.minSeries = minSeries;
-    d.checkable = checkable;
-    d.run = std::move(run);
-    d.ribbonPage = "atpPlot";
-    d.ribbonGroup = "atbTools";
-    d.large = button != nullptr;
-    if (button)
-        d.buttonName = button;
-    return d;
+    return ribbonCommand(id, caption, guard, minSeries, std::move(run), "atpPlot", "atbTools", checkable, button,
+                         button != nullptr);
 }
 
 CommandDef inMenu(CommandDef d, const char* menu, const char* caption)
 {
-    d.ribbonMenu = menu;
-    d.menuCaption = caption;
-    d.large = true;
-    return d;
+    return asMenuItem(std::move(d), menu, caption);
 }
 
 } // namespace

@@ -24,20 +24,6 @@ QPointer<QWidget>& propertiesWindowSlot()
     return slot;
 }
 
-CommandDef dialogCommand(const char* id, const char* caption, Guard guard, int minSeries, void (*run)(TMainWin&),
-                         const char* page, const char* group)
-{
-    CommandDef d;
-    d.id = id;
-    d.caption = caption;
-    d.guard = guard;
-    d.minSeries = minSeries;
-    d.run = run;
-    d.ribbonPage = page;
-    d.ribbonGroup = group;
-    return d;
-}
-
 } // namespace
 
 void ActionSpectraPropertiesExecute(TMainWin& win)
@@ -74,11 +60,11 @@ void ActionColorPaletteExecute(TMainWin& win)
 
 void registerPropertyDialogCommands(std::vector<CommandDef>& c)
 {
-    c.push_back(dialogCommand("ActionSpectraProperties", "Properties...", Guard::N, 1, &ActionSpectraPropertiesExecute,
+    c.push_back(ribbonCommand("ActionSpectraProperties", "Properties...", Guard::N, 1, &ActionSpectraPropertiesExecute,
                               "atpSpectra", "atbProperties"));
-    c.push_back(dialogCommand("ActionShowSpectraProperties", "Show spectra properties", Guard::N, 1,
+    c.push_back(ribbonCommand("ActionShowSpectraProperties", "Show spectra properties", Guard::N, 1,
                               &ActionShowSpectraPropertiesExecute, "atpSpectra", "atbProperties"));
-    c.push_back(dialogCommand("ActionColorPalette", "Color Palette", Guard::S, 1, &ActionColorPaletteExecute, "atpPlot",
+    c.push_back(ribbonCommand("ActionColorPalette", "Color Palette", Guard::S, 1, &ActionColorPaletteExecute, "atpPlot",
                               "atbLines"));
 }
 

@@ -46,6 +46,7 @@ SpectraViewState readSpectraViewState(const TFrameSpectra& f)
     s.Stacked = f.Stacked;
     s.Shifted = f.Shifted;
     s.ShiftMode = f.ShiftMode;
+    s.SpreadMode = f.SpreadMode;
     s.PeakLabels_an = f.PeakLabels_an;
     s.ManualLabels = f.ManualLabels;
     s.SpectroscopeView_an = f.SpectroscopeView_an;
@@ -99,6 +100,8 @@ std::vector<ItemState> spectraViewItemStates(const SpectraViewState& s)
         {"ActionScaleShiftXYOffset", K::Checked, s.ShiftMode == 0},
         {"ActionScaleShiftXOffset", K::Checked, s.ShiftMode == 1},
         {"ActionScaleShiftYOffset", K::Checked, s.ShiftMode == 2},
+        {"ActionScaleShiftSpread", K::Checked, s.SpreadMode},
+        {"ActionScaleShiftSpectrumMarev", K::Checked, s.Shifted},
         {"agbPeakLabels", K::Enabled, true},
         {"agbPeakLabels", K::Down, s.PeakLabels_an},
         {"aosbPeakLabels", K::Visible, s.PeakLabels_an},
@@ -381,8 +384,9 @@ void SetRibbonStates(TMainWin& win)
             ap.apply(spectraViewItemStates(s));
             // The Marev edition shows the peak-label bar only by its own button.
             if (coreSettings().EditionVariant == edition::Marev) {
-                const auto* marevLabels = win.findChild<platform::GlowButton*>("agbPeakLabelsMarev");
-                ap.apply(ItemState{"aosbPeakLabels", ItemState::Visible, marevLabels && marevLabels->isDown()});
+                const TActionDataModule1* module = ActionDataModule1();
+                const QAction* marevLabels = module ? module->action("ActionPeaklabelSettingsMarev") : nullptr;
+                ap.apply(ItemState{"aosbPeakLabels", ItemState::Visible, marevLabels && marevLabels->isChecked()});
             }
             if (auto* f = ap.widget<QComboBox>("aofsAxesFont"))
                 f->setCurrentText(s.axesFontName);

@@ -188,13 +188,12 @@ TColorPaletteDia::TColorPaletteDia(TFrameSpectra& view, QWidget* parent) : QDial
     });
     connect(sgColorPalette, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { EditColor(row); });
     connect(aePaletteName, &QLineEdit::textEdited, this, [this](const QString& text) {
-        const int k = SelectedPalette - BuiltInPaletteCount;
-        auto& user = customPalettes();
-        if (k < 0 || k >= static_cast<int>(user.size()))
+        TCustomPalette* palette = selectedUserPalette();
+        if (!palette)
             return;
-        user[static_cast<std::size_t>(k)].name = std::string(utf8Left(text.toStdString(), 24));
+        palette->name = std::string(utf8Left(text.toStdString(), 24));
         if (QListWidgetItem* item = lbPalettes->item(SelectedPalette))
-            item->setText(QString::fromStdString(user[static_cast<std::size_t>(k)].name));
+            item->setText(QString::fromStdString(palette->name));
     });
     connect(tbAddPalette, &QToolButton::clicked, this, [this] { AddPalette(); });
     connect(tbRemovePalette, &QToolButton::clicked, this, [this] { RemovePalette(); });
@@ -251,9 +250,8 @@ void TColorPaletteDia::SelectPalette(int index)
     lPaletteName->setVisible(user);
     btnSavePalette->setVisible(user);
     if (user) {
-        const auto& list = customPalettes();
-        const auto k = static_cast<std::size_t>(index - BuiltInPaletteCount);
-        aePaletteName->setText(k < list.size() ? QString::fromStdString(list[k].name) : QString());
+        const TCustomPalette* palette = selectedUserPalette();
+        aePaletteName->setText(palette ? QString::fromStdString(palette->name) : QString());
     }
     fillGrid();
     if (btnPreview->isChecked())
@@ -283,11 +281,10 @@ void TColorPaletteDia::fillGrid()
 
 void TColorPaletteDia::EditColor(int row)
 {
-    const int k = SelectedPalette - BuiltInPaletteCount;
-    auto& list = customPalettes();
-    if (k < 0 || k >= static_cast<int>(list.size()) || row < 0)
+    TCustomPalette* palette = selectedUserPalette();
+    if (!palette || row < 0)
         return;
-    std::vector<TColor>& colours = list[static_cast<std::size_t>(k)].colors;
+    std::vector<TColor>& colours = palette->colors;
     // Only a colour of the palette or the one right after its last can be set.
     if (row > static_cast<int>(colours.size()))
         return;
@@ -315,11 +312,10 @@ void TColorPaletteDia::AddPalette()
 void TColorPaletteDia::RemovePalette()
 {
     const int removed = SelectedPalette;
-    auto& list = customPalettes();
-    const int k = removed - BuiltInPaletteCount;
-    if (k < 0 || k >= static_cast<int>(list.size()))
+    if (!selectedUserPalette())
         return;
-    list.erase(list.begin() + k);
+    auto& list = customPalettes();
+    list.erase(list.begin() + (removed - BuiltInPaletteCount));
     // Every palette number that named it or a palette after it follows the list.
     for (TFrameSpectra* v : allSpectraViews())
         v->DefaultPalette = paletteNumberAfterRemoval(v->DefaultPalette, removed);
@@ -355,13 +351,12 @@ void TColorPaletteDia::LoadPalette()
 
 void TColorPaletteDia::SavePalette()
 {
-    const int k = SelectedPalette - BuiltInPaletteCount;
-    const auto& list = customPalettes();
-    if (k < 0 || k >= static_cast<int>(list.size()))
+    const TCustomPalette* palette = selectedUserPalette();
+    if (!palette)
         return;
     FileDialogQuery query = paletteFileQuery("SavePaletteDialog", "Save Palette");
     if (query.fileName.empty())
-        query.fileName = list[static_cast<std::size_t>(k)].name;
+        query.fileName = palette->name;
     const FileDialogAnswer answer = prompts().askSaveFileName(query);
     if (answer.fileNames.empty())
         return;
@@ -371,10 +366,17 @@ void TColorPaletteDia::SavePalette()
         file = info.path() + "/" + info.completeBaseName() + ".tqcp";
     rememberPaletteFile(file.toStdString());
     try {
-        writeFileAtomically(file.toStdString(), writeCustomPalette(list[static_cast<std::size_t>(k)]));
+        writeFileAtomically(file.toStdString(), writeCustomPalette(*palette));
     } catch (const Error& e) {
         prompts().showError(e.what());
     }
+}
+
+TCustomPalette* TColorPaletteDia::selectedUserPalette()
+{
+    auto& list = customPalettes();
+    const int k = SelectedPalette - BuiltInPaletteCount;
+    return k >= 0 && k < static_cast<int>(list.size()) ? &list[static_cast<std::size_t>(k)] : nullptr;
 }
 
 void TColorPaletteDia::ApplyPalette()

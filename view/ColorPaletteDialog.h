@@ -24,6 +24,7 @@ class QToolButton;
 namespace ardeno {
 
 class TFrameSpectra;
+struct TCustomPalette;
 
 // The colour dialog: asked with the colour to start from, answers the colour chosen or
 // nullopt when cancelled. The program's own opens the platform's colour dialog; tests put
@@ -72,6 +73,8 @@ protected:
 
 private:
     void fillGrid();
+    // The selected palette when it is a user palette, else null.
+    TCustomPalette* selectedUserPalette();
     void cancelChanges();
     QPointer<TFrameSpectra> view_;
     // The colours as the dialog found them: record and its Farbe, series and its colour.

@@ -79,6 +79,23 @@ double fieldValue(const QLineEdit* e)
     return tryStrToFloat(e->text().trimmed().toStdString()).value_or(0.0);
 }
 
+// The records the selector lists: every spectrum, or the flip window's.
+std::vector<const Spek_Type*> listedRecords(const TFrameSpectra* view)
+{
+    std::vector<const Spek_Type*> list;
+    if (!view)
+        return list;
+    const int n = static_cast<int>(view->Spektren.size());
+    int first = 0, last = n - 1;
+    if (view->Flipping && view->FlipStart >= 1) {
+        first = view->FlipStart - 1;
+        last = std::min(view->FlipEnd - 1, n - 1);
+    }
+    for (int k = first; k <= last; ++k)
+        list.push_back(view->Spektren[static_cast<std::size_t>(k)].get());
+    return list;
+}
+
 Qt::PenStyle penStyleOfType(int type)
 {
     return type == 1 ? Qt::DashLine : type == 2 ? Qt::DotLine : Qt::SolidLine;
@@ -365,26 +382,13 @@ void TSpectraProperties::makeNonModalInstance()
 
 void TSpectraProperties::fillSelector()
 {
-    listed_.clear();
     const QSignalBlocker block(aocbSpectra_List);
     aocbSpectra_List->clear();
-    TFrameSpectra* view = view_;
-    if (!view)
-        return;
-    const int n = static_cast<int>(view->Spektren.size());
-    int first = 0, last = n - 1;
-    if (view->Flipping && view->FlipStart >= 1) {
-        first = view->FlipStart - 1;
-        last = std::min(view->FlipEnd - 1, n - 1);
-        setWindowTitle(FlipCaption);
-    } else {
-        setWindowTitle(Caption);
-    }
-    for (int k = first; k <= last; ++k) {
-        const Spek_Type* s = view->Spektren[static_cast<std::size_t>(k)].get();
-        listed_.push_back(s);
+    listed_ = listedRecords(view_);
+    const TFrameSpectra* view = view_;
+    setWindowTitle(view && view->Flipping && view->FlipStart >= 1 ? FlipCaption : Caption);
+    for (const Spek_Type* s : listed_)
         aocbSpectra_List->addItem(QString::fromStdString(s->Text1.str()));
-    }
 }
 
 bool TSpectraProperties::recordPresent(const Spek_Type* record) const
@@ -394,15 +398,6 @@ bool TSpectraProperties::recordPresent(const Spek_Type* record) const
         return false;
     return std::any_of(view->Spektren.begin(), view->Spektren.end(),
                        [record](const SpekPtr& s) { return s.get() == record; });
-}
-
-int TSpectraProperties::spectrumOfEntry(int entry) const
-{
-    const TFrameSpectra* view = view_;
-    if (!view || entry < 0)
-        return -1;
-    const int k = view->Flipping && view->FlipStart >= 1 ? entry + view->FlipStart - 1 : entry;
-    return k < static_cast<int>(view->Spektren.size()) ? k : -1;
 }
 
 LineSeries* TSpectraProperties::CurrentSeries() const
@@ -419,19 +414,7 @@ LineSeries* TSpectraProperties::CurrentSeries() const
 void TSpectraProperties::checkList()
 {
     // The view's list as it is now against the one the selector shows.
-    TFrameSpectra* view = view_;
-    std::vector<const Spek_Type*> now;
-    if (view) {
-        const int n = static_cast<int>(view->Spektren.size());
-        int first = 0, last = n - 1;
-        if (view->Flipping && view->FlipStart >= 1) {
-            first = view->FlipStart - 1;
-            last = std::min(view->FlipEnd - 1, n - 1);
-        }
-        for (int k = first; k <= last; ++k)
-            now.push_back(view->Spektren[static_cast<std::size_t>(k)].get());
-    }
-    if (now == listed_)
+    if (listedRecords(view_) == listed_)
         return;
     if (!recordPresent(Spektrum)) {
         Spektrum = nullptr;

@@ -96,7 +96,6 @@ public:
 private:
     void fillSelector();
     bool recordPresent(const Spek_Type* record) const;
-    int spectrumOfEntry(int entry) const;
     void commitFields();
     void commitLog();
     void normalPen();

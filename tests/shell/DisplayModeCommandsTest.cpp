@@ -9,8 +9,10 @@
 #include "platform/Colors.h"
 #include "platform/chart/ChartTools.h"
 #include "platform/ribbon/Ribbon.h"
+#include "platform/ribbon/StatusBar.h"
 #include "shell/Commands.h"
 #include "view/ColorPaletteDialog.h"
+#include "view/Palettes.h"
 #include "view/PeakLabels.h"
 #include "view/PeriodicSystem.h"
 #include "view/SpectraPropertiesDialog.h"
@@ -70,7 +72,7 @@ TEST_F(DisplayModes, F10StacksTwoToFifteenSpectraAndRefusesOthers)
         key(Qt::Key_F10);
         EXPECT_EQ(view().Stacked, c.stacked) << c.spectra;
         EXPECT_EQ(action("ActionStackedSpectra")->isChecked(), c.stacked) << c.spectra;
-        EXPECT_EQ(w.findChild<platform::GlowButton*>("agbStackedSpectra")->isDown(), c.stacked);
+        EXPECT_EQ(w.findChild<QToolButton*>("agbStackedSpectra")->isChecked(), c.stacked);
         EXPECT_EQ(view().SpectraChart->customAxisCount(), c.stacked ? c.spectra : 0) << c.spectra;
         EXPECT_EQ(view().SpectraChart->leftAxis().visible, !c.stacked);
         EXPECT_EQ(prompts->shown, c.stacked ? std::vector<std::string>{}
@@ -96,7 +98,7 @@ TEST_F(DisplayModes, ScaleAndShiftModesAndApplyingTheOffsetsWithUndo)
 
     action("ActionScaleShiftSpectrum")->trigger();
     EXPECT_TRUE(view().Shifted);
-    EXPECT_TRUE(w.findChild<platform::GlowButton*>("agbScaleShift")->isDown());
+    EXPECT_TRUE(w.findChild<QToolButton*>("agbScaleShift")->isChecked());
     // Exactly one offset mode is checked.
     struct Mode {
         const char* id;
@@ -131,19 +133,22 @@ TEST_F(DisplayModes, ScaleAndShiftModesAndApplyingTheOffsetsWithUndo)
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_DOUBLE_EQ(spek(0).StartX, start0);
     EXPECT_EQ(spek(1).OrdinatenWerte, y1);
+    EXPECT_EQ(spek(0).xOffset, 25) << "the offsets come back with the data";
 
-    // Neutral offsets: a snapshot and nothing else. Reset takes offsets away without one.
-    const std::vector<double> y0 = spek(0).OrdinatenWerte;
-    EXPECT_EQ(view().agbUndo->toolTip(), "Undo \"open file\" ");
+    // Reset takes the offsets away without a snapshot; applying neutral offsets pushes one
+    // and changes nothing else.
+    const int steps = view().UndoContainer->Steps();
+    action("ActionScaleShiftReset")->trigger();
+    EXPECT_EQ(spek(0).xOffset, 0);
+    EXPECT_EQ(spek(1).yOffset, 0);
+    EXPECT_EQ(spek(1).yScalefactor, 1);
+    EXPECT_EQ(view().UndoContainer->Steps(), steps);
+    EXPECT_DOUBLE_EQ(series(0).xValues()[0], start0);
+    const std::vector<double> y0 = spek(1).OrdinatenWerte;
     action("ActionScaleShiftApply")->trigger();
-    EXPECT_EQ(spek(0).OrdinatenWerte, y0);
+    EXPECT_EQ(spek(1).OrdinatenWerte, y0);
     EXPECT_DOUBLE_EQ(spek(0).StartX, start0);
     EXPECT_EQ(view().agbUndo->toolTip(), "Undo \"plot change => spectral data\" ");
-    const int steps = view().UndoContainer->Steps();
-    spek(2).yOffset = 5;
-    action("ActionScaleShiftReset")->trigger();
-    EXPECT_EQ(spek(2).yOffset, 0);
-    EXPECT_EQ(view().UndoContainer->Steps(), steps);
 
     action("ActionScaleShiftSpread")->trigger();
     EXPECT_TRUE(view().SpreadMode);
@@ -211,8 +216,10 @@ TEST_F(DisplayModes, LabelsAreAddedRemovedAnnotatedAndCleared)
     const std::size_t automatic = series(0).markTexts.size();
     ASSERT_GT(automatic, 0u);
 
-    // Add: a double click puts a label at the point nearest the mouse.
+    // Add: a double click puts a label at the point of the current spectrum nearest the mouse.
+    w.ChangeSpectrumSelection(0);
     w.agbAddCustomLabel->click();
+    EXPECT_EQ(view().NearestTool->series, &series(0));
     platform::chart::Chart& chart = *view().SpectraChart;
     const QPointF at(chart.bottomAxis().pixelOf(401), chart.leftAxis().pixelOf(1));
     view().NearestTool->hover(chart, at);
