@@ -117,6 +117,9 @@ bool guardPasses(const TMainWin& win, Guard guard, int minSeries)
                win.CurrentPageType == ViewKind::Acquisition;
     case Guard::A:
         return win.CurrentPageType == ViewKind::Automation || win.CurrentFrameType == ViewKind::Automation;
+    case Guard::Q:
+        return (win.CurrentPageType == ViewKind::Acquisition || win.CurrentFrameType == ViewKind::Acquisition) &&
+               !win.CurrentAcquisitionFrame.isNull();
     case Guard::N:
         return !win.CurrentSpectraFrame.isNull();
     case Guard::Free:
@@ -130,7 +133,10 @@ bool guardPasses(const TMainWin& win, Guard guard, int minSeries)
 
 // ---- the catalogue ---------------------------------------------------------------------
 
-std::vector<CommandRegistrar> TActionDataModule1::defaultRegistrars() { return {&registerFileCommands, &registerPlotCommands}; }
+std::vector<CommandRegistrar> TActionDataModule1::defaultRegistrars()
+{
+    return {&registerFileCommands, &registerPlotCommands, &registerAcquireCommands, &registerIdentifyCommands};
+}
 
 TActionDataModule1::TActionDataModule1(TMainWin& win, const std::vector<CommandRegistrar>& registrars)
     : QObject(&win), win_(win)

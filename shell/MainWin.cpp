@@ -1,5 +1,6 @@
 #include "shell/MainWin.h"
 
+#include "shell/Acquire.h"
 #include "shell/AppMenu.h"
 #include "shell/Commands.h"
 #include "shell/FileOpen.h"
@@ -7,13 +8,17 @@
 #include "shell/StatusFeedbackHooks.h"
 
 #include "acquisition/AcquisitionFrame.h"
+#include "acquisition/AcquisitionHost.h"
 #include "acquisition/Measurement.h"
 #include "core/CoreSettings.h"
+#include "core/CorrectionSpectra.h"
 #include "core/Edition.h"
 #include "core/Options.h"
 #include "core/Prompts.h"
 #include "core/Statistics.h"
 #include "core/Undo.h"
+#include "database/IdentityFrame.h"
+#include "formats/OpenPipeline.h"
 #include "formats/SaveDispatcher.h"
 #include "platform/Colors.h"
 #include "platform/OptionsStore.h"
@@ -104,8 +109,15 @@ QWidget* createFrame(int kind, ViewPage& page, const QString& frameName, int n)
         f->InitialConfigure(n);
         return f;
     }
+    case ViewKind::Identity: {
+        auto* f = new TFrameIdentity(&page);
+        f->setObjectName(frameName);
+        f->InitialConfigure(n);
+        f->AdaptStyle();
+        return f;
+    }
     default:
-        return nullptr; // EEM, data, automation and identification views come with their parts
+        return nullptr; // EEM, data and automation views come with their parts
     }
 }
 
@@ -117,17 +129,22 @@ void releaseFrame(QWidget* frame)
             s->RemoveAllSpectra();
     } else if (auto* a = qobject_cast<TFrameAcquisition*>(frame)) {
         a->Release();
+    } else if (auto* i = qobject_cast<TFrameIdentity*>(frame)) {
+        i->Release();
     }
 }
 
 } // namespace
 
 // What the views and devices below ask of the main window; installed while it exists.
-struct TMainWin::Wiring : SpectraViewHost {
+struct TMainWin::Wiring : SpectraViewHost, IdentityViewHost {
     TMainWin& win;
-    explicit Wiring(TMainWin& w) : win(w)
+    std::unique_ptr<AcquisitionHost> acquisition;
+    explicit Wiring(TMainWin& w) : win(w), acquisition(makeAcquisitionHost(w))
     {
         setSpectraViewHost(this);
+        setIdentityViewHost(this);
+        setAcquisitionHost(acquisition.get());
         activeSpectrometerProvider() = [this]() -> TSpectrometer* {
             TMeasurement* m = measurementOf(win.CurrentAcquisitionFrame);
             return m ? m->Spectrometer : nullptr;
@@ -136,6 +153,8 @@ struct TMainWin::Wiring : SpectraViewHost {
     ~Wiring() override
     {
         setSpectraViewHost(nullptr);
+        setIdentityViewHost(nullptr);
+        setAcquisitionHost(nullptr);
         activeSpectrometerProvider() = nullptr;
     }
     bool identificationPageIsCurrent() override { return win.CurrentPageType == ViewKind::Identity; }
@@ -148,6 +167,10 @@ struct TMainWin::Wiring : SpectraViewHost {
     }
     void stackedChanged(TFrameSpectra&) override { win.SetRibbons(); }
     void updatePeakLabels(TFrameSpectra&) override { win.UpdatePeakLabels(); }
+    // An identification view's page decides its current spectra view (SetRibbons derives
+    // the current view first).
+    void identityPageChanged(TFrameIdentity&) override { win.SetRibbons(); }
+    void identityPlotChanged(TFrameIdentity&) override { win.SetRibbons(); }
     bool runCommand(const char* id) override
     {
         TActionDataModule1* module = ActionDataModule1();
@@ -263,6 +286,7 @@ void TMainWin::FormCreate(const CommandLine& commandLine)
     // The command catalogue (its actions, keys and ribbon buttons) and the application menu.
     setActionDataModule1(new TActionDataModule1(*this));
     wireLabelModeButtons(*this);
+    buildAcquireTab(*this);
     FileMenuFrame = new TTMSFrame(*this);
     connect(AdvToolBarPager1, &platform::Ribbon::applicationButtonClicked, FileMenuFrame, [this] {
         FileMenuFrame->ChangePage();
@@ -324,6 +348,15 @@ void TMainWin::FormCreate(const CommandLine& commandLine)
     for (const std::string& name : stored.ignored)
         qWarning("Stored option %s is not valid and was ignored", name.c_str());
     MRUList.MaxItems = options().File_MRUCount;
+    // The emission-sensitivity correction spectrum named by the options.
+    if (stored.korrSpekFileFound) {
+        try {
+            EmissionCorrectionSpectrum() = LoadSingleSpectrumFromFile(options().KorrSpekFilename);
+            coreSettings().EmissionCorrectionLoaded = true;
+        } catch (const std::exception& e) {
+            ShowMessage(e.what());
+        }
+    }
 
     // The first view page.
     CreateViewPage(ViewKind::Spectra);
@@ -364,10 +397,8 @@ void TMainWin::FormCreate(const CommandLine& commandLine)
 
     // Auto-connect of this edition's spectrometer.
     if (options().Acquire_AutoConnect && coreSettings().EditionVariant == edition::Brimwell) {
-        if (CreateViewPage(ViewKind::Acquisition)) {
-            showRibbonTab("atpAcquire");
-            autoConnectRan_ = true;
-        }
+        autoConnectRan_ = true;
+        AutoConnectSpectrometer(*this);
     }
 
     // The ribbon states of the first current view.
@@ -455,6 +486,8 @@ TMeasurement* TMainWin::measurementOf(const TFrameAcquisition* frame)
 bool TMainWin::acquiringUnsafely(const TFrameAcquisition* frame) const
 {
     TMeasurement* m = measurementOf(frame);
+    if (m && m->PassRunning)
+        return true;
     if (!m || !m->Acquiring || !isUnsafeAcquisitionMode(m->AcquisitionMode))
         return false;
     TSpectrometer* s = !m->SelectedDevices.empty() ? m->SelectedDevices.front().get() : m->Spectrometer;
@@ -545,7 +578,7 @@ void TMainWin::DetectViewFromActivePage()
     case ViewKind::Spectra: CurrentSpectraFrame = qobject_cast<TFrameSpectra*>(frame); break;
     case ViewKind::EEM: CurrentEEMFrame = frame; break;
     case ViewKind::Automation: CurrentAutomationFrame = frame; break;
-    case ViewKind::Identity: CurrentIdentityFrame = frame; break;
+    case ViewKind::Identity: CurrentIdentityFrame = qobject_cast<TFrameIdentity*>(frame); break;
     case ViewKind::Acquisition: CurrentAcquisitionFrame = qobject_cast<TFrameAcquisition*>(frame); break;
     default: break; // data, time-series and report frames are not looked up
     }
@@ -559,7 +592,13 @@ void TMainWin::DetectViewFromActivePage()
         const int n = pageNumberOfName(active->objectName());
         if (kind == ViewKind::Acquisition)
             CurrentSpectraFrame = CurrentAcquisitionFrame ? CurrentAcquisitionFrame->acqu_frame : nullptr;
-        else
+        else if (kind == ViewKind::Identity && CurrentIdentityFrame) {
+            // The reference plot on the content page, the sample plot on the execution page;
+            // the other pages count as the identification view itself.
+            CurrentSpectraFrame = CurrentIdentityFrame->currentPlot();
+            if (!CurrentIdentityFrame->plotPageActive())
+                CurrentFrameType = ViewKind::Identity;
+        } else
             CurrentSpectraFrame =
                 qobject_cast<TFrameSpectra*>(findNamed(frame, QLatin1String(info.nestedFrames[0]) + QString::number(n)));
     }
@@ -579,6 +618,12 @@ void TMainWin::CloseAdvPage(ViewPage* page, int, bool& allow)
             if (!m->SelectedDevices.empty())
                 m->SelectDevice(0);
             TSpectrometer* s = m->Spectrometer;
+            // A live update that waits for its devices holds the page's records.
+            if (m->PassRunning) {
+                ShowMessage(ClosingNotSafeText);
+                allow = false;
+                return;
+            }
             if (s && s->Connected) {
                 if (m->Acquiring && isUnsafeAcquisitionMode(m->AcquisitionMode)) {
                     ShowMessage(ClosingNotSafeText);
@@ -604,8 +649,9 @@ void TMainWin::CloseAdvPage(ViewPage* page, int, bool& allow)
             CurrentSpectraFrame = nullptr;
         if (gone(CurrentAcquisitionFrame))
             CurrentAcquisitionFrame = nullptr;
-        for (QPointer<QWidget>* current :
-             {&CurrentEEMFrame, &CurrentAutomationFrame, &CurrentIdentityFrame, &CurrentDataFrame})
+        if (gone(CurrentIdentityFrame))
+            CurrentIdentityFrame = nullptr;
+        for (QPointer<QWidget>* current : {&CurrentEEMFrame, &CurrentAutomationFrame, &CurrentDataFrame})
             if (gone(*current))
                 *current = nullptr;
     }
@@ -710,15 +756,12 @@ void TMainWin::acquireForCommandLine(const QString& target)
 {
     // One single-shot acquisition with the spectrometer of the acquisition view, saved to
     // the named file. Without a connected spectrometer nothing happens.
-    TFrameAcquisition* frame = CurrentAcquisitionFrame;
+    QPointer<TFrameAcquisition> frame = CurrentAcquisitionFrame;
     TMeasurement* m = measurementOf(frame);
     if (!m || !m->Spectrometer || !m->Spectrometer->Connected)
         return;
     savepath = target;
-    m->AcquisitionMode = 0;
-    if (auto* mode = findChild<QComboBox*>("aocbAcquisitionmode"))
-        mode->setCurrentIndex(0);
-    if (!frame->AcquireOnce() || savepath.isEmpty())
+    if (!AcquireSingleShot(*this) || !frame || savepath.isEmpty())
         return;
     // In the format of the name's extension, as Save Data as would write it.
     TFrameSpectra& view = *frame->acqu_frame;
@@ -775,17 +818,24 @@ void TMainWin::StatusTimerTimer()
     if (CurrentPageType != ViewKind::Acquisition && CurrentFrameType != ViewKind::Acquisition)
         return;
     TMeasurement* m = measurementOf(CurrentAcquisitionFrame);
-    if (m && !m->Acquiring && m->Spectrometer && m->Spectrometer->Connected)
-        m->Spectrometer->UpdateStatus();
+    if (m && !m->Acquiring)
+        m->UpdateStatus();
 }
 
 void TMainWin::AcquisitionTimerTimer()
 {
-    // The next live spectrum of a loop-mode acquisition.
+    // The next live spectrum of a loop-mode acquisition; a tick while the last one still
+    // waits for its devices is skipped.
     if (CurrentPageType != ViewKind::Acquisition && CurrentFrameType != ViewKind::Acquisition)
         return;
-    if (TFrameAcquisition* frame = CurrentAcquisitionFrame)
-        frame->AcquireOnce();
+    TMeasurement* m = measurementOf(CurrentAcquisitionFrame);
+    if (!m || m->PassRunning)
+        return;
+    try {
+        m->PlotUpdateLiveSpec(true);
+    } catch (const std::exception& e) {
+        prompts().showError(e.what());
+    }
 }
 
 bool TMainWin::FormCloseQuery()
@@ -808,6 +858,7 @@ void TMainWin::FormClose()
     SetRegistryMRU();
     SetRegistryCustomPalettes();
     customPeakList().clear();
+    FreeCorrectionSpectra();
     // Close the active page until none is left; a page that still refuses ends the loop.
     while (AdvOfficePager1->pageCount() > 0)
         if (!CloseActivePage())
