@@ -374,8 +374,10 @@ QWidget* TTMSFrame::printPage()
     preview_ = new QPrintPreviewWidget(printer_.get(), page);
     preview_->setObjectName("PrintPreview");
     connect(preview_, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* p) {
-        // The current view's chart: spectra views (EEM views print with their part).
-        if (win_.CurrentPageType == ViewKind::Spectra && win_.CurrentSpectraFrame)
+        // The current view's chart: spectra and EEM views.
+        if (platform::chart::Chart* eem = currentEEMChart(win_))
+            platform::chart::printChart(*eem, *p);
+        else if (win_.CurrentPageType == ViewKind::Spectra && win_.CurrentSpectraFrame)
             platform::chart::printChart(*win_.CurrentSpectraFrame->SpectraChart, *p);
     });
     row->addWidget(preview_, 1);
@@ -418,9 +420,12 @@ void TTMSFrame::Print()
     win_.DetectCurrentview();
     printer_->setPageOrientation(QPageLayout::Landscape);
     printer_->setCopyCount(copies_->value());
-    // Only a spectra view prints itself here; other kinds print nothing.
+    // Spectra and EEM views print their chart; other kinds print nothing.
     TFrameSpectra* view = win_.CurrentPageType == ViewKind::Spectra ? win_.CurrentSpectraFrame.data() : nullptr;
-    if (view) {
+    platform::chart::Chart* chart = currentEEMChart(win_);
+    if (!chart && view)
+        chart = view->SpectraChart;
+    if (chart) {
         bool go = true;
         if (printer_->outputFormat() == QPrinter::PdfFormat) {
             const QString file = askSaveFileName("SavePrintPdf", "Print to PDF file", options().Speicherordner,
@@ -429,7 +434,7 @@ void TTMSFrame::Print()
             printer_->setOutputFileName(file);
         }
         if (go)
-            platform::chart::printChart(*view->SpectraChart, *printer_);
+            platform::chart::printChart(*chart, *printer_);
     }
     closeBackstage();
 }

@@ -27,6 +27,8 @@
 #include "platform/ribbon/Ribbon.h"
 #include "platform/ribbon/StatusBar.h"
 #include "platform/ribbon/ViewPager.h"
+#include "processing/Fluorescence.h"
+#include "processing/FrameEEM.h"
 #include "view/Palettes.h"
 #include "view/SpectraFrame.h"
 #include "view/SpectraPropertiesDialog.h"
@@ -109,6 +111,8 @@ QWidget* createFrame(int kind, ViewPage& page, const QString& frameName, int n)
         f->InitialConfigure(n);
         return f;
     }
+    case ViewKind::EEM:
+        return createEEMFrame(page, frameName);
     case ViewKind::Identity: {
         auto* f = new TFrameIdentity(&page);
         f->setObjectName(frameName);
@@ -117,7 +121,7 @@ QWidget* createFrame(int kind, ViewPage& page, const QString& frameName, int n)
         return f;
     }
     default:
-        return nullptr; // EEM, data and automation views come with their parts
+        return nullptr; // data and automation views come with their parts
     }
 }
 
@@ -129,6 +133,8 @@ void releaseFrame(QWidget* frame)
             s->RemoveAllSpectra();
     } else if (auto* a = qobject_cast<TFrameAcquisition*>(frame)) {
         a->Release();
+    } else if (auto* e = qobject_cast<TFrameEEM*>(frame)) {
+        e->RemoveEEMSeries();
     } else if (auto* i = qobject_cast<TFrameIdentity*>(frame)) {
         i->Release();
     }
@@ -348,15 +354,9 @@ void TMainWin::FormCreate(const CommandLine& commandLine)
     for (const std::string& name : stored.ignored)
         qWarning("Stored option %s is not valid and was ignored", name.c_str());
     MRUList.MaxItems = options().File_MRUCount;
-    // The emission-sensitivity correction spectrum named by the options.
-    if (stored.korrSpekFileFound) {
-        try {
-            EmissionCorrectionSpectrum() = LoadSingleSpectrumFromFile(options().KorrSpekFilename);
-            coreSettings().EmissionCorrectionLoaded = true;
-        } catch (const std::exception& e) {
-            ShowMessage(e.what());
-        }
-    }
+    // The fluorescence correction spectra the options name.
+    RayleighExclusionWidth() = 8;
+    loadCorrectionSpectraAtStart(stored.korrSpekFileFound, stored.lampSpekFileFound);
 
     // The first view page.
     CreateViewPage(ViewKind::Spectra);
@@ -719,6 +719,8 @@ void TMainWin::SetRibbons()
 {
     DetectCurrentview();
     SetRibbonStates(*this);
+    if (auto* eem = qobject_cast<TFrameEEM*>(CurrentEEMFrame.data()))
+        eem->MirrorCommandStates();
 }
 
 // ---- outside work --------------------------------------------------------------------
