@@ -140,6 +140,8 @@ TTMSFrame::TTMSFrame(TMainWin& win) : platform::Backstage("FileMenuFrame", &win)
         refreshCommandItems();
         if (tag == backstage::PrintPage)
             refreshPrintPage();
+        if (tag == backstage::OptionsPage)
+            OptionsToControls();
         if (tag == backstage::RecentPage) {
             UpdateMRUPolyList();
             UpdateMRUFolderPolyList();
@@ -437,70 +439,6 @@ void TTMSFrame::Print()
             platform::chart::printChart(*chart, *printer_);
     }
     closeBackstage();
-}
-
-// ---- options -------------------------------------------------------------------------------
-
-QWidget* TTMSFrame::optionsPage()
-{
-    auto* page = new QWidget;
-    page->setObjectName("FileMenuPage7");
-    QVBoxLayout* v = pageLayout(page);
-    auto* buttons = new QHBoxLayout;
-    const auto button = [&](const QString& name, const QString& text, const char* icon, void (TTMSFrame::*run)()) {
-        auto* b = new QToolButton(page);
-        b->setObjectName(name);
-        b->setText(text);
-        b->setIcon(QIcon::fromTheme(QString::fromLatin1(icon)));
-        b->setIconSize(QSize(32, 32));
-        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        connect(b, &QToolButton::clicked, this, run);
-        buttons->addWidget(b);
-    };
-    button("agbOptionsApply", "Apply chosen options", "dialog-ok-apply", &TTMSFrame::OptionsApplySettings);
-    button("agbOptionsWriteRegistry", "Keep options permanently", "document-save", &TTMSFrame::OptionSettingsToRegistry);
-    button("agbOptionsReset", "Restore default settings", "edit-undo", &TTMSFrame::OptionsRestoreSettings);
-    buttons->addStretch(1);
-    v->addLayout(buttons);
-    // The option sections.
-    auto* sections = new QScrollArea(page);
-    sections->setObjectName("OptionsList");
-    sections->setWidgetResizable(true);
-    sections->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget(sections);
-    content->setObjectName("OptionSections");
-    new QVBoxLayout(content);
-    sections->setWidget(content);
-    v->addWidget(sections, 1);
-    return page;
-}
-
-void TTMSFrame::OptionsApplySettings()
-{
-    // The look follows the options (the option sections take their controls back first).
-    win_.ChangeAppStyle(options().AppStyle);
-    Delay(200);
-}
-
-void TTMSFrame::OptionSettingsToRegistry()
-{
-    OptionsApplySettings();
-    win_.DetectCurrentview();
-    try {
-        if (const TFrameSpectra* view = win_.CurrentSpectraFrame) {
-            const platform::ViewLayoutValues layout = viewLayoutValues(*view);
-            platform::RegistrySetOptions(&layout);
-        } else {
-            platform::RegistrySetOptions(nullptr);
-        }
-    } catch (const std::exception& e) {
-        prompts().showError(e.what());
-    }
-}
-
-void TTMSFrame::OptionsRestoreSettings()
-{
-    ardeno::OptionsRestoreSettings(options(), coreSettings());
 }
 
 // ---- about ---------------------------------------------------------------------------------

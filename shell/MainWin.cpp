@@ -5,6 +5,7 @@
 #include "shell/Commands.h"
 #include "shell/FileOpen.h"
 #include "shell/RibbonStates.h"
+#include "shell/SpectrumSelection.h"
 #include "shell/StatusFeedbackHooks.h"
 
 #include "acquisition/AcquisitionFrame.h"
@@ -60,20 +61,6 @@ QPointer<TMainWin>& mainWinPointer()
     static QPointer<TMainWin> w;
     return w;
 }
-
-// Ribbon tabs in their order: object name, caption.
-constexpr std::array<std::pair<const char*, const char*>, 10> RibbonTabs = {{
-    {"atpPlot", "Plot/Views"},
-    {"atpSpectra", "Spectra"},
-    {"atpProcess", "Process"},
-    {"atpTransform", "Transform"},
-    {"atpAnalyze", "Analyze"},
-    {"atpEvaluate", "Evaluate/Report"},
-    {"atpFluorescence", "Fluorescence/EEM"},
-    {"atpAutomate", "Automate"},
-    {"atpIdentify", "Identify"},
-    {"atpAcquire", "Acquire"},
-}};
 
 bool isUnsafeAcquisitionMode(int mode)
 {
@@ -248,12 +235,8 @@ void TMainWin::buildRibbon()
         AdvToolBarPager1->addPage(name, caption);
     setMenuWidget(AdvToolBarPager1);
 
-    // The application style of the whole program.
-    platform::RibbonGroup* style = ribbonPage("atpPlot")->addGroup("atbAppStyle", "Style");
-    aocb_AppStyle = style->addDropDown("aocb_AppStyle", {}, 170);
-    for (std::string_view s : AppStyleNames)
-        aocb_AppStyle->addItem(QString::fromUtf8(s.data(), qsizetype(s.size())));
-    connect(aocb_AppStyle, &QComboBox::activated, this, [this](int index) { ChangeAppStyle(index); });
+    // The application style and the look of the current view.
+    buildStyleControls();
 }
 
 void TMainWin::FormCreate(const CommandLine& commandLine)
@@ -294,6 +277,7 @@ void TMainWin::FormCreate(const CommandLine& commandLine)
     wireLabelModeButtons(*this);
     buildAcquireTab(*this);
     FileMenuFrame = new TTMSFrame(*this);
+    wireQuickAccessAndGroupOptions(*this);
     connect(AdvToolBarPager1, &platform::Ribbon::applicationButtonClicked, FileMenuFrame, [this] {
         FileMenuFrame->ChangePage();
         FileMenuFrame->openOver();
@@ -444,38 +428,6 @@ void TMainWin::resizeEvent(QResizeEvent* event)
         UpdatePeakLabels();
 }
 
-void TMainWin::ChangeAppStyle(int styleIndex)
-{
-    if (styleIndex < 0 || styleIndex >= 20)
-        return;
-    options().AppStyle = styleIndex; // the options follow the styler
-    platform::AppLook look;
-    look.dark = styleIndex == 9 || styleIndex == 12;
-    // The application colour applies to the styles that offer it.
-    const bool ownColour = (styleIndex >= 7 && styleIndex <= 15) || styleIndex == 18 || styleIndex == 19;
-    if (ownColour && !look.dark)
-        look.accent = platform::toQColor(TColor(options().AppColor));
-    platform::applyAppLook(look);
-    AdvToolBarPager1->applicationButton()->setColor(look.dark ? QColor(0x44, 0x44, 0x44) : look.accent);
-    FileMenuFrame->setAccentColor(look.dark ? QColor(0x3A, 0x3A, 0x3A) : look.accent);
-    FileMenuFrame->AdaptStyle();
-    const bool upper = styleIndex == 7 || styleIndex == 8;
-    AdvToolBarPager1->applicationButton()->setText(upper ? "FILE" : "File");
-    for (const auto& [name, caption] : RibbonTabs) {
-        const QString text = QString::fromLatin1(caption);
-        AdvToolBarPager1->setPageCaption(ribbonPage(name), upper ? text.toUpper() : text);
-    }
-    // The current spectra view takes the style's chart colours.
-    if (TFrameSpectra* view = CurrentSpectraFrame) {
-        view->AdaptStyle();
-        if (view->SpectraChart)
-            SetSpectraChartColors(*view->SpectraChart, styleIndex);
-    }
-    if (aocb_AppStyle->currentIndex() != styleIndex)
-        aocb_AppStyle->setCurrentIndex(styleIndex);
-    AdvOfficePager1->update();
-}
-
 // ---- view pages ----------------------------------------------------------------------
 
 TMeasurement* TMainWin::measurementOf(const TFrameAcquisition* frame)
@@ -534,6 +486,8 @@ ViewPage* TMainWin::CreateViewPage(int kind)
     }
     AdvOfficePager1->addPage(page);
     AdvOfficePager1->setActivePage(page);
+    if (auto* view = qobject_cast<TFrameSpectra*>(frameOfPage(page)))
+        applyCanvasColourToNewView(*view);
     if (info.ribbonTab)
         showRibbonTab(QString::fromLatin1(info.ribbonTab));
     SetRibbons();
@@ -691,18 +645,6 @@ void TMainWin::AdvOfficePager1TabMouseEnter(int index)
         view->CopyDraggedSpectrum(*source);
     else
         source->SpectrumDragging = false; // a page without a spectra view takes nothing
-    SetRibbons();
-}
-
-void TMainWin::ChangeSpectrumSelection(int spectrum)
-{
-    TFrameSpectra* view = CurrentSpectraFrame;
-    if (!view || spectrum < 0 || spectrum >= static_cast<int>(view->Spektren.size()))
-        return;
-    view->Frame_SpekNummer = spectrum;
-    // The open spectrum-properties window shows the spectrum chosen.
-    if (TSpectraProperties* properties = TSpectraProperties::openInstance(); properties && properties->view() == view)
-        properties->SelectSpectrum(spectrum);
     SetRibbons();
 }
 

@@ -10,6 +10,7 @@
 #include "core/Edition.h"
 #include "core/Numbers.h"
 #include "platform/Shell.h"
+#include "platform/ribbon/ColorSelector.h"
 #include "platform/ribbon/Ribbon.h"
 #include "platform/ribbon/RibbonControls.h"
 #include "platform/ribbon/StatusBar.h"
@@ -452,6 +453,8 @@ void SetRibbonStates(TMainWin& win)
                 const QAction* marevLabels = module ? module->action("ActionPeaklabelSettingsMarev") : nullptr;
                 ap.apply(ItemState{"aosbPeakLabels", ItemState::Visible, marevLabels && marevLabels->isChecked()});
             }
+            if (auto* c = ap.widget<platform::ColorSelector>("aocsBackgroundColor"))
+                c->setColor(s.backgroundColor);
             if (auto* f = ap.widget<QComboBox>("aofsAxesFont"))
                 f->setCurrentText(s.axesFontName);
             if (auto* f = ap.widget<QComboBox>("aofssAxesFontsize"))

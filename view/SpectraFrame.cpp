@@ -922,6 +922,11 @@ void SetSpectraChartColors(Chart& chart, int appStyle)
     case 14: chart.backgroundColor = QApplication::palette().color(QPalette::Base); break;
     default: break;
     }
+    ApplyChartColourTable(chart);
+}
+
+void ApplyChartColourTable(Chart& chart)
+{
     const TColor bg = platform::fromQColor(chart.backgroundColor);
     const bool transparentLegend = chart.legend().transparent;
     auto apply = [&](TColor grid, TColor lines, TColor texts, TColor legend) {
