@@ -324,6 +324,7 @@ void wireQuickAccessAndGroupOptions(TMainWin& win)
                 auto* launcher = new QAction(command->text(), group);
                 launcher->setObjectName(group->objectName() + "OptionAction");
                 launcher->setToolTip(command->toolTip());
+                launcher->setIcon(command->icon().isNull() ? QIcon::fromTheme("configure") : command->icon());
                 const int databasePage = o.databasePage;
                 const QString id = QString::fromLatin1(o.command);
                 QObject::connect(launcher, &QAction::triggered, group, [databasePage, id] {
