@@ -38,6 +38,7 @@
 #include "processing/FrameEEM.h"
 #include "view/Palettes.h"
 #include "view/SpectraFrame.h"
+#include "view/SpectraPropertiesDialog.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -204,6 +205,7 @@ struct TMainWin::Wiring : SpectraViewHost, AutomationHost, IdentityViewHost {
         QString shown = text;
         win.MultiCursorLabel->setText(shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     }
+    void labelTextPicked(const QString& text) override { win.aeManualLabelText->setText(text); }
     void spectroscopeRangeChanged() override
     {
         if (win.SpectroscopeImageBar->isVisible())
@@ -293,6 +295,7 @@ void TMainWin::FormCreate(const CommandLine& commandLine)
 
     // The command catalogue (its actions, keys and ribbon buttons) and the application menu.
     setActionDataModule1(new TActionDataModule1(*this));
+    wireLabelModeButtons(*this);
     buildAcquireTab(*this);
     FileMenuFrame = new TTMSFrame(*this);
     wireQuickAccessAndGroupOptions(*this);

@@ -15,6 +15,7 @@
 #include "core/Undo.h"
 #include "core/Utils.h"
 #include "platform/Platform.h"
+#include "processing/Fluorescence.h"
 #include "view/PeakLabels.h"
 #include "platform/ribbon/Ribbon.h"
 #include "platform/ribbon/ViewPager.h"
@@ -359,13 +360,15 @@ TEST_F(AutomationView, PanelsStartFromTheOptionsAndTheShippedLists)
     EXPECT_EQ(pureComponentSpectra().size(), 2u);
     EXPECT_EQ(control<QLabel>("lPureComponentsFilename")->text(), "filename: \npure.tqd");
 
-    // Without label lists and band table: the built-in label types, disabled, and no solvent.
+    // Without label lists and without the data folder's band table: the built-in label types,
+    // disabled, and the solvents of the table the program ships.
     win.reset();
     pureComponentSpectra().clear();
     openAutomation();
     EXPECT_FALSE(control<QComboBox>("aocb_LabelType")->isEnabled());
     EXPECT_EQ(control<QComboBox>("aocb_LabelType")->count(), 3);
-    EXPECT_EQ(control<QComboBox>("aocb_RamanSolvents")->count(), 0);
+    EXPECT_EQ(control<QComboBox>("aocb_RamanSolvents")->count(), static_cast<int>(ramanBandLines().size()));
+    EXPECT_EQ(control<QComboBox>("aocb_RamanSolvents")->itemText(0), "Water");
 }
 
 TEST_F(AutomationView, PanelChoicesSetTheStatesThatDependOnThem)
