@@ -97,7 +97,7 @@ bool guardPasses(const TMainWin& win, Guard guard, int minSeries)
 
 // ---- the catalogue ---------------------------------------------------------------------
 
-std::vector<CommandRegistrar> TActionDataModule1::defaultRegistrars() { return {&registerFileCommands, &registerPlotCommands}; }
+std::vector<CommandRegistrar> TActionDataModule1::defaultRegistrars() { return {&registerFileCommands, &registerPlotCommands, &registerProcessCommands}; }
 
 TActionDataModule1::TActionDataModule1(TMainWin& win, const std::vector<CommandRegistrar>& registrars)
     : QObject(&win), win_(win)

@@ -75,6 +75,7 @@ struct CommandDef {
 using CommandRegistrar = void (*)(std::vector<CommandDef>&);
 void registerPlotCommands(std::vector<CommandDef>& commands);
 void registerFileCommands(std::vector<CommandDef>& commands);
+void registerProcessCommands(std::vector<CommandDef>& commands);
 
 // Whether a guard passes for the main window's current view.
 bool guardPasses(const TMainWin& win, Guard guard, int minSeries = 0);
