@@ -147,8 +147,9 @@ TAdvSmoothDia::TAdvSmoothDia(TFrameSpectra* view, OperationHost host, QWidget* p
 void TAdvSmoothDia::aorgMappingTypeClick()
 {
     const bool fixed = mapping_->checkedId() == 0;
-    aeUpperEnd->setVisible(fixed);
-    aseUpperPerc->setVisible(!fixed);
+    auto* form = static_cast<QFormLayout*>(aop_BaselineSelective->layout());
+    form->setRowVisible(aeUpperEnd, fixed);
+    form->setRowVisible(aseUpperPerc, !fixed);
     ShowSmoothedSpec();
 }
 
