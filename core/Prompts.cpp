@@ -22,6 +22,11 @@ FileDialogAnswer Prompts::askSaveFileName(const FileDialogQuery& query)
     return FileDialogAnswer{{}, query.filterIndex};
 }
 
+std::optional<FontChoice> Prompts::askFont(const FontChoice&)
+{
+    return std::nullopt;
+}
+
 void DefaultAnswerPrompts::showMessage(const std::string& text)
 {
     std::fprintf(stderr, "%s\n", text.c_str());

@@ -52,6 +52,17 @@ struct FileDialogAnswer {
     int filterIndex = 0;
 };
 
+// A font as the font dialog edits it: name, size in points, colour ($BBGGRR), character
+// set and style.
+struct FontChoice {
+    std::string name;
+    int size = 8;
+    int color = 0;
+    int charset = 1; // the default character set
+    bool bold = false, italic = false, underline = false, strikeOut = false;
+    friend bool operator==(const FontChoice&, const FontChoice&) = default;
+};
+
 class Prompts {
 public:
     virtual ~Prompts() = default;
@@ -73,6 +84,9 @@ public:
     // a user to ask both end as Cancel.
     virtual FileDialogAnswer askOpenFileNames(const FileDialogQuery& query);
     virtual FileDialogAnswer askSaveFileName(const FileDialogQuery& query);
+    // The font dialog, opened on a font; the font chosen, or nullopt when cancelled (as
+    // without a user to ask).
+    virtual std::optional<FontChoice> askFont(const FontChoice& font);
 };
 
 // Takes every default answer; writes messages to standard error.

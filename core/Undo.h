@@ -22,6 +22,9 @@ namespace ardeno {
 namespace undotext {
 inline constexpr std::string_view NoUndoStep = "no current UnDo step";
 inline constexpr std::string_view NoRedoStep = "no current ReDo step";
+// The hints of the undo and redo commands, which a view's buttons show until a step is taken.
+inline constexpr std::string_view UndoCommandHint = "reverse the last processing step(s)";
+inline constexpr std::string_view RedoCommandHint = "un-reverse the last processing step(s)";
 } // namespace undotext
 
 // "Undo \"name\" " and "Redo \"name\" " (the hints of the buttons), or the "no current"

@@ -1,10 +1,17 @@
 #include "platform/QtPrompts.h"
 
 #include "platform/AxisQueryDialog.h"
+#include "platform/Colors.h"
 
 #include <QApplication>
+#include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontDialog>
+#include <QVBoxLayout>
+
+#include <algorithm>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -114,6 +121,56 @@ FileDialogAnswer QtPrompts::askOpenFileNames(const FileDialogQuery& query)
 FileDialogAnswer QtPrompts::askSaveFileName(const FileDialogQuery& query)
 {
     return runFileDialog(parentWidget(), query, true);
+}
+
+std::optional<FontChoice> QtPrompts::askFont(const FontChoice& font)
+{
+    // Qt's font selection with a colour button below it, as one dialog.
+    QDialog dialog(parentWidget());
+    dialog.setObjectName("SetFont");
+    dialog.setWindowTitle("Font");
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* fonts = new QFontDialog(&dialog);
+    fonts->setWindowFlags(Qt::Widget);
+    fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
+    QFont initial(QString::fromStdString(font.name), std::max(1, font.size));
+    initial.setBold(font.bold);
+    initial.setItalic(font.italic);
+    initial.setUnderline(font.underline);
+    initial.setStrikeOut(font.strikeOut);
+    fonts->setCurrentFont(initial);
+    layout->addWidget(fonts);
+    QColor colour = toQColor(static_cast<TColor>(font.color));
+    auto* colourButton = new QPushButton("Colour...", &dialog);
+    colourButton->setObjectName("FontColour");
+    const auto showColour = [colourButton, &colour] {
+        colourButton->setStyleSheet(QString("QPushButton { color: %1; }").arg(colour.name()));
+    };
+    showColour();
+    QObject::connect(colourButton, &QPushButton::clicked, &dialog, [&] {
+        const QColor chosen = QColorDialog::getColor(colour, &dialog);
+        if (chosen.isValid()) {
+            colour = chosen;
+            showColour();
+        }
+    });
+    layout->addWidget(colourButton, 0, Qt::AlignLeft);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QFont chosen = fonts->currentFont();
+    FontChoice answer = font;
+    answer.name = chosen.family().toStdString();
+    answer.size = chosen.pointSize() > 0 ? chosen.pointSize() : font.size;
+    answer.color = static_cast<int>(fromQColor(colour));
+    answer.bold = chosen.bold();
+    answer.italic = chosen.italic();
+    answer.underline = chosen.underline();
+    answer.strikeOut = chosen.strikeOut();
+    return answer;
 }
 
 } // namespace ardeno::platform

@@ -22,6 +22,7 @@ public:
     AxisTypeAnswer askAxisTypes(const AxisTypeQuery& query) override;
     FileDialogAnswer askOpenFileNames(const FileDialogQuery& query) override;
     FileDialogAnswer askSaveFileName(const FileDialogQuery& query) override;
+    std::optional<FontChoice> askFont(const FontChoice& font) override;
 
 private:
     QWidget* parentWidget() const;

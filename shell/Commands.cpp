@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QToolButton>
@@ -91,6 +92,9 @@ bool guardPasses(const TMainWin& win, Guard guard, int minSeries)
         return !win.CurrentSpectraFrame.isNull();
     case Guard::Free:
         return true;
+    case Guard::SE:
+        return (win.CurrentFrameType == ViewKind::Spectra && win.CurrentSpectraFrame) ||
+               win.CurrentFrameType == ViewKind::EEM;
     }
     return false;
 }
@@ -106,6 +110,7 @@ TActionDataModule1::TActionDataModule1(TMainWin& win, const std::vector<CommandR
     std::vector<CommandDef> defs;
     for (CommandRegistrar r : registrars)
         r(defs);
+    QList<QToolButton*> menuButtons;
     for (CommandDef& def : defs) {
         const QString id = QString::fromUtf8(def.id);
         const CatalogueLine* line = catalogueLine(id);
@@ -139,18 +144,36 @@ TActionDataModule1::TActionDataModule1(TMainWin& win, const std::vector<CommandR
                 if (!group)
                     group = page->addGroup(def.ribbonGroup, def.ribbonGroup.mid(3));
                 const QString button = def.buttonName.isEmpty() ? "btn" + id : def.buttonName;
-                if (def.large)
+                if (!def.ribbonMenu.isEmpty()) {
+                    auto* menuButton = group->findChild<QToolButton*>(def.ribbonMenu);
+                    if (!menuButton) {
+                        auto* menu = new QMenu(group);
+                        menu->setObjectName(def.ribbonMenu + "Menu");
+                        menuButton = group->addMenuButton(def.ribbonMenu, def.menuCaption, {}, menu, def.large);
+                        menuButtons.append(menuButton);
+                    }
+                    menuButton->menu()->addAction(action);
+                } else if (def.large) {
                     group->addLargeButton(action, button);
-                else
+                } else {
                     group->addSmallButton(action, button);
+                }
             }
         }
+        if (!def.mouseWay.isEmpty())
+            action->setProperty("mouseWay", def.mouseWay);
+        if (def.quickAccess)
+            win.AdvToolBarPager1->quickAccessToolBar()->addAction(action);
         order_.append(action);
         if (!action->shortcut().isEmpty())
             keys_.push_back(action->shortcut()[0].toCombined());
         entries_[id] = Entry{std::move(def), action};
     }
     applyCommandIcons(*this);
+    // A menu button shows the picture of its first item.
+    for (QToolButton* b : menuButtons)
+        if (b->icon().isNull() && !b->menu()->actions().isEmpty())
+            b->setIcon(b->menu()->actions().first()->icon());
     // The key gate and the fields that close it work application-wide.
     qApp->installEventFilter(this);
 }

@@ -49,6 +49,7 @@ enum class Guard {
     A,    // an automation view is current
     N,    // no view test; does nothing without any current spectra view
     Free, // no test at all (new pages, close view)
+    SE,   // a spectra view or an EEM view is current (zoom and legend commands)
 };
 
 // A command as its page's registration file declares it.
@@ -69,11 +70,20 @@ struct CommandDef {
     QString ribbonPage, ribbonGroup;
     bool large = false;
     QString buttonName;
+    // Shown as an item of the group's menu button of this name (created with menuCaption by
+    // its first item) instead of a button of its own.
+    QString ribbonMenu, menuCaption;
+    // A way in that is not a control: the mouse gesture that runs the command.
+    QString mouseWay;
+    // Also a button of the quick-access toolbar.
+    bool quickAccess = false;
 };
 
 // A registration file's entry point: appends the commands of one ribbon page.
 using CommandRegistrar = void (*)(std::vector<CommandDef>&);
 void registerPlotCommands(std::vector<CommandDef>& commands);
+// The undo, axis-unit and plot appearance commands of the Plot/Views page.
+void registerAppearanceCommands(std::vector<CommandDef>& commands);
 void registerFileCommands(std::vector<CommandDef>& commands);
 void registerProcessCommands(std::vector<CommandDef>& commands);
 

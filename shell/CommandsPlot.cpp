@@ -7,6 +7,7 @@
 #include "core/Options.h"
 #include "core/Prompts.h"
 #include "platform/chart/Chart.h"
+#include "platform/chart/ChartTools.h"
 #include "platform/ribbon/ViewPager.h"
 #include "view/AwSlider.h"
 #include "view/FlipThrough.h"
@@ -167,9 +168,14 @@ void ActionDuplicateTabExecute(TMainWin& win)
         to.leftAxis().setMinMax(from.leftAxis().minimum(), from.leftAxis().maximum());
         to.bottomAxis().setMinMax(from.bottomAxis().minimum(), from.bottomAxis().maximum());
     }
-    // The multi cursor's own state follows with the plot-appearance commands; stacking
-    // goes through the view's own switch, which refuses what the source could not have.
-    copy->CursorTool_an = false;
+    // The multi cursor at the source's place; stacking goes through the view's own switch,
+    // which refuses what the source could not have.
+    if (source->CursorTool_an && source->MultiCursor) {
+        copy->SetMultiCursor(true);
+        copy->MultiCursor->x = source->MultiCursor->x;
+        copy->MultiCursor->annotation = source->MultiCursor->annotation;
+        copy->SetMultiCursorValues();
+    }
     if (source->Stacked)
         copy->SetStacked(true);
     win.SetRibbons();
@@ -219,6 +225,7 @@ void registerPlotCommands(std::vector<CommandDef>& c)
     c.back().hint = "Show/Hide Peak Label tools";
     c.push_back(
         toggle("ActionFlipThroughSpectra", "Flip through", "agbFlipping", Guard::S, 0, &ActionFlipThroughSpectraExecute));
+    registerAppearanceCommands(c);
 }
 
 } // namespace ardeno

@@ -148,6 +148,7 @@ public:
     AxisTypeAnswer askAxisTypes(const AxisTypeQuery& query) override { return inner_.askAxisTypes(query); }
     FileDialogAnswer askOpenFileNames(const FileDialogQuery& query) override { return inner_.askOpenFileNames(query); }
     FileDialogAnswer askSaveFileName(const FileDialogQuery& query) override { return inner_.askSaveFileName(query); }
+    std::optional<FontChoice> askFont(const FontChoice& font) override { return inner_.askFont(font); }
 
 private:
     Prompts& inner_;

@@ -29,7 +29,11 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
@@ -143,6 +147,31 @@ struct TMainWin::Wiring : SpectraViewHost {
     }
     void stackedChanged(TFrameSpectra&) override { win.SetRibbons(); }
     void updatePeakLabels(TFrameSpectra&) override { win.UpdatePeakLabels(); }
+    bool runCommand(const char* id) override
+    {
+        TActionDataModule1* module = ActionDataModule1();
+        return module && module->execute(QString::fromUtf8(id));
+    }
+    void changeSpectrumSelection(int spectrum) override { win.ChangeSpectrumSelection(spectrum); }
+    void spectrumDraggedTo(TFrameSpectra& source, QPoint globalPos) override
+    {
+        // The tab under the mouse, while the chart it was dragged from holds the mouse.
+        QTabBar* tabs = win.AdvOfficePager1->tabWidget()->tabBar();
+        const int index = tabs->tabAt(tabs->mapFromGlobal(globalPos));
+        if (index >= 0 && win.CurrentSpectraFrame == &source)
+            win.AdvOfficePager1TabMouseEnter(index);
+    }
+    void ribbonsChanged() override { win.SetRibbons(); }
+    void setMultiCursorText(const QString& text) override
+    {
+        QString shown = text;
+        win.MultiCursorLabel->setText(shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    }
+    void spectroscopeRangeChanged() override
+    {
+        if (win.SpectroscopeImageBar->isVisible())
+            win.SpectroscopeViewChange();
+    }
 };
 
 TMainWin* MainWin()
@@ -216,8 +245,13 @@ void TMainWin::FormCreate(const CommandLine& commandLine)
     column->setSpacing(0);
     setCentralWidget(centre);
     buildStatusTools();
+    auto* pages = new QHBoxLayout;
+    pages->setContentsMargins(0, 0, 0, 0);
+    pages->setSpacing(0);
+    column->addLayout(pages, 1);
     AdvOfficePager1 = new platform::ViewPager("AdvOfficePager1", centre);
-    column->addWidget(AdvOfficePager1, 1);
+    pages->addWidget(AdvOfficePager1, 1);
+    buildMultiCursorPanel(pages);
     AdvOfficeStatusBar1 = new platform::PanelStatusBar("AdvOfficeStatusBar1", this);
     for (int width : {110, 260, 110, 150, 0})
         AdvOfficeStatusBar1->addPanel(width);
@@ -592,12 +626,32 @@ void TMainWin::UpdateView()
 
 void TMainWin::AdvOfficePager1TabMouseEnter(int index)
 {
-    // Dragging a spectrum onto another tab activates it, so that the drop lands in that view.
+    // Dragging a spectrum onto another tab shows that page and copies the spectrum into it.
     if (!CurrentSpectraFrame || index < 0 || !CurrentSpectraFrame->SpectrumDragging)
         return;
+    ViewPage* target = AdvOfficePager1->page(index);
+    if (!target || target == AdvOfficePager1->activePage())
+        return;
     old_frame = CurrentSpectraFrame;
-    AdvOfficePager1->setActivePage(AdvOfficePager1->page(index));
+    AdvOfficePager1->setActivePage(target);
     DetectCurrentview();
+    TFrameSpectra* source = old_frame;
+    if (!source)
+        return;
+    if (TFrameSpectra* view = CurrentSpectraFrame; view && view != source)
+        view->CopyDraggedSpectrum(*source);
+    else
+        source->SpectrumDragging = false; // a page without a spectra view takes nothing
+    SetRibbons();
+}
+
+void TMainWin::ChangeSpectrumSelection(int spectrum)
+{
+    TFrameSpectra* view = CurrentSpectraFrame;
+    if (!view || spectrum < 0 || spectrum >= static_cast<int>(view->Spektren.size()))
+        return;
+    view->Frame_SpekNummer = spectrum;
+    SetRibbons();
 }
 
 bool TMainWin::CloseActivePage()

@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -115,6 +116,9 @@ public:
     QToolButton* RainbowSaveButton = nullptr;
     QLabel* SpectroscopeImage = nullptr;
     QImage SpectroscopeBitmap; // the program-wide picture
+    // The multi cursor's values, beside the view pages while the cursor is shown.
+    QWidget* MultiCursorPanel = nullptr;
+    QLabel* MultiCursorLabel = nullptr;
     // Flip bar.
     QWidget* aosbFlipping = nullptr;
     QToolButton* agbJumpLeft = nullptr;
@@ -146,6 +150,12 @@ public:
     static TMeasurement* measurementOf(const TFrameAcquisition* frame);
 
     void SetRibbons();
+
+    // ---- the current view's display -------------------------------------------------------
+    // Switches the display unit of the current spectra view: axis 0 x, 1 y; the axis type code.
+    void ChangeAxis(int axis, int code);
+    // Selects a spectrum of the current view as the spectrum selector does.
+    void ChangeSpectrumSelection(int spectrum);
 
     // ---- status-bar tools ----------------------------------------------------------------
     void FillPeaklabelStatusBar();
@@ -208,6 +218,7 @@ private:
     void FormShow();
     void buildRibbon();
     void buildStatusTools();
+    void buildMultiCursorPanel(QBoxLayout* beside);
     void applyEditionUserInterface();
     void openFileList(const QStringList& files);
     void openCommandLineFiles(const QStringList& files, bool newTab);

@@ -106,7 +106,7 @@ std::vector<ItemState> spectraViewItemStates(const SpectraViewState& s)
         {"agbManualPeakLabels", K::Down, s.ManualLabels},
         {"agbSpectroscopeView", K::Enabled, true},
         {"agbSpectroscopeView", K::Down, s.SpectroscopeView_an},
-        {"SpectroscopeBar", K::Visible, s.SpectroscopeView_an},
+        {"SpectroscopeBar", K::Visible, s.SpectroscopeView_an && coreSettings().EditionVariant != edition::Marev},
         {"SpectroscopeImageBar", K::Visible, s.SpectroscopeView_an},
         {"agbMultiCursor", K::Enabled, true},
         {"ActionMultiCursor", K::Enabled, true},
@@ -396,6 +396,10 @@ void SetRibbonStates(TMainWin& win)
         }
         if (view) {
             ap.apply(axisUnitItemStates(s.XTyp, s.YTyp));
+            // The y units that the view's spectra can be shown in.
+            for (const auto& [name, state] : view->actionStates())
+                if (name.rfind("ActionAxistype", 0) == 0)
+                    ap.apply(ItemState{name.c_str(), ItemState::Visible, state.visible});
             // The status-bar tools that show follow the view.
             if (win.aosbPeakLabels && win.aosbPeakLabels->isVisible())
                 win.FillPeaklabelStatusBar();

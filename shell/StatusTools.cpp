@@ -291,6 +291,24 @@ void TMainWin::buildStatusTools()
     connect(aseFlipInterval, &SpinEdit::valueChanged, this, [this] { aseFlipIntervalChange(); });
 }
 
+void TMainWin::buildMultiCursorPanel(QBoxLayout* beside)
+{
+    // The multi cursor's x and every spectrum's y there, in a column beside the pages.
+    auto* panel = bar("MultiCursorPanel", centralWidget());
+    MultiCursorPanel = panel;
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(6, 6, 6, 6);
+    MultiCursorLabel = new QLabel(panel);
+    MultiCursorLabel->setObjectName("MultiCursorLabel");
+    MultiCursorLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    MultiCursorLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(MultiCursorLabel);
+    column->addStretch(1);
+    panel->setFixedWidth(110);
+    panel->hide();
+    beside->addWidget(panel);
+}
+
 // ---- peak labels ---------------------------------------------------------------------------
 
 void TMainWin::FillPeaklabelStatusBar()

@@ -18,6 +18,8 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QHBoxLayout>
+#include <QIcon>
 #include <QListWidget>
 #include <QPalette>
 #include <QToolBar>
@@ -26,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace ardeno {
 
@@ -84,6 +87,22 @@ QFont fontOf(const std::string& name, int size)
 
 } // namespace
 
+namespace {
+
+[[noreturn]] void noMainWindow(const char* what)
+{
+    throw std::logic_error(std::string("a spectra view asked for ") + what + " without a main window");
+}
+
+} // namespace
+
+bool SpectraViewHost::runCommand(const char* id) { noMainWindow(id); }
+void SpectraViewHost::changeSpectrumSelection(int) { noMainWindow("the spectrum selection"); }
+void SpectraViewHost::spectrumDraggedTo(TFrameSpectra&, QPoint) { noMainWindow("the pages to drag to"); }
+void SpectraViewHost::ribbonsChanged() { noMainWindow("the ribbon states"); }
+void SpectraViewHost::setMultiCursorText(const QString&) { noMainWindow("the multi-cursor label"); }
+void SpectraViewHost::spectroscopeRangeChanged() { noMainWindow("the spectroscope strip"); }
+
 void setSpectraViewHost(SpectraViewHost* host)
 {
     currentHost = host ? host : &defaultHost;
@@ -124,15 +143,29 @@ TFrameSpectra::TFrameSpectra(QWidget* parent) : QWidget(parent)
     for (QToolButton* b : {agbZoomBoth, agbZoomHoriz, agbZoomVert})
         b->setAutoExclusive(true);
     agbZoomHistory = button("agbZoomHistory", "Zoom History", true);
+    AdvGlowButton10 = button("AdvGlowButton10", "Zoom Info", false);
+    AdvToolBar1->addSeparator();
+    agbUndo = button("agbUndo", "Undo", false);
+    agbRedo = button("agbRedo", "Redo", false);
+    agbUndo->setIcon(QIcon::fromTheme(QStringLiteral("edit-undo")));
+    agbRedo->setIcon(QIcon::fromTheme(QStringLiteral("edit-redo")));
+    agbUndo->setToolTip(QString::fromUtf8(undotext::UndoCommandHint.data(), qsizetype(undotext::UndoCommandHint.size())));
+    agbRedo->setToolTip(QString::fromUtf8(undotext::RedoCommandHint.data(), qsizetype(undotext::RedoCommandHint.size())));
     layout->addWidget(AdvDockPanel1);
 
+    // The chart, and beside it the list of its series when that is shown.
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    layout->addLayout(row, 1);
     SpectraChart = new Chart(this);
     SpectraChart->setObjectName(QStringLiteral("SpectraChart"));
-    layout->addWidget(SpectraChart, 1);
-
+    row->addWidget(SpectraChart, 1);
     ChartListBox1 = new QListWidget(this);
     ChartListBox1->setObjectName(QStringLiteral("ChartListBox1"));
+    ChartListBox1->setFixedWidth(200);
     ChartListBox1->hide();
+    row->addWidget(ChartListBox1);
 
     // Command keys act while the mouse is over the chart or the chart has the focus.
     connect(SpectraChart, &Chart::mouseEntered, this, [] { coreSettings().ShortcutsEnabled = true; });
@@ -143,6 +176,7 @@ TFrameSpectra::TFrameSpectra(QWidget* parent) : QWidget(parent)
         SpectraChart->addTool(std::make_unique<platform::chart::DragMarksTool>()));
     NearestTool = static_cast<platform::chart::NearestPointTool*>(
         SpectraChart->addTool(std::make_unique<platform::chart::NearestPointTool>()));
+    wireMouse();
 }
 
 TFrameSpectra::~TFrameSpectra() = default;
@@ -234,9 +268,10 @@ void TFrameSpectra::InitialConfigure()
     SetPalette(DefaultPalette);
     DoubleClicked = false;
     UndoContainer = std::make_unique<TUndoContainer>();
-    // The undo and redo hints of the buttons that undo this view's steps.
+    // The undo and redo buttons tell the step they would undo or redo.
     UndoContainer->hintsChanged = [this](const std::string& undo, const std::string& redo) {
-        emit undoHintsChanged(QString::fromStdString(undo), QString::fromStdString(redo));
+        agbUndo->setToolTip(QString::fromStdString(undo));
+        agbRedo->setToolTip(QString::fromStdString(redo));
     };
     AutomaticPeaks.clear();
     if (editionCode == edition::Marev)

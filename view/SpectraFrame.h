@@ -11,12 +11,15 @@
 #include "core/Axes.h"
 #include "core/Spectrum.h"
 
+#include <QPoint>
+#include <QPointF>
 #include <QString>
 #include <QWidget>
 
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QListWidget;
@@ -26,6 +29,7 @@ class QToolButton;
 namespace ardeno {
 
 namespace platform::chart {
+class Canvas;
 class Chart;
 class ChartAxis;
 class DragMarksTool;
@@ -37,8 +41,10 @@ class LineSeries;
 class TFrameSpectra;
 class TUndoContainer;
 
-// What a spectra view asks of the main window. The main window installs its own; the
-// default answers as a window without acquisition or identification pages would.
+// What a spectra view asks of the main window. The main window installs its own. Without
+// it the questions are answered as a window without acquisition or identification pages
+// would; what the mouse and the view's buttons ask the main window to do is a wiring
+// fault there and throws std::logic_error.
 class SpectraViewHost {
 public:
     virtual ~SpectraViewHost() = default;
@@ -50,6 +56,22 @@ public:
     virtual void stackedChanged(TFrameSpectra&) {}
     // Peak labels of the view must be recomputed (after leaving stacked mode).
     virtual void updatePeakLabels(TFrameSpectra&) {}
+
+    // Runs a catalogue command as its button does ("ActionZoomReset" on a right click, the
+    // view's undo buttons, "ActionEditLegende" on a double click into the legend). False
+    // when the command is not offered or its guard refuses.
+    virtual bool runCommand(const char* id);
+    // A click on a curve or a legend entry selects that spectrum in the main window.
+    virtual void changeSpectrumSelection(int spectrum);
+    // A spectrum of source is dragged with the mouse at globalPos: over the tab of another
+    // page the main window shows that page and copies the spectrum into its view.
+    virtual void spectrumDraggedTo(TFrameSpectra& source, QPoint globalPos);
+    // The view's spectra or states changed outside a command: derive the ribbon states.
+    virtual void ribbonsChanged();
+    // The text of the main window's multi-cursor label.
+    virtual void setMultiCursorText(const QString& text);
+    // The visible x range changed while the spectroscope strip is shown.
+    virtual void spectroscopeRangeChanged();
 };
 void setSpectraViewHost(SpectraViewHost* host);
 SpectraViewHost& spectraViewHost();
@@ -123,6 +145,10 @@ public:
     QToolButton* agbZoomHoriz = nullptr;
     QToolButton* agbZoomVert = nullptr;
     QToolButton* agbZoomHistory = nullptr;
+    QToolButton* AdvGlowButton10 = nullptr; // "Zoom Info"
+    // The undo and redo buttons: their tool tips tell the step they would undo or redo.
+    QToolButton* agbUndo = nullptr;
+    QToolButton* agbRedo = nullptr;
 
     // Set-up after creation (the creator has made Spektren).
     void InitialConfigure();
@@ -171,15 +197,52 @@ public:
     // else five significant digits.
     static QString axisLabelText(const QString& text);
 
-signals:
-    // The hints of the next undo and redo step changed (empty: nothing to undo or redo).
-    void undoHintsChanged(const QString& undoHint, const QString& redoHint);
+    // ---- the mouse (SpectraMouse.cpp) -----------------------------------------------------
+    // Handlers of the chart's events (pixel positions of the chart).
+    void ChartMouseDown(QPointF pos, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    void ChartMouseMove(QPointF pos, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+    void ChartMouseUp(QPointF pos, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    void ChartSeriesClick(int series, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPointF pos);
+    void ChartLegendClick(int entry, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPointF pos);
+    void ChartZoom();
+    bool MouseWheelUsed(int delta, Qt::KeyboardModifiers modifiers);
+    void SpectraChartClickAxis(platform::chart::ChartAxis* axis, Qt::MouseButton button);
+    void SpectraChartDblClick();
+    void SpectraChartAfterDraw(platform::chart::Canvas& canvas);
+    // The toolbar: "Zoom Info", "Zoom History" and the three zoom directions.
+    void AdvGlowButton10Click();
+    void agbZoomHistoryClick();
+    // The chart's zoom direction (0 both, 1 horizontal, 2 vertical) with its button down.
+    void SetZoomDirection(int direction);
+
+    // Copies the spectrum dragged out of from_frame into this view (the page just shown),
+    // whose display types follow it; ends the drag in from_frame.
+    void CopyDraggedSpectrum(TFrameSpectra& from_frame);
+
+    // The multi cursor: shown or not, its label text and the dots drawn after each paint.
+    void SetMultiCursor(bool on);
+    void SetMultiCursorValues();
+    QString multiCursorText() const;
+
+    // Zoom Reset and Zoom Reset Y of the view's chart.
+    void ZoomReset();
+    void ZoomResetY();
 
 protected:
     // The chart's focus opens the command keys as the mouse over it does.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
+    // The values a stacked rectangle zoom needs from before the zoom: the vertical ranges.
+    std::vector<std::pair<double, double>> stackRangesBeforeZoom_;
+    int stackBandBeforeZoom_ = -1;
+    QPointF wheelAt_; // where the mouse was when the wheel turned
+    void wireMouse();
+    void verticalHeadroom();
+    // The common start of both zoom resets; true when custom boundaries set the ranges.
+    bool startZoomReset(bool withX);
+
     // Series `series`, or series 0 when the chart holds one series for several spectra.
     platform::chart::LineSeries* drawnSeries(int series) const;
     void leaveStacked();

@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <limits>
 
@@ -347,6 +348,13 @@ void Chart::zoomToRect(const QRectF& pixels)
     changed();
 }
 
+void Chart::cancelZoomDrag()
+{
+    zooming_ = false;
+    zoomCancelled_ = true;
+    update();
+}
+
 void Chart::undoZoom()
 {
     if (zoom.history && !history_.empty()) {
@@ -397,8 +405,13 @@ void Chart::autoRange(ChartAxis& axis, double pixelLength)
         lo -= d;
         hi += d;
     }
-    if (axis.maximumOffset > 0 && pixelLength > axis.maximumOffset + 1)
-        hi += (hi - lo) * axis.maximumOffset / (pixelLength - axis.maximumOffset);
+    // The offsets keep pixels free beyond the data: the data span the rest of the axis.
+    const double offsets = std::max(0, axis.minimumOffset) + std::max(0, axis.maximumOffset);
+    if (offsets > 0 && pixelLength > offsets + 1) {
+        const double perPixel = (hi - lo) / (pixelLength - offsets);
+        lo -= perPixel * std::max(0, axis.minimumOffset);
+        hi += perPixel * std::max(0, axis.maximumOffset);
+    }
     axis.min_ = lo;
     axis.max_ = hi;
 }
@@ -458,6 +471,50 @@ void Chart::layoutLegend(Canvas& canvas, QRectF& area)
     }
     if (scroll)
         L.scrollRect_ = QRectF(w - LegendPad - ScrollBarWidth, LegendPad, ScrollBarWidth, h - 2 * LegendPad);
+}
+
+std::vector<double> Chart::axisTicks(Canvas& canvas, const ChartAxis& a) const
+{
+    const double len = std::fabs(a.pixMax_ - a.pixMin_);
+    if (!a.horizontal() || !a.labelsVisible)
+        return computeTicks(a.min_, a.max_, len, std::max(2 * labelTextHeight(canvas, a) + 4, 8.0)).values;
+    // Labels side by side: the spacing follows their widths, so that none overlap.
+    canvas.setFont(a.labelFont);
+    const auto width = [&](double v) { return canvas.textSize(labelText(*this, a, v)).width(); };
+    return fitTicks(a.min_, a.max_, len, width, 12).values;
+}
+
+void Chart::placeLegend(const QRectF& rect)
+{
+    ChartLegend& L = legend_;
+    if (L.rect_.isEmpty())
+        return;
+    if (!L.floating) {
+        L.scrollRect_.translate(L.rect_.topLeft());
+        return;
+    }
+    // A floating legend lies inside the plot, never over the axes' labels and titles: as
+    // many rows as the plot's height holds, at the place the user gave it or the plot's top
+    // right corner, moved back inside when the chart got smaller.
+    const int entries = L.entryCount();
+    const int maxRows = std::max(1, static_cast<int>((plot_.height() - 8 - 2 * LegendPad) / L.rowHeight_));
+    double w = std::min(L.rect_.width(), plot_.width());
+    if (L.rowsShown_ > maxRows) {
+        if (L.scrollBar && L.scrollRect_.isEmpty())
+            w = std::min(w + ScrollBarWidth, plot_.width());
+        L.rowsShown_ = maxRows;
+        L.firstShown = std::clamp(L.firstShown, 0, entries - L.rowsShown_);
+    }
+    const double h = L.rowsShown_ * L.rowHeight_ + 2 * LegendPad;
+    const bool scroll = L.scrollBar && entries > L.rowsShown_;
+    const QPointF wanted = L.left < 0 || L.top < 0 ? QPointF(plot_.right() - w - 4, plot_.top() + 4)
+                                                   : QPointF(rect.left() + L.left, rect.top() + L.top);
+    const QPointF at(std::clamp(wanted.x(), plot_.left(), std::max(plot_.left(), plot_.right() - w)),
+                     std::clamp(wanted.y(), plot_.top(), std::max(plot_.top(), plot_.bottom() - h)));
+    L.rect_ = QRectF(at, QSizeF(w, h));
+    L.scrollRect_ = scroll ? QRectF(at.x() + w - LegendPad - ScrollBarWidth, at.y() + LegendPad, ScrollBarWidth,
+                                    h - 2 * LegendPad)
+                           : QRectF();
 }
 
 void Chart::render(Canvas& canvas, const QRectF& rect)
@@ -527,30 +584,9 @@ void Chart::render(Canvas& canvas, const QRectF& rect)
         a->pixMin_ = a->inverted ? band.top : band.bottom;
         a->pixMax_ = a->inverted ? band.bottom : band.top;
     }
-    for (ChartAxis* a : allAxes()) {
-        const double len = std::fabs(a->pixMax_ - a->pixMin_);
-        double spacing;
-        if (a->horizontal()) {
-            canvas.setFont(a->labelFont);
-            const double w = std::max(canvas.textSize(labelText(*this, *a, a->min_)).width(),
-                                      canvas.textSize(labelText(*this, *a, a->max_)).width());
-            spacing = w + 16;
-        } else {
-            spacing = 2 * labelTextHeight(canvas, *a) + 4;
-        }
-        a->ticks_ = computeTicks(a->min_, a->max_, len, std::max(spacing, 8.0)).values;
-    }
-    if (legend_.floating && !legend_.rect_.isEmpty()) {
-        const QSizeF s = legend_.rect_.size();
-        const QPointF at = legend_.left < 0 || legend_.top < 0
-                               ? QPointF(plot.right() - s.width() - 4, plot.top() + 4)
-                               : QPointF(rect.left() + legend_.left, rect.top() + legend_.top);
-        const QPointF shift = at - legend_.rect_.topLeft();
-        legend_.rect_.translate(shift);
-        legend_.scrollRect_.translate(at);
-    } else if (!legend_.rect_.isEmpty()) {
-        legend_.scrollRect_.translate(legend_.rect_.topLeft());
-    }
+    for (ChartAxis* a : allAxes())
+        a->ticks_ = axisTicks(canvas, *a);
+    placeLegend(rect);
 
     // Grid, tools behind, series, marks, axes, tools in front, legend.
     canvas.setClipRect(plot);
@@ -565,6 +601,9 @@ void Chart::render(Canvas& canvas, const QRectF& rect)
             t->draw(canvas, *this);
     canvas.setClipRect(clipPoints ? plot : QRectF());
     drawAllSeries(canvas);
+    for (auto& s : series_)
+        if (s->active && s->style != LineSeries::Style::Lines)
+            drawPointers(canvas, *s);
     canvas.setClipRect({});
     for (auto& s : series_) {
         s->markRects_.clear();
@@ -702,7 +741,8 @@ void Chart::drawAllSeries(Canvas& canvas)
     std::size_t stalePoints = 0;
     for (std::size_t i = 0; i < series_.size(); ++i) {
         LineSeries& s = *series_[i];
-        if (!s.active || s.drawAllPoints || s.count() == 0 || plot_.left() != std::floor(plot_.left()))
+        if (!s.active || s.style == LineSeries::Style::Points || s.drawAllPoints || s.count() == 0 ||
+            plot_.left() != std::floor(plot_.left()))
             continue;
         const std::optional<RasterFrame> frame = canvas.rasterFrame(seriesPen(s), clip);
         if (!frame || !spansCanAddress(QSize(frame->clip.right() + 1, frame->clip.bottom() + 1)))
@@ -737,7 +777,7 @@ void Chart::drawAllSeries(Canvas& canvas)
     ReducedLine scratch;
     for (std::size_t i = 0; i < series_.size(); ++i) {
         LineSeries& s = *series_[i];
-        if (!s.active)
+        if (!s.active || s.style == LineSeries::Style::Points)
             continue;
         if (!fromSpans[i]) {
             drawSeries(canvas, s, scratch);
@@ -789,6 +829,59 @@ QPointF Chart::pointPixel(const LineSeries& series, int index) const
         return {};
     return {mapOf(bottom_).toPixel(series.xValues()[static_cast<std::size_t>(index)]),
             mapOf(verticalAxisOf(series)).toPixel(series.yValues()[static_cast<std::size_t>(index)])};
+}
+
+namespace {
+
+void drawPointer(Canvas& canvas, const LineSeries::Pointer& p, QPointF at, double w, double h)
+{
+    using Shape = LineSeries::Pointer::Shape;
+    switch (p.shape) {
+    case Shape::Rectangle: canvas.drawRect(QRectF(at.x() - w, at.y() - h, 2 * w, 2 * h)); break;
+    case Shape::Circle: canvas.drawEllipse(at, w, h); break;
+    case Shape::Triangle: {
+        const QPointF corners[3] = {QPointF(at.x(), at.y() - h), QPointF(at.x() + w, at.y() + h),
+                                    QPointF(at.x() - w, at.y() + h)};
+        canvas.drawPolygon(corners, 3);
+        break;
+    }
+    }
+}
+
+void setPointerPens(Canvas& canvas, const LineSeries& s)
+{
+    canvas.setPen(s.pointer.outline ? QPen(s.color.darker(150)) : QPen(Qt::NoPen));
+    canvas.setBrush(QBrush(s.color));
+}
+
+} // namespace
+
+void Chart::drawPointers(Canvas& canvas, const LineSeries& s)
+{
+    const std::size_t n = s.count();
+    if (n == 0)
+        return;
+    const AxisMap xm = mapOf(bottom_), ym = mapOf(verticalAxisOf(s));
+    const auto [first, last] = visiblePoints(s);
+    setPointerPens(canvas, s);
+    const double w = std::max(1, s.pointer.horizSize), h = std::max(1, s.pointer.vertSize);
+    // Markers on the same pixel are drawn once.
+    QPoint previous(INT_MIN, INT_MIN);
+    for (std::size_t i = first; i < last; ++i) {
+        const double x = s.xValues()[i], y = s.yValues()[i];
+        if (!std::isfinite(x) || !std::isfinite(y))
+            continue;
+        const QPointF at(std::clamp(xm.toPixel(x), -1e7, 1e7), std::clamp(ym.toPixel(y), -1e7, 1e7));
+        if (clipPoints && !plot_.adjusted(-w, -h, w, h).contains(at))
+            continue;
+        const QPoint pixel = at.toPoint();
+        if (pixel == previous)
+            continue;
+        previous = pixel;
+        drawPointer(canvas, s.pointer, at, w, h);
+    }
+    canvas.setBrush(Qt::NoBrush);
+    lastVisited_ += last - first;
 }
 
 void Chart::drawMarks(Canvas& canvas, LineSeries& s)
@@ -874,10 +967,18 @@ void Chart::drawLegend(Canvas& canvas)
             }
             x += boxW;
         }
-        QPen sp = seriesPen(s);
-        sp.setWidth(std::clamp(s.penWidth, 1, 3));
-        canvas.setPen(sp);
-        canvas.drawLine(QPointF(x + 2, y + rh / 2), QPointF(x + LegendSymbol - 2, y + rh / 2));
+        if (s.style != LineSeries::Style::Points) {
+            QPen sp = seriesPen(s);
+            sp.setWidth(std::clamp(s.penWidth, 1, 3));
+            canvas.setPen(sp);
+            canvas.drawLine(QPointF(x + 2, y + rh / 2), QPointF(x + LegendSymbol - 2, y + rh / 2));
+        }
+        if (s.style != LineSeries::Style::Lines) {
+            setPointerPens(canvas, s);
+            const double half = std::clamp(rh / 2 - 3, 1.0, 4.0);
+            drawPointer(canvas, s.pointer, QPointF(x + LegendSymbol / 2, y + rh / 2), half, half);
+            canvas.setBrush(Qt::NoBrush);
+        }
         canvas.setPen(QPen(L.textColor));
         canvas.drawText(QRectF(x + LegendSymbol + 4, y, L.rect_.right() - x - LegendSymbol - 4, rh),
                         Qt::AlignLeft | Qt::AlignVCenter, s.title);
@@ -1026,11 +1127,23 @@ int Chart::legendEntrySeries(int entry) const
 
 ChartAxis* Chart::axisAt(QPointF p)
 {
+    // The title is not part of the axis for clicks: it has a hit test of its own.
+    const auto hit = [p](const ChartAxis& a) {
+        return a.visible && a.hitRect_.contains(p) && !a.titleRect_.contains(p);
+    };
     for (auto& a : custom_)
-        if (a->visible && a->hitRect_.contains(p))
+        if (hit(*a))
             return a.get();
     for (ChartAxis* a : {&left_, &bottom_, &top_})
-        if (a->visible && a->hitRect_.contains(p))
+        if (hit(*a))
+            return a;
+    return nullptr;
+}
+
+ChartAxis* Chart::axisTitleAt(QPointF p)
+{
+    for (ChartAxis* a : allAxes())
+        if (a->visible && a->titleVisible && a->titleRect_.contains(p))
             return a;
     return nullptr;
 }
@@ -1068,6 +1181,7 @@ void Chart::mousePressEvent(QMouseEvent* event)
     const Qt::MouseButton button = event->button();
     const Qt::KeyboardModifiers mods = event->modifiers();
     QPointer<Chart> self(this);
+    zoomCancelled_ = false;
     for (auto& t : tools_) {
         if (t->active && t->mousePress(*this, p, button)) {
             mouseTool_ = t.get();
@@ -1090,7 +1204,7 @@ void Chart::mousePressEvent(QMouseEvent* event)
         if (!self)
             return;
     }
-    if (zoom.enabled && button == zoom.button && plot_.contains(p)) {
+    if (zoom.enabled && !zoomCancelled_ && button == zoom.button && plot_.contains(p)) {
         zooming_ = true;
         zoomStart_ = zoomEnd_ = p;
     }

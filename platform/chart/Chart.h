@@ -80,6 +80,8 @@ public:
 
     // Zoom: to a rectangle in pixels, one step back, or everything automatic.
     void zoomToRect(const QRectF& pixels);
+    // The press now being handled draws no zoom rectangle (a handler took the drag).
+    void cancelZoomDrag();
     void undoZoom();
     void resetZoom();
     int zoomHistoryDepth() const { return static_cast<int>(history_.size()); }
@@ -104,7 +106,10 @@ public:
     int legendEntryAt(QPointF p) const;
     // Series index of a legend entry (-1 when out of range).
     int legendEntrySeries(int entry) const;
+    // The axis (line, ticks and labels) under p; its title does not count.
     ChartAxis* axisAt(QPointF p);
+    // The axis whose title lies under p.
+    ChartAxis* axisTitleAt(QPointF p);
     int nearestPoint(const LineSeries& series, QPointF p, double* distance = nullptr) const;
     QPointF pointPixel(const LineSeries& series, int index) const;
 
@@ -153,6 +158,8 @@ private:
     std::vector<ChartAxis*> verticalAxes();
     void autoRange(ChartAxis& axis, double pixelLength);
     void layoutLegend(Canvas& canvas, QRectF& area);
+    void placeLegend(const QRectF& rect);
+    std::vector<double> axisTicks(Canvas& canvas, const ChartAxis& axis) const;
     void drawAxis(Canvas& canvas, ChartAxis& axis, double position);
     void drawGrid(Canvas& canvas, ChartAxis& axis);
     IndexRange visiblePoints(const LineSeries& series) const;
@@ -160,6 +167,7 @@ private:
     void drawAllSeries(Canvas& canvas);
     void drawSeries(Canvas& canvas, LineSeries& series, ReducedLine& scratch);
     void drawMarks(Canvas& canvas, LineSeries& series);
+    void drawPointers(Canvas& canvas, const LineSeries& series);
     void drawLegend(Canvas& canvas);
     void pushHistory();
     bool pressLegend(QPointF p, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
@@ -182,6 +190,7 @@ private:
     // Mouse state.
     ChartTool* mouseTool_ = nullptr;
     bool zooming_ = false;
+    bool zoomCancelled_ = false;
     QPointF zoomStart_, zoomEnd_;
 };
 

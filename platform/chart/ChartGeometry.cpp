@@ -43,7 +43,7 @@ double AxisMap::toValue(double pixel) const
 Ticks computeTicks(double minimum, double maximum, double pixelLength, double minSpacing)
 {
     Ticks t;
-    if (!std::isfinite(minimum) || !std::isfinite(maximum))
+    if (!std::isfinite(minimum) || !std::isfinite(maximum) || !std::isfinite(maximum - minimum))
         return t;
     if (maximum < minimum)
         std::swap(minimum, maximum);
@@ -72,6 +72,53 @@ Ticks computeTicks(double minimum, double maximum, double pixelLength, double mi
             v = 0;
         t.values.push_back(v);
     }
+    return t;
+}
+
+Ticks fitTicks(double minimum, double maximum, double pixelLength, const std::function<double(double)>& labelExtent,
+               double gap)
+{
+    if (!std::isfinite(maximum - minimum) || !std::isfinite(pixelLength))
+        return {};
+    const double range = std::fabs(maximum - minimum);
+    double spacing = std::max({labelExtent(minimum), labelExtent(maximum), 1.0}) + gap;
+    Ticks t;
+    for (int round = 0; round < 64; ++round) {
+        Ticks previous = std::move(t);
+        t = computeTicks(minimum, maximum, pixelLength, spacing);
+        if (t.values.empty() && !previous.values.empty()) {
+            // A step wide enough holds no nice value inside the range: one label of the
+            // finer steps instead.
+            previous.values.resize(1);
+            return previous;
+        }
+        if (t.values.empty() && range > 0) {
+            // Not even one nice value inside the range: its middle is labelled.
+            t.increment = range;
+            t.values.push_back(minimum + (maximum - minimum) / 2);
+            return t;
+        }
+        if (t.values.size() < 2 || range <= 0)
+            return t;
+        // Pixels between neighbouring ticks, and what the widest neighbours need.
+        const double step = t.increment * pixelLength / range;
+        double needed = 0;
+        double left = labelExtent(t.values.front());
+        for (std::size_t i = 1; i < t.values.size(); ++i) {
+            const double extent = labelExtent(t.values[i]);
+            needed = std::max(needed, (left + extent) / 2 + gap);
+            left = extent;
+        }
+        if (step >= needed)
+            return t;
+        if (spacing >= pixelLength) {
+            // Even one step over the whole axis leaves no room for a second label.
+            t.values.resize(1);
+            return t;
+        }
+        spacing = std::max(needed, spacing * 1.5);
+    }
+    t.values.resize(std::min<std::size_t>(t.values.size(), 1));
     return t;
 }
 

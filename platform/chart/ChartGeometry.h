@@ -4,6 +4,7 @@
 // and the bands of stacked vertical axes. Everything here is plain data in, plain data out.
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -36,6 +37,13 @@ struct Ticks {
     std::vector<double> values;
 };
 Ticks computeTicks(double minimum, double maximum, double pixelLength, double minSpacing);
+
+// Ticks whose labels never overlap: labelExtent gives the extent in pixels of the label of a
+// value along the axis (its width on a horizontal axis), and neighbouring labels keep at
+// least gap pixels between them. The increment grows until every pair fits; when even a
+// single step over the whole range does not fit, only the first tick is kept.
+Ticks fitTicks(double minimum, double maximum, double pixelLength, const std::function<double(double)>& labelExtent,
+               double gap);
 
 // A number in the format "#,##0.#######": thousands separated, at least one integer digit,
 // up to seven decimals without trailing zeros; with fixedDecimals exactly maxDecimals

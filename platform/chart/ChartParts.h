@@ -49,8 +49,9 @@ public:
     int lineWidth = 1;
     GridPen grid;
     bool inverted = false;
-    // Extra room beyond the automatic maximum, in pixels.
+    // Extra room beyond the automatic maximum and below the automatic minimum, in pixels.
     int maximumOffset = 0;
+    int minimumOffset = 0;
     // Vertical axes: where the axis lies, in percent of the plot height from the top.
     double startPercent = 0;
     double endPercent = 100;
@@ -123,6 +124,16 @@ public:
     int penWidth = 1; // 0 is the thinnest line
     Qt::PenStyle penStyle = Qt::SolidLine;
     bool roundEnds = true;
+
+    // How the points show: a line through them, a marker at each point, or both.
+    enum class Style { Lines, Points, LinesAndPoints };
+    Style style = Style::Lines;
+    struct Pointer {
+        enum class Shape { Rectangle, Circle, Triangle };
+        Shape shape = Shape::Rectangle;
+        int horizSize = 2, vertSize = 2; // half sizes in pixels: 2 draws 5 x 5
+        bool outline = false;           // a darker frame round the marker
+    } pointer;
 
     QString title;            // legend text
     bool active = true;       // drawn and, without legend check boxes, listed in the legend

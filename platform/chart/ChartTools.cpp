@@ -109,6 +109,7 @@ void CursorTool::draw(Canvas& canvas, Chart& chart)
     const QRectF plot = chart.plotRect();
     QPen pen(color);
     pen.setWidth(width);
+    pen.setStyle(penStyle);
     canvas.setPen(pen);
     canvas.setClipRect(plot);
     const double px = chart.bottomAxis().pixelOf(x), py = chart.leftAxis().pixelOf(y);
@@ -117,7 +118,10 @@ void CursorTool::draw(Canvas& canvas, Chart& chart)
     if (style != Style::Vertical)
         canvas.drawLine(QPointF(plot.left(), py), QPointF(plot.right(), py));
     canvas.setClipRect({});
-    drawAnnotation(canvas, QPointF(px, plot.bottom()), annotation, color, true);
+    if (annotationAtTop)
+        drawAnnotation(canvas, QPointF(px, plot.top()), annotation, color, false);
+    else
+        drawAnnotation(canvas, QPointF(px, plot.bottom()), annotation, color, true);
 }
 
 bool CursorTool::mousePress(Chart& chart, QPointF p, Qt::MouseButton button)

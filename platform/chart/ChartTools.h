@@ -62,8 +62,10 @@ public:
     double x = 0, y = 0;
     QColor color = Qt::black;
     int width = 1;
+    Qt::PenStyle penStyle = Qt::SolidLine;
     bool draggable = true;
-    QString annotation; // axis annotation at the line's bottom end
+    QString annotation; // axis annotation beside the vertical line
+    bool annotationAtTop = false; // at the line's top end (right of it), else its bottom end
     std::function<void()> onChange;
 
     bool isUnderMouse(Chart& chart, QPointF p) const;

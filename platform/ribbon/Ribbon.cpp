@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -470,19 +472,38 @@ Ribbon::Ribbon(const QString& name, QWidget* parent) : QFrame(parent)
     connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
         RibbonPage* p = pages_.value(index);
         if (p)
-            stack_->setCurrentWidget(p);
+            stack_->setCurrentIndex(index);
+        fitPageHeight();
         emit activePageChanged(p);
     });
     tabs->onDoubleClick = [this] { setCollapsed(!isCollapsed()); };
     connect(qat_, &QuickAccessToolBar::placeBelowRequested, this, &Ribbon::setQuickAccessBelow);
 }
 
+void Ribbon::fitPageHeight()
+{
+    const auto* scroller = qobject_cast<QScrollArea*>(stack_->currentWidget());
+    const QScrollBar* bar = scroller ? scroller->horizontalScrollBar() : nullptr;
+    const int extra = bar && bar->maximum() > 0 ? bar->sizeHint().height() : 0;
+    stack_->setFixedHeight(ContentHeight + 28 + extra);
+}
+
 RibbonPage* Ribbon::addPage(const QString& name, const QString& caption)
 {
     // Tabs are neither moved nor removed: tab i shows pages_[i].
-    auto* p = new RibbonPage(name, caption, stack_);
+    // A page wider than the window scrolls sideways instead of squeezing its buttons.
+    auto* scroller = new QScrollArea(stack_);
+    scroller->setObjectName(name + "Scroller");
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The scroll bar gets room of its own below the groups and their captions.
+    connect(scroller->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { fitPageHeight(); });
+    auto* p = new RibbonPage(name, caption, scroller);
+    scroller->setWidget(p);
     pages_.append(p);
-    stack_->addWidget(p);
+    stack_->addWidget(scroller);
     tabs_->addTab(caption);
     return p;
 }

@@ -161,6 +161,8 @@ signals:
 
 private:
     void placeQuickAccess();
+    // The page area is as high as the groups, plus a scroll bar when the page is wider than the window.
+    void fitPageHeight();
 
     QList<RibbonPage*> pages_;
     QTabBar* tabs_ = nullptr;

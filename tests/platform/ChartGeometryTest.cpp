@@ -76,6 +76,42 @@ TEST(Ticks, NonFiniteRangeGivesNoTicks)
     EXPECT_TRUE(computeTicks(0, std::numeric_limits<double>::infinity(), 100, 10).values.empty());
 }
 
+// Labels as the chart writes them ("#,##0.#######"), 7 pixels per character.
+double labelWidth(double v)
+{
+    return 7.0 * static_cast<double>(formatThousands(v, 7, '.', ',').size());
+}
+
+TEST(Ticks, FittedToTheirLabelsNeverOverlap)
+{
+    struct Case {
+        const char* name;
+        double min, max, pixels;
+    };
+    const Case cases[] = {
+        {"empty chart, wide", 0, 1, 1200},
+        {"empty chart, narrow", 0, 1, 120},
+        {"tiny range", 1000.0000001, 1000.0000004, 900},
+        {"huge range", -3e12, 7e12, 700},
+        {"large offset", 123456789, 123456790, 500},
+        {"wavenumbers", 400, 4000, 333},
+        {"one label wide", 0, 1e9, 60},
+        {"narrower than one label", 0, 1e9, 10},
+    };
+    for (const Case& c : cases) {
+        const Ticks t = fitTicks(c.min, c.max, c.pixels, labelWidth, 12);
+        ASSERT_FALSE(t.values.empty()) << c.name;
+        if (t.values.size() < 2)
+            continue;
+        const double step = t.increment * c.pixels / (c.max - c.min);
+        for (std::size_t i = 1; i < t.values.size(); ++i)
+            EXPECT_GE(step, (labelWidth(t.values[i - 1]) + labelWidth(t.values[i])) / 2 + 12)
+                << c.name << " between " << t.values[i - 1] << " and " << t.values[i];
+    }
+    EXPECT_TRUE(fitTicks(-1e308, 1e308, 500, labelWidth, 12).values.empty()); // the span overflows
+    EXPECT_EQ(fitTicks(5, 5, 500, labelWidth, 12).values, std::vector<double>{5});
+}
+
 TEST(LabelFormat, GroupsThousandsAndKeepsSevenDecimals)
 {
     struct Case {

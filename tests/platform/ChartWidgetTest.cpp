@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPrintPreviewDialog>
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -321,6 +323,93 @@ TEST_F(ChartFixture, FloatingLegendStaysWhereItWasPutAndCanBeTransparent)
     chart.legend().transparent = true;
     img = draw();
     EXPECT_EQ(countColour(img, chart.legend().rect().toRect(), Qt::yellow), 0);
+}
+
+TEST_F(ChartFixture, FloatingLegendStaysInsideThePlotAsTheChartShrinks)
+{
+    chart.legend().visible = true;
+    chart.bottomAxis().title = QStringLiteral("Wavelength [nm]");
+    chart.leftAxis().title = QStringLiteral("Absorbance");
+    for (int i = 0; i < 30; ++i)
+        line({0, 10}, {1, 1}, Qt::red)->title = QStringLiteral("spectrum number ") + QString::number(i);
+    draw();
+    // It starts in the plot's top right corner.
+    const QRectF plot = chart.plotRect(), r = chart.legend().rect();
+    EXPECT_NEAR(r.right(), plot.right() - 4, 1);
+    EXPECT_NEAR(r.top(), plot.top() + 4, 1);
+    // Put far right and low, then the chart gets smaller: it moves back into the plot, with
+    // fewer rows and a scroll bar, never over the labels and titles of the axes.
+    chart.legend().left = 380;
+    chart.legend().top = 280;
+    for (QSize size : {QSize(400, 300), QSize(260, 160), QSize(180, 90)}) {
+        chart.resize(size);
+        draw();
+        const QRectF p = chart.plotRect(), l = chart.legend().rect();
+        EXPECT_GE(l.top(), p.top()) << size.width();
+        EXPECT_LE(l.bottom(), p.bottom() + 0.5) << size.width();
+        EXPECT_LE(l.right(), p.right() + 0.5) << size.width();
+        EXPECT_GE(l.left(), p.left()) << size.width();
+        EXPECT_FALSE(l.intersects(chart.bottomAxis().hitRect().adjusted(0, 3, 0, 0))) << "labels " << size.width();
+        EXPECT_LT(chart.legend().rowsShown(), 30) << size.width();
+    }
+}
+
+namespace {
+
+// Records where texts are drawn; measures them as the screen does.
+class TextRecorder : public Canvas {
+public:
+    std::vector<std::pair<QRectF, QString>> texts;
+    void setPen(const QPen&) override {}
+    void setBrush(const QBrush&) override {}
+    void setFont(const QFont& f) override { font_ = f; }
+    void setClipRect(const QRectF&) override {}
+    void setAntialiasing(bool) override {}
+    void drawLine(QPointF, QPointF) override {}
+    void drawPolyline(const QPointF*, int) override {}
+    void drawPolygon(const QPointF*, int) override {}
+    void drawRect(const QRectF&) override {}
+    void fillRect(const QRectF&, const QColor&) override {}
+    void drawEllipse(QPointF, double, double) override {}
+    void drawText(const QRectF& r, int, const QString& t, double) override
+    {
+        // The text's own box, centred in the rectangle given.
+        const QSizeF s = textSize(t);
+        texts.emplace_back(QRectF(r.center().x() - s.width() / 2, r.center().y() - s.height() / 2, s.width(), s.height()), t);
+    }
+    QSizeF textSize(const QString& t) const override { return QFontMetricsF(font_).size(0, t); }
+
+private:
+    QFont font_;
+};
+
+} // namespace
+
+TEST_F(ChartFixture, BottomLabelsNeverOverlapAtAnyWidth)
+{
+    struct Case {
+        const char* name;
+        double min, max; // equal: the empty chart's automatic range
+    };
+    const Case cases[] = {{"empty chart", 0, 0}, {"tiny range", 2.0000001, 2.0000009}, {"huge range", 0, 8e11}};
+    for (const Case& c : cases) {
+        if (c.min == c.max)
+            chart.bottomAxis().setAutomatic(true);
+        else
+            chart.bottomAxis().setMinMax(c.min, c.max);
+        for (int width : {90, 150, 333, 640, 1500}) {
+            TextRecorder rec;
+            chart.render(rec, QRectF(0, 0, width, 200));
+            std::vector<QRectF> labels;
+            for (const auto& [r, t] : rec.texts)
+                if (r.top() > chart.plotRect().bottom() && r.top() < chart.plotRect().bottom() + 12)
+                    labels.push_back(r);
+            ASSERT_FALSE(labels.empty()) << c.name << " " << width;
+            std::sort(labels.begin(), labels.end(), [](const QRectF& a, const QRectF& b) { return a.left() < b.left(); });
+            for (std::size_t i = 1; i < labels.size(); ++i)
+                EXPECT_LT(labels[i - 1].right(), labels[i].left()) << c.name << " at width " << width;
+        }
+    }
 }
 
 TEST_F(ChartFixture, LongLegendScrollsAndItsCheckBoxesSwitchSeries)

@@ -125,7 +125,7 @@ struct RibbonWindow : ::testing::Test {
     test::ScopedPrompts prompts;
     test::ScopedSettingsRoot settingsRoot; // each window starts as on a fresh machine
     std::unique_ptr<TMainWin> win;
-    platform::GlowButton* legend = nullptr;
+    QAction* legend = nullptr; // "Show" of the legend, with its ribbon button
     QComboBox* selector = nullptr;
     QComboBox* mode = nullptr;
 
@@ -135,7 +135,7 @@ struct RibbonWindow : ::testing::Test {
         initOptions();
         win = std::make_unique<TMainWin>();
         platform::RibbonGroup* g = win->ribbonPage("atpPlot")->addGroup("atbTest", "Test");
-        legend = g->addGlowButton("agbShowLegend", "Legend", {}, false);
+        legend = ActionDataModule1()->action("ActionShowLegend");
         selector = g->addDropDown("aocbSpectraList");
         mode = g->addDropDown("aocbAcquisitionmode");
         mode->addItems({"single", "continuous", "additive", "burst", "loop"});
@@ -162,7 +162,7 @@ TEST_F(RibbonWindow, StatesFollowTheCurrentPageKind)
     first->SpectraChart->legend().visible = true;
     first->Frame_SpekNummer = 1;
     win->SetRibbons();
-    EXPECT_TRUE(legend->isDown());
+    EXPECT_TRUE(legend->isChecked());
     EXPECT_EQ(selector->count(), 3);
     EXPECT_EQ(selector->itemText(2), "s2");
     EXPECT_EQ(selector->currentIndex(), 1);
@@ -175,7 +175,7 @@ TEST_F(RibbonWindow, StatesFollowTheCurrentPageKind)
     first->RemoveSpectrum(2);
     win->SetRibbons();
     EXPECT_EQ(win->CurrentPageType, ViewKind::EEM);
-    EXPECT_TRUE(legend->isDown()) << "table of the spectra view skipped";
+    EXPECT_TRUE(legend->isChecked()) << "table of the spectra view skipped";
     EXPECT_EQ(selector->count(), 2);
 
     // An acquisition page with mode -1 shows the first mode.

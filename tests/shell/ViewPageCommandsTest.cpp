@@ -4,6 +4,7 @@
 
 #include "core/Edition.h"
 #include "core/Undo.h"
+#include "platform/chart/ChartTools.h"
 #include "platform/ribbon/Ribbon.h"
 #include "platform/ribbon/ViewPager.h"
 #include "shell/CommandIcons.h"
@@ -58,6 +59,18 @@ TEST_F(ViewPageCommands, AltDDuplicatesTheViewIntoANewPage)
     EXPECT_EQ(view().FlipStart, source.FlipStart);
     EXPECT_EQ(view().FlipEnd, source.FlipEnd);
     EXPECT_EQ(view().SpectraChart->seriesCount(), 2);
+
+    // A view with the multi cursor: the copy shows it at the same x.
+    w.AdvOfficePager1->setActivePage(w.AdvOfficePager1->page(0));
+    w.SetRibbons();
+    key(Qt::Key_F2);
+    ASSERT_NE(source.MultiCursor, nullptr);
+    source.MultiCursor->x = 401.5;
+    key(Qt::Key_D, Qt::AltModifier);
+    EXPECT_TRUE(view().CursorTool_an);
+    ASSERT_NE(view().MultiCursor, nullptr);
+    EXPECT_NE(view().MultiCursor, source.MultiCursor);
+    EXPECT_DOUBLE_EQ(view().MultiCursor->x, 401.5);
 }
 
 TEST_F(ViewPageCommands, AnEmptyViewIsNotDuplicated)

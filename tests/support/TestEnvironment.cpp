@@ -120,6 +120,16 @@ FileDialogAnswer ScriptedPrompts::askSaveFileName(const FileDialogQuery& query)
     return fileDialog(query);
 }
 
+std::optional<FontChoice> ScriptedPrompts::askFont(const FontChoice& font)
+{
+    fontDialogs.push_back(font);
+    if (fontAnswers.empty())
+        return std::nullopt;
+    std::optional<FontChoice> answer = std::move(fontAnswers.front());
+    fontAnswers.pop_front();
+    return answer;
+}
+
 ScopedPrompts::ScopedPrompts()
 {
     setPrompts(&prompts_);

@@ -26,6 +26,8 @@ public:
     std::deque<AxisTypeAnswer> axisAnswers;
     std::vector<FileDialogQuery> fileDialogs; // every file dialog, as it was opened
     std::deque<FileDialogAnswer> fileAnswers; // empty: the dialog is cancelled
+    std::vector<FontChoice> fontDialogs;      // the font each font dialog opened on
+    std::deque<std::optional<FontChoice>> fontAnswers; // empty: the dialog is cancelled
 
     void showMessage(const std::string& text) override { shown.push_back(text); }
     bool askYesNo(const std::string& text, bool defaultAnswer) override;
@@ -39,6 +41,7 @@ public:
     // Records the query in fileDialogs; answers from fileAnswers, else Cancel.
     FileDialogAnswer askOpenFileNames(const FileDialogQuery& query) override;
     FileDialogAnswer askSaveFileName(const FileDialogQuery& query) override;
+    std::optional<FontChoice> askFont(const FontChoice& font) override;
 
 private:
     FileDialogAnswer fileDialog(const FileDialogQuery& query);

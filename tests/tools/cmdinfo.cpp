@@ -25,6 +25,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -55,9 +56,12 @@ QJsonArray waysIn(TMainWin& win, QAction* action, const QString& id)
         if (!win.AdvToolBarPager1->isPageVisible(page))
             continue;
         for (platform::RibbonGroup* group : page->groups())
-            for (QToolButton* b : group->findChildren<QToolButton*>())
+            for (QToolButton* b : group->findChildren<QToolButton*>()) {
                 if (b->defaultAction() == action && b->isVisibleTo(page))
                     ways.append("ribbon:" + page->caption() + "/" + group->caption());
+                if (b->menu() && b->menu()->actions().contains(action) && b->isVisibleTo(page))
+                    ways.append("ribbon:" + page->caption() + "/" + group->caption() + "/" + b->text());
+            }
     }
     for (QToolButton* b : win.AdvToolBarPager1->quickAccessToolBar()->buttons())
         if (b->defaultAction() == action && !b->isHidden())
@@ -69,6 +73,8 @@ QJsonArray waysIn(TMainWin& win, QAction* action, const QString& id)
         ways.append("backstage:" + menu.item(backstage::Exit)->text());
     if (!action->shortcut().isEmpty())
         ways.append("key:" + action->shortcut().toString(QKeySequence::PortableText));
+    if (const QString mouse = action->property("mouseWay").toString(); !mouse.isEmpty())
+        ways.append("mouse:" + mouse);
     return ways;
 }
 
