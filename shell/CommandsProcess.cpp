@@ -48,7 +48,7 @@ OperationHost operationHost(TMainWin& win)
 void resetAxes(TFrameSpectra* view)
 {
     if (view)
-        view->SpectraChart->resetZoom();
+        view->ZoomReset();
 }
 
 // The x range the bottom axis shows: its fixed range, or every drawn x when automatic.

@@ -12,6 +12,7 @@
 #include "core/Undo.h"
 #include "platform/Colors.h"
 #include "platform/OptionsStore.h"
+#include "platform/chart/Chart.h"
 #include "platform/chart/ChartParts.h"
 #include "platform/ribbon/StatusBar.h"
 #include "processing/BaselineDialog.h"
@@ -79,9 +80,8 @@ protected:
     void run(const char* id) { ASSERT_TRUE(ActionDataModule1()->execute(id)) << id; }
     void undo()
     {
-        TFrameSpectra& v = view();
-        v.UndoContainer->UpdateCurrentState(v.Spektren, v.Achsen);
-        ASSERT_TRUE(v.UndoContainer->RetrieveUndoItem(1, v.Spektren, v.Achsen));
+        run("ActionUndoStep");
+        expectSeriesMatchSpectra();
     }
 
     std::vector<std::string> legends() const
@@ -531,13 +531,25 @@ TEST_F(ProcessDialogs, AdvancedBaselineDoesNothingWhenASpectrumIsTooShort)
     EXPECT_EQ(view().UndoContainer->Steps(), 0);
 }
 
-// The view reports a dragged range while a command waits for it.
-void reportRange(TFrameSpectra& v, double press, double release)
+// The user drags across an x range of the chart while a command waits for it. The chart is
+// drawn on fixed axes first, so that pixels map to known values.
+void dragRange(TFrameSpectra& v, double press, double release)
 {
-    QTimer::singleShot(20, &v, [&v, press, release] {
-        v.MouseRect.Left = press;
-        v.MouseRect.Right = release;
-        v.MouseDone = true;
+    platform::chart::Chart& c = *v.SpectraChart;
+    c.bottomAxis().setMinMax(399, 407);
+    c.leftAxis().setMinMax(-10, 10);
+    c.updateCache();
+    QTimer::singleShot(20, &v, [&c, press, release] {
+        const double y = c.leftAxis().pixelOf(1);
+        auto send = [&c](QEvent::Type type, QPointF p, Qt::MouseButton button, Qt::MouseButtons held) {
+            QMouseEvent e(type, p, c.mapToGlobal(p), button, held, Qt::NoModifier);
+            QApplication::sendEvent(&c, &e);
+        };
+        const QPointF from(c.bottomAxis().pixelOf(press), y), to(c.bottomAxis().pixelOf(release), y);
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
     });
 }
 
@@ -547,7 +559,7 @@ TEST_F(ProcessDialogs, NormalizeAreaOverARangeWithoutPositiveValuesKeepsTheSpect
     // Nothing but zeros in the range: no area to scale by, and no peak to make 1.
     add(test::record(xunit::Nanometer, yunit::Absorbance, 400, 1, {0, 0, 0, 0, 0, 5, 6}));
     add(test::record(xunit::Nanometer, yunit::Absorbance, 400, 1, {0, 0, 0, 0, 0, 1, 2}));
-    reportRange(view(), 400, 404);
+    dragRange(view(), 400.3, 404.4);
     run("ActionNormalizeArea");
     EXPECT_EQ(view().Spektren[0]->OrdinatenWerte, (std::vector<double>{0, 0, 0, 0, 0, 5, 6})) << "not wiped";
     EXPECT_EQ(view().Spektren[1]->OrdinatenWerte, (std::vector<double>{0, 0, 0, 0, 0, 1, 2}));
@@ -560,7 +572,7 @@ TEST_F(ProcessDialogs, NormalizeAreaMakesTheAreasEqualAndTheTallestPeakOne)
     createShown();
     add(test::record(xunit::Nanometer, yunit::Absorbance, 400, 1, {0, 1, 4, 1, 0}));
     add(test::record(xunit::Nanometer, yunit::Absorbance, 400, 1, {0, 2, 2, 2, 0}));
-    reportRange(view(), 400, 404);
+    dragRange(view(), 400.3, 404.4);
     run("ActionNormalizeArea");
     const auto& a = view().Spektren[0]->OrdinatenWerte;
     const auto& b = view().Spektren[1]->OrdinatenWerte;
@@ -577,7 +589,7 @@ TEST_F(ProcessDialogs, SimpleBaselineSubtractsTheRangeMeanAndEscapeEndsTheWait)
 {
     createShown();
     add(test::record(xunit::Nanometer, yunit::Absorbance, 400, 1, {1, 1, 3, 5}));
-    reportRange(view(), 400, 401);
+    dragRange(view(), 399.8, 401.2);
     run("ActionSimpleBaseline");
     EXPECT_EQ(view().Spektren[0]->OrdinatenWerte, (std::vector<double>{0, 0, 2, 4}));
     EXPECT_EQ(view().UndoContainer->Items().back().name, "simple baseline");
