@@ -36,12 +36,14 @@ namespace {
 OperationHost operationHost(TMainWin& win)
 {
     QPointer<TMainWin> guarded(&win);
-    return OperationHost{[guarded](TFrameSpectra& view, bool rebuild) {
+    OperationHost host;
+    host.updateFlipping = [guarded](TFrameSpectra& view, bool rebuild) {
         if (rebuild)
             RedrawFlipWindow(view);
         if (guarded)
             guarded->UpdateFlipping(view);
-    }};
+    };
+    return host;
 }
 
 // The chart's axes back to automatic after an in-place change.
