@@ -9,6 +9,7 @@
 #include "core/Random.h"
 #include "core/Smoothing.h"
 #include "core/Spikes.h"
+#include "core/Statistics.h"
 #include "core/Undo.h"
 #include "platform/Colors.h"
 #include "platform/OptionsStore.h"
@@ -395,6 +396,81 @@ TEST_F(ProcessDialogs, WithoutAPreviewNoUserSpectrumIsRemoved)
     }
 }
 
+TEST_F(ProcessDialogs, TheHighlightFollowsTheSelectionInsideTheFlipWindowOnly)
+{
+    createShown();
+    options().Plot_FlipThrough_Interval = 2;
+    for (const char* name : {"s0", "s1", "s2"})
+        add(spiky(name));
+    run("ActionFlipThroughSpectra");
+    ASSERT_TRUE(view().Flipping);
+    ASSERT_EQ(view().FlipStart, 1);
+    ASSERT_EQ(view().FlipEnd, 2);
+    auto found = onDialog("RemoveSpikesDia", [this](QDialog& d) {
+        TFrameSpectra& v = view();
+        const int wide = v.GlobalLineWidth + 2;
+        const int normal = v.normalPenWidth(*v.Spektren[0]);
+        ASSERT_NE(wide, normal);
+        auto widths = [&v] {
+            std::vector<int> w;
+            for (int k = 0; k < v.SpectraChart->seriesCount(); ++k)
+                w.push_back(v.SpectraChart->series(k)->penWidth);
+            return w;
+        };
+        choose(d, 1);
+        EXPECT_EQ(widths(), (std::vector<int>{normal, wide}));
+        choose(d, 2); // outside the window: nothing is highlighted
+        EXPECT_EQ(widths(), (std::vector<int>{normal, normal}));
+        choose(d, 0);
+        EXPECT_EQ(widths(), (std::vector<int>{wide, normal}));
+        press(d, "CancelButton");
+    });
+    run("ActionRemoveSpikes");
+    ASSERT_TRUE(*found);
+}
+
+// A dialog of the apply-without-closing shape: each "Apply" is one undo step and the list
+// shows the view's spectra again afterwards.
+class CopyAllDialog : public TOperationDialog {
+public:
+    CopyAllDialog(TFrameSpectra* v, OperationHost host)
+        : TOperationDialog(v, std::move(host), {&all_, &remove_, &keep_}, Shape{.buttons = Buttons::ApplyClose})
+    {
+    }
+
+protected:
+    std::string undoText() const override { return "copy"; }
+    SpekPtr compute(const Spek_Type& source, const Achsdata&) override
+    {
+        SpekPtr r = CopySpek(source, true);
+        r->Text1 = source.Text1 + " copy";
+        return r;
+    }
+
+private:
+    bool all_ = true, remove_ = false, keep_ = false;
+};
+
+TEST_F(ProcessDialogs, AnApplyThatKeepsTheDialogOpenIsOneUndoStepPerPress)
+{
+    createShown();
+    add(spiky("s0"));
+    OperationHost host;
+    host.updateFlipping = [this](TFrameSpectra& v, bool) { win->UpdateFlipping(v); };
+    CopyAllDialog d(&view(), host);
+    d.show();
+    press(d, "ApplyButton");
+    press(d, "ApplyButton");
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(legends(), (std::vector<std::string>{"s0", "s0 copy", "s0 copy", "s0 copy copy"}));
+    EXPECT_EQ(view().UndoContainer->Steps(), 2);
+    EXPECT_EQ(d.aocbSpectra_List->count(), 4) << "the list shows the view again";
+    EXPECT_EQ(d.findChild<QPushButton*>("CloseButton")->text(), "Close");
+    press(d, "CloseButton");
+    EXPECT_EQ(legends().size(), 4u) << "closing applies nothing";
+    expectSeriesMatchSpectra();
+}
+
 // ---- the dialogs remember -----------------------------------------------------------------
 
 TEST_F(ProcessDialogs, ReopeningShowsTheLastValuesAndStoredOnesSurviveARestart)
@@ -559,12 +635,12 @@ TEST_F(ProcessDialogs, NormalizeAreaOverARangeWithoutPositiveValuesKeepsTheSpect
     // Nothing but zeros in the range: no area to scale by, and no peak to make 1.
     add(test::record(xunit::Nanometer, yunit::Absorbance, 400, 1, {0, 0, 0, 0, 0, 5, 6}));
     add(test::record(xunit::Nanometer, yunit::Absorbance, 400, 1, {0, 0, 0, 0, 0, 1, 2}));
-    dragRange(view(), 400.3, 404.4);
+    dragRange(view(), 400.2, 403.8);
     run("ActionNormalizeArea");
     EXPECT_EQ(view().Spektren[0]->OrdinatenWerte, (std::vector<double>{0, 0, 0, 0, 0, 5, 6})) << "not wiped";
     EXPECT_EQ(view().Spektren[1]->OrdinatenWerte, (std::vector<double>{0, 0, 0, 0, 0, 1, 2}));
     EXPECT_EQ(view().UndoContainer->Items().back().name, "normalize (area)");
-    EXPECT_EQ(win->AdvOfficeStatusBar1->panelText(1).toStdString(), " area from 400nm to 404nm");
+    EXPECT_EQ(win->AdvOfficeStatusBar1->panelText(1).toStdString(), " area from 400nm to 403nm");
 }
 
 TEST_F(ProcessDialogs, NormalizeAreaMakesTheAreasEqualAndTheTallestPeakOne)
@@ -572,17 +648,13 @@ TEST_F(ProcessDialogs, NormalizeAreaMakesTheAreasEqualAndTheTallestPeakOne)
     createShown();
     add(test::record(xunit::Nanometer, yunit::Absorbance, 400, 1, {0, 1, 4, 1, 0}));
     add(test::record(xunit::Nanometer, yunit::Absorbance, 400, 1, {0, 2, 2, 2, 0}));
-    dragRange(view(), 400.3, 404.4);
+    dragRange(view(), 400.2, 403.8);
     run("ActionNormalizeArea");
     const auto& a = view().Spektren[0]->OrdinatenWerte;
-    const auto& b = view().Spektren[1]->OrdinatenWerte;
     EXPECT_DOUBLE_EQ(*std::max_element(a.begin(), a.end()), 1.0);
-    double sumA = 0, sumB = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        sumA += a[i];
-        sumB += b[i];
-    }
-    EXPECT_NEAR(sumA, sumB, 1e-9);
+    const TRealRect& r = view().MouseRect;
+    EXPECT_NEAR(AreaUnderCurve(*view().Spektren[0], 100, view().Achsen, r.Left, r.Right),
+                AreaUnderCurve(*view().Spektren[1], 100, view().Achsen, r.Left, r.Right), 1e-12);
 }
 
 TEST_F(ProcessDialogs, SimpleBaselineSubtractsTheRangeMeanAndEscapeEndsTheWait)
