@@ -24,26 +24,21 @@ public:
     // Builds the live view ("FrameLiveSpectra" + page number) and the measurement.
     void InitialConfigure(int pageNumber);
 
-    // The device check list of the acquisition ribbon.
-    DeviceCheckList cleAcqDevices;
+    // The measurement mode (y code 5, 1, 2 or 6); the ratio modes need a reference spectrum
+    // and say so otherwise. Takes effect with the next processing pass.
+    void ChangeMeasMode(int ytype);
 
-    // The device command: the current spectrometer becomes a template of the kind, its device
-    // list is filled and copied into the check list with item 0 checked. Errors of the driver
-    // (a missing vendor library) are shown; returns the number of devices found.
-    int ChooseDeviceType(int deviceType);
-    // Connects every checked device; true when all connected.
-    bool ConnectDevices();
-    // Reads the raw spectrum of each connected device and shows it as its live curve.
-    bool AcquireOnce();
+    // The device command's work on the measurement: the current spectrometer becomes a
+    // template of the kind and lists its devices. Errors of the driver (a missing vendor
+    // library) are shown; returns the devices found.
+    std::vector<std::string> ChooseDeviceType(int deviceType);
     // Disconnects the devices and releases their records.
     bool DisconnectDevices();
-    // Whether the page may close now (no acquisition in a mode that must not be interrupted).
+    // Whether the page may close now: no live update runs, and no acquisition in a mode
+    // that must not be interrupted.
     bool CanClose() const;
     // Disconnects, releases the devices, the measurement and the live view's spectra.
     void Release();
-
-private:
-    void showLiveCurve(std::size_t device);
 };
 
 } // namespace ardeno

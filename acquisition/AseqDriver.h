@@ -4,10 +4,9 @@
 // a text with the wavelength and a sensitivity factor of every pixel in its flash memory;
 // averaging happens inside the device.
 
-#include "core/Spectrum.h"
+#include "acquisition/DeviceDriver.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,16 +16,6 @@ class VendorLibrary;
 }
 
 namespace ardeno {
-
-// What the driver reads of the running acquisition.
-struct AcquisitionContext {
-    bool Averaging = false;        // average AverageNumber scans in the device
-    int AverageNumber = 1;
-    double FirstTickCount = 0;     // ms, when the running acquisition started
-    int TotalAcquTime = 0;         // ms, expected duration (progress bar)
-    // Advances the progress display by a fraction of its range (long exposures only).
-    std::function<void(double fraction)> advanceProgress;
-};
 
 class AseqDriver {
 public:

@@ -1,6 +1,10 @@
 #include "acquisition/Measurement.h"
 
+#include "acquisition/AcquisitionHost.h"
+
 #include "core/Prompts.h"
+
+#include <cmath>
 
 namespace ardeno {
 
@@ -106,7 +110,8 @@ int TMeasurement::DeviceCurveIndex(const SpekList& liveSpectra, int typ, int ind
 
 void TMeasurement::Terminate()
 {
-    // Only the Pyxo accessory needs switching off, and its driver is not part of this build.
+    // Only the Pyxo system's accessory is switched off at the end of a run; its driver does
+    // that once it is part of the program.
 }
 
 AcquisitionContext TMeasurement::context() const
@@ -116,6 +121,12 @@ AcquisitionContext TMeasurement::context() const
     c.AverageNumber = AverageNumber;
     c.FirstTickCount = FirstTickCount;
     c.TotalAcquTime = TotalAcquTime;
+    c.RunTillAbort = Spectrometer && Spectrometer->RunTillAbort();
+    // Drivers that wait long advance the progress bar of status panel 3.
+    c.advanceProgress = [](double fraction) {
+        AcquisitionHost& host = acquisitionHost();
+        host.setProgress(host.progress() + static_cast<int>(std::nearbyint(fraction * host.progressMaximum())));
+    };
     return c;
 }
 

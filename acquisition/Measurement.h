@@ -1,8 +1,12 @@
 #pragma once
 // The acquisition state of one acquisition page: settings, the spectrometer objects of the
-// selected devices and, per device, its raw, live, dark, reference and blank records.
+// selected devices and, per device, its raw, live, dark, reference and blank records; and
+// the steps of live acquisition that work on them: process a raw spectrum into the live
+// spectrum of the measurement mode, post-process it, and show it in the live view.
 
 #include "acquisition/Spectrometer.h"
+
+#include <QPointer>
 
 #include <memory>
 #include <string>
@@ -10,11 +14,40 @@
 
 namespace ardeno {
 
+class TFrameSpectra;
+
 // The device check list of the acquisition ribbon.
 struct DeviceCheckList {
     std::vector<std::string> items;
     std::vector<bool> checked;
 };
+
+// Texts of the live acquisition.
+namespace acqtext {
+inline constexpr const char* NoDarkSpectrum = "Dark subtraction not possible: \r\nno dark spectrum present!";
+inline constexpr const char* DarkDifferingInSize = "dark spectrum differing in size: \r\nplease acquire new dark spectrum";
+inline constexpr const char* ReferenceDifferingInSize =
+    "Reference spectrum differing in size: \r\nplease acquire new reference spectrum";
+inline constexpr const char* NoBlankSpectrum = "Blank subtraction not possible: \r\nno blank spectrum present!";
+inline constexpr const char* BlankDifferingInSize =
+    "Blank spectrum differing in size: \r\nplease acquire new blank spectrum";
+inline constexpr const char* CalibrationNotApplicable =
+    "Calibration cannot be applied: please execute calibration first!";
+inline constexpr const char* CutOffNotSet = "Cut off spectrum part not possible. Please set parameters first!";
+inline constexpr const char* RamanNeedsWavelength =
+    "Raman shift transformation only for spectrum with\r\nx axis type : wavelength";
+inline constexpr const char* TrackOutsideRead = "Track not in the camera read: the live spectrum is left as it was";
+// The message of a ratio mode (1, 2, 6) without a reference spectrum.
+std::string noReferenceText(int mode);
+// The message of choosing a ratio mode without a reference spectrum.
+std::string modeNeedsReferenceText(int mode);
+} // namespace acqtext
+
+// A record that holds a spectrum (dark, reference and blank records start empty).
+inline bool hasSpectrum(const Spek_Type* s)
+{
+    return s && s->AnzahlWerte > 0 && !s->OrdinatenWerte.empty();
+}
 
 class TMeasurement {
 public:
@@ -36,7 +69,7 @@ public:
     // SelectedDevices then).
     TSpectrometer* Spectrometer = nullptr;
     bool DarkSubtract = false;
-    bool RefDivide = false;
+    bool RefDivide = false;   // follows the measurement mode: set in the ratio modes
     bool Blanksubtract = false;
     bool Averaging = false;
     bool MADSpikeRemoval = false;
@@ -59,6 +92,12 @@ public:
     int AVS_MessagespecCounter = 0;
     std::string schtring;
 
+    // The live view of the page (set by the acquisition view).
+    QPointer<TFrameSpectra> liveView;
+    // A live update runs (it may wait for devices while other work runs): a second one,
+    // closing the page and disconnecting wait for it to end.
+    bool PassRunning = false;
+
     // Builds the device objects and records of the checked devices of the check list.
     void FillSelectedDevicesList(const DeviceCheckList& checkList);
     void ClearSelectedDevicesList();
@@ -66,11 +105,52 @@ public:
     void SelectDevice(std::size_t k);
     // Index of the last curve of a role (Typ) of a device or track in the live view, -1 if none.
     int DeviceCurveIndex(const SpekList& liveSpectra, int typ, int index, int andorReadMode = 0) const;
+    int DeviceCurveIndex(int typ, int index) const;
     void Terminate();
     // What the drivers read of the running acquisition.
     AcquisitionContext context() const;
 
+    // The progress interval of averaging (AverageUpdate) from the averages and the exposure.
+    void UpdateAveraging();
+    // The current live record from the current raw record: copy, legend, calibration,
+    // measurement mode, blank. False when nothing was copied (a track outside the read).
+    bool ProcessRawSpec();
+    // The switched-on live processing steps on the current live record.
+    void PostProcessLiveSpec();
+    // One live update: with acquire, reads every selected device; then processes each raw
+    // spectrum and shows it in the live view by the acquisition mode.
+    void PlotUpdateLiveSpec(bool acquire);
+    // Device and laser status of the current spectrometer.
+    void UpdateStatus();
+
+    // Dark, reference and blank spectra of every selected device.
+    void UpdateDarkSpec();
+    void UpdateRefSpec();
+    void UpdateBlankSpec();
+    void PlotUpdateDarkSpec();
+    void PlotUpdateRefSpec();
+    void PlotUpdateBlankSpec();
+    void FreeDarkSpec();
+    void FreeRefSpec();
+    void FreeBlankSpec();
+    // The per-track lists brought to the track count of a multi-track or random-track read.
+    void UpdateMultiTrackSpectraList(const TrackReadout& readout);
+
+    // The track layout of the current spectrometer's reads.
+    TrackReadout trackReadout() const;
+
 private:
+    // The live record in a list entry and the cursor (a step replaced it).
+    void replaceLive(SpekPtr replacement);
+    bool calibrate(Spek_Type& spek);
+    void showLive(Spek_Type& live, int curve);
+    void mergeLive(bool tracks);
+    void finishPass(bool drawn);
+    enum class Role { Dark, Reference, Blank };
+    void updateStored(Role role);
+    void plotStored(Role role);
+    void freeStored(Role role);
+
     std::unique_ptr<TSpectrometer> template_;
 };
 

@@ -1,6 +1,9 @@
 #include "acquisition/Spectrometer.h"
 
+#include "acquisition/AcquisitionHost.h"
+
 #include "core/CoreSettings.h"
+#include "core/FileIO.h"
 #include "core/Prompts.h"
 #include "platform/VendorLibrary.h"
 
@@ -47,12 +50,17 @@ public:
         return true; // the dispatcher reports a released device whatever the driver said
     }
     void setExposure(int index, double ms) override { aseqDriver().AseqSetExposure(index, static_cast<int>(ms)); }
+    void parametersChanged(int) override { aseqDriver().ParamsDone = false; }
     bool averagesInside() const override { return true; }
 };
 
-} // namespace
+std::array<DeviceDriver*, devicetype::Count>& installedDrivers()
+{
+    static std::array<DeviceDriver*, devicetype::Count> drivers{};
+    return drivers;
+}
 
-DeviceDriver* driverFor(int deviceType)
+DeviceDriver* builtInDriver(int deviceType)
 {
     static AseqDevice aseq;
     static std::array<UnavailableDriver, devicetype::Count> unavailable = {
@@ -64,9 +72,23 @@ DeviceDriver* driverFor(int deviceType)
         UnavailableDriver("Broadcom spectrometer library")};
     if (deviceType == devicetype::Aseq)
         return &aseq;
+    return &unavailable[static_cast<std::size_t>(deviceType)];
+}
+
+} // namespace
+
+DeviceDriver* driverFor(int deviceType)
+{
     if (deviceType < 0 || deviceType >= devicetype::Count)
         return nullptr;
-    return &unavailable[static_cast<std::size_t>(deviceType)];
+    DeviceDriver* installed = installedDrivers()[static_cast<std::size_t>(deviceType)];
+    return installed ? installed : builtInDriver(deviceType);
+}
+
+void setDriver(int deviceType, DeviceDriver* driver)
+{
+    if (deviceType >= 0 && deviceType < devicetype::Count)
+        installedDrivers()[static_cast<std::size_t>(deviceType)] = driver;
 }
 
 std::string deviceKindName(int deviceType)
@@ -178,6 +200,10 @@ bool TSpectrometer::ReadSpectrum(Spek_Type& spek, const AcquisitionContext& cont
     DeviceDriver* d = driverFor(DeviceType);
     if (!d)
         return false;
+    if (!Parameters.ParamsDone) {
+        d->parametersChanged(DeviceIndex);
+        Parameters.ParamsDone = true;
+    }
     spek.xtransformtype = -1;
     return d->read(spek, DeviceIndex, context);
 }
@@ -186,6 +212,25 @@ void TSpectrometer::UpdateStatus()
 {
     if (DeviceDriver* d = driverFor(DeviceType))
         d->updateStatus();
+}
+
+void TSpectrometer::SetParameters()
+{
+    if (!acquisitionHost().acquisitionPageCurrent())
+        return;
+    // The acquisition settings dialog of the device kind is not part of this version.
+    ShowMessage(SettingsDialogMissingText);
+}
+
+void TSpectrometer::SetLoadedParameters(const std::string& fileName)
+{
+    AcquisitionHost& host = acquisitionHost();
+    if (!host.acquisitionPageCurrent() || fileName.empty() || !fileExists(fileName))
+        return;
+    // Reading an acquisition settings file needs the settings dialog, which is not part of
+    // this version: the file is named rather than passed over in silence.
+    ShowMessage(SettingsFileNotReadText + fileName);
+    host.showLoadedSettings();
 }
 
 } // namespace ardeno

@@ -3,6 +3,7 @@
 // Thirteen device kinds (DeviceType 0..12); each driver keeps its own device state.
 
 #include "acquisition/AseqDriver.h"
+#include "acquisition/DeviceDriver.h"
 
 #include <functional>
 #include <memory>
@@ -11,40 +12,13 @@
 
 namespace ardeno {
 
-// What every driver provides to the dispatcher.
-class DeviceDriver {
-public:
-    virtual ~DeviceDriver() = default;
-    // Appends one line per device found, in device-index order.
-    virtual void getDeviceList(std::vector<std::string>& deviceList) = 0;
-    // True on success; the driver reports its own failures.
-    virtual bool connect(int deviceIndex) = 0;
-    // Fills spek in place; false when no spectrum arrived (spek unchanged).
-    virtual bool read(Spek_Type& spek, int deviceIndex, const AcquisitionContext& context) = 0;
-    // True when the device is released.
-    virtual bool disconnect() = 0;
-    virtual void setExposure(int deviceIndex, double ms) = 0;
-    virtual bool hasExposure() const { return true; }
-    // Refreshes temperature or state texts; most kinds have none.
-    virtual void updateStatus() {}
-    // The driver averages inside the device: the acquisition loop reads once.
-    virtual bool averagesInside() const { return false; }
-};
-
-// Device kinds.
-namespace devicetype {
-constexpr int None = -1, Webcam = 0, Brennix = 1, Avantes = 2, OceanOptics = 3, Andor = 4, Pyxo = 5, Rkv = 6,
-              Wasatch = 7, GalvaneOptics = 8, Aseq = 9, Ibsen = 10, Spectryx = 11, Broadcom = 12;
-constexpr int Count = 13;
-}
-
-// The driver of a kind (nullptr for unknown kinds). Kinds whose driver is not part of this
-// build answer as a missing vendor library would.
-DeviceDriver* driverFor(int deviceType);
-// Name shown for a kind ("ASEQ spectrometer", ...).
-std::string deviceKindName(int deviceType);
-
+class TMeasurement;
 class TSpectrometer;
+
+inline constexpr const char* SettingsDialogMissingText =
+    "The acquisition settings dialog is not available in this version.";
+inline constexpr const char* SettingsFileNotReadText =
+    "Acquisition settings files cannot be read by this version; not loaded: ";
 
 class TSpectrometerSettings {
 public:
@@ -94,9 +68,19 @@ public:
     void GetDeviceList();
     bool Connect(int deviceIndex);
     bool Disconnect(int deviceIndex);
-    // Reads the raw spectrum of this device into spek through its driver.
+    // Reads one spectrum of this device into spek through its driver (one scan, or the
+    // device's own average of context.AverageNumber scans).
     bool ReadSpectrum(Spek_Type& spek, const AcquisitionContext& context);
     void UpdateStatus();
+
+    // Acquires m's current raw record (m.RawSpec) as the average of `averages` scans, dates
+    // it and writes its acquisition log. False when no scan arrived: the record is unchanged.
+    bool GetRawSpec(TMeasurement& m, int averages);
+    // The settings dialog of the device kind (only on an acquisition page).
+    void SetParameters();
+    // Loads an acquisition settings file and applies it, then shows the measurement's
+    // settings in the ribbon (only on an acquisition page and when the file exists).
+    void SetLoadedParameters(const std::string& fileName);
 };
 
 // The current spectrometer of the active acquisition view (installed by the main window

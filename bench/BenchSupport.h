@@ -1,6 +1,7 @@
 #pragma once
 // Inputs shared by the benchmarks.
 
+#include "core/Prompts.h"
 #include "core/Spectrum.h"
 
 #include <QApplication>
@@ -11,6 +12,12 @@
 #include <utility>
 
 namespace ardeno::bench {
+
+// Default answers, and messages (a reader's "can not be read") that go nowhere while timing.
+class SilentPrompts : public DefaultAnswerPrompts {
+public:
+    void showMessage(const std::string&) override {}
+};
 
 // The application object widgets and charts need, on the offscreen platform.
 inline QApplication& application()

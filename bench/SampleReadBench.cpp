@@ -11,6 +11,8 @@
 #include <core/Prompts.h>
 #include <formats/OpenPipeline.h>
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -25,11 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class SilentPrompts : public DefaultAnswerPrompts {
-public:
-    void showMessage(const std::string&) override {}
-};
-
 fs::path samplesFolder()
 {
     if (const char* env = std::getenv("ARDENO_SAMPLES_DIR"); env && *env)
@@ -41,7 +38,7 @@ void BM_ReadSample(benchmark::State& state, const std::string& path)
 {
     initCoreSettings();
     initOptions();
-    SilentPrompts silent;
+    bench::SilentPrompts silent;
     setPrompts(&silent);
 
     constexpr int plainReads = 20;

@@ -2,8 +2,12 @@
 // Bounds-checked decoding and encoding of binary files held in memory. Every read past
 // the end throws ReadError("Stream read error"); nothing here ever casts a struct onto bytes.
 
+#include <bit>
+#include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <type_traits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -65,6 +69,56 @@ private:
     const std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
     std::size_t pos_ = 0;
+};
+
+// Little-endian floats or doubles in bytes, read one by one as doubles: a list is filled
+// straight from a file's bytes (values.assign(first, last)) without being zero-filled first.
+template <class T>
+class LittleEndianDoubles {
+    static_assert(sizeof(T) == 4 || sizeof(T) == 8);
+    using Bits = std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>;
+
+public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = double;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const double*;
+    using reference = double;
+
+    LittleEndianDoubles() = default;
+    explicit LittleEndianDoubles(const std::uint8_t* p) : p_(p) {}
+    double operator*() const
+    {
+        Bits bits = 0;
+        for (int k = static_cast<int>(sizeof(T)) - 1; k >= 0; --k)
+            bits = static_cast<Bits>(bits << 8 | p_[k]);
+        return std::bit_cast<T>(bits);
+    }
+    double operator[](difference_type n) const { return *(*this + n); }
+    LittleEndianDoubles& operator++() { return *this += 1; }
+    LittleEndianDoubles operator++(int)
+    {
+        LittleEndianDoubles old = *this;
+        *this += 1;
+        return old;
+    }
+    LittleEndianDoubles& operator--() { return *this -= 1; }
+    LittleEndianDoubles& operator+=(difference_type n)
+    {
+        p_ += n * static_cast<difference_type>(sizeof(T));
+        return *this;
+    }
+    LittleEndianDoubles& operator-=(difference_type n) { return *this += -n; }
+    LittleEndianDoubles operator+(difference_type n) const { return LittleEndianDoubles(*this) += n; }
+    difference_type operator-(const LittleEndianDoubles& o) const
+    {
+        return (p_ - o.p_) / static_cast<difference_type>(sizeof(T));
+    }
+    bool operator==(const LittleEndianDoubles& o) const { return p_ == o.p_; }
+    auto operator<=>(const LittleEndianDoubles& o) const { return p_ <=> o.p_; }
+
+private:
+    const std::uint8_t* p_ = nullptr;
 };
 
 class ByteWriter {

@@ -12,18 +12,6 @@
 
 namespace ardeno {
 
-namespace {
-
-std::string cleaned(std::string_view text)
-{
-    std::string s(text);
-    TrimTrailingBlanks(s);
-    NormalizeNumberStart(s);
-    return s;
-}
-
-} // namespace
-
 void LoadAscanisDsp(SpekList& list, std::span<const std::uint8_t> bytes, const std::string& fileName)
 {
     const FileLines lines(bytes);
@@ -55,10 +43,10 @@ void LoadAscanisDsp(SpekList& list, std::span<const std::uint8_t> bytes, const s
         throw ListIndexError(lines.size());
     (void)lines[data + 1]; // a "#DATA" line that ends the file is an error
     for (long long i = data + 1; i < lines.size(); ++i) {
-        const std::string line = cleaned(lines[i]);
+        const std::string line = cleanedNumberText(lines[i]);
         const auto tab = line.find('\t');
         const std::string_view rest = tab == std::string::npos ? std::string_view(line) : std::string_view(line).substr(tab + 1);
-        if (const std::string value = cleaned(utf8Left(rest, 255)); !value.empty())
+        if (const std::string value = cleanedNumberText(utf8Left(rest, 255)); !value.empty())
             s.OrdinatenWerte.push_back(readNumber(value));
     }
     s.AnzahlWerte = static_cast<std::int32_t>(s.OrdinatenWerte.size());

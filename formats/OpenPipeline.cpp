@@ -1,6 +1,7 @@
 #include "formats/OpenPipeline.h"
 
 #include "formats/AndorSifReader.h"
+#include "formats/AscReader.h"
 #include "formats/AscanisDsp.h"
 #include "formats/AsciiTextReader.h"
 #include "formats/AvaSoft8Reader.h"
@@ -16,15 +17,18 @@
 #include "formats/GramsSpectacleAnalectReaders.h"
 #include "formats/Hdf5Reader.h"
 #include "formats/JascoJws.h"
+#include "formats/JcampReader.h"
 #include "formats/LabSpecWireReaders.h"
 #include "formats/MattsonCalvoroReader.h"
 #include "formats/NtMdtYokogawaAsdReaders.h"
 #include "formats/OmnicReaders.h"
 #include "formats/OpusReader.h"
 #include "formats/PerkinElmerSp.h"
+#include "formats/PrnReader.h"
 #include "formats/ProcSpec.h"
 #include "formats/ReaderSteps.h"
 #include "formats/RruffGggReaders.h"
+#include "formats/SpcReader.h"
 #include "formats/TqdFile.h"
 #include "formats/UvVisInstrumentReaders.h"
 #include "formats/WinSpecSpeReader.h"
@@ -58,15 +62,15 @@ const std::vector<SpectrumFileType>& table()
     static const std::vector<SpectrumFileType> rows = {
         {0, {}, nullptr, ""},
         {1, {"SPV"}, nullptr, "LoadMorlix32SpvFile"},
-        {2, {"ASC"}, nullptr, "LoadAscFile"},
+        {2, {"ASC"}, LoadAscFile, "LoadAscFile"},
         {3, {}, nullptr, ""},
         {4, {}, nullptr, ""},
         {5, {}, nullptr, ""},
         {6, {}, nullptr, ""},
-        {7, {"DX", "JDX"}, nullptr, "LoadJcampFile"},
+        {7, {"DX", "JDX"}, LoadJcampFile, "LoadJcampFile"},
         {8, {"SPK"}, LoadSpkFile, "LoadSpkFile"},
         {9, {}, nullptr, ""},
-        {10, {"PRN"}, nullptr, "LoadCcdPrnFile"},
+        {10, {"PRN"}, LoadCcdPrnFile, "LoadCcdPrnFile"},
         {11, {"FAK", "TXT", "SPZ"}, readAsciiTextFile, "LoadAsciiTextFile"},
         {12, {}, nullptr, ""},
         {13, {}, nullptr, ""},
@@ -75,7 +79,7 @@ const std::vector<SpectrumFileType>& table()
         {16, {"GGG"}, LoadGggFile, "LoadGggFile"},
         {17, {}, nullptr, ""},
         {18, {"DAT"}, LoadDatFile, "LoadDatFile"},
-        {19, {"SPC"}, nullptr, "LoadSpcFile"},
+        {19, {"SPC"}, LoadSpcFile, "LoadSpcFile"},
         {20, {"TRT", "TAT", "TTT", "TIT"}, LoadAvantesTextFile, "LoadAvantesTextFile"},
         {21, {"SPE"}, LoadWinSpecSpeFile, "LoadWinSpecSpeFile"},
         {22, {"SCN"}, LoadBeckmanScnFile, "LoadBeckmanScnFile"},

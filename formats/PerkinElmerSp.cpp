@@ -37,19 +37,9 @@ bool legendFromFile()
     return !options().File_FilenameAsLegendtext;
 }
 
-// A data or header field as the readers clean it: trailing blanks removed, leading blanks
-// removed and a "0" put before a leading decimal separator.
-std::string cleaned(std::string_view text)
-{
-    std::string s(text);
-    TrimTrailingBlanks(s);
-    NormalizeNumberStart(s);
-    return s;
-}
-
 bool tryNumberText(std::string_view text, double& value)
 {
-    const std::string s = cleaned(trimBlanks(text));
+    const std::string s = cleanedNumberText(trimBlanks(text));
     return !s.empty() && tryReadNumber(s, value);
 }
 
@@ -238,11 +228,12 @@ struct DataTexts {
 
 DataTexts splitDataLine(std::string_view line)
 {
-    const std::string s = cleaned(line);
+    const std::string s = cleanedNumberText(line);
     const auto tab = s.find('\t');
     if (tab == std::string::npos)
-        return {cleaned(s), {}};
-    return {cleaned(std::string_view(s).substr(0, tab)), cleaned(std::string_view(s).substr(tab + 1))};
+        return {cleanedNumberText(s), {}};
+    return {cleanedNumberText(std::string_view(s).substr(0, tab)),
+            cleanedNumberText(std::string_view(s).substr(tab + 1))};
 }
 
 void readAscii(Reading& r, const FileLines& lines)
@@ -303,10 +294,10 @@ void readAscii(Reading& r, const FileLines& lines)
 void readScanType(Reading& r, const FileLines& lines, std::string_view scanType)
 {
     Spek_Type& s = *r.spek;
-    const std::string countText = cleaned(trimBlanks(lines[0]));
+    const std::string countText = cleanedNumberText(trimBlanks(lines[0]));
     const long long n = StrToInt(countText);
-    s.StartX = readNumber(cleaned(trimBlanks(lines[7])));
-    r.lastX = readNumber(cleaned(trimBlanks(lines[8])));
+    s.StartX = readNumber(cleanedNumberText(trimBlanks(lines[7])));
+    r.lastX = readNumber(cleanedNumberText(trimBlanks(lines[8])));
     if (n < 2)
         throw ReadError("Invalid number of points (" + countText + ") in " + s.DateiName.str());
     s.dX = std::abs(r.lastX - s.StartX) / static_cast<double>(n - 1);
@@ -314,7 +305,7 @@ void readScanType(Reading& r, const FileLines& lines, std::string_view scanType)
     s.yachse = yunit::Intensity;
 
     if (const std::string_view fixed = trimBlanks(lines[9]); fixed != "0")
-        s.Wellenlaenge = readNumber(cleaned(fixed));
+        s.Wellenlaenge = readNumber(cleanedNumberText(fixed));
     if (s.Wellenlaenge > 0) {
         const std::string_view prefix = scanType == "EM"   ? "emission scan, excitation at "
                                         : scanType == "EX" ? "excitation scan, detection at "
@@ -325,11 +316,11 @@ void readScanType(Reading& r, const FileLines& lines, std::string_view scanType)
 
     auto& v = s.OrdinatenWerte;
     for (long long i = 14; i <= lines.size() - 2; ++i) {
-        const std::string line = cleaned(lines[i]);
+        const std::string line = cleanedNumberText(lines[i]);
         const auto blank = line.find(' ');
         if (blank == std::string::npos)
             continue;
-        if (const std::string value = cleaned(std::string_view(line).substr(blank + 1)); !value.empty())
+        if (const std::string value = cleanedNumberText(std::string_view(line).substr(blank + 1)); !value.empty())
             v.push_back(readNumber(value));
     }
 
@@ -374,7 +365,7 @@ void readBinaryText(Reading& r, const FileLines& lines, std::span<const std::uin
     if (double d; tryNumberText(lines[gr + 6], d))
         s.dX = d;
     long long n = 0;
-    if (const std::string count = cleaned(trimBlanks(lines[gr + 7])); IsIntegerText(count))
+    if (const std::string count = cleanedNumberText(trimBlanks(lines[gr + 7])); IsIntegerText(count))
         n = tryStrToInt(count).value_or(0);
 
     // The values are the file's last n Int32.

@@ -390,6 +390,14 @@ bool tryReadNumber(std::string_view text, double& value)
     return true;
 }
 
+std::string cleanedNumberText(std::string_view text)
+{
+    std::string s(text);
+    TrimTrailingBlanks(s);
+    NormalizeNumberStart(s);
+    return s;
+}
+
 double readNumber(std::string_view text)
 {
     double v;

@@ -177,6 +177,9 @@ bool isSeparatorsOnly(std::string_view line, char separator);
 // separator, the decimal point or comma taken as the program's decimal separator. A text
 // that does not convert throws the conversion error.
 double readNumber(std::string_view text);
+// A line or field as the instrument programs cleaned it before reading numbers from it:
+// trailing and leading blanks removed, "0" put before a leading decimal separator.
+std::string cleanedNumberText(std::string_view text);
 bool tryReadNumber(std::string_view text, double& value);
 
 // A data line "x<separator>y" without its leading blanks: x is the text before the first

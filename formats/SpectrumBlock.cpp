@@ -57,47 +57,11 @@ void writeDoubles(ByteWriter& out, const std::vector<double>& values)
     }
 }
 
-// Little-endian doubles in bytes, read one by one; lets a list be filled straight from the
-// file's bytes without being zero-filled first.
-class LeDoubles {
-public:
-    using iterator_category = std::forward_iterator_tag;
-    using value_type = double;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const double*;
-    using reference = double;
-
-    LeDoubles() = default;
-    explicit LeDoubles(const std::uint8_t* p) : p_(p) {}
-    double operator*() const
-    {
-        std::uint64_t bits = 0;
-        for (int k = 7; k >= 0; --k)
-            bits = bits << 8 | p_[k];
-        return std::bit_cast<double>(bits);
-    }
-    LeDoubles& operator++()
-    {
-        p_ += 8;
-        return *this;
-    }
-    LeDoubles operator++(int)
-    {
-        LeDoubles old = *this;
-        p_ += 8;
-        return old;
-    }
-    bool operator==(const LeDoubles& o) const { return p_ == o.p_; }
-
-private:
-    const std::uint8_t* p_ = nullptr;
-};
-
 void readDoubles(ByteReader& in, std::vector<double>& values, std::uint64_t count)
 {
     in.need(count * sizeof(double)); // count is below 2^31: no overflow
     const std::uint8_t* from = in.data() + in.pos();
-    values.assign(LeDoubles(from), LeDoubles(from + count * sizeof(double)));
+    values.assign(LittleEndianDoubles<double>(from), LittleEndianDoubles<double>(from + count * sizeof(double)));
     in.skip(count * sizeof(double));
 }
 

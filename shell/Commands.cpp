@@ -88,6 +88,9 @@ bool guardPasses(const TMainWin& win, Guard guard, int minSeries)
                win.CurrentPageType == ViewKind::Acquisition;
     case Guard::A:
         return win.CurrentPageType == ViewKind::Automation || win.CurrentFrameType == ViewKind::Automation;
+    case Guard::Q:
+        return (win.CurrentPageType == ViewKind::Acquisition || win.CurrentFrameType == ViewKind::Acquisition) &&
+               !win.CurrentAcquisitionFrame.isNull();
     case Guard::N:
         return !win.CurrentSpectraFrame.isNull();
     case Guard::Free:
@@ -101,7 +104,10 @@ bool guardPasses(const TMainWin& win, Guard guard, int minSeries)
 
 // ---- the catalogue ---------------------------------------------------------------------
 
-std::vector<CommandRegistrar> TActionDataModule1::defaultRegistrars() { return {&registerFileCommands, &registerPlotCommands, &registerProcessCommands}; }
+std::vector<CommandRegistrar> TActionDataModule1::defaultRegistrars()
+{
+    return {&registerFileCommands, &registerPlotCommands, &registerAcquireCommands, &registerProcessCommands};
+}
 
 TActionDataModule1::TActionDataModule1(TMainWin& win, const std::vector<CommandRegistrar>& registrars)
     : QObject(&win), win_(win)

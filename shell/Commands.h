@@ -47,6 +47,7 @@ enum class Guard {
     S,    // a spectra view (own or embedded) is current, with at least minSeries series
     P,    // the current page is a spectra, automation or acquisition page
     A,    // an automation view is current
+    Q,    // an acquisition view is current
     N,    // no view test; does nothing without any current spectra view
     Free, // no test at all (new pages, close view)
     SE,   // a spectra view or an EEM view is current (zoom and legend commands)
@@ -85,6 +86,7 @@ void registerPlotCommands(std::vector<CommandDef>& commands);
 // The undo, axis-unit and plot appearance commands of the Plot/Views page.
 void registerAppearanceCommands(std::vector<CommandDef>& commands);
 void registerFileCommands(std::vector<CommandDef>& commands);
+void registerAcquireCommands(std::vector<CommandDef>& commands);
 void registerProcessCommands(std::vector<CommandDef>& commands);
 
 // Whether a guard passes for the main window's current view.

@@ -1,5 +1,6 @@
 #include "shell/MainWin.h"
 
+#include "shell/Acquire.h"
 #include "shell/AppMenu.h"
 #include "shell/Commands.h"
 #include "shell/FileOpen.h"
@@ -7,13 +8,16 @@
 #include "shell/StatusFeedbackHooks.h"
 
 #include "acquisition/AcquisitionFrame.h"
+#include "acquisition/AcquisitionHost.h"
 #include "acquisition/Measurement.h"
 #include "core/CoreSettings.h"
+#include "core/CorrectionSpectra.h"
 #include "core/Edition.h"
 #include "core/Options.h"
 #include "core/Prompts.h"
 #include "core/Statistics.h"
 #include "core/Undo.h"
+#include "formats/OpenPipeline.h"
 #include "formats/SaveDispatcher.h"
 #include "platform/Colors.h"
 #include "platform/OptionsStore.h"
@@ -124,9 +128,11 @@ void releaseFrame(QWidget* frame)
 // What the views and devices below ask of the main window; installed while it exists.
 struct TMainWin::Wiring : SpectraViewHost {
     TMainWin& win;
-    explicit Wiring(TMainWin& w) : win(w)
+    std::unique_ptr<AcquisitionHost> acquisition;
+    explicit Wiring(TMainWin& w) : win(w), acquisition(makeAcquisitionHost(w))
     {
         setSpectraViewHost(this);
+        setAcquisitionHost(acquisition.get());
         activeSpectrometerProvider() = [this]() -> TSpectrometer* {
             TMeasurement* m = measurementOf(win.CurrentAcquisitionFrame);
             return m ? m->Spectrometer : nullptr;
@@ -135,6 +141,7 @@ struct TMainWin::Wiring : SpectraViewHost {
     ~Wiring() override
     {
         setSpectraViewHost(nullptr);
+        setAcquisitionHost(nullptr);
         activeSpectrometerProvider() = nullptr;
     }
     bool identificationPageIsCurrent() override { return win.CurrentPageType == ViewKind::Identity; }
@@ -260,6 +267,7 @@ void TMainWin::FormCreate(const CommandLine& commandLine)
 
     // The command catalogue (its actions, keys and ribbon buttons) and the application menu.
     setActionDataModule1(new TActionDataModule1(*this));
+    buildAcquireTab(*this);
     FileMenuFrame = new TTMSFrame(*this);
     connect(AdvToolBarPager1, &platform::Ribbon::applicationButtonClicked, FileMenuFrame, [this] {
         FileMenuFrame->ChangePage();
@@ -321,6 +329,15 @@ void TMainWin::FormCreate(const CommandLine& commandLine)
     for (const std::string& name : stored.ignored)
         qWarning("Stored option %s is not valid and was ignored", name.c_str());
     MRUList.MaxItems = options().File_MRUCount;
+    // The emission-sensitivity correction spectrum named by the options.
+    if (stored.korrSpekFileFound) {
+        try {
+            EmissionCorrectionSpectrum() = LoadSingleSpectrumFromFile(options().KorrSpekFilename);
+            coreSettings().EmissionCorrectionLoaded = true;
+        } catch (const std::exception& e) {
+            ShowMessage(e.what());
+        }
+    }
 
     // The first view page.
     CreateViewPage(ViewKind::Spectra);
@@ -361,10 +378,8 @@ void TMainWin::FormCreate(const CommandLine& commandLine)
 
     // Auto-connect of this edition's spectrometer.
     if (options().Acquire_AutoConnect && coreSettings().EditionVariant == edition::Brimwell) {
-        if (CreateViewPage(ViewKind::Acquisition)) {
-            showRibbonTab("atpAcquire");
-            autoConnectRan_ = true;
-        }
+        autoConnectRan_ = true;
+        AutoConnectSpectrometer(*this);
     }
 
     // The ribbon states of the first current view.
@@ -452,6 +467,8 @@ TMeasurement* TMainWin::measurementOf(const TFrameAcquisition* frame)
 bool TMainWin::acquiringUnsafely(const TFrameAcquisition* frame) const
 {
     TMeasurement* m = measurementOf(frame);
+    if (m && m->PassRunning)
+        return true;
     if (!m || !m->Acquiring || !isUnsafeAcquisitionMode(m->AcquisitionMode))
         return false;
     TSpectrometer* s = !m->SelectedDevices.empty() ? m->SelectedDevices.front().get() : m->Spectrometer;
@@ -576,6 +593,12 @@ void TMainWin::CloseAdvPage(ViewPage* page, int, bool& allow)
             if (!m->SelectedDevices.empty())
                 m->SelectDevice(0);
             TSpectrometer* s = m->Spectrometer;
+            // A live update that waits for its devices holds the page's records.
+            if (m->PassRunning) {
+                ShowMessage(ClosingNotSafeText);
+                allow = false;
+                return;
+            }
             if (s && s->Connected) {
                 if (m->Acquiring && isUnsafeAcquisitionMode(m->AcquisitionMode)) {
                     ShowMessage(ClosingNotSafeText);
@@ -704,15 +727,12 @@ void TMainWin::acquireForCommandLine(const QString& target)
 {
     // One single-shot acquisition with the spectrometer of the acquisition view, saved to
     // the named file. Without a connected spectrometer nothing happens.
-    TFrameAcquisition* frame = CurrentAcquisitionFrame;
+    QPointer<TFrameAcquisition> frame = CurrentAcquisitionFrame;
     TMeasurement* m = measurementOf(frame);
     if (!m || !m->Spectrometer || !m->Spectrometer->Connected)
         return;
     savepath = target;
-    m->AcquisitionMode = 0;
-    if (auto* mode = findChild<QComboBox*>("aocbAcquisitionmode"))
-        mode->setCurrentIndex(0);
-    if (!frame->AcquireOnce() || savepath.isEmpty())
+    if (!AcquireSingleShot(*this) || !frame || savepath.isEmpty())
         return;
     // In the format of the name's extension, as Save Data as would write it.
     TFrameSpectra& view = *frame->acqu_frame;
@@ -769,17 +789,24 @@ void TMainWin::StatusTimerTimer()
     if (CurrentPageType != ViewKind::Acquisition && CurrentFrameType != ViewKind::Acquisition)
         return;
     TMeasurement* m = measurementOf(CurrentAcquisitionFrame);
-    if (m && !m->Acquiring && m->Spectrometer && m->Spectrometer->Connected)
-        m->Spectrometer->UpdateStatus();
+    if (m && !m->Acquiring)
+        m->UpdateStatus();
 }
 
 void TMainWin::AcquisitionTimerTimer()
 {
-    // The next live spectrum of a loop-mode acquisition.
+    // The next live spectrum of a loop-mode acquisition; a tick while the last one still
+    // waits for its devices is skipped.
     if (CurrentPageType != ViewKind::Acquisition && CurrentFrameType != ViewKind::Acquisition)
         return;
-    if (TFrameAcquisition* frame = CurrentAcquisitionFrame)
-        frame->AcquireOnce();
+    TMeasurement* m = measurementOf(CurrentAcquisitionFrame);
+    if (!m || m->PassRunning)
+        return;
+    try {
+        m->PlotUpdateLiveSpec(true);
+    } catch (const std::exception& e) {
+        prompts().showError(e.what());
+    }
 }
 
 bool TMainWin::FormCloseQuery()
@@ -802,6 +829,7 @@ void TMainWin::FormClose()
     SetRegistryMRU();
     SetRegistryCustomPalettes();
     customPeakList().clear();
+    FreeCorrectionSpectra();
     // Close the active page until none is left; a page that still refuses ends the loop.
     while (AdvOfficePager1->pageCount() > 0)
         if (!CloseActivePage())

@@ -1,5 +1,6 @@
 #include "shell/RibbonStates.h"
 
+#include "shell/Acquire.h"
 #include "shell/Commands.h"
 #include "shell/MainWin.h"
 
@@ -10,6 +11,7 @@
 #include "core/Numbers.h"
 #include "platform/Shell.h"
 #include "platform/ribbon/Ribbon.h"
+#include "platform/ribbon/RibbonControls.h"
 #include "platform/ribbon/StatusBar.h"
 #include "platform/ribbon/ViewPager.h"
 #include "platform/chart/Chart.h"
@@ -18,6 +20,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QSignalBlocker>
+#include <QToolButton>
 
 #include <cmath>
 
@@ -178,25 +182,15 @@ std::vector<ItemState> axisUnitItemStates(int xTyp, int yTyp)
 
 namespace {
 
+// The device-type label of the ribbon states: the device command's label, but for the Pyxo
+// and ZELTA-Mora systems; kinds without a text here keep the label as it is.
 QString deviceTypeText(int type)
 {
-    const int ed = coreSettings().EditionVariant;
-    const EditionConstants& c = editionConstants();
     switch (type) {
-    case 0: return "USB webcam";
-    case 1: return "Brennix";
-    case 2: return "Avantes";
-    case 3: return "Ocean Optics";
-    case 4: return ed == edition::Strovane ? "Brennix ZELTA-Mora" : "Andor cam";
     case 5: return "Pyxo system";
-    case 7: return c.QELDeviceBranding ? "QEL Ltd." : "Wasatch Photonics";
-    case 8: return "Galvane Optics";
-    case 9:
-        if (c.GalvaneBranding)
-            return "Galvane Optics";
-        return ed == edition::Brimwell ? "Brimwell" : "ASEQ";
-    case 10: return "Ibsen Photonics";
-    default: return {}; // left as it is
+    case 4: return coreSettings().EditionVariant == edition::Strovane ? "Brennix ZELTA-Mora" : "Andor cam";
+    case 6: case 11: case 12: return {};
+    default: return deviceKindLabel(type);
     }
 }
 
@@ -208,7 +202,9 @@ AcquisitionStates acquisitionStates(const TMeasurement& m)
     AcquisitionStates a;
     const TSpectrometer* sp = m.Spectrometer;
     const bool connected = sp && sp->Connected;
-    const bool typeSelected = sp && !sp->DeviceID.empty();
+    // A kind is selected once its device command ran (the device identifier follows only
+    // at connect, and the device list must survive until then).
+    const bool typeSelected = sp && sp->DeviceType >= 0;
     a.deviceTypeText = typeSelected ? deviceTypeText(sp->DeviceType) : QString("no device type selected");
     a.connectImage = connected ? 124 : 123;
     a.acquireImage = m.Acquiring ? 188 : 187;
@@ -235,16 +231,21 @@ AcquisitionStates acquisitionStates(const TMeasurement& m)
         {"acddLaserControl", K::Enabled, laser},
         {"agbAcqDark", K::Down, m.DarkSubtract},
         {"ActionAcqDarkspectrum", K::Checked, m.DarkSubtract},
-        {"ActionAcqViewDark", K::Enabled, m.DarkSpec != nullptr},
-        {"ActionAcqRemoveDark", K::Enabled, m.DarkSpec != nullptr},
+        {"ActionAcqViewDark", K::Enabled, hasSpectrum(m.DarkSpec)},
+        {"ActionAcqRemoveDark", K::Enabled, hasSpectrum(m.DarkSpec)},
         {"agbAcqReference", K::Down, m.RefDivide},
-        {"ActionAcqViewReference", K::Enabled, m.RefSpec != nullptr},
-        {"ActionAcqRemoveReference", K::Enabled, m.RefSpec != nullptr},
+        {"ActionAcqViewReference", K::Enabled, hasSpectrum(m.RefSpec)},
+        {"ActionAcqRemoveReference", K::Enabled, hasSpectrum(m.RefSpec)},
         {"agbAcqBlank", K::Down, m.Blanksubtract},
         {"ActionAcqBlankSpectrum", K::Checked, m.Blanksubtract},
-        {"ActionAcqViewBlank", K::Enabled, m.BlankSpec != nullptr},
-        {"ActionAcqRemoveBlank", K::Enabled, m.BlankSpec != nullptr},
+        {"ActionAcqViewBlank", K::Enabled, hasSpectrum(m.BlankSpec)},
+        {"ActionAcqRemoveBlank", K::Enabled, hasSpectrum(m.BlankSpec)},
         {"aocbAcqAveraging", K::Checked, m.Averaging},
+        {"ActionAcqMMIntensity", K::Checked, m.MeasMode == 5},
+        {"ActionAcqMMTransmittance", K::Checked, m.MeasMode == 1},
+        {"ActionAcqMMReflectance", K::Checked, m.MeasMode == 6},
+        {"ActionAcqMMAbsorbance", K::Checked, m.MeasMode == 2},
+        {"agbAcqPPSensitivity", K::Down, m.pp_Sensitivity},
         {"agbAcqPPCutoff", K::Down, m.pp_CutOff},
         {"agbAcqPPSpikes", K::Down, m.pp_SpikeRem},
         {"agbAcqPPSmooth", K::Down, m.pp_AdvSmooth},
@@ -310,8 +311,13 @@ public:
             return;
         switch (s.kind) {
         case ItemState::Down:
-            if (auto* g = qobject_cast<platform::GlowButton*>(w))
+            if (auto* g = qobject_cast<platform::GlowButton*>(w)) {
                 g->setDown(s.value);
+            } else if (auto* t = qobject_cast<QToolButton*>(w)) {
+                // A command's button is pressed while its command is checked.
+                if (QAction* a = t->defaultAction(); a && a->isCheckable())
+                    a->setChecked(s.value);
+            }
             break;
         case ItemState::Checked:
             if (auto* b = qobject_cast<QAbstractButton*>(w))
@@ -328,6 +334,64 @@ private:
     TMainWin& win_;
     TActionDataModule1* module_;
 };
+
+void applyAcquisitionStates(TMainWin& win, Applier& ap, TMeasurement& m)
+{
+    const AcquisitionStates a = acquisitionStates(m);
+    ap.apply(a.items);
+    if (TActionDataModule1* module = ActionDataModule1()) {
+        if (QAction* connect = module->action("ActionAcqConnect"))
+            connect->setIcon(QIcon::fromTheme(a.connectImage == 124 ? "network-connect" : "network-disconnect"));
+        if (QAction* acquire = module->action("ActionAcqAcquire"))
+            acquire->setIcon(QIcon::fromTheme(a.acquireImage == 188 ? "media-playback-stop" : "media-record"));
+    }
+    const AcquireControls c = acquireControls(win);
+    if (c.lAcqSelectedDeviceType && !a.deviceTypeText.isEmpty())
+        c.lAcqSelectedDeviceType->setText(a.deviceTypeText);
+    if (c.aocbAcquisitionmode) {
+        const QSignalBlocker block(c.aocbAcquisitionmode);
+        c.aocbAcquisitionmode->setCurrentIndex(a.modeSelection);
+    }
+    if (c.aorgMeasurementMode && a.measurementModeItem >= 0)
+        c.aorgMeasurementMode->setItemIndex(a.measurementModeItem);
+    if (c.aseAcqAveragingNumber) {
+        const QSignalBlocker block(c.aseAcqAveragingNumber);
+        c.aseAcqAveragingNumber->setValue(a.averageNumber);
+    }
+
+    // The device lists: refilled from a connected spectrometer, emptied without a kind.
+    TSpectrometer* s = m.Spectrometer;
+    const bool typeSelected = s && s->DeviceType >= 0;
+    if (c.cleAcqDevices && c.aocbAcqDeviceIndex) {
+        if (typeSelected && s->Connected && !s->DeviceList.empty()) {
+            const QStringList entries =
+                shownDeviceEntries(s->DeviceType, s->DeviceList, s->DeviceType == devicetype::Andor);
+            c.aocbAcqDeviceIndex->clear();
+            c.aocbAcqDeviceIndex->addItems(entries);
+            c.cleAcqDevices->clearItems();
+            for (const QString& e : entries)
+                c.cleAcqDevices->addCheckItem(e, false);
+            c.aocbAcqDeviceIndex->setCurrentIndex(s->DeviceIndex);
+            for (std::size_t k = 0; k < m.SelectedDevices.size(); ++k) {
+                m.SelectDevice(k);
+                c.cleAcqDevices->setChecked(m.Spectrometer->DeviceIndex, true);
+            }
+        } else if (!typeSelected) {
+            c.cleAcqDevices->clearItems();
+            c.aocbAcqDeviceIndex->clear();
+        }
+    }
+    // The exposure of a connected device.
+    s = m.Spectrometer;
+    if (c.aseAcqExpTime && s && s->Connected) {
+        const double exposure =
+            c.aseAcqExpTime->isFloatMode() ? s->Parameters.FloatExposureTime() : s->Parameters.ExposureTime();
+        if (c.aseAcqExpTime->value() != exposure) {
+            const QSignalBlocker block(c.aseAcqExpTime);
+            c.aseAcqExpTime->setValue(exposure);
+        }
+    }
+}
 
 void fillSpectrumSelector(TMainWin& win, Applier& ap, TFrameSpectra& view, const SpectraViewState& s)
 {
@@ -416,18 +480,8 @@ void SetRibbonStates(TMainWin& win)
         const bool acquisitionCurrent =
             win.CurrentPageType == ViewKind::Acquisition || win.CurrentFrameType == ViewKind::Acquisition;
         TMeasurement* m = acquisitionCurrent ? TMainWin::measurementOf(win.CurrentAcquisitionFrame) : nullptr;
-        if (m) {
-            const AcquisitionStates a = acquisitionStates(*m);
-            ap.apply(a.items);
-            if (auto* l = ap.widget<QLabel>("lAcqSelectedDeviceType"); l && !a.deviceTypeText.isEmpty())
-                l->setText(a.deviceTypeText);
-            if (auto* c = ap.widget<QComboBox>("aocbAcquisitionmode"))
-                c->setCurrentIndex(a.modeSelection);
-            if (auto* c = ap.widget<QComboBox>("aorgMeasurementMode"); c && a.measurementModeItem >= 0)
-                c->setCurrentIndex(a.measurementModeItem);
-            if (auto* e = ap.widget<QDoubleSpinBox>("aseAcqAveragingNumber"))
-                e->setValue(a.averageNumber);
-        }
+        if (m)
+            applyAcquisitionStates(win, ap, *m);
     }
 
     // Status bar: memory use and the spectra count of the last spectra view.

@@ -106,6 +106,9 @@ QString styleSheet(const AppLook& look)
                  "QFrame[ribbonRole=\"group\"] QToolButton:checked { background: %4; border-color: %5; }"
                  "QFrame[ribbonRole=\"group\"] QToolButton:pressed { background: %4; }"
                  "QFrame[ribbonRole=\"group\"] QToolButton:disabled { color: %6; }"
+                 "QFrame[ribbonRole=\"group\"] QToolButton[popupMode=\"1\"] { padding-right: 14px; }"
+                 "QFrame[ribbonRole=\"group\"] QToolButton::menu-button { border: none; background: transparent;"
+                 " width: 12px; }"
                  "QFrame[ribbonRole=\"group\"] QLabel { color: %1; }")
              .arg(text, hover, line, checked, accent, dim);
     s += QString("QWidget[ribbonRole=\"qat\"] QToolButton { border: none; border-radius: 2px; padding: 1px; }"

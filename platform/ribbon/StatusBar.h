@@ -5,6 +5,7 @@
 #include <QStatusBar>
 
 class QLabel;
+class QProgressBar;
 
 namespace ardeno::platform {
 
@@ -21,8 +22,17 @@ public:
     QString panelText(int index) const;
     QLabel* panel(int index) const;
 
+    // A panel shown as a progress bar (range 0..progressMaximum()) instead of its text;
+    // the bar shows the panel's text over it.
+    void setPanelProgressStyle(int index, bool progress);
+    bool isPanelProgressStyle(int index) const;
+    void setPanelProgress(int index, int position);
+    int panelProgress(int index) const;
+    static constexpr int progressMaximum() { return 100; }
+
 private:
     QList<QLabel*> panels_;
+    QList<QProgressBar*> bars_;
 };
 
 } // namespace ardeno::platform

@@ -16,17 +16,13 @@ using namespace ardeno;
 
 namespace {
 
-// Sets the simulator's failure switches (or another of its variables) for one test.
-class SimulatorScenario {
+// The simulator's failure switches (or another of its variables) for one test.
+class SimulatorScenario : public test::ScopedEnvironmentVariable {
 public:
-    explicit SimulatorScenario(const char* value, const char* variable = "ARDENO_SIM_ASEQ") : variable_(variable)
+    explicit SimulatorScenario(const char* value, const char* variable = "ARDENO_SIM_ASEQ")
+        : ScopedEnvironmentVariable(variable, value)
     {
-        ::setenv(variable_, value, 1);
     }
-    ~SimulatorScenario() { ::unsetenv(variable_); }
-
-private:
-    const char* variable_;
 };
 
 bool connectFirst(AseqDriver& d)

@@ -151,10 +151,8 @@ protected:
     {
         create();
         EXPECT_NE(win->CreateViewPage(ViewKind::Acquisition), nullptr);
-        TFrameAcquisition* frame = win->CurrentAcquisitionFrame;
-        EXPECT_EQ(frame->ChooseDeviceType(devicetype::Aseq), 1);
-        EXPECT_TRUE(frame->ConnectDevices());
-        aseqDriver().AseqSetExposure(0, 5);
+        TFrameAcquisition* frame = test::connectAseq(*win);
+        EXPECT_NE(frame, nullptr);
         return frame;
     }
 };
@@ -189,18 +187,18 @@ TEST_F(AcquisitionHandOver, TheAcquisitionTimerAcquiresOnlyOnItsPage)
     win->AcquisitionTimer->setInterval(5);
     win->AcquisitionTimer->start();
     QTest::qWait(60);
-    ASSERT_EQ(live.size(), 1u) << "the live curve, read again on each event";
-    // A new reading replaces the live record; a mark on it shows whether one came.
-    live[0]->Konzentration = 12345;
+    ASSERT_EQ(live.size(), 1u) << "the live curve, updated in place on each event";
+    // A new reading rewrites the live curve; a mark on its values shows whether one came.
+    live[0]->OrdinatenWerte[0] = -12345;
     QTest::qWait(60);
     ASSERT_EQ(live.size(), 1u);
-    EXPECT_NE(live[0]->Konzentration, 12345);
+    EXPECT_NE(live[0]->OrdinatenWerte[0], -12345);
 
     // On another page the timer does nothing.
     win->AdvOfficePager1->setActivePage(win->AdvOfficePager1->page(0));
-    live[0]->Konzentration = 12345;
+    live[0]->OrdinatenWerte[0] = -12345;
     QTest::qWait(40);
-    EXPECT_EQ(live[0]->Konzentration, 12345);
+    EXPECT_EQ(live[0]->OrdinatenWerte[0], -12345);
     win->AcquisitionTimer->stop();
     EXPECT_FALSE(win->StatusTimer->isActive()) << "stopped when the page was left";
 }

@@ -2,6 +2,7 @@
 #include "shell/MainWin.h"
 
 #include "acquisition/AcquisitionFrame.h"
+#include "shell/Acquire.h"
 #include "acquisition/Measurement.h"
 #include "core/CoreSettings.h"
 #include "core/Options.h"
@@ -137,8 +138,7 @@ struct RibbonWindow : ::testing::Test {
         platform::RibbonGroup* g = win->ribbonPage("atpPlot")->addGroup("atbTest", "Test");
         legend = ActionDataModule1()->action("ActionShowLegend");
         selector = g->addDropDown("aocbSpectraList");
-        mode = g->addDropDown("aocbAcquisitionmode");
-        mode->addItems({"single", "continuous", "additive", "burst", "loop"});
+        mode = acquireControls(*win).aocbAcquisitionmode;
     }
     void TearDown() override { win.reset(); }
     static void fill(TFrameSpectra& view, int n)

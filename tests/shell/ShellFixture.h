@@ -2,10 +2,14 @@
 // The main window as the program creates it, on a fresh settings file, with scripted
 // prompts, and small helpers to put spectra into its views and to drive it by keys.
 
+#include "shell/Acquire.h"
+#include "shell/Commands.h"
 #include "shell/FileOpen.h"
 #include "shell/MainWin.h"
 
+#include "acquisition/AcquisitionFrame.h"
 #include "acquisition/Measurement.h"
+#include "platform/ribbon/Ribbon.h"
 #include "core/CoreSettings.h"
 #include "core/Options.h"
 #include "formats/TqdFile.h"
@@ -36,6 +40,20 @@ inline void startAcquiring(TMeasurement& m, int mode)
     m.SelectDevice(0);
     m.Acquiring = true;
     m.AcquisitionMode = mode;
+}
+
+// The simulated ASEQ spectrometer chosen and connected from the Acquire tab as the user does
+// it, with a short exposure typed into the exposure field. The acquisition view, null when
+// the connect failed.
+inline TFrameAcquisition* connectAseq(TMainWin& w, int exposureMs = 5)
+{
+    ActionDataModule1()->action("ActionAcqASEQ")->trigger();
+    ActionDataModule1()->action("ActionAcqConnect")->trigger();
+    TFrameAcquisition* frame = w.CurrentAcquisitionFrame;
+    if (!frame || !frame->Measurement->Spectrometer->Connected)
+        return nullptr;
+    acquireControls(w).aseAcqExpTime->setValue(exposureMs);
+    return frame;
 }
 
 class ShellFixture : public ::testing::Test {

@@ -32,4 +32,19 @@ inline SpekPtr record(int xachse, int yachse, double startX, double dX, std::vec
     return s;
 }
 
+// y of point i as a view shows it after File Open (the display y code follows the record's
+// units: transmittance and reflectance as fractions or percent, epsilon in its own form, the
+// units without a display form of their own as stored).
+inline double shownY(const Spek_Type& s, std::size_t i)
+{
+    int code = s.yachse;
+    if (code == 6)
+        code = 1;
+    else if (code == 13)
+        code = 12;
+    else if (code == 5 || code == 7 || code == 8 || code == 9 || code == 11)
+        code = 2;
+    return GetYWert(s, static_cast<int>(i), axes(s.xachse, code));
+}
+
 } // namespace ardeno::test

@@ -36,6 +36,21 @@ void installTestEnvironment()
     setPrompts(&scriptedPrompts());
 }
 
+ScopedEnvironmentVariable::ScopedEnvironmentVariable(const char* name, const char* value) : name_(name)
+{
+    set(value);
+}
+
+ScopedEnvironmentVariable::~ScopedEnvironmentVariable()
+{
+    qunsetenv(name_);
+}
+
+void ScopedEnvironmentVariable::set(const char* value)
+{
+    qputenv(name_, value);
+}
+
 ScopedSettingsRoot::ScopedSettingsRoot() : previous_(platform::settingsRoot())
 {
     platform::setSettingsRoot(dir_.path());

@@ -73,6 +73,20 @@ private:
     char decimal_, thousands_, list_;
 };
 
+// An environment variable set for one scope and removed afterwards: the simulated vendor
+// libraries read their scene and failure switches from the environment at each call.
+class ScopedEnvironmentVariable {
+public:
+    ScopedEnvironmentVariable(const char* name, const char* value);
+    ~ScopedEnvironmentVariable();
+    ScopedEnvironmentVariable(const ScopedEnvironmentVariable&) = delete;
+    ScopedEnvironmentVariable& operator=(const ScopedEnvironmentVariable&) = delete;
+    void set(const char* value);
+
+private:
+    const char* name_;
+};
+
 // Points the settings store at a fresh temporary folder for one scope (an empty settings
 // file, as at a first start) and restores the previous folder afterwards.
 class ScopedSettingsRoot {

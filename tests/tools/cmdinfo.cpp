@@ -55,13 +55,23 @@ QJsonArray waysIn(TMainWin& win, QAction* action, const QString& id)
     for (platform::RibbonPage* page : win.AdvToolBarPager1->pages()) {
         if (!win.AdvToolBarPager1->isPageVisible(page))
             continue;
-        for (platform::RibbonGroup* group : page->groups())
+        for (platform::RibbonGroup* group : page->groups()) {
+            const QString where = "ribbon:" + page->caption() + "/" + group->caption();
             for (QToolButton* b : group->findChildren<QToolButton*>()) {
-                if (b->defaultAction() == action && b->isVisibleTo(page))
-                    ways.append("ribbon:" + page->caption() + "/" + group->caption());
-                if (b->menu() && b->menu()->actions().contains(action) && b->isVisibleTo(page))
-                    ways.append("ribbon:" + page->caption() + "/" + group->caption() + "/" + b->text());
+                if (!b->isVisibleTo(page))
+                    continue;
+                if (b->defaultAction() == action)
+                    ways.append(where);
+                // A button's drop-down menu (the device kinds, set/view/remove of a spectrum).
+                else if (b->menu() && b->menu()->actions().contains(action) && action->isVisible())
+                    ways.append(where + "/" + b->text().remove('&') + "/" + action->text());
             }
+            // A control's context menu (the measurement modes on their radio items).
+            for (QWidget* w : group->findChildren<QWidget*>())
+                if (w->contextMenuPolicy() == Qt::ActionsContextMenu && w->actions().contains(action) &&
+                    w->isVisibleTo(page))
+                    ways.append(where + "/context");
+        }
     }
     for (QToolButton* b : win.AdvToolBarPager1->quickAccessToolBar()->buttons())
         if (b->defaultAction() == action && !b->isHidden())

@@ -11,6 +11,7 @@
 #include <formats/OpenPipeline.h>
 #include <platform/Memory.h>
 #include <platform/Platform.h>
+#include <view/FlipThrough.h>
 
 #include <QCoreApplication>
 
@@ -82,10 +83,12 @@ std::string jsonArray(const std::vector<double>& v, bool summary)
 
 void printRecord(const std::string& file, std::size_t index, const Spek_Type& s, bool summary)
 {
-    // y as a view shows it whose display units are the record's own.
+    // x in the record's own unit; y as a view shows it after File Open, whose display y code
+    // follows the record's units through the view's own mapping (log(1/R), Kubelka-Munk,
+    // counts and arbitrary units have no display code of their own and show as stored).
     Achsdata axes;
     axes.XTyp = static_cast<std::uint8_t>(std::clamp(s.xachse, 0, 255));
-    axes.YTyp = static_cast<std::uint8_t>(std::clamp(s.yachse, 0, 255));
+    axes.YTyp = static_cast<std::uint8_t>(displayYTypeOf(s.yachse, axes.YTyp));
     std::vector<double> x(s.OrdinatenWerte.size()), y(s.OrdinatenWerte.size());
     for (std::size_t i = 0; i < x.size(); ++i)
         x[i] = s.xAt(i);

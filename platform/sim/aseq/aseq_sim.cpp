@@ -1,7 +1,9 @@
 // Simulated ASEQ spectrometer library ("spectrlib_shared").
 //
 // A 3648-pixel line camera behind a grating (about 200 to 1100 nm) that looks at a lamp with
-// a few emission lines on a broad continuum. The flash memory holds an 18-byte identity and
+// a few emission lines on a broad continuum. The first 16 pixels (the last 16 when the
+// wavelengths fall) are covered and see only the dark signal, a level of 1500 counts with a
+// fixed pattern of +-40 counts along the sensor. The flash memory holds an 18-byte identity and
 // a text with one wavelength per pixel from line 12 and one sensitivity factor per pixel
 // from line 3666. Frames are 16-bit words: 32 header words, then pixel p at word 32 + p.
 //
@@ -17,6 +19,12 @@
 //       bad-format       the frame format reports a last pixel beyond the frame buffer
 //       silent-format    the frame format call fails without filling anything in
 //   ARDENO_SIM_ASEQ_LATENCY_MS  extra time before a frame is ready (default 0)
+//
+// The scene in front of the slit, read at every frame:
+//   ARDENO_SIM_ASEQ_SCENE     lamp (default): the lamp alone
+//                             dark: the shutter closed, only the dark signal
+//                             sample: the lamp through a filter of transmittance
+//                                     T(wl) = 0.25 + 0.6 / (1 + exp(-(wl - 600) / 30))
 
 #include "platform/sim/SimSwitches.h"
 
@@ -65,11 +73,52 @@ int envInt(const char* name, int fallback)
     return env ? std::atoi(env) : fallback;
 }
 
-double wavelengthOfPixel(int p)
+double wavelengthOfPixel(int p, bool reversed)
 {
     const double x = static_cast<double>(p) / (kPixels - 1);
     const double wl = 200.0 + 900.0 * x - 15.0 * x * x;
-    return has("reversed") ? 1085.0 + 200.0 - wl : wl;
+    return reversed ? 1085.0 + 200.0 - wl : wl;
+}
+
+double wavelengthOfPixel(int p)
+{
+    return wavelengthOfPixel(p, has("reversed"));
+}
+
+// Pixels under the sensor's cover.
+bool coveredPixel(int p, bool reversed)
+{
+    return reversed ? p >= kPixels - 16 : p < 16;
+}
+
+double darkOfPixel(int p)
+{
+    return 1500.0 + 40.0 * std::sin(p * 0.013);
+}
+
+double filterTransmittance(double wl)
+{
+    return 0.25 + 0.6 / (1.0 + std::exp(-(wl - 600.0) / 30.0));
+}
+
+enum class Scene { Lamp, Dark, Sample };
+
+Scene currentScene()
+{
+    const char* env = std::getenv("ARDENO_SIM_ASEQ_SCENE");
+    const std::string scene = env ? env : "lamp";
+    return scene == "dark" ? Scene::Dark : scene == "sample" ? Scene::Sample : Scene::Lamp;
+}
+
+// Light reaching a pixel relative to the lamp alone.
+double sceneFactor(Scene scene, double wl)
+{
+    switch (scene) {
+    case Scene::Dark: return 0.0;
+    case Scene::Sample: return filterTransmittance(wl);
+    case Scene::Lamp: break;
+    }
+    return 1.0;
 }
 
 double sensitivityOfPixel(int p)
@@ -234,10 +283,13 @@ ASEQ_EXPORT int aseqGetFrame(std::uint16_t* buffer, std::uint16_t frameNumber)
     const int scans = frameNumber == 0xFFFF ? device.scans : 1;
     std::normal_distribution<double> gauss(0.0, 25.0 / std::sqrt(static_cast<double>(scans)));
     std::fill(device.frame.begin(), device.frame.end(), 0);
+    const bool reversed = has("reversed");
+    const Scene scene = currentScene();
     for (int p = 0; p < kPixels && kHeaderWords + p < kFrameWords; ++p) {
-        const double dark = 1500.0;
-        const double signal = lampSignal(wavelengthOfPixel(p)) * sensitivityOfPixel(p) * exposureMs / 100.0;
-        const double v = std::clamp(dark + signal + gauss(device.noise), 0.0, 65535.0);
+        const double wl = wavelengthOfPixel(p, reversed);
+        const double light = coveredPixel(p, reversed) ? 0.0 : lampSignal(wl) * sceneFactor(scene, wl);
+        const double signal = light * sensitivityOfPixel(p) * exposureMs / 100.0;
+        const double v = std::clamp(darkOfPixel(p) + signal + gauss(device.noise), 0.0, 65535.0);
         device.frame[static_cast<std::size_t>(kHeaderWords + p)] = static_cast<std::uint16_t>(v);
     }
     std::copy(device.frame.begin(), device.frame.end(), buffer);

@@ -1,0 +1,32 @@
+#include "core/CorrectionSpectra.h"
+
+#include "core/CoreSettings.h"
+
+namespace ardeno {
+
+SpekPtr& EmissionCorrectionSpectrum()
+{
+    static SpekPtr spectrum;
+    return spectrum;
+}
+
+SpekPtr& ExcitationLampSpectrum()
+{
+    static SpekPtr spectrum;
+    return spectrum;
+}
+
+const Spek_Type* loadedEmissionCorrection()
+{
+    return coreSettings().EmissionCorrectionLoaded ? EmissionCorrectionSpectrum().get() : nullptr;
+}
+
+void FreeCorrectionSpectra()
+{
+    EmissionCorrectionSpectrum().reset();
+    ExcitationLampSpectrum().reset();
+    coreSettings().EmissionCorrectionLoaded = false;
+    coreSettings().ExcitationCorrectionLoaded = false;
+}
+
+} // namespace ardeno

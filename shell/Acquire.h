@@ -1,0 +1,103 @@
+#pragma once
+// The Acquire tab of the ribbon: the device, connect and acquire controls, exposure, modes,
+// averaging, dark, reference and blank spectra and the live processing switches, with the
+// handlers that edit the current acquisition view's measurement (the commands themselves
+// are registered in CommandsAcquire.cpp).
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+
+namespace ardeno {
+
+class AcquisitionHost;
+class TFrameAcquisition;
+class TMainWin;
+class TMeasurement;
+
+namespace platform {
+class CheckListEdit;
+class RadioGroup;
+class SpinEdit;
+} // namespace platform
+
+// The controls of the tab, found by their object names.
+struct AcquireControls {
+    platform::CheckListEdit* cleAcqDevices = nullptr;
+    QComboBox* aocbAcqDeviceIndex = nullptr;
+    QLabel* lAcqSelectedDeviceType = nullptr;
+    QComboBox* aocbAcquisitionmode = nullptr;
+    platform::SpinEdit* aseAcqExpTime = nullptr;
+    platform::SpinEdit* aseAcqLooptime = nullptr;
+    QLabel* lAcqLooptime = nullptr;
+    QCheckBox* aocbAcqAveraging = nullptr;
+    platform::SpinEdit* aseAcqAveragingNumber = nullptr;
+    platform::RadioGroup* aorgMeasurementMode = nullptr;
+    platform::SpinEdit* aseAcqLaserPower = nullptr;
+};
+AcquireControls acquireControls(const TMainWin& win);
+
+// Builds the tab's groups and controls from the catalogue's actions (which must exist) and
+// applies the edition's device commands.
+void buildAcquireTab(TMainWin& win);
+
+// The main window's side of the acquisition (ribbon states, progress panel).
+std::unique_ptr<AcquisitionHost> makeAcquisitionHost(TMainWin& win);
+
+// The current page is an acquisition view.
+bool acquisitionPageCurrent(const TMainWin& win);
+// The measurement of the current acquisition page, null on other pages.
+TMeasurement* currentMeasurement(const TMainWin& win);
+
+// The handlers of the tab's controls.
+void aocbAcquisitionmodeChange(TMainWin& win, int index);
+void aseAcqLooptimeChange(TMainWin& win, double value);
+void aseAcqExpTimeChange(TMainWin& win, double value);
+void aocbAcqAveragingClick(TMainWin& win, bool checked);
+void aseAcqAveragingNumberChange(TMainWin& win, double value);
+void aocbAcqDeviceIndexChange(TMainWin& win, int index);
+void aorgMeasurementModeClick(TMainWin& win, int item);
+void aseAcqLaserPowerChange(TMainWin& win, double value);
+
+// The measurement modes by item of the measurement-mode group: intensity, transmittance,
+// reflectance, absorbance.
+int measurementModeOfItem(int item);
+
+// Commands the main window runs itself.
+void ActionAcqConnectExecute(TMainWin& win);
+void ActionAcqAcquireExecute(TMainWin& win);
+// Choosing a device kind (DeviceType 0..12; ZELTA-Mora is the Andor kind under another name).
+void ChooseDeviceKind(TMainWin& win, int deviceType, bool zeltaMora = false);
+
+// The start-up connect of this edition's spectrometer: an acquisition view, the ASEQ devices
+// listed and checked, Connect, and one acquisition when connected.
+void AutoConnectSpectrometer(TMainWin& win);
+// One single-shot acquisition on the current acquisition view (a second start's "acquire");
+// false when no spectrometer is connected.
+bool AcquireSingleShot(TMainWin& win);
+
+// The label the device command writes for a kind.
+QString deviceKindLabel(int deviceType);
+// A kind's device list as the device lists of the tab show it (branded names, Avantes
+// modules; zeltaMora: the Andor kind chosen as ZELTA-Mora).
+QStringList shownDeviceEntries(int deviceType, const std::vector<std::string>& list, bool zeltaMora);
+
+// Texts.
+inline constexpr const char* NotConnectedText = "Action not possible: please connect spectrometer first";
+inline constexpr const char* ConnectFirstText = "connect a spectrometer first!";
+inline constexpr const char* NoDevicesText = "no devices to connect to!";
+inline constexpr const char* NoConnectionText = "no connection established!";
+inline constexpr const char* DisconnectWhileAcquiringText = "Disconnect not possible. Please stop acquisition first!";
+inline constexpr const char* LoopTooShortText =
+    "Loop mode acquisition not possible: exposure time exceeding loop time!";
+inline constexpr const char* ChangeKindWhileConnectedText =
+    "The device type cannot be changed while connected: please disconnect first";
+
+} // namespace ardeno
