@@ -471,8 +471,9 @@ TEST(ExportWriters, SampleFilesWrittenAgainReadBack)
             const SpekPtr fromDx = readJcamp(dx);
             ASSERT_TRUE(fromDx) << what;
             // Data lines give x with three decimals: finer steps are not resolved by them.
-            if (std::abs(s.dX) >= 0.01)
+            if (std::abs(s.dX) >= 0.01) {
                 EXPECT_EQ(fromDx->AnzahlWerte, s.AnzahlWerte) << what;
+            }
             const SpekPtr fromSpc = readSpc(spcOfSpectrum(s, test::axes(s.xachse, 2)).bytes());
             ASSERT_TRUE(fromSpc) << what;
             if ((s.xachse == xunit::Nanometer || s.xachse == xunit::Wavenumber) && !(fraction && largest > 1.3))
