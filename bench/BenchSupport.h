@@ -6,10 +6,12 @@
 
 #include <QApplication>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace ardeno::bench {
 
@@ -52,6 +54,47 @@ SpekList makeSpectra(int count, int points, double startX, double dX, Value&& va
         list.push_back(std::move(p));
     }
     return list;
+}
+
+// Arrays of n values each, centred on their mean and scaled to unit length, one after the
+// other: the reference operand of a correlation scan by one matrix product.
+template <class Rows>
+std::vector<double> centredUnitRows(std::size_t count, std::size_t n, Rows&& row)
+{
+    std::vector<double> out(count * n);
+    for (std::size_t r = 0; r < count; ++r) {
+        const std::vector<double>& y = row(r);
+        double mean = 0, squares = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            mean += y[i] / static_cast<double>(n);
+        for (std::size_t i = 0; i < n; ++i)
+            squares += (y[i] - mean) * (y[i] - mean);
+        const double scale = 1 / std::sqrt(squares);
+        for (std::size_t i = 0; i < n; ++i)
+            out[r * n + i] = (y[i] - mean) * scale;
+    }
+    return out;
+}
+
+// An infrared absorbance record of points values from startX down in steps of 1.7 1/cm: a baseline and two
+// bands whose places follow from seed, so that different seeds give different curves.
+inline SpekPtr twoBandCurve(int seed, int points, double startX = 4000)
+{
+    SpekPtr p = NewSpek();
+    p->xachse = xunit::Wavenumber;
+    p->yachse = yunit::Absorbance;
+    p->Methode = method::Ftir;
+    p->StartX = startX;
+    p->dX = -1.7;
+    const double c1 = 1000 + (seed * 37) % 2000, c2 = 1200 + (seed * 91) % 2400;
+    p->OrdinatenWerte.resize(static_cast<std::size_t>(points));
+    for (int i = 0; i < points; ++i) {
+        const double x = p->StartX + i * p->dX;
+        p->OrdinatenWerte[static_cast<std::size_t>(i)] =
+            0.02 + std::exp(-0.5 * std::pow((x - c1) / 25, 2)) + 0.6 * std::exp(-0.5 * std::pow((x - c2) / 40, 2));
+    }
+    p->AnzahlWerte = points;
+    return p;
 }
 
 // Resets the process's peak resident memory to what it holds now (Linux 4.0 on); false where

@@ -7,6 +7,7 @@
 // reference of the same run, OpenBLAS multiplying the pre-normalised rows by the sample
 // (dgemv; dgemm for eight samples).
 
+#include "bench/BenchSupport.h"
 #include "database/SpectralDataBase.h"
 
 #include <benchmark/benchmark.h>
@@ -24,24 +25,7 @@ namespace {
 constexpr int kReferences = 10000;
 constexpr int kPoints = 2048;
 
-SpekPtr curve(int seed)
-{
-    SpekPtr p = NewSpek();
-    p->xachse = xunit::Wavenumber;
-    p->yachse = yunit::Absorbance;
-    p->Methode = method::Ftir;
-    p->StartX = 4000;
-    p->dX = -1.7;
-    const double c1 = 1000 + (seed * 37) % 2000, c2 = 1200 + (seed * 91) % 2400;
-    p->OrdinatenWerte.resize(kPoints);
-    for (int i = 0; i < kPoints; ++i) {
-        const double x = p->StartX + i * p->dX;
-        p->OrdinatenWerte[static_cast<std::size_t>(i)] =
-            0.02 + std::exp(-0.5 * std::pow((x - c1) / 25, 2)) + 0.6 * std::exp(-0.5 * std::pow((x - c2) / 40, 2));
-    }
-    p->AnzahlWerte = kPoints;
-    return p;
-}
+SpekPtr curve(int seed) { return bench::twoBandCurve(seed, kPoints); }
 
 TSpectralDataBase& database()
 {
@@ -102,19 +86,9 @@ void BM_SimilaritySearchEightSamples(benchmark::State& state)
 void blasScan(benchmark::State& state, int samples)
 {
     const TSpectralDataBase& db = database();
-    std::vector<double> rows(static_cast<std::size_t>(kReferences) * kPoints);
-    for (int r = 0; r < kReferences; ++r) {
-        const auto& y = db.Entry(r)->Spektrum->OrdinatenWerte;
-        double mean = 0, squares = 0;
-        for (double v : y)
-            mean += v / kPoints;
-        for (double v : y)
-            squares += (v - mean) * (v - mean);
-        const double scale = 1 / std::sqrt(squares);
-        for (int i = 0; i < kPoints; ++i)
-            rows[static_cast<std::size_t>(r) * kPoints + static_cast<std::size_t>(i)] =
-                (y[static_cast<std::size_t>(i)] - mean) * scale;
-    }
+    const std::vector<double> rows = bench::centredUnitRows(kReferences, kPoints, [&db](std::size_t r) -> const auto& {
+        return db.Entry(static_cast<int>(r))->Spektrum->OrdinatenWerte;
+    });
     std::vector<double> x(static_cast<std::size_t>(kPoints) * static_cast<std::size_t>(samples));
     for (int k = 0; k < samples; ++k)
         for (int i = 0; i < kPoints; ++i)

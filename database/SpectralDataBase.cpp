@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace ardeno {
 
@@ -133,9 +135,12 @@ PRefEntry TSpectralDataBase::AddRefEntry(SpekPtr spek)
     auto entry = std::make_unique<TRefEntry>();
     // One above the last entry's, and above every ID given out before: removing the last
     // entry must not hand its ID to the next one while hits still refer to it.
-    std::int32_t id = FEntryList.empty() ? 0 : FEntryList.back()->db_ID + 1;
-    entry->db_ID = std::max(id, FNextID);
-    FNextID = entry->db_ID + 1;
+    const std::int64_t id = std::max<std::int64_t>(FEntryList.empty() ? 0 : FEntryList.back()->db_ID + 1ll, FNextID);
+    // A file may hold the largest identifier there is.
+    if (id > std::numeric_limits<std::int32_t>::max())
+        throw Error("No further reference entry can be added to this database.");
+    entry->db_ID = static_cast<std::int32_t>(id);
+    FNextID = id + 1;
     entry->RefID = CreateID(*spek);
     entry->DescriptorValues.assign(static_cast<std::size_t>(std::max(DescriptorCount(), 1)), -1);
     entry->DescriptorValues[0] = spek->Methode;
@@ -210,6 +215,14 @@ std::vector<PSearchDefinition> TSpectralDataBase::SearchGroup(const std::string&
         if (s->Name == searchName)
             group.push_back(s.get());
     return group;
+}
+
+std::vector<std::unique_ptr<TSampleEntry>> TSpectralDataBase::TakeSamples() { return std::exchange(FSamplesList, {}); }
+
+PSample TSpectralDataBase::AddSample(std::unique_ptr<TSampleEntry> sample)
+{
+    FSamplesList.push_back(std::move(sample));
+    return FSamplesList.back().get();
 }
 
 void TSpectralDataBase::RemoveDescriptors() { FDescriptorList.clear(); }

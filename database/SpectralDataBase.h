@@ -195,10 +195,43 @@ public:
     // Every definition named searchName (case-sensitive), in list order.
     std::vector<PSearchDefinition> SearchGroup(const std::string& searchName) const;
 
+    // Hands every sample entry over (the database keeps none), and takes one.
+    std::vector<std::unique_ptr<TSampleEntry>> TakeSamples();
+    PSample AddSample(std::unique_ptr<TSampleEntry> sample);
+
     void RemoveDescriptors();
     void RemoveRefEntry(int i);
     void RemoveSearches(int i);
     void RemoveSample(int i);
+
+    // ---- files (database/DatabaseFiles.cpp, layouts in database/DatabaseFiles.h) ---------
+    // The readers show one message and read nothing when the file's magic text is not the
+    // database's, and return false then. A file that ends early or holds a count larger than
+    // what follows throws ReadError ("Stream read error"): what was read before stays, each
+    // entry, definition or result complete. References and result files of a version other
+    // than 32, 48 or 64 are refused with an error before anything is appended.
+    // Every entry read and every definition read holds at least one value per descriptor of
+    // the database (-1 where the file holds fewer).
+    void SaveStructuretoFile(const std::string& fileName) const;
+    bool OpenStructureFromFile(const std::string& fileName);
+    void SaveRefstoFile(const std::string& fileName) const;
+    bool OpenRefsFromFile(const std::string& fileName);
+    void SaveSearchesToFile(const std::string& fileName) const;
+    bool OpenSearchesFromFile(const std::string& fileName);
+    // One result file per sample into folder, or into the spectra folder when folder does
+    // not exist; returns the files written.
+    std::vector<std::string> SaveSampleResultsToFile(const std::string& folder) const;
+    bool OpenSampleResultFromFile(const std::string& fileName);
+    // The readers on a file's bytes; fileName names the file in messages.
+    bool decodeStructure(std::span<const std::uint8_t> bytes, const std::string& fileName);
+    bool decodeRefs(std::span<const std::uint8_t> bytes, const std::string& fileName);
+    bool decodeSearches(std::span<const std::uint8_t> bytes, const std::string& fileName);
+    bool decodeSampleResult(std::span<const std::uint8_t> bytes, const std::string& fileName);
+    // The writers' bytes.
+    std::vector<std::uint8_t> encodeStructure() const;
+    std::vector<std::uint8_t> encodeRefs() const;
+    std::vector<std::uint8_t> encodeSearches() const;
+    std::vector<std::uint8_t> encodeSampleResult(const TSampleEntry& sample) const;
 
     // The hit list of sample for a search group. hitList is replaced by the hits, best
     // first (among equal scores the later entry first); it is left as passed when there is
@@ -238,7 +271,7 @@ private:
     std::string FDatabaseDescription;
     std::string FDataPathRoot;
     std::string FSamplePathRoot;
-    std::int32_t FNextID = 0; // above every db_ID given out while the database is open
+    std::int64_t FNextID = 0; // above every db_ID given out while the database is open
 
     // What the reference arrays were last made for: the sample points' display x, the
     // working axes, the form compared and the filter.

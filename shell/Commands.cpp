@@ -106,7 +106,7 @@ bool guardPasses(const TMainWin& win, Guard guard, int minSeries)
 
 std::vector<CommandRegistrar> TActionDataModule1::defaultRegistrars()
 {
-    return {&registerFileCommands, &registerPlotCommands, &registerAcquireCommands};
+    return {&registerFileCommands, &registerPlotCommands, &registerAcquireCommands, &registerIdentifyCommands};
 }
 
 TActionDataModule1::TActionDataModule1(TMainWin& win, const std::vector<CommandRegistrar>& registrars)

@@ -86,6 +86,7 @@ void registerPlotCommands(std::vector<CommandDef>& commands);
 // The undo, axis-unit and plot appearance commands of the Plot/Views page.
 void registerAppearanceCommands(std::vector<CommandDef>& commands);
 void registerFileCommands(std::vector<CommandDef>& commands);
+void registerIdentifyCommands(std::vector<CommandDef>& commands);
 void registerAcquireCommands(std::vector<CommandDef>& commands);
 
 // Whether a guard passes for the main window's current view.

@@ -23,7 +23,7 @@ namespace {
 // Kinds whose view this program can show; the others' commands are not offered until then.
 bool viewKindBuilt(int kind)
 {
-    return kind == ViewKind::Spectra || kind == ViewKind::Acquisition;
+    return kind == ViewKind::Spectra || kind == ViewKind::Acquisition || kind == ViewKind::Identity;
 }
 
 CommandDef newPage(const char* id, const char* caption, int kind, bool enabled = true, bool visible = true)

@@ -54,32 +54,27 @@ QString caseFreePattern(std::string_view pattern)
     return out;
 }
 
-QString dialogFilter()
+} // namespace
+
+QString fileDialogFilterEntry(std::string_view description, std::string_view patterns)
+{
+    QStringList list;
+    for (const auto& p : filterPatterns(patterns))
+        list << caseFreePattern(p);
+    return QString::fromUtf8(description.data(), static_cast<qsizetype>(description.size())) + " (" + list.join(' ') + ")";
+}
+
+QString spectrumOpenFilter(bool withLibraries)
 {
     QStringList entries;
     for (const FileFilterEntry& e : openDialogFilter()) {
-        QStringList patterns;
-        for (const auto& p : filterPatterns(e.patterns))
-            patterns << caseFreePattern(p);
-        entries << QString::fromUtf8(e.description.data(), static_cast<qsizetype>(e.description.size())) + " (" + patterns.join(' ') + ")";
+        const std::string patterns = asciiUpper(e.patterns);
+        if (!withLibraries && &e != &openDialogFilter().front() &&
+            (patterns.find("*.IDX") != std::string::npos || patterns.find("*.LBD") != std::string::npos))
+            continue;
+        entries << fileDialogFilterEntry(e.description, e.patterns);
     }
     return entries.join(";;");
-}
-
-std::vector<std::string> chooseFilesByDialog()
-{
-    FileDialogQuery q;
-    q.objectName = "OpenSpek";
-    q.caption = "Open";
-    q.folder = options().Spektrenordner;
-    q.filter = dialogFilter().toStdString();
-    return prompts().askOpenFileNames(q).fileNames;
-}
-
-void setPanel(TMainWin* win, int panel, const QString& text)
-{
-    if (win && win->AdvOfficeStatusBar1)
-        win->AdvOfficeStatusBar1->setPanelText(panel, text);
 }
 
 bool progressShown(int i, int n)
@@ -89,6 +84,24 @@ bool progressShown(int i, int n)
     if (n <= 100)
         return i % 5 == 0;
     return i % 25 == 0;
+}
+
+namespace {
+
+std::vector<std::string> chooseFilesByDialog()
+{
+    FileDialogQuery q;
+    q.objectName = "OpenSpek";
+    q.caption = "Open";
+    q.folder = options().Spektrenordner;
+    q.filter = spectrumOpenFilter().toStdString();
+    return prompts().askOpenFileNames(q).fileNames;
+}
+
+void setPanel(TMainWin* win, int panel, const QString& text)
+{
+    if (win && win->AdvOfficeStatusBar1)
+        win->AdvOfficeStatusBar1->setPanelText(panel, text);
 }
 
 // Restores the view's updating, its line width and the cursor at the end of a load,

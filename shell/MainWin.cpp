@@ -17,6 +17,7 @@
 #include "core/Prompts.h"
 #include "core/Statistics.h"
 #include "core/Undo.h"
+#include "database/IdentityFrame.h"
 #include "formats/OpenPipeline.h"
 #include "formats/SaveDispatcher.h"
 #include "platform/Colors.h"
@@ -107,8 +108,15 @@ QWidget* createFrame(int kind, ViewPage& page, const QString& frameName, int n)
         f->InitialConfigure(n);
         return f;
     }
+    case ViewKind::Identity: {
+        auto* f = new TFrameIdentity(&page);
+        f->setObjectName(frameName);
+        f->InitialConfigure(n);
+        f->AdaptStyle();
+        return f;
+    }
     default:
-        return nullptr; // EEM, data, automation and identification views come with their parts
+        return nullptr; // EEM, data and automation views come with their parts
     }
 }
 
@@ -120,18 +128,21 @@ void releaseFrame(QWidget* frame)
             s->RemoveAllSpectra();
     } else if (auto* a = qobject_cast<TFrameAcquisition*>(frame)) {
         a->Release();
+    } else if (auto* i = qobject_cast<TFrameIdentity*>(frame)) {
+        i->Release();
     }
 }
 
 } // namespace
 
 // What the views and devices below ask of the main window; installed while it exists.
-struct TMainWin::Wiring : SpectraViewHost {
+struct TMainWin::Wiring : SpectraViewHost, IdentityViewHost {
     TMainWin& win;
     std::unique_ptr<AcquisitionHost> acquisition;
     explicit Wiring(TMainWin& w) : win(w), acquisition(makeAcquisitionHost(w))
     {
         setSpectraViewHost(this);
+        setIdentityViewHost(this);
         setAcquisitionHost(acquisition.get());
         activeSpectrometerProvider() = [this]() -> TSpectrometer* {
             TMeasurement* m = measurementOf(win.CurrentAcquisitionFrame);
@@ -141,6 +152,7 @@ struct TMainWin::Wiring : SpectraViewHost {
     ~Wiring() override
     {
         setSpectraViewHost(nullptr);
+        setIdentityViewHost(nullptr);
         setAcquisitionHost(nullptr);
         activeSpectrometerProvider() = nullptr;
     }
@@ -154,6 +166,10 @@ struct TMainWin::Wiring : SpectraViewHost {
     }
     void stackedChanged(TFrameSpectra&) override { win.SetRibbons(); }
     void updatePeakLabels(TFrameSpectra&) override { win.UpdatePeakLabels(); }
+    // An identification view's page decides its current spectra view (SetRibbons derives
+    // the current view first).
+    void identityPageChanged(TFrameIdentity&) override { win.SetRibbons(); }
+    void identityPlotChanged(TFrameIdentity&) override { win.SetRibbons(); }
     bool runCommand(const char* id) override
     {
         TActionDataModule1* module = ActionDataModule1();
@@ -559,7 +575,7 @@ void TMainWin::DetectViewFromActivePage()
     case ViewKind::Spectra: CurrentSpectraFrame = qobject_cast<TFrameSpectra*>(frame); break;
     case ViewKind::EEM: CurrentEEMFrame = frame; break;
     case ViewKind::Automation: CurrentAutomationFrame = frame; break;
-    case ViewKind::Identity: CurrentIdentityFrame = frame; break;
+    case ViewKind::Identity: CurrentIdentityFrame = qobject_cast<TFrameIdentity*>(frame); break;
     case ViewKind::Acquisition: CurrentAcquisitionFrame = qobject_cast<TFrameAcquisition*>(frame); break;
     default: break; // data, time-series and report frames are not looked up
     }
@@ -573,7 +589,13 @@ void TMainWin::DetectViewFromActivePage()
         const int n = pageNumberOfName(active->objectName());
         if (kind == ViewKind::Acquisition)
             CurrentSpectraFrame = CurrentAcquisitionFrame ? CurrentAcquisitionFrame->acqu_frame : nullptr;
-        else
+        else if (kind == ViewKind::Identity && CurrentIdentityFrame) {
+            // The reference plot on the content page, the sample plot on the execution page;
+            // the other pages count as the identification view itself.
+            CurrentSpectraFrame = CurrentIdentityFrame->currentPlot();
+            if (!CurrentIdentityFrame->plotPageActive())
+                CurrentFrameType = ViewKind::Identity;
+        } else
             CurrentSpectraFrame =
                 qobject_cast<TFrameSpectra*>(findNamed(frame, QLatin1String(info.nestedFrames[0]) + QString::number(n)));
     }
@@ -624,8 +646,9 @@ void TMainWin::CloseAdvPage(ViewPage* page, int, bool& allow)
             CurrentSpectraFrame = nullptr;
         if (gone(CurrentAcquisitionFrame))
             CurrentAcquisitionFrame = nullptr;
-        for (QPointer<QWidget>* current :
-             {&CurrentEEMFrame, &CurrentAutomationFrame, &CurrentIdentityFrame, &CurrentDataFrame})
+        if (gone(CurrentIdentityFrame))
+            CurrentIdentityFrame = nullptr;
+        for (QPointer<QWidget>* current : {&CurrentEEMFrame, &CurrentAutomationFrame, &CurrentDataFrame})
             if (gone(*current))
                 *current = nullptr;
     }

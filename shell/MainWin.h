@@ -33,6 +33,7 @@ namespace ardeno {
 
 class TAwSlider;
 class TFrameAcquisition;
+class TFrameIdentity;
 class TFrameSpectra;
 class TMeasurement;
 class TTMSFrame;
@@ -67,8 +68,9 @@ public:
     QPointer<TFrameSpectra> old_frame;
     QPointer<TFrameSpectra> CurrentSpectraFrame;
     QPointer<TFrameAcquisition> CurrentAcquisitionFrame;
+    QPointer<TFrameIdentity> CurrentIdentityFrame;
     // Kinds whose frame class is not part of this program yet: the page's frame widget.
-    QPointer<QWidget> CurrentDataFrame, CurrentEEMFrame, CurrentIdentityFrame, CurrentAutomationFrame;
+    QPointer<QWidget> CurrentDataFrame, CurrentEEMFrame, CurrentAutomationFrame;
     TMRUList MRUList;     // recent files and folders
     bool AppStarting = false;
     bool AppClosing = false;

@@ -71,7 +71,7 @@ TEST_F(AppMenu, EightPagesAndExitInTheirOrderWithTheirTexts)
     openPage(backstage::NewViewPage);
     EXPECT_FALSE(item("ActionCreateEEMPage")->isVisibleTo(&menu()));
     EXPECT_FALSE(item("ActionCreateTimeseriesPage")->isVisibleTo(&menu()));
-    EXPECT_FALSE(item("ActionCreateIdentityPage")->isEnabled());
+    EXPECT_TRUE(item("ActionCreateIdentityPage")->isEnabled());
     item("ActionCreateAcquisitionPage")->click();
     EXPECT_FALSE(menu().isOpen()) << "the command ran, then the backstage closed";
     EXPECT_EQ(win->CurrentPageType, ViewKind::Acquisition);

@@ -1,5 +1,7 @@
 #include "shell/MainWin.h"
 
+#include "database/IdentityFrame.h"
+
 #include "acquisition/Measurement.h"
 #include "core/CoreSettings.h"
 #include "core/Options.h"
@@ -156,7 +158,7 @@ TEST_F(MainWinTest, PageNumbersAreNeverReused)
     EXPECT_EQ(next->objectName(), "Identity_4");
     EXPECT_EQ(next->caption(), "Database4");
     EXPECT_EQ(w.CurrentPageType, ViewKind::Identity);
-    EXPECT_EQ(w.CurrentFrameType, ViewKind::Spectra);
+    EXPECT_EQ(w.CurrentFrameType, ViewKind::Identity) << "the view opens on its structure page";
     EXPECT_EQ(ribbonTab(), "atpIdentify");
     const QStringList names = {"Spectra_1", "Spectra_3", "Identity_4"};
     for (int i = 0; i < names.size(); ++i)
@@ -222,11 +224,19 @@ TEST_F(MainWinTest, IdentityAndAutomationViewsAddressTheirNestedSpectraView)
 {
     TMainWin& w = create();
     ViewPage* identity = w.CreateViewPage(ViewKind::Identity);
-    addStandInFrame(identity, "FrameIdentity2", "FrameRefSpectra2");
-    w.DetectCurrentview();
+    ASSERT_TRUE(w.CurrentIdentityFrame);
+    EXPECT_EQ(w.CurrentIdentityFrame->objectName(), "FrameIdentity2");
+    // The identification view's pages with a plot make it a spectra view; the others do not.
+    EXPECT_EQ(w.CurrentFrameType, ViewKind::Identity);
+    w.CurrentIdentityFrame->setActivePage(TFrameIdentity::ContentPage);
     EXPECT_EQ(w.CurrentPageType, ViewKind::Identity);
     EXPECT_EQ(w.CurrentFrameType, ViewKind::Spectra);
     EXPECT_EQ(currentSpectraName(), "FrameRefSpectra2");
+    w.CurrentIdentityFrame->setActivePage(TFrameIdentity::SearchExecutionPage);
+    EXPECT_EQ(currentSpectraName(), "FrameSampleSpectra2");
+    w.CurrentIdentityFrame->setActivePage(TFrameIdentity::SearchDefinitionPage);
+    EXPECT_EQ(w.CurrentFrameType, ViewKind::Identity);
+    EXPECT_EQ(currentSpectraName(), "FrameSampleSpectra2") << "the plot shown last";
     ViewPage* automation = w.CreateViewPage(ViewKind::Automation);
     addStandInFrame(automation, "FrameAutomation3", "FrameSequenceSpectra3");
     pager().setActivePage(identity);

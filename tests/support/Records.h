@@ -4,7 +4,9 @@
 #include "core/Axes.h"
 #include "core/Spectrum.h"
 
+#include <cmath>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -28,6 +30,21 @@ inline SpekPtr record(int xachse, int yachse, double startX, double dX, std::vec
     s->StartX = startX;
     s->dX = dX;
     s->OrdinatenWerte = std::move(y);
+    s->AnzahlWerte = static_cast<std::int32_t>(s->OrdinatenWerte.size());
+    return s;
+}
+
+// A band of the given width at centre on 400..600 nm (1 nm steps), absorbance on a small
+// offset: one reference or sample of the identification tests.
+inline SpekPtr band(const std::string& legend, double centre, double width = 8, int methode = method::Raman)
+{
+    SpekPtr s = record(xunit::Nanometer, yunit::Absorbance, 400, 1, {});
+    s->Text1 = legend;
+    s->Methode = methode;
+    for (int i = 0; i <= 200; ++i) {
+        const double x = 400 + i;
+        s->OrdinatenWerte.push_back(0.02 + std::exp(-0.5 * (x - centre) * (x - centre) / (width * width)));
+    }
     s->AnzahlWerte = static_cast<std::int32_t>(s->OrdinatenWerte.size());
     return s;
 }
