@@ -4,6 +4,8 @@
 #include "formats/JcampReader.h"
 #include "formats/JcampWriter.h"
 #include "formats/OpenPipeline.h"
+#include "formats/RruffGggReaders.h"
+#include "formats/RruffWriter.h"
 #include "formats/SaveDispatcher.h"
 #include "formats/SpcIo.h"
 #include "formats/SpcReader.h"
@@ -482,6 +484,74 @@ TEST(ExportWriters, SampleFilesWrittenAgainReadBack)
         }
     }
     EXPECT_GT(checked, 0);
+}
+
+// ---- RRUFF -----------------------------------------------------------------------------
+
+TEST(RruffWriter, PointsRunFromTheLastWithPointSeparatorsInEveryLocale)
+{
+    const SpekPtr s = test::record(xunit::RamanShift, yunit::Intensity, 100, 0.5, {1.5, 20, 300.25});
+    const RruffFields f{"Quartz", "Brazil", "R040031", "SiO2", {}};
+    const std::string expected = "##NAMES=Quartz\r\n##LOCALITY=Brazil\r\n##RRUFFID=R040031\r\n##CHEMISTRY=SiO2\r\n"
+                                 "101.000, 300.25000\r\n100.500, 20.00000\r\n100.000, 1.50000\r\n##END= \r\n";
+    for (const char separator : {'.', ','}) {
+        test::ScopedSeparators sep(separator);
+        EXPECT_EQ(encodeRruffText(*s, test::axes(5, 5), f), expected) << separator;
+    }
+}
+
+TEST(RruffWriter, FileReadsBackThroughTheRruffReader)
+{
+    std::vector<double> y;
+    for (int i = 0; i < 40; ++i)
+        y.push_back(100 + 10 * std::sin(i * 0.3));
+    const SpekPtr s = test::record(xunit::RamanShift, yunit::Intensity, 150, 1.5, y);
+    const RruffFields f{"Calcite", "Mexico", "R050009", "CaCO3", {}};
+    SpekList back;
+    LoadRruffText(back, encodeRruffText(*s, test::axes(5, 5), f), "back.rruff");
+    ASSERT_EQ(back.size(), 1u);
+    expectSameSpectrum(*s, *back.front(), 1e-3, 1e-6, "rruff");
+    // The header the reader keeps gives the same fields again.
+    RruffFields again{"x", "x", "x", "x", {}};
+    FillRruffFields(again, *back.front(), true);
+    EXPECT_EQ(again.name, "Calcite");
+    EXPECT_EQ(again.locality, "Mexico");
+    EXPECT_EQ(again.sample, "R050009");
+    EXPECT_EQ(again.chemistry, "CaCO3");
+    EXPECT_THROW(encodeRruffText(*test::record(5, 5, 1, 1, {}), test::axes(5, 5), f), Error);
+}
+
+TEST(RruffWriter, FieldsComeFromTheRruffHeaderOrTheDefaults)
+{
+    const struct {
+        const char* name;
+        int typ;
+        bool copy;
+        const char* text2;
+        const char* text3;
+        RruffFields expected;
+    } cases[] = {
+        {"NameEndsAtTheNextKey", RruffFormatCode, true, "##NAMES=Quartz  ##LOCALITY=Brazil", "##RRUFFID=R1  ##CHEMISTRY=SiO2",
+         {"Quartz ", "Brazil", "R1", "SiO2", " "}},
+        {"AbsentKeysKeepTheFields", RruffFormatCode, true, "##NAMES=Quartz", "##RRUFFID=R040031",
+         {"Quartz", "old", "R040031", "old", " "}},
+        {"NotFromRruff", 28, true, "##NAMES=Quartz", "", {"quartz", "none", "SAMP001", "unknown", "no RRUFF data available!"}},
+        {"Unchecked", RruffFormatCode, false, "##NAMES=Quartz", "", {"quartz", "none", "SAMP001", "unknown", " "}},
+    };
+    for (const auto& c : cases) {
+        SpekPtr s = test::record(5, 5, 100, 1, {1, 2});
+        s->Typ = c.typ;
+        s->Text2 = c.text2;
+        s->Text3 = c.text3;
+        s->DateiName = "C:\\data\\quartz.txt";
+        RruffFields f{"old", "old", "old", "old", "old"};
+        FillRruffFields(f, *s, c.copy);
+        EXPECT_EQ(f.name, c.expected.name) << c.name;
+        EXPECT_EQ(f.locality, c.expected.locality) << c.name;
+        EXPECT_EQ(f.sample, c.expected.sample) << c.name;
+        EXPECT_EQ(f.chemistry, c.expected.chemistry) << c.name;
+        EXPECT_EQ(f.info, c.expected.info) << c.name;
+    }
 }
 
 } // namespace
