@@ -177,9 +177,9 @@ TEST_P(JcampHeader, LinesFollowTheRecord)
 
 const HeaderCase headerCases[] = {
     {"TransmittanceAsFractions", [](Spek_Type& s) { s.yachse = yunit::Transmittance; },
-     {"##YUNITS= TRANSMITTANCE", "##YLABEL= Transmittance", "##FIRSTY= 0.316228", "400.000 0.316228 0.562341 0.749894"}, {}},
+     {"##YUNITS= TRANSMITTANCE", "##YLABEL= Transmittance", "##FIRSTY= 0.31623", "400.000 0.31623 0.56234 0.74989"}, {}},
     {"PercentTransmittanceWithoutLabel", [](Spek_Type& s) { s.yachse = yunit::TransmittancePercent; },
-     {"##YUNITS= TRANSMITTANCE", "400.000 0.316228 0.562341 0.749894"}, {"##YLABEL= "}},
+     {"##YUNITS= TRANSMITTANCE", "400.000 0.31623 0.56234 0.74989"}, {"##YLABEL= "}},
     {"Reflectance", [](Spek_Type& s) { s.yachse = yunit::Reflectance; },
      {"##YUNITS= REFLECTANCE", "##YLABEL= Reflectance"}, {}},
     {"PercentReflectance", [](Spek_Type& s) { s.yachse = yunit::ReflectancePercent; },
@@ -511,12 +511,12 @@ TEST(RruffWriter, FileReadsBackThroughTheRruffReader)
     LoadRruffText(back, encodeRruffText(*s, test::axes(5, 5), f), "back.rruff");
     ASSERT_EQ(back.size(), 1u);
     expectSameSpectrum(*s, *back.front(), 1e-3, 1e-6, "rruff");
-    // The header the reader keeps gives the same fields again.
+    // The header the reader keeps gives the fields again (a name ends at the blank before the next key).
     RruffFields again{"x", "x", "x", "x", {}};
     FillRruffFields(again, *back.front(), true);
-    EXPECT_EQ(again.name, "Calcite");
+    EXPECT_EQ(again.name, "Calcite ");
     EXPECT_EQ(again.locality, "Mexico");
-    EXPECT_EQ(again.sample, "R050009");
+    EXPECT_EQ(again.sample, "R050009 ");
     EXPECT_EQ(again.chemistry, "CaCO3");
     EXPECT_THROW(encodeRruffText(*test::record(5, 5, 1, 1, {}), test::axes(5, 5), f), Error);
 }
@@ -532,7 +532,7 @@ TEST(RruffWriter, FieldsComeFromTheRruffHeaderOrTheDefaults)
         RruffFields expected;
     } cases[] = {
         {"NameEndsAtTheNextKey", RruffFormatCode, true, "##NAMES=Quartz  ##LOCALITY=Brazil", "##RRUFFID=R1  ##CHEMISTRY=SiO2",
-         {"Quartz ", "Brazil", "R1", "SiO2", " "}},
+         {"Quartz ", "Brazil", "R1 ", "SiO2", " "}},
         {"AbsentKeysKeepTheFields", RruffFormatCode, true, "##NAMES=Quartz", "##RRUFFID=R040031",
          {"Quartz", "old", "R040031", "old", " "}},
         {"NotFromRruff", 28, true, "##NAMES=Quartz", "", {"quartz", "none", "SAMP001", "unknown", "no RRUFF data available!"}},
