@@ -115,6 +115,7 @@ void ActionColorPaletteExecute(TMainWin& win);
 void registerFluorescenceCommands(std::vector<CommandDef>& commands);
 void registerIdentifyCommands(std::vector<CommandDef>& commands);
 void registerAcquireCommands(std::vector<CommandDef>& commands);
+void registerProcessCommands(std::vector<CommandDef>& commands);
 
 // Whether a guard passes for the main window's current view.
 bool guardPasses(const TMainWin& win, Guard guard, int minSeries = 0);
