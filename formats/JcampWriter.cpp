@@ -1,5 +1,6 @@
 #include "formats/JcampWriter.h"
 
+#include "formats/ExportValues.h"
 #include "formats/JcampReader.h"
 
 #include "core/Axes.h"
@@ -70,21 +71,12 @@ std::string_view dataType(int methode)
     }
 }
 
-// A number in F(p, d) with a point as decimal separator.
-void appendNumber(std::string& out, double v, int p, int d)
-{
-    const std::size_t at = out.size();
-    appendF(out, v, p, d);
-    if (const auto c = out.find(',', at); c != std::string::npos)
-        out[c] = '.';
-}
-
 // A y value: F(p, d), unless that keeps fewer than three significant digits of a value that
 // is not 0 (values of derivatives and normalised spectra), which are written in G(7).
 void appendY(std::string& out, double v, int p, int d)
 {
     const std::size_t at = out.size();
-    appendF(out, v, p, d);
+    appendPointF(out, v, p, d);
     if (v != 0 && std::isfinite(v)) {
         int digits = 0;
         bool leading = true;
@@ -103,11 +95,9 @@ void appendY(std::string& out, double v, int p, int d)
         }
         if (digits < 3) {
             out.resize(at);
-            appendG(out, v, 7);
+            appendPointG(out, v, 7);
         }
     }
-    if (const auto c = out.find(',', at); c != std::string::npos)
-        out[c] = '.';
 }
 
 void line(std::string& out, std::string_view label, std::string_view text)
@@ -119,38 +109,10 @@ void line(std::string& out, std::string_view label, std::string_view text)
 
 } // namespace
 
-int exportYCode(int yachse, int viewCode)
-{
-    switch (yachse) {
-    case yunit::Transmittance:
-    case yunit::TransmittancePercent: return yunit::Transmittance;
-    case yunit::Reflectance:
-    case yunit::ReflectancePercent: return yunit::Reflectance;
-    case yunit::Absorbance:
-    case yunit::Intensity:
-    case yunit::Log1R:
-    case yunit::KubelkaMunk:
-    case yunit::Counts:
-    case yunit::ArbitraryUnits: return yunit::Absorbance;
-    case yunit::Epsilon: return yunit::Epsilon;
-    case yunit::LogEpsilon: return yunit::LogEpsilon;
-    case yunit::CountsPerSecond: return ydisplay::PerSecond;
-    default: return viewCode;
-    }
-}
-
 void appendJcampBlock(std::string& out, const Spek_Type& s, const Achsdata& achsen)
 {
-    const std::size_t n = std::min<std::size_t>(s.OrdinatenWerte.size(),
-                                                 static_cast<std::size_t>(std::max(s.AnzahlWerte, 0)));
-    if (n == 0)
-        throw Error("\"" + s.Text1.str() + "\" " + std::string(NoValuesToSaveText));
-
-    Achsdata axes = achsen;
-    axes.YTyp = static_cast<std::uint8_t>(exportYCode(s.yachse, achsen.YTyp));
-    const AxisConverter conv(s, axes);
-    std::vector<double> y(n);
-    conv.yValues(y);
+    const std::size_t n = valueCountToSave(s);
+    const std::vector<double> y = exportYValues(s, achsen, n);
     const auto [minIt, maxIt] = std::minmax_element(y.begin(), y.end());
     const bool pointSeparator = numberSettings().DecimalSeparator == '.';
     const bool fromJcamp = s.Typ == JcampFormatCode;
@@ -198,18 +160,18 @@ void appendJcampBlock(std::string& out, const Spek_Type& s, const Achsdata& achs
     const double lastX = s.xAt(n - 1);
     const int extremeP = pointSeparator ? 7 : 6, extremeD = pointSeparator ? 5 : 6;
     const auto firstY = [&](std::string& o) { appendY(o, y[0], 7, 5); };
-    numberLine("##FIRSTX= ", [&](std::string& o) { appendNumber(o, s.StartX, 8, 6); });
+    numberLine("##FIRSTX= ", [&](std::string& o) { appendPointF(o, s.StartX, 8, 6); });
     // The last x in the first x's form, so that it is the last point's x.
-    numberLine("##LASTX= ", [&](std::string& o) { appendNumber(o, lastX, 8, 6); });
+    numberLine("##LASTX= ", [&](std::string& o) { appendPointF(o, lastX, 8, 6); });
     if (!pointSeparator)
         numberLine("##FIRSTY= ", firstY);
-    numberLine("##DELTAX= ", [&](std::string& o) { appendNumber(o, s.dX, 6, 6); });
+    numberLine("##DELTAX= ", [&](std::string& o) { appendPointF(o, s.dX, 6, 6); });
     if (pointSeparator)
         numberLine("##FIRSTY= ", firstY);
     numberLine("##MINY= ", [&](std::string& o) { appendY(o, *minIt, extremeP, extremeD); });
     numberLine("##MAXY= ", [&](std::string& o) { appendY(o, *maxIt, extremeP, extremeD); });
-    numberLine("##XFACTOR= ", [](std::string& o) { appendNumber(o, 1, 4, 6); });
-    numberLine("##YFACTOR= ", [](std::string& o) { appendNumber(o, 1, 4, 6); });
+    numberLine("##XFACTOR= ", [](std::string& o) { appendPointF(o, 1, 4, 6); });
+    numberLine("##YFACTOR= ", [](std::string& o) { appendPointF(o, 1, 4, 6); });
     // A count in whole digits, however many points there are.
     line(t, "##NPOINTS= ", std::to_string(n));
     line(t, "##XYDATA= ", "(X++(Y..Y))");
@@ -217,7 +179,7 @@ void appendJcampBlock(std::string& out, const Spek_Type& s, const Achsdata& achs
         if (i % 10 == 0) {
             if (i != 0)
                 t += "\r\n";
-            appendNumber(t, s.xAt(i), 8, 3);
+            appendPointF(t, s.xAt(i), 8, 3);
         }
         t += ' ';
         appendY(t, y[i], 7, 5);

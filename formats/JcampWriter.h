@@ -23,11 +23,4 @@ void appendJcampBlock(std::string& out, const Spek_Type& s, const Achsdata& achs
 // Writes s to fileName as a JCAMP-DX file; the file is replaced only when the new one is complete.
 void SaveJcampFile(const Spek_Type& s, const std::string& fileName, const Achsdata& achsen);
 
-// The display y code whose values the JCAMP-DX and SPC exports write for a record of y
-// unit yachse (viewCode for units without a rule).
-int exportYCode(int yachse, int viewCode);
-
-// The Error text of a spectrum without values.
-inline constexpr std::string_view NoValuesToSaveText = "holds no values to save";
-
 } // namespace ardeno

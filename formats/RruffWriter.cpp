@@ -1,6 +1,6 @@
 #include "formats/RruffWriter.h"
 
-#include "formats/JcampWriter.h"
+#include "formats/ExportValues.h"
 #include "formats/RruffGggReaders.h"
 
 #include "core/Axes.h"
@@ -45,14 +45,6 @@ void splitPair(const std::string& t, std::string_view firstKey, std::string_view
     }
 }
 
-void appendPointNumber(std::string& out, double v, int p, int d)
-{
-    const std::size_t at = out.size();
-    appendF(out, v, p, d);
-    if (const auto c = out.find(',', at); c != std::string::npos)
-        out[c] = '.';
-}
-
 } // namespace
 
 void FillRruffFields(RruffFields& f, const Spek_Type& s, bool copyValues)
@@ -72,10 +64,7 @@ void FillRruffFields(RruffFields& f, const Spek_Type& s, bool copyValues)
 
 std::string encodeRruffText(const Spek_Type& s, const Achsdata& achsen, const RruffFields& f)
 {
-    const std::size_t n = std::min<std::size_t>(s.OrdinatenWerte.size(),
-                                                 static_cast<std::size_t>(std::max(s.AnzahlWerte, 0)));
-    if (n == 0)
-        throw Error("\"" + s.Text1.str() + "\" " + std::string(NoValuesToSaveText));
+    const std::size_t n = valueCountToSave(s);
     std::string t;
     t.reserve(256 + n * 24);
     t += "##NAMES=" + f.name + "\r\n";
@@ -84,9 +73,9 @@ std::string encodeRruffText(const Spek_Type& s, const Achsdata& achsen, const Rr
     t += "##CHEMISTRY=" + f.chemistry + "\r\n";
     const AxisConverter conv(s, achsen);
     for (std::size_t k = n; k-- > 0;) {
-        appendPointNumber(t, s.xAt(k), 8, 3);
+        appendPointF(t, s.xAt(k), 8, 3);
         t += ", ";
-        appendPointNumber(t, conv.y(static_cast<int>(k)), 7, 5);
+        appendPointF(t, conv.y(static_cast<int>(k)), 7, 5);
         t += "\r\n";
     }
     t += "##END= \r\n";

@@ -1,6 +1,6 @@
 #include "formats/SpcWriter.h"
 
-#include "formats/JcampWriter.h"
+#include "formats/ExportValues.h"
 
 #include "core/Axes.h"
 #include "core/Bytes.h"
@@ -213,10 +213,7 @@ std::uint32_t spcPackedDate(const std::string& datum)
 
 SpcWriter spcOfSpectrum(const Spek_Type& s, const Achsdata& achsen)
 {
-    const std::size_t n = std::min<std::size_t>(s.OrdinatenWerte.size(),
-                                                 static_cast<std::size_t>(std::max(s.AnzahlWerte, 0)));
-    if (n == 0)
-        throw Error("\"" + s.Text1.str() + "\" " + std::string(NoValuesToSaveText));
+    const std::size_t n = valueCountToSave(s);
     SpcWriter w;
     w.CreateSpc(spc::spcFileTypeEven);
     const double unit = s.xachse == xunit::KiloElectronVolt ? 1000.0 : 1.0; // keV are written as eV
@@ -231,11 +228,7 @@ SpcWriter spcOfSpectrum(const Spek_Type& s, const Achsdata& achsen)
         w.setTechniqueType(t);
     w.setComment(s.Text1);
 
-    Achsdata axes = achsen;
-    axes.YTyp = static_cast<std::uint8_t>(exportYCode(s.yachse, achsen.YTyp));
-    const AxisConverter conv(s, axes);
-    std::vector<double> y(n);
-    conv.yValues(y);
+    const std::vector<double> y = exportYValues(s, achsen, n);
     std::vector<float> values(n);
     std::transform(y.begin(), y.end(), values.begin(), [](double v) { return static_cast<float>(v); });
     w.AddPoints(values);

@@ -2,6 +2,7 @@
 // file read back through the program's own readers.
 
 #include "formats/JcampReader.h"
+#include "formats/ExportValues.h"
 #include "formats/JcampWriter.h"
 #include "formats/OpenPipeline.h"
 #include "formats/RruffGggReaders.h"
@@ -234,19 +235,39 @@ TEST(JcampWriter, EveryUnitReadsBackInBothSeparators)
     }
 }
 
-TEST(JcampWriter, SpectrumWithoutValuesIsRefusedAndTheOldFileStays)
+// Each single-spectrum writer refuses a spectrum without values (none at all, or a value count
+// with no values stored behind it) and leaves the old file as it was.
+TEST(ExportWriters, SpectrumWithoutValuesIsRefusedAndTheOldFileStays)
 {
+    using Save = void (*)(const Spek_Type&, const std::string&, const Achsdata&);
+    const struct {
+        const char* name;
+        Save save;
+    } writers[] = {
+        {"old.dx", &SaveJcampFile},
+        {"old.spc", &SaveSpcFile},
+        {"old.rruff",
+         [](const Spek_Type& s, const std::string& path, const Achsdata& a) {
+             SaveRruffFile(s, path, a, RruffFields{"n", "l", "s", "c", ""});
+         }},
+    };
+    SpekPtr none = test::record(xunit::Nanometer, yunit::Absorbance, 400, 1, {});
+    SpekPtr countWithoutValues = test::record(xunit::Nanometer, yunit::Absorbance, 400, 1, {});
+    countWithoutValues->AnzahlWerte = 5;
     QTemporaryDir dir;
-    const std::string path = dir.path().toStdString() + "/old.dx";
-    writeFileAtomically(path, std::string_view("keep"));
-    SpekPtr s = test::record(xunit::Nanometer, yunit::Absorbance, 400, 1, {});
-    try {
-        SaveJcampFile(*s, path, test::axes(1, 2));
-        FAIL() << "no error";
-    } catch (const Error& e) {
-        EXPECT_NE(std::string(e.what()).find(NoValuesToSaveText), std::string::npos) << e.what();
+    for (const auto& w : writers) {
+        for (const Spek_Type* s : {none.get(), countWithoutValues.get()}) {
+            const std::string path = dir.path().toStdString() + "/" + w.name;
+            writeFileAtomically(path, std::string_view("keep"));
+            try {
+                w.save(*s, path, test::axes(1, 2));
+                ADD_FAILURE() << w.name << ": no error";
+            } catch (const Error& e) {
+                EXPECT_NE(std::string(e.what()).find(NoValuesToSaveText), std::string::npos) << e.what();
+            }
+            EXPECT_EQ(readWholeFile(path).size(), 4u) << w.name;
+        }
     }
-    EXPECT_EQ(readWholeFile(path).size(), 4u);
 }
 
 // ---- SPC -------------------------------------------------------------------------------
