@@ -116,8 +116,14 @@ protected:
     virtual SpekPtr compute(const Spek_Type& source, const Achsdata& achsen);
     // The list selection changed (highlight by default; preview dialogs recompute).
     virtual void selectionChanged();
-    // The item that activation selects in the first list.
+    // The item that activation selects in the first list (the second: secondSelection).
     virtual int initialSelection() const { return 0; }
+    virtual int secondSelection() const { return 0; }
+    // Treat all: whether spectrum k of the view is a source (all by default).
+    virtual bool treats(int) const { return true; }
+    // Treat all with remove sources: the spectra removed afterwards, given those that gave a
+    // result (by default just those).
+    virtual std::vector<bool> sourcesToRemove(std::vector<bool> produced) const { return produced; }
     // The apply of closing with OK, and the cancel (both with a live view).
     virtual void applyOnClose();
     virtual void cancelOnClose() {}
@@ -131,6 +137,8 @@ protected:
     // The apply sequence over compute(): snapshot, treat all or the chosen spectrum,
     // colours, removal of the sources, redraw.
     void applyPattern();
+    // The lists show the view's spectra again, keeping their choices where they can.
+    void refillLists();
     // Pushes the undo snapshot of the view.
     void pushUndo(const std::string& name);
     // Appends a record to the view; unless flipping it gets a series and its curve. With a
