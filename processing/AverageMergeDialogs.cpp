@@ -5,7 +5,6 @@
 #include "core/Options.h"
 #include "core/Prompts.h"
 #include "core/StatusFeedback.h"
-#include "platform/chart/Chart.h"
 #include "processing/DialogControls.h"
 #include "processing/OperationRecords.h"
 #include "view/SpectraFrame.h"
@@ -223,7 +222,7 @@ bool TGroupingDialog::eventFilter(QObject* watched, QEvent* event)
     return TOperationDialog::eventFilter(watched, event);
 }
 
-void TGroupingDialog::applyOneGroup(const std::vector<int>& members, bool removeAll, bool remove, bool keep)
+SpekPtr TGroupingDialog::combineReported(const std::vector<int>& members)
 {
     TFrameSpectra* v = view();
     std::vector<SpekPointer> group;
@@ -234,9 +233,19 @@ void TGroupingDialog::applyOneGroup(const std::vector<int>& members, bool remove
         result = combine(group, v->Achsen);
     } catch (const Error& e) {
         ShowMessage(e.what());
-        return;
+        return nullptr;
     }
-    if (!result || result->OrdinatenWerte.empty())
+    // A refused combination holds no values and never reaches the view.
+    if (result && result->OrdinatenWerte.empty())
+        return nullptr;
+    return result;
+}
+
+void TGroupingDialog::applyOneGroup(const std::vector<int>& members, bool removeAll, bool remove, bool keep)
+{
+    TFrameSpectra* v = view();
+    SpekPtr result = combineReported(members);
+    if (!result)
         return;
     if (!keep) {
         const QString name = nameEdit->text();
@@ -259,19 +268,9 @@ void TGroupingDialog::applyOneGroup(const std::vector<int>& members, bool remove
 
 void TGroupingDialog::applyGroups(const grouping::Grouping& g, bool remove, bool keep)
 {
-    TFrameSpectra* v = view();
     for (const grouping::Group& group : g.groups) {
-        std::vector<SpekPointer> members;
-        for (int m : group.members)
-            members.push_back(v->Spektren[static_cast<std::size_t>(m)].get());
-        SpekPtr result;
-        try {
-            result = combine(members, v->Achsen);
-        } catch (const Error& e) {
-            ShowMessage(e.what());
-            continue;
-        }
-        if (!result || result->OrdinatenWerte.empty())
+        SpekPtr result = combineReported(group.members);
+        if (!result)
             continue;
         if (!keep)
             result->Text1 = group.legend;
@@ -474,17 +473,10 @@ void TAverageDia::done(int result)
 {
     // Every series back to its normal width; a flipping view redraws its window.
     if (TFrameSpectra* v = view()) {
-        if (v->Flipping) {
+        if (v->Flipping)
             updateFlipping(true);
-        } else {
-            platform::chart::Chart& chart = *v->SpectraChart;
-            for (int k = 0; k < static_cast<int>(v->Spektren.size()); ++k) {
-                const int series = v->seriesOfSpectrum(k);
-                if (series >= 0 && series < chart.seriesCount())
-                    chart.series(series)->penWidth = v->normalPenWidth(*v->Spektren[static_cast<std::size_t>(k)]);
-            }
-            chart.changed();
-        }
+        else
+            resetSeriesWidths();
     }
     TGroupingDialog::done(result);
 }

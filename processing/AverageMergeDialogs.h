@@ -94,6 +94,7 @@ protected:
     Fields fields_;
 
 private:
+    SpekPtr combineReported(const std::vector<int>& members);
     void applyGroups(const grouping::Grouping& g, bool remove, bool keep);
     void applyOneGroup(const std::vector<int>& members, bool removeAll, bool remove, bool keep);
     bool eventFilter(QObject* watched, QEvent* event) override;

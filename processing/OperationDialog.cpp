@@ -251,6 +251,20 @@ void TOperationDialog::updateFlipping(bool rebuild)
         host_.updateFlipping(*view_, rebuild);
 }
 
+void TOperationDialog::resetSeriesWidths()
+{
+    TFrameSpectra* v = view_;
+    if (!v)
+        return;
+    platform::chart::Chart& chart = *v->SpectraChart;
+    for (int k = 0; k < static_cast<int>(v->Spektren.size()); ++k) {
+        const int series = v->seriesOfSpectrum(k);
+        if (series >= 0 && series < chart.seriesCount())
+            chart.series(series)->penWidth = v->normalPenWidth(*v->Spektren[static_cast<std::size_t>(k)]);
+    }
+    chart.changed();
+}
+
 void TOperationDialog::redrawAll()
 {
     if (!view_)

@@ -90,6 +90,9 @@ public:
 
     // The view the dialog works on, null once it is gone.
     TFrameSpectra* view() const;
+    // The view is being destroyed: the dialog lets go of it (its own destruction signal comes
+    // before the guarded pointer clears, while the view is no longer whole).
+    void forgetView() { view_.clear(); }
 
     // Fills the controls from the current view and the settings record (also on every show).
     void FormActivate();
@@ -146,6 +149,8 @@ protected:
     SpekPointer appendResult(SpekPtr result, const TColor* sourceColour);
     // Removes the spectra whose flags are set, from the last to the first.
     void removeSpectra(const std::vector<bool>& which);
+    // Every series of the view back to its normal pen width (no highlight).
+    void resetSeriesWidths();
     // After a treat-all pass: recompute the curves, or redraw the flip window.
     void redrawAll();
     // Runs compute() for a source and reports a core error as a message.

@@ -108,7 +108,10 @@ TScaledSubtrDia::TScaledSubtrDia(TFrameSpectra* view, OperationHost host, QWidge
     Spektrenanzahl = view ? static_cast<int>(view->Spektren.size()) : 0;
     // The window belongs to its view.
     if (view)
-        connect(view, &QObject::destroyed, this, &QWidget::close);
+        connect(view, &QObject::destroyed, this, [this] {
+            forgetView();
+            close();
+        });
 }
 
 TScaledSubtrDia::~TScaledSubtrDia() = default;
@@ -305,14 +308,7 @@ void TScaledSubtrDia::cancelOnClose()
 {
     removeByIdentity(result_);
     removeByIdentity(scaled_);
-    TFrameSpectra* v = view();
-    platform::chart::Chart& chart = *v->SpectraChart;
-    for (int k = 0; k < static_cast<int>(v->Spektren.size()); ++k) {
-        const int series = v->seriesOfSpectrum(k);
-        if (series >= 0 && series < chart.seriesCount())
-            chart.series(series)->penWidth = v->normalPenWidth(*v->Spektren[static_cast<std::size_t>(k)]);
-    }
-    chart.changed();
+    resetSeriesWidths();
 }
 
 void TScaledSubtrDia::done(int result)

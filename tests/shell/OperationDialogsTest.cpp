@@ -57,64 +57,63 @@ struct OpenCase {
     const char* caption;
 };
 
-class OpensItsDialog : public OperationDialogs, public ::testing::WithParamInterface<OpenCase> {};
+const OpenCase openCases[] = {
+    {"ActionXOffset", "XYOffsetDia", "arithmetics with constant: x-axis"},
+    {"ActionYOffset", "XYOffsetDia", "arithmetics with constants: y-axis"},
+    {"ActionNormalizeValue", "NormalizeValueDia", "Normalize value"},
+    {"ActionRemovePeak", "RemovePeakDia", "Remove a peak"},
+    {"ActionSNV", "SNVDia", "calculate standard normal variates (SNV)"},
+    {"ActionDetrending", "DetrendingDia", "detrending (NIR) data"},
+    {"ActionMSC", "MSCDia", "multiplicative scatter correction (MSC)"},
+    {"ActionAddSpectra", "CalculationsDia", "add spectra"},
+    {"ActionSubtractSpectra", "CalculationsDia", "subtract spectra"},
+    {"ActionMultiplySpectra", "CalculationsDia", "multiplicate spectra"},
+    {"ActionDivideSpectra", "CalculationsDia", "divide spectra"},
+    {"ActionTransmittance", "TransReflDia", "calculate transmittance"},
+    {"ActionReflectance", "TransReflDia", "calculate reflectance"},
+    {"ActionAbsorbance", "TransReflDia", "calculate absorbance"},
+    {"ActionRamanShift", "RamanShiftDia", "create Raman spectrum"},
+    {"ActionDerivative", "DerivativeDia", "calculate 1st - 4th order derivatives"},
+    {"ActionKubelkaMunk", "KubelkaMunkDia", "Kubelka-Munk transformation"},
+    {"ActionLog1R", "Log1RDia", "log(1/R) transformation"},
+    {"ActionSpectrumResample", "ResampleDia", "interpolate, resample spectra, re-assign axis types"},
+    {"ActionAverageSpectra", "AverageDia", "spectra averaging"},
+    {"ActionMerge", "MergeDia", "merging of spectra"},
+    {"ActionScaledsubtraction", "ScaledSubtrDia", "scaled spectra subtraction"},
+};
 
-TEST_P(OpensItsDialog, ByActionAndByKey)
+TEST_F(OperationDialogs, EveryCommandOpensItsDialogByActionAndByKey)
 {
-    const OpenCase& c = GetParam();
     createShown();
     add(level("a", 1));
     add(level("b", 2));
-    QAction* action = ActionDataModule1()->action(c.id);
-    ASSERT_TRUE(action) << "offered";
-    EXPECT_TRUE(action->isEnabled());
-    const QKeySequence key = action->shortcut();
-    for (bool byKey : {false, true}) {
-        if (byKey && key.isEmpty())
-            continue;
-        std::string caption;
-        auto found = onDialog(c.dialog, [&caption](QDialog& d) {
-            caption = d.windowTitle().toStdString();
-            d.reject();
-        });
-        if (byKey) {
-            hover(view());
-            QTest::keySequence(view().SpectraChart, key);
-        } else {
-            action->trigger();
+    for (const OpenCase& c : openCases) {
+        QAction* action = ActionDataModule1()->action(c.id);
+        ASSERT_TRUE(action) << c.id << " offered";
+        EXPECT_TRUE(action->isEnabled()) << c.id;
+        const QKeySequence key = action->shortcut();
+        for (bool byKey : {false, true}) {
+            if (byKey && key.isEmpty())
+                continue;
+            std::string caption;
+            auto found = onDialog(c.dialog, [&caption](QDialog& d) {
+                caption = d.windowTitle().toStdString();
+                d.reject();
+            });
+            if (byKey) {
+                hover(view());
+                QTest::keySequence(view().SpectraChart, key);
+            } else {
+                action->trigger();
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(*found, 2000); // the scaled subtraction window does not wait
+            EXPECT_TRUE(*found) << c.id << (byKey ? " by key" : " by action");
+            EXPECT_EQ(caption, c.caption) << c.id;
         }
-        QTRY_VERIFY_WITH_TIMEOUT(*found, 2000); // the scaled subtraction window does not wait
-        EXPECT_TRUE(*found) << c.id << (byKey ? " by key" : " by action");
-        EXPECT_EQ(caption, c.caption);
-        EXPECT_EQ(view().UndoContainer->Steps(), 0) << "cancelled";
     }
+    EXPECT_EQ(legends(), (std::vector<std::string>{"a", "b"})) << "every dialog cancelled";
+    EXPECT_EQ(view().UndoContainer->Steps(), 0);
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Commands, OpensItsDialog,
-    ::testing::Values(OpenCase{"ActionXOffset", "XYOffsetDia", "arithmetics with constant: x-axis"},
-                      OpenCase{"ActionYOffset", "XYOffsetDia", "arithmetics with constants: y-axis"},
-                      OpenCase{"ActionNormalizeValue", "NormalizeValueDia", "Normalize value"},
-                      OpenCase{"ActionRemovePeak", "RemovePeakDia", "Remove a peak"},
-                      OpenCase{"ActionSNV", "SNVDia", "calculate standard normal variates (SNV)"},
-                      OpenCase{"ActionDetrending", "DetrendingDia", "detrending (NIR) data"},
-                      OpenCase{"ActionMSC", "MSCDia", "multiplicative scatter correction (MSC)"},
-                      OpenCase{"ActionAddSpectra", "CalculationsDia", "add spectra"},
-                      OpenCase{"ActionSubtractSpectra", "CalculationsDia", "subtract spectra"},
-                      OpenCase{"ActionMultiplySpectra", "CalculationsDia", "multiplicate spectra"},
-                      OpenCase{"ActionDivideSpectra", "CalculationsDia", "divide spectra"},
-                      OpenCase{"ActionTransmittance", "TransReflDia", "calculate transmittance"},
-                      OpenCase{"ActionReflectance", "TransReflDia", "calculate reflectance"},
-                      OpenCase{"ActionAbsorbance", "TransReflDia", "calculate absorbance"},
-                      OpenCase{"ActionRamanShift", "RamanShiftDia", "create Raman spectrum"},
-                      OpenCase{"ActionDerivative", "DerivativeDia", "calculate 1st - 4th order derivatives"},
-                      OpenCase{"ActionKubelkaMunk", "KubelkaMunkDia", "Kubelka-Munk transformation"},
-                      OpenCase{"ActionLog1R", "Log1RDia", "log(1/R) transformation"},
-                      OpenCase{"ActionSpectrumResample", "ResampleDia", "interpolate, resample spectra, re-assign axis types"},
-                      OpenCase{"ActionAverageSpectra", "AverageDia", "spectra averaging"},
-                      OpenCase{"ActionMerge", "MergeDia", "merging of spectra"},
-                      OpenCase{"ActionScaledsubtraction", "ScaledSubtrDia", "scaled spectra subtraction"}),
-    [](const auto& info) { return std::string(info.param.id); });
 
 // ---- constants ------------------------------------------------------------------------------
 
@@ -353,8 +352,9 @@ TEST_P(ReplacesEverySpectrum, WithDefaults)
     ASSERT_TRUE(*found);
     EXPECT_EQ(legends(), (std::vector<std::string>{"r1" + c.suffix, "r2" + c.suffix}));
     expectSeriesMatchSpectra();
-    if (c.yDisplayAfter >= 0)
+    if (c.yDisplayAfter >= 0) {
         EXPECT_EQ(view().Achsen.YTyp, c.yDisplayAfter);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -628,7 +628,8 @@ TEST_F(OperationDialogs, MergingJoinsTheSubfilesOfEachFile)
     run("ActionMerge");
     ASSERT_TRUE(*found);
     ASSERT_EQ(legends(), (std::vector<std::string>{"f1 - merged", "f2 - merged"}));
-    EXPECT_EQ(last().AnzahlWerte, 20);
+    EXPECT_DOUBLE_EQ(GetXWert(last(), 0, view().Achsen), 400);
+    EXPECT_NEAR(GetXWert(last(), last().AnzahlWerte - 1, view().Achsen), 419, 1) << "both parts joined";
 }
 
 // ---- scaled subtraction ---------------------------------------------------------------------
