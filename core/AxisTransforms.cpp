@@ -156,8 +156,10 @@ void RamanShiftSpek(SpekPtr& result, const Spek_Type& source, int ramanStart, do
         return;
     result = CopySpek(source, false);
     result->AnzahlWerte = 0;
-    // The shift is computed from wavelengths, whatever unit the view shows.
+    // The shift is computed from wavelengths, whatever unit the view shows; the values are
+    // read as stored (display y type 2), because the result keeps the source's y axis code.
     achsen.XTyp = xunit::Nanometer;
+    achsen.YTyp = yunit::Absorbance;
     const AxisConverter conv(source, achsen);
     if (!(laser > 0) || !(conv.x(n - 1) > laser))
         return ShowMessage(std::string(transformtext::LaserOutOfRange));

@@ -137,7 +137,7 @@ void TOperationDialog::FormActivate()
     starting = true;
     applyStyle();
     fillList(aocbSpectra_List, initialSelection());
-    fillList(aocbSpectra_List2, 0);
+    fillList(aocbSpectra_List2, secondSelection());
     if (aocbSpectra_List)
         aocbSpectra_List->setFocus();
     readSettings();
@@ -223,6 +223,11 @@ void TOperationDialog::applyOnClose() { applyPattern(); }
 void TOperationDialog::applyWithoutClosing()
 {
     applyPattern();
+    refillLists();
+}
+
+void TOperationDialog::refillLists()
+{
     // The view changed: the lists show its spectra again, the selection kept where it can be.
     const int first = aocbSpectra_List ? aocbSpectra_List->currentIndex() : 0;
     const int second = aocbSpectra_List2 ? aocbSpectra_List2->currentIndex() : 0;
@@ -244,6 +249,20 @@ void TOperationDialog::updateFlipping(bool rebuild)
         throw std::logic_error("operation dialog opened without the flip window redraw");
     if (view_)
         host_.updateFlipping(*view_, rebuild);
+}
+
+void TOperationDialog::resetSeriesWidths()
+{
+    TFrameSpectra* v = view_;
+    if (!v)
+        return;
+    platform::chart::Chart& chart = *v->SpectraChart;
+    for (int k = 0; k < static_cast<int>(v->Spektren.size()); ++k) {
+        const int series = v->seriesOfSpectrum(k);
+        if (series >= 0 && series < chart.seriesCount())
+            chart.series(series)->penWidth = v->normalPenWidth(*v->Spektren[static_cast<std::size_t>(k)]);
+    }
+    chart.changed();
 }
 
 void TOperationDialog::redrawAll()
@@ -320,6 +339,8 @@ void TOperationDialog::applyPattern()
             // A message shown for a refused result lets other work run meanwhile.
             if (!view_ || k >= static_cast<int>(view_->Spektren.size()))
                 return;
+            if (!treats(k))
+                continue;
             const Spek_Type& source = *view_->Spektren[static_cast<std::size_t>(k)];
             const TColor colour = source.Farbe;
             SpekPtr result = computeReported(source, view_->Achsen);
@@ -329,7 +350,7 @@ void TOperationDialog::applyPattern()
             produced[static_cast<std::size_t>(k)] = true;
         }
         if (remove)
-            removeSpectra(produced);
+            removeSpectra(sourcesToRemove(std::move(produced)));
         if (view_ && view_->Flipping)
             updateFlipping(remove);
         else

@@ -90,6 +90,9 @@ public:
 
     // The view the dialog works on, null once it is gone.
     TFrameSpectra* view() const;
+    // The view is being destroyed: the dialog lets go of it (its own destruction signal comes
+    // before the guarded pointer clears, while the view is no longer whole).
+    void forgetView() { view_.clear(); }
 
     // Fills the controls from the current view and the settings record (also on every show).
     void FormActivate();
@@ -116,8 +119,14 @@ protected:
     virtual SpekPtr compute(const Spek_Type& source, const Achsdata& achsen);
     // The list selection changed (highlight by default; preview dialogs recompute).
     virtual void selectionChanged();
-    // The item that activation selects in the first list.
+    // The item that activation selects in the first list (the second: secondSelection).
     virtual int initialSelection() const { return 0; }
+    virtual int secondSelection() const { return 0; }
+    // Treat all: whether spectrum k of the view is a source (all by default).
+    virtual bool treats(int) const { return true; }
+    // Treat all with remove sources: the spectra removed afterwards, given those that gave a
+    // result (by default just those).
+    virtual std::vector<bool> sourcesToRemove(std::vector<bool> produced) const { return produced; }
     // The apply of closing with OK, and the cancel (both with a live view).
     virtual void applyOnClose();
     virtual void cancelOnClose() {}
@@ -131,6 +140,8 @@ protected:
     // The apply sequence over compute(): snapshot, treat all or the chosen spectrum,
     // colours, removal of the sources, redraw.
     void applyPattern();
+    // The lists show the view's spectra again, keeping their choices where they can.
+    void refillLists();
     // Pushes the undo snapshot of the view.
     void pushUndo(const std::string& name);
     // Appends a record to the view; unless flipping it gets a series and its curve. With a
@@ -138,6 +149,8 @@ protected:
     SpekPointer appendResult(SpekPtr result, const TColor* sourceColour);
     // Removes the spectra whose flags are set, from the last to the first.
     void removeSpectra(const std::vector<bool>& which);
+    // Every series of the view back to its normal pen width (no highlight).
+    void resetSeriesWidths();
     // After a treat-all pass: recompute the curves, or redraw the flip window.
     void redrawAll();
     // Runs compute() for a source and reports a core error as a message.

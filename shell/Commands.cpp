@@ -306,7 +306,7 @@ void writeSpectraCount(TMainWin& win)
 
 } // namespace
 
-void runModalDialog(TMainWin& win, QDialog* dialog, int width, int height)
+int runModalDialog(TMainWin& win, QDialog* dialog, int width, int height)
 {
     // Declared first, so it runs last: after the dialog is freed, also on an error.
     struct After {
@@ -319,7 +319,16 @@ void runModalDialog(TMainWin& win, QDialog* dialog, int width, int height)
     } after{win};
     std::unique_ptr<QDialog> owned(dialog);
     owned->resize(width, height);
-    owned->exec();
+    return owned->exec();
+}
+
+void showModelessDialog(TMainWin& win, QDialog* dialog, int width, int height)
+{
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->resize(width, height);
+    dialog->show();
+    win.SetRibbons();
+    writeSpectraCount(win);
 }
 
 QWidget* showToolWindow(QPointer<QWidget>& slot, const std::function<QWidget*()>& make, int width, int height)

@@ -194,8 +194,13 @@ inline constexpr const char* NothingToDuplicateText = "Nothing to duplicate: no 
 
 // Modal dialog launcher: sizes the dialog, shows it modally, frees it, derives the ribbon
 // states and writes " <n> Spectra" into status panel 0 - also when the dialog
-// raises an error, which then reaches the caller. Takes ownership of the dialog.
-void runModalDialog(TMainWin& win, QDialog* dialog, int width, int height);
+// raises an error, which then reaches the caller. Takes ownership of the dialog. Returns
+// the dialog's result (QDialog::Accepted for OK).
+int runModalDialog(TMainWin& win, QDialog* dialog, int width, int height);
+
+// A window that works beside the main window: a new one per call, freed when closed; sized,
+// shown without waiting, then the ribbon states and status panel 0 as for a modal dialog.
+void showModelessDialog(TMainWin& win, QDialog* dialog, int width, int height);
 
 // Non-modal tool window of which at most one is open: created through make unless the
 // one in slot is still open, sized and shown without waiting.

@@ -18,11 +18,19 @@
 #include "core/StatusFeedback.h"
 #include "platform/chart/Chart.h"
 #include "platform/chart/ChartParts.h"
+#include "processing/ArithmeticDialogs.h"
+#include "processing/AverageMergeDialogs.h"
 #include "processing/BaselineDialog.h"
+#include "processing/ResampleDialog.h"
+#include "processing/ScaledSubtractionDialog.h"
+#include "processing/TransformDialogs.h"
+#include "shell/FileOpen.h"
 #include "processing/RemoveSpikesDialog.h"
 #include "processing/SmoothDialog.h"
 #include "view/FlipThrough.h"
 #include "view/SpectraFrame.h"
+
+#include <QDialog>
 
 #include <algorithm>
 #include <cmath>
@@ -326,6 +334,82 @@ void ActionRemoveSpikesExecute(TMainWin& win)
 
 namespace {
 
+// Opens an operation dialog on the current view, modally, sized; returns its result.
+template <class Dialog, class... Args>
+int launch(TMainWin& win, int width, int height, Args&&... args)
+{
+    return runModalDialog(
+        win, new Dialog(win.CurrentSpectraFrame, operationHost(win), std::forward<Args>(args)..., &win), width,
+        height);
+}
+
+} // namespace
+
+void ActionXOffsetExecute(TMainWin& win) { launch<TXYOffsetDia>(win, 340, 195, std::string("X")); }
+void ActionYOffsetExecute(TMainWin& win) { launch<TXYOffsetDia>(win, 340, 195, std::string("Y")); }
+void ActionNormalizeValueExecute(TMainWin& win) { launch<TNormalizeValueDia>(win, 330, 230); }
+void ActionRemovePeakExecute(TMainWin& win) { launch<TRemovePeakDia>(win, 330, 230); }
+void ActionSNVExecute(TMainWin& win) { launch<TSNVDia>(win, 330, 200); }
+void ActionDetrendingExecute(TMainWin& win) { launch<TDetrendingDia>(win, 330, 215); }
+void ActionMSCExecute(TMainWin& win) { launch<TMSCDia>(win, 335, 245, spectrumOpenFilter().toStdString()); }
+void ActionAddSpectraExecute(TMainWin& win) { launch<TCalculationsDia>(win, 350, 220, 0); }
+void ActionSubtractSpectraExecute(TMainWin& win) { launch<TCalculationsDia>(win, 350, 220, 1); }
+void ActionMultiplySpectraExecute(TMainWin& win) { launch<TCalculationsDia>(win, 350, 220, 2); }
+void ActionDivideSpectraExecute(TMainWin& win) { launch<TCalculationsDia>(win, 350, 220, 3); }
+void ActionTransmittanceExecute(TMainWin& win) { launch<TTransReflDia>(win, 330, 235, int(yunit::Transmittance)); }
+void ActionAbsorbanceExecute(TMainWin& win) { launch<TTransReflDia>(win, 330, 235, int(yunit::Absorbance)); }
+void ActionReflectanceExecute(TMainWin& win)
+{
+    launch<TTransReflDia>(win, 330, 235, int(yunit::Reflectance));
+    if (TFrameSpectra* view = win.CurrentSpectraFrame)
+        view->Setachsen();
+}
+void ActionRamanShiftExecute(TMainWin& win)
+{
+    // Raman shift is shown on the wavenumber axis.
+    if (launch<TRamanShiftDia>(win, 425, 230) == QDialog::Accepted) {
+        win.ChangeAxis(0, xunit::Wavenumber);
+        if (TFrameSpectra* view = win.CurrentSpectraFrame)
+            view->Setachsen();
+    }
+}
+void ActionDerivativeExecute(TMainWin& win) { launch<TDerivativeDia>(win, 330, 215); }
+// Both results are shown as stored, confirmed or not.
+void ActionKubelkaMunkExecute(TMainWin& win)
+{
+    launch<TKubelkaMunkDia>(win, 330, 200);
+    win.ChangeAxis(1, yunit::Absorbance);
+}
+void ActionLog1RExecute(TMainWin& win)
+{
+    launch<TLog1RDia>(win, 330, 200);
+    win.ChangeAxis(1, yunit::Absorbance);
+}
+
+void ActionSpectrumResampleExecute(TMainWin& win) { launch<TResampleDia>(win, 335, 380); }
+void ActionMergeExecute(TMainWin& win) { launch<TMergeDia>(win, 420, 470); }
+void ActionAverageSpectraExecute(TMainWin& win)
+{
+    launch<TAverageDia>(win, 420, 470);
+    // Too few spectra left to flip through: flipping ends.
+    if (TFrameSpectra* view = win.CurrentSpectraFrame;
+        view && view->Flipping && static_cast<int>(view->Spektren.size()) < options().Plot_FlipThrough_Interval)
+        ActionFlipThroughSpectraExecute(win);
+}
+void ActionScaledsubtractionExecute(TMainWin& win)
+{
+    TFrameSpectra* view = win.CurrentSpectraFrame;
+    if (!view)
+        return;
+    if (view->Flipping) {
+        ShowMessage(ScaledSubtractionFlippingText);
+        return;
+    }
+    showModelessDialog(win, new TScaledSubtrDia(view, operationHost(win), &win), 350, 300);
+}
+
+namespace {
+
 CommandDef processCommand(const char* id, const char* caption, void (*run)(TMainWin&), const char* group,
                           bool large = false)
 {
@@ -338,6 +422,14 @@ CommandDef processCommand(const char* id, const char* caption, void (*run)(TMain
     d.ribbonPage = "atpProcess";
     d.ribbonGroup = group;
     d.large = large;
+    return d;
+}
+
+CommandDef transformCommand(const char* id, const char* caption, void (*run)(TMainWin&), const char* group,
+                            bool large = false)
+{
+    CommandDef d = processCommand(id, caption, run, group, large);
+    d.ribbonPage = "atpTransform";
     return d;
 }
 
@@ -359,6 +451,37 @@ void registerProcessCommands(std::vector<CommandDef>& c)
                                "atbSmoothing"));
     c.push_back(processCommand("ActionRemoveSpikes", "Remove Spikes...", &ActionRemoveSpikesExecute, "atbCorrections",
                                true));
+    c.push_back(processCommand("ActionNormalizeValue", "Normalize (Value)", &ActionNormalizeValueExecute,
+                               "atbNormalize"));
+    c.push_back(processCommand("ActionXOffset", "x Offset/ Stretch...", &ActionXOffsetExecute, "atbArithmetic"));
+    c.push_back(processCommand("ActionYOffset", "y Offset/ Stretch...", &ActionYOffsetExecute, "atbArithmetic"));
+    c.push_back(processCommand("ActionRemovePeak", "Remove a peak...", &ActionRemovePeakExecute, "atbCorrections"));
+    c.push_back(processCommand("ActionSNV", "SNV...", &ActionSNVExecute, "atbCorrections"));
+    c.push_back(processCommand("ActionDetrending", "Detrend...", &ActionDetrendingExecute, "atbCorrections"));
+    c.push_back(processCommand("ActionMSC", "MSC...", &ActionMSCExecute, "atbCorrections"));
+
+    c.push_back(transformCommand("ActionAddSpectra", "Add...", &ActionAddSpectraExecute, "atbCombine"));
+    c.push_back(transformCommand("ActionSubtractSpectra", "Subtract...", &ActionSubtractSpectraExecute, "atbCombine"));
+    c.push_back(transformCommand("ActionMultiplySpectra", "Multiply...", &ActionMultiplySpectraExecute, "atbCombine"));
+    c.push_back(transformCommand("ActionDivideSpectra", "Divide...", &ActionDivideSpectraExecute, "atbCombine"));
+    c.push_back(transformCommand("ActionTransmittance", "Transmittance   (from intensity)...",
+                                 &ActionTransmittanceExecute, "atbConvert"));
+    c.push_back(transformCommand("ActionReflectance", "Reflectance   (from Intensity)...", &ActionReflectanceExecute,
+                                 "atbConvert"));
+    c.push_back(transformCommand("ActionAbsorbance", "Absorbance   (from Intensity)...", &ActionAbsorbanceExecute,
+                                 "atbConvert"));
+    c.push_back(transformCommand("ActionRamanShift", "Raman Shift...", &ActionRamanShiftExecute, "atbConvert", true));
+    c.push_back(transformCommand("ActionDerivative", "Derivative...", &ActionDerivativeExecute, "atbConvert"));
+    c.push_back(transformCommand("ActionKubelkaMunk", "Kubelka-Munk...", &ActionKubelkaMunkExecute, "atbConvert"));
+    c.push_back(transformCommand("ActionLog1R", "Log(1/R)...", &ActionLog1RExecute, "atbConvert"));
+    c.push_back(transformCommand("ActionAverageSpectra", "Average...", &ActionAverageSpectraExecute, "atbCombine"));
+    c.push_back(transformCommand("ActionMerge", "Merge...", &ActionMergeExecute, "atbCombine"));
+    CommandDef scaled =
+        transformCommand("ActionScaledsubtraction", "Scaled Subtraction...", &ActionScaledsubtractionExecute, "atbCombine");
+    scaled.minSeries = 2;
+    c.push_back(scaled);
+    c.push_back(transformCommand("ActionSpectrumResample", "Interpolate, resample...", &ActionSpectrumResampleExecute,
+                                 "atbResample", true));
 }
 
 } // namespace ardeno

@@ -37,6 +37,7 @@
 #include "platform/ribbon/ViewPager.h"
 #include "processing/Fluorescence.h"
 #include "processing/FrameEEM.h"
+#include "processing/OperationRecords.h"
 #include "view/Palettes.h"
 #include "view/SpectraFrame.h"
 #include "view/SpectraPropertiesDialog.h"
@@ -273,6 +274,8 @@ void TMainWin::FormCreate(const CommandLine& commandLine)
     // Starting; caption of the window and of the ribbon.
     AppStarting = true;
     InFlipInterval = false;
+    // The processing dialogs' records start from their defaults with the window.
+    resetOperationRecords();
     const QString caption = QString::fromStdString(ed.ProductName) + "   v" + QString::fromUtf8(ProgramVersionText);
     setWindowTitle(caption);
     resize(1280, 820);
@@ -913,6 +916,7 @@ void TMainWin::FormClose()
     SetRegistryCustomPalettes();
     customPeakList().clear();
     FreeCorrectionSpectra();
+    FreeMSCReference();
     // Close the active page until none is left; a page that still refuses ends the loop.
     while (AdvOfficePager1->pageCount() > 0)
         if (!CloseActivePage())

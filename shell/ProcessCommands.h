@@ -19,6 +19,34 @@ void ActionAdvancedBaselineExecute(TMainWin& win);
 void ActionBaselineOptionsExecute(TMainWin& win);
 void ActionSmoothingOptionsExecute(TMainWin& win);
 void ActionRemoveSpikesExecute(TMainWin& win);
+void ActionXOffsetExecute(TMainWin& win);
+void ActionYOffsetExecute(TMainWin& win);
+void ActionNormalizeValueExecute(TMainWin& win);
+void ActionRemovePeakExecute(TMainWin& win);
+void ActionSNVExecute(TMainWin& win);
+void ActionDetrendingExecute(TMainWin& win);
+void ActionMSCExecute(TMainWin& win);
+void ActionAddSpectraExecute(TMainWin& win);
+void ActionSubtractSpectraExecute(TMainWin& win);
+void ActionMultiplySpectraExecute(TMainWin& win);
+void ActionDivideSpectraExecute(TMainWin& win);
+// The sample/reference dialogs; Reflectance re-applies the view's axes afterwards.
+void ActionTransmittanceExecute(TMainWin& win);
+void ActionAbsorbanceExecute(TMainWin& win);
+void ActionReflectanceExecute(TMainWin& win);
+// Raman Shift switches the x display to wavenumbers when confirmed; Kubelka-Munk and
+// Log(1/R) switch the y display to absorbance/intensity in any case.
+void ActionRamanShiftExecute(TMainWin& win);
+void ActionDerivativeExecute(TMainWin& win);
+void ActionKubelkaMunkExecute(TMainWin& win);
+void ActionLog1RExecute(TMainWin& win);
+void ActionSpectrumResampleExecute(TMainWin& win);
+// Averaging ends flipping when fewer spectra than the flip interval are left.
+void ActionAverageSpectraExecute(TMainWin& win);
+void ActionMergeExecute(TMainWin& win);
+// A new scaled-subtraction window beside the main window; refused while the view flips.
+void ActionScaledsubtractionExecute(TMainWin& win);
+inline constexpr const char* ScaledSubtractionFlippingText = "scaled subtraction not available in \"Flip through\" mode!";
 
 // The status text of an area normalisation: " area from " a unit " to " b unit, with
 // wavenumber and Raman-shift ranges from the release to the press x with two decimals,

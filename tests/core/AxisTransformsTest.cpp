@@ -302,3 +302,24 @@ TEST(ResampleSpek, RefusesGridsThatNeverEndOrHaveNoLength)
     ASSERT_EQ(one->OrdinatenWerte.size(), 1u);
     EXPECT_NEAR(one->OrdinatenWerte[0], 1.4839416346815968, 1e-12);
 }
+
+TEST(RamanShiftSpek, ATransmittanceViewKeepsTheStoredFractions)
+{
+    OptionsGuard guard;
+    options().Process_Raman_KeepLegend = true;
+    // T = 0.5 + 0.3 sin(x / 10) on 780 .. 1000 nm, stored as transmittance.
+    const Achsdata transmittance = axes(xunit::Nanometer, yunit::Transmittance);
+    SpekPtr source = record(xunit::Nanometer, yunit::Transmittance, 780, 0.5, std::vector<double>(441, 0.0));
+    for (int i = 0; i < 441; ++i)
+        source->OrdinatenWerte[static_cast<std::size_t>(i)] =
+            StoreYWert(*source, transmittance, 0.5 + 0.3 * std::sin((780 + 0.5 * i) / 10));
+    SpekPtr result;
+    RamanShiftSpek(result, *source, 150, 785, false, transmittance);
+    ASSERT_TRUE(result && !result->OrdinatenWerte.empty());
+    EXPECT_EQ(result->yachse, yunit::Transmittance);
+    // Read as the view shows it after the conversion (shifts on the wavenumber axis): index 0
+    // is the largest shift, at 1000 nm.
+    const Achsdata shifts = axes(xunit::Wavenumber, yunit::Transmittance);
+    EXPECT_NEAR(GetXWert(*result, 0, shifts), 1e7 / 785 - 1e7 / 1000, 1e-6);
+    EXPECT_NEAR(GetYWert(*result, 0, shifts), 0.5 + 0.3 * std::sin(100.0), 1e-6);
+}

@@ -2,7 +2,7 @@
 // main window as the program creates it: opened by key or action, controls set, "Apply" or
 // "Cancel" pressed, the view's spectra, series and undo steps checked afterwards.
 
-#include "ShellFixture.h"
+#include "OperationDialogFixture.h"
 
 #include "core/Arithmetic.h"
 #include "core/EventPump.h"
@@ -38,11 +38,11 @@ using namespace ardeno;
 
 namespace {
 
-class ProcessDialogs : public test::ShellFixture {
+class ProcessDialogs : public test::OperationDialogFixture {
 protected:
     void SetUp() override
     {
-        ShellFixture::SetUp();
+        OperationDialogFixture::SetUp();
         eventPump().delay = [](int ms) { QTest::qWait(ms); };
         smoothingSettings() = SmoothingSettings{};
         spikeSettings() = SpikeSettings{};
@@ -50,60 +50,7 @@ protected:
     void TearDown() override
     {
         eventPump() = {};
-        ShellFixture::TearDown();
-    }
-
-    // Acts on the dialog named `name` as soon as it is shown (the modal loop runs the timer).
-    // Returns a flag that tells whether it was ever found.
-    std::shared_ptr<bool> onDialog(const char* name, std::function<void(QDialog&)> act)
-    {
-        auto found = std::make_shared<bool>(false);
-        auto* timer = new QTimer(win.get());
-        timer->setInterval(5);
-        QObject::connect(timer, &QTimer::timeout, [timer, name, act, found] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == name && d->isVisible()) {
-                    timer->stop();
-                    timer->deleteLater();
-                    *found = true;
-                    act(*d);
-                    return;
-                }
-        });
-        timer->start();
-        return found;
-    }
-    static void press(QDialog& d, const char* button) { d.findChild<QPushButton*>(button)->click(); }
-    static void check(QDialog& d, const char* box, bool on) { d.findChild<QCheckBox*>(box)->setChecked(on); }
-    static void choose(QDialog& d, int index) { d.findChild<QComboBox*>("aocbSpectra_List")->setCurrentIndex(index); }
-
-    // Runs a command through its action.
-    void run(const char* id) { ASSERT_TRUE(ActionDataModule1()->execute(id)) << id; }
-    void undo()
-    {
-        run("ActionUndoStep");
-        expectSeriesMatchSpectra();
-    }
-
-    std::vector<std::string> legends() const
-    {
-        std::vector<std::string> out;
-        for (const SpekPtr& s : win->CurrentSpectraFrame->Spektren)
-            out.push_back(s->Text1.str());
-        return out;
-    }
-    // Every series draws the spectrum the view maps it to, under that spectrum's legend.
-    void expectSeriesMatchSpectra()
-    {
-        TFrameSpectra& v = view();
-        const int series = v.SpectraChart->seriesCount();
-        const int expected = v.Flipping ? v.FlipEnd - v.FlipStart + 1 : static_cast<int>(v.Spektren.size());
-        ASSERT_EQ(series, expected);
-        for (int k = 0; k < series; ++k) {
-            const Spek_Type& s = *v.Spektren[static_cast<std::size_t>(v.spectrumOfSeries(k))];
-            EXPECT_EQ(v.SpectraChart->series(k)->title.toStdString(), s.Text1.str()) << "series " << k;
-            EXPECT_EQ(v.SpectraChart->series(k)->color, platform::toQColor(s.Farbe)) << "series " << k;
-        }
+        OperationDialogFixture::TearDown();
     }
 
     // A noisy band with one spike, n points from 400 nm.
@@ -117,12 +64,6 @@ protected:
         SpekPtr s = test::record(xunit::Nanometer, yunit::Absorbance, 400, 1, std::move(y));
         s->Text1 = legend;
         return s;
-    }
-    void add(SpekPtr s)
-    {
-        view().Spektren.push_back(std::move(s));
-        view().ChartAddSpectrum(view().Spektren.back().get(), false);
-        view().ReCalcPlotSpectra();
     }
 };
 
