@@ -28,17 +28,6 @@ namespace {
 
 constexpr int Spectra = 5000, Points = 2000;
 
-void startQt()
-{
-    static const bool started = [] {
-        bench::application();
-        initCoreSettings();
-        initOptions();
-        return true;
-    }();
-    (void)started;
-}
-
 std::unique_ptr<TFrameSpectra> openView()
 {
     SpekList list = bench::makeSpectra(Spectra, Points, 300, 0.35, [](int s, int i) {
@@ -73,7 +62,7 @@ void redraw(TFrameSpectra& view)
 
 void BM_RemoveHiddenHalf(benchmark::State& state)
 {
-    startQt();
+    bench::startViews();
     for (auto _ : state) {
         state.PauseTiming();
         auto view = openView();
@@ -92,7 +81,7 @@ void BM_RemoveHiddenHalf(benchmark::State& state)
 
 void BM_SortAZ(benchmark::State& state)
 {
-    startQt();
+    bench::startViews();
     auto view = openView();
     for (auto _ : state) {
         QStringList legends;
@@ -112,7 +101,7 @@ void BM_SortAZ(benchmark::State& state)
 
 void BM_Reverse(benchmark::State& state)
 {
-    startQt();
+    bench::startViews();
     auto view = openView();
     std::vector<int> order(view->Spektren.size());
     std::iota(order.rbegin(), order.rend(), 0);
