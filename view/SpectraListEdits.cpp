@@ -146,9 +146,6 @@ void reorderSpectra(TFrameSpectra& view, const std::vector<int>& order)
     view.BeginUpdate();
     view.SpectraChart->clearSeries();
     view.AutomaticPeaks.clear();
-    // Stacked: each new series gets its band axis again.
-    if (view.Stacked)
-        view.SpectraChart->clearCustomAxes();
     if (view.Flipping) {
         RedrawFlipWindow(view);
     } else {

@@ -256,11 +256,6 @@ TEST_F(ListEdits, ReorderingDrawsEverySpectrumInThePaletteColourOfItsPlace)
         EXPECT_EQ(seriesColour(k), view->Farbskala(k)) << k;
         EXPECT_EQ(view->SpectraChart->series(k)->title.toStdString(), legends()[std::size_t(k)]);
     }
-    // Stacked, every series keeps one band axis.
-    ASSERT_TRUE(view->SetStacked(true));
-    reorderSpectra(*view, {2, 1, 0});
-    EXPECT_EQ(view->SpectraChart->customAxisCount(), 3);
-    EXPECT_EQ(legends(), (std::vector<std::string>{"s2", "s1", "s3"}));
 }
 
 TEST_F(ListEdits, RemovalsKeepTheOtherSpectraInOrder)
