@@ -1,6 +1,8 @@
 #pragma once
 // Inputs shared by the benchmarks.
 
+#include "core/CoreSettings.h"
+#include "core/Options.h"
 #include "core/Prompts.h"
 #include "core/Spectrum.h"
 
@@ -33,6 +35,18 @@ inline QApplication& application()
     // the icon engines before Qt's own clean-up that still uses them.
     static QApplication* a = new QApplication(argc, argv);
     return *a;
+}
+
+// The application object and fresh program settings, once per run: what a view needs.
+inline void startViews()
+{
+    static const bool started = [] {
+        application();
+        initCoreSettings();
+        initOptions();
+        return true;
+    }();
+    (void)started;
 }
 
 // count absorbance records in nm on StartX + i * dX with y = value(s, i) for spectrum s.

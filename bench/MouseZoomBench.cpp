@@ -26,22 +26,11 @@ namespace {
 
 constexpr int Spectra = 1000, Points = 10000;
 
-void startQt()
-{
-    static const bool started = [] {
-        bench::application();
-        initCoreSettings();
-        initOptions();
-        return true;
-    }();
-    (void)started;
-}
-
 // One view, made once: the benchmarks only move its axes.
 TFrameSpectra& fullView()
 {
     static std::unique_ptr<TFrameSpectra> view = [] {
-        startQt();
+        bench::startViews();
         SpekList list = bench::makeSpectra(Spectra, Points, 300, 700.0 / Points, [](int s, int i) {
             const double centre = Points * (0.2 + 0.6 * s / Spectra);
             return std::exp(-std::pow((i - centre) / (Points * 0.04), 2)) + 0.001 * s;

@@ -22,17 +22,6 @@ using namespace ardeno;
 
 namespace {
 
-void startQt()
-{
-    static const bool started = [] {
-        bench::application();
-        initCoreSettings();
-        initOptions();
-        return true;
-    }();
-    (void)started;
-}
-
 SpekList makeSpectra(int count, int points)
 {
     SpekList list = bench::makeSpectra(count, points, 300, 700.0 / points, [count, points](int s, int i) {
@@ -74,7 +63,7 @@ void checkChartSize(benchmark::State& state, const TFrameSpectra& view)
 
 void BM_Open1000Spectra(benchmark::State& state)
 {
-    startQt();
+    bench::startViews();
     for (auto _ : state) {
         state.PauseTiming();
         SpekList spectra = makeSpectra(1000, 4096);
@@ -90,7 +79,7 @@ void BM_Open1000Spectra(benchmark::State& state)
 
 void BM_SwitchXUnit1000Spectra(benchmark::State& state)
 {
-    startQt();
+    bench::startViews();
     auto view = openView(makeSpectra(1000, 4096));
     int k = 0;
     for (auto _ : state) {

@@ -113,15 +113,16 @@ bool guardPasses(const TMainWin& win, Guard guard, int minSeries)
         return win.CurrentFrameType == ViewKind::Spectra && win.CurrentSpectraFrame &&
                seriesCount(win.CurrentSpectraFrame) >= minSeries;
     case Guard::P:
-        return win.CurrentPageType == ViewKind::Spectra || win.CurrentPageType == ViewKind::Automation ||
-               win.CurrentPageType == ViewKind::Acquisition;
+        return (win.CurrentPageType == ViewKind::Spectra || win.CurrentPageType == ViewKind::Automation ||
+                win.CurrentPageType == ViewKind::Acquisition) &&
+               (minSeries == 0 || seriesCount(win.CurrentSpectraFrame) >= minSeries);
     case Guard::A:
         return win.CurrentPageType == ViewKind::Automation || win.CurrentFrameType == ViewKind::Automation;
     case Guard::Q:
         return (win.CurrentPageType == ViewKind::Acquisition || win.CurrentFrameType == ViewKind::Acquisition) &&
                !win.CurrentAcquisitionFrame.isNull();
     case Guard::N:
-        return !win.CurrentSpectraFrame.isNull();
+        return !win.CurrentSpectraFrame.isNull() && seriesCount(win.CurrentSpectraFrame) >= minSeries;
     case Guard::Free:
         return true;
     case Guard::SE:

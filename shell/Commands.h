@@ -50,10 +50,11 @@ QString shortcutOwner(const QString& key);
 // What a command needs of the current view before it runs.
 enum class Guard {
     S,    // a spectra view (own or embedded) is current, with at least minSeries series
-    P,    // the current page is a spectra, automation or acquisition page
+    P,    // the current page is a spectra, automation or acquisition page (its view with at
+          // least minSeries series)
     A,    // an automation view is current
     Q,    // an acquisition view is current
-    N,    // no view test; does nothing without any current spectra view
+    N,    // no view kind test: a current spectra view with at least minSeries series
     Free, // no test at all (new pages, close view)
     SE,   // a spectra view or an EEM view is current (zoom and legend commands)
 };
@@ -113,6 +114,8 @@ void registerPropertyDialogCommands(std::vector<CommandDef>& commands);
 void ActionSpectraPropertiesExecute(TMainWin& win);
 void ActionShowSpectraPropertiesExecute(TMainWin& win);
 void ActionColorPaletteExecute(TMainWin& win);
+// Removing, reversing and sorting spectra, the legend editor and colouring by property.
+void registerSpectraListCommands(std::vector<CommandDef>& commands);
 void registerFluorescenceCommands(std::vector<CommandDef>& commands);
 void registerIdentifyCommands(std::vector<CommandDef>& commands);
 void registerAcquireCommands(std::vector<CommandDef>& commands);

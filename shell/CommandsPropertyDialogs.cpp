@@ -66,6 +66,7 @@ void registerPropertyDialogCommands(std::vector<CommandDef>& c)
                               &ActionShowSpectraPropertiesExecute, "atpSpectra", "atbProperties"));
     c.push_back(ribbonCommand("ActionColorPalette", "Color Palette", Guard::S, 1, &ActionColorPaletteExecute, "atpPlot",
                               "atbLines"));
+    registerSpectraListCommands(c);
 }
 
 } // namespace ardeno

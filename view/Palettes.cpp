@@ -6,8 +6,10 @@
 #include "core/Errors.h"
 #include "core/Text.h"
 #include "core/Utils.h"
+#include "core/WavelengthColors.h"
 
 #include <array>
+#include <cmath>
 
 namespace ardeno {
 
@@ -69,6 +71,48 @@ ColorizeSettings& colorizeSettings()
 {
     static ColorizeSettings s;
     return s;
+}
+
+ColorizeSettings resolvedColorizeSettings(const ColorizeSettings& s, double axisMin, double axisMax)
+{
+    ColorizeSettings r = s;
+    if (r.Range1 == -1)
+        r.Range1 = axisMin;
+    if (r.Range2 == -1)
+        r.Range2 = axisMax;
+    if (r.Position == -1)
+        r.Position = std::fabs((axisMax + axisMin) / 2);
+    if (r.MinValue == -1)
+        r.MinValue = r.Range1;
+    if (r.MaxValue == -1)
+        r.MaxValue = r.Range2;
+    if (r.MidNumber == -1)
+        r.MidNumber = (r.MinValue + r.MaxValue) / 2;
+    return r;
+}
+
+TColor colorizeColour(const ColorizeSettings& s, double value)
+{
+    return colorizeFractionColour(s, std::fabs(SafeDiv(value - s.MinValue, s.MaxValue - s.MinValue)));
+}
+
+TColor colorizeFractionColour(const ColorizeSettings& s, double t)
+{
+    const double L = s.MinValue, H = s.MaxValue;
+    switch (s.ColourStyle) {
+    case 0:
+        return BlendColors(s.MinColour, s.MaxColour, t);
+    case 1: {
+        const double m = s.MidType == 0 ? s.MidPercent / 100 : std::fabs(SafeDiv(s.MidNumber - L, H - L));
+        return BlendColors3(s.MinColour, s.MidColour, s.MaxColour, m, t);
+    }
+    case 2:
+        return ColorForFraction(t);
+    case 3:
+        return ColorForFraction(1 - t);
+    default:
+        return 0;
+    }
 }
 
 std::span<const TColor> paletteColors(int number)

@@ -143,6 +143,10 @@ TFrameSpectra::TFrameSpectra(QWidget* parent) : QWidget(parent)
     agbRedo->setIcon(QIcon::fromTheme(QStringLiteral("edit-redo")));
     agbUndo->setToolTip(QString::fromUtf8(undotext::UndoCommandHint.data(), qsizetype(undotext::UndoCommandHint.size())));
     agbRedo->setToolTip(QString::fromUtf8(undotext::RedoCommandHint.data(), qsizetype(undotext::RedoCommandHint.size())));
+    AdvToolBar1->addSeparator();
+    agbSpectrumDragDrop = button("agbSpectrumDragDrop", "Spectrum drag&&drop", true);
+    agbSpectrumDragDrop->setIcon(QIcon::fromTheme(QStringLiteral("transform-move")));
+    agbSpectrumDragDrop->setToolTip(QStringLiteral("drag a spectrum onto another page's tab to copy it there"));
     layout->addWidget(AdvDockPanel1);
 
     // The chart, and beside it the list of its series when that is shown.
@@ -276,6 +280,7 @@ void TFrameSpectra::InitialConfigure()
     PeakLabels_an = false;
     CursorTool_an = ManualLabels = SpectroscopeView_an = Stacked = Shifted = SpreadMode = false;
     AllowSpectrumDragging = SpectrumDragging = Flipping = false;
+    agbSpectrumDragDrop->setChecked(false);
     ShiftMode = 2;
     SeriesClicked = -1;
     DraggedSpectrum = -1;
@@ -869,21 +874,9 @@ TColor TFrameSpectra::Farbskala(int Index) const
         Index = 0;
     if (ColorizeByProperties && Index < static_cast<int>(Spektren.size())) {
         const ColorizeSettings& cs = colorizeSettings();
-        const bool atX = cs.PropertyKind == 19;
-        const double a = atX ? cs.Position : cs.RangeStart, b = atX ? cs.Position : cs.RangeEnd;
-        const double v = CalcOutputValue(*Spektren[static_cast<std::size_t>(Index)], cs.PropertyKind, Achsen, a, b);
-        const double L = cs.LowValue, H = cs.HighValue;
-        const double t = std::fabs(SafeDiv(v - L, H - L));
-        switch (cs.ColorMode) {
-        case 0: return BlendColors(cs.LowColor, cs.HighColor, t);
-        case 1: {
-            const double m = cs.MiddleMode == 0 ? cs.MiddlePercentage / 100 : std::fabs(SafeDiv(cs.MiddleValue - L, H - L));
-            return BlendColors3(cs.LowColor, cs.MiddleColor, cs.HighColor, m, t);
-        }
-        case 2: return ColorForFraction(t);
-        case 3: return ColorForFraction(1 - t);
-        default: return 0;
-        }
+        const bool atX = colorizeKindAtX(cs.ParamKind);
+        const double a = atX ? cs.Position : cs.Range1, b = atX ? cs.Position : cs.Range2;
+        return colorizeColour(cs, CalcOutputValue(*Spektren[static_cast<std::size_t>(Index)], cs.ParamKind, Achsen, a, b));
     }
     const std::size_t i = static_cast<std::size_t>(Index);
     if (coreSettings().EditionVariant == edition::Kwp && DefaultPalette == 15)

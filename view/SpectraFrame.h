@@ -155,6 +155,8 @@ public:
     // The undo and redo buttons: their tool tips tell the step they would undo or redo.
     QToolButton* agbUndo = nullptr;
     QToolButton* agbRedo = nullptr;
+    // Down while a spectrum may be dragged from the chart to another page.
+    QToolButton* agbSpectrumDragDrop = nullptr;
 
     // Set-up after creation (the creator has made Spektren).
     void InitialConfigure();

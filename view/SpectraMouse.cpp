@@ -117,6 +117,8 @@ void TFrameSpectra::wireMouse()
     // The buttons run the commands, which act on the current view: this one, as its page shows.
     connect(agbUndo, &QToolButton::clicked, this, [] { spectraViewHost().runCommand("ActionUndoStep"); });
     connect(agbRedo, &QToolButton::clicked, this, [] { spectraViewHost().runCommand("ActionRedoStep"); });
+    connect(agbSpectrumDragDrop, &QToolButton::clicked, this,
+            [] { spectraViewHost().runCommand("ActionSpectrumDragDrop"); });
     // The list of series switches them on and off as the legend's check boxes do.
     connect(ChartListBox1, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         if (LineSeries* s = SpectraChart->series(ChartListBox1->row(item))) {

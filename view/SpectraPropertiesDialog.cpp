@@ -391,6 +391,21 @@ void TSpectraProperties::fillSelector()
         aocbSpectra_List->addItem(QString::fromStdString(s->Text1.str()));
 }
 
+void TSpectraProperties::refreshLegends()
+{
+    checkList();
+    fillSelector();
+    const auto it = std::find(listed_.begin(), listed_.end(), Spektrum);
+    if (it == listed_.end())
+        return;
+    SpektrumNummer = static_cast<int>(it - listed_.begin());
+    {
+        const QSignalBlocker block(aocbSpectra_List);
+        aocbSpectra_List->setCurrentIndex(SpektrumNummer);
+    }
+    aeSpectrumLegende->setText(QString::fromStdString(Spektrum->Text1.str()));
+}
+
 bool TSpectraProperties::recordPresent(const Spek_Type* record) const
 {
     const TFrameSpectra* view = view_;

@@ -90,6 +90,9 @@ public:
     // filled again when it did, keeping the record shown where it is still there. Also run
     // by a timer while the dialog is open, and before every edit.
     void checkList();
+    // The legends were edited elsewhere: the selector lists them anew with the shown spectrum
+    // selected again, and the legend edit shows its new legend.
+    void refreshLegends();
 
     void done(int result) override;
 
