@@ -116,6 +116,12 @@ void registerFluorescenceCommands(std::vector<CommandDef>& commands);
 void registerIdentifyCommands(std::vector<CommandDef>& commands);
 void registerAcquireCommands(std::vector<CommandDef>& commands);
 void registerProcessCommands(std::vector<CommandDef>& commands);
+// The Analyze page, and the live mixture-analysis settings of the Acquire page.
+void registerAnalyzeCommands(std::vector<CommandDef>& commands);
+// "Create Output Value": switches the output value; without an output device it says so
+// and stays on.
+void ActionOutputValueExecute(TMainWin& win);
+inline constexpr const char* NoOutputDeviceText = "No output device connected. Please set options first!";
 
 // Whether a guard passes for the main window's current view.
 bool guardPasses(const TMainWin& win, Guard guard, int minSeries = 0);
@@ -193,8 +199,9 @@ inline constexpr const char* NothingToDuplicateText = "Nothing to duplicate: no 
 
 // Modal dialog launcher: sizes the dialog, shows it modally, frees it, derives the ribbon
 // states and writes " <n> Spectra" into status panel 0 - also when the dialog
-// raises an error, which then reaches the caller. Takes ownership of the dialog.
-void runModalDialog(TMainWin& win, QDialog* dialog, int width, int height);
+// raises an error, which then reaches the caller (without spectraCountText no status text).
+// Takes ownership of the dialog.
+void runModalDialog(TMainWin& win, QDialog* dialog, int width, int height, bool spectraCountText = true);
 
 // Non-modal tool window of which at most one is open: created through make unless the
 // one in slot is still open, sized and shown without waiting.

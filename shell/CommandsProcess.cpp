@@ -30,9 +30,6 @@
 
 namespace ardeno {
 
-namespace {
-
-// What the dialogs need of the main window.
 OperationHost operationHost(TMainWin& win)
 {
     QPointer<TMainWin> guarded(&win);
@@ -46,30 +43,13 @@ OperationHost operationHost(TMainWin& win)
     return host;
 }
 
+namespace {
+
 // The chart's axes back to automatic after an in-place change.
 void resetAxes(TFrameSpectra* view)
 {
     if (view)
         view->ZoomReset();
-}
-
-// The x range the bottom axis shows: its fixed range, or every drawn x when automatic.
-void visibleXRange(const TFrameSpectra& view, double& low, double& high)
-{
-    const platform::chart::Chart& chart = *view.SpectraChart;
-    const platform::chart::ChartAxis& bottom = chart.bottomAxis();
-    if (!bottom.automatic() && bottom.minimum() < bottom.maximum()) {
-        low = bottom.minimum();
-        high = bottom.maximum();
-        return;
-    }
-    low = std::numeric_limits<double>::infinity();
-    high = -low;
-    for (int s = 0; s < chart.seriesCount(); ++s)
-        for (double x : chart.series(s)->xValues()) {
-            low = std::min(low, x);
-            high = std::max(high, x);
-        }
 }
 
 // Runs work that calls the core; a core error is shown and ends the work.

@@ -29,6 +29,7 @@
 namespace ardeno {
 
 bool OutputValueOn = false;
+bool OutputDeviceReady = false;
 
 SpectraViewState readSpectraViewState(const TFrameSpectra& f)
 {

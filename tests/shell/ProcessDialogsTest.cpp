@@ -53,26 +53,6 @@ protected:
         ShellFixture::TearDown();
     }
 
-    // Acts on the dialog named `name` as soon as it is shown (the modal loop runs the timer).
-    // Returns a flag that tells whether it was ever found.
-    std::shared_ptr<bool> onDialog(const char* name, std::function<void(QDialog&)> act)
-    {
-        auto found = std::make_shared<bool>(false);
-        auto* timer = new QTimer(win.get());
-        timer->setInterval(5);
-        QObject::connect(timer, &QTimer::timeout, [timer, name, act, found] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == name && d->isVisible()) {
-                    timer->stop();
-                    timer->deleteLater();
-                    *found = true;
-                    act(*d);
-                    return;
-                }
-        });
-        timer->start();
-        return found;
-    }
     static void press(QDialog& d, const char* button) { d.findChild<QPushButton*>(button)->click(); }
     static void check(QDialog& d, const char* box, bool on) { d.findChild<QCheckBox*>(box)->setChecked(on); }
     static void choose(QDialog& d, int index) { d.findChild<QComboBox*>("aocbSpectra_List")->setCurrentIndex(index); }
