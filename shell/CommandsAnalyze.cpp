@@ -7,6 +7,7 @@
 #include "shell/ProcessCommands.h"
 #include "shell/RibbonStates.h"
 
+#include "acquisition/AcquisitionFrame.h"
 #include "acquisition/Measurement.h"
 #include "core/Prompts.h"
 #include "core/StatusFeedback.h"

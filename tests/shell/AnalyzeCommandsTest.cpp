@@ -110,6 +110,9 @@ TEST_F(AnalyzeCommands, EveryCommandOpensItsDialogByActionAndKeyAndEscapeChanges
             if (way.isEmpty()) {
                 a->trigger();
             } else {
+                // A closed modal dialog leaves the offscreen window inactive.
+                QApplication::setActiveWindow(win.get());
+                ASSERT_TRUE(QTest::qWaitForWindowActive(win.get()));
                 const QKeyCombination k = way[0];
                 key(k.key(), k.keyboardModifiers());
             }
