@@ -25,17 +25,6 @@ namespace {
 
 double numberOf(const QLineEdit* edit) { return StrToFloat(edit->text().toStdString()); }
 
-// Runs a click's work; a text that is no number ends it with its message.
-template <class F>
-void reported(F&& work)
-{
-    try {
-        work();
-    } catch (const Error& e) {
-        ShowMessage(e.what());
-    }
-}
-
 } // namespace
 
 TConcentrationDialog::TConcentrationDialog(TFrameSpectra* view, QWidget* parent) : QDialog(parent), view_(view)
@@ -177,7 +166,7 @@ void TLambertBeerDia::Calculate(bool all)
 {
     if (!view_ || chosen() < 0)
         return;
-    reported([&] {
+    runReported([&] {
         const double d = numberOf(ae_Pathlength);
         // A path length of 0 would divide by zero: nothing is stored.
         if (d <= 0) {
@@ -271,7 +260,7 @@ void TConcWeightDia::Calculate()
     const int index = chosen();
     if (index < 0)
         return;
-    reported([&] {
+    runReported([&] {
         const double M = numberOf(aeMolWeight);
         const double m = numberOf(aeSampleWeight);
         const double V = numberOf(aeSolventVolume);

@@ -118,6 +118,22 @@ TMixAnalysisBase::TMixAnalysisBase(std::string openFilter, QWidget* parent)
     connect(ambLoadComponents, &QPushButton::clicked, this, &TMixAnalysisBase::chooseFile);
 }
 
+QVBoxLayout* TMixAnalysisBase::sharedLayout()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel("(spectra file with pure components)", this));
+    layout->addWidget(lPureComponentsFilename);
+    auto* top = new QHBoxLayout;
+    top->addWidget(clbKnownSpectra, 1);
+    auto* right = new QVBoxLayout;
+    right->addWidget(ambLoadComponents);
+    right->addWidget(aorg_RegressionMethod);
+    right->addWidget(aorgPercentageType);
+    top->addLayout(right);
+    layout->addLayout(top);
+    return layout;
+}
+
 void TMixAnalysisBase::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
@@ -202,17 +218,7 @@ TMixAnalysisDia::TMixAnalysisDia(TFrameSpectra* view, std::string openFilter, Pe
     : TMixAnalysisBase(std::move(openFilter), parent), view_(view), pendrix_(std::move(pendrix))
 {
     setObjectName("MixAnalysisDia");
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel("(spectra file with pure components)", this));
-    layout->addWidget(lPureComponentsFilename);
-    auto* top = new QHBoxLayout;
-    top->addWidget(clbKnownSpectra, 1);
-    auto* right = new QVBoxLayout;
-    right->addWidget(ambLoadComponents);
-    right->addWidget(aorg_RegressionMethod);
-    right->addWidget(aorgPercentageType);
-    top->addLayout(right);
-    layout->addLayout(top);
+    QVBoxLayout* layout = sharedLayout();
     layout->addWidget(new QLabel("values given in percent (%)", this));
     sgAnalysisResults = new QTableWidget(this);
     sgAnalysisResults->setObjectName("sgAnalysisResults");
@@ -317,17 +323,7 @@ TMixAnalysisSettingsDia::TMixAnalysisSettingsDia(std::string openFilter, QWidget
     : TMixAnalysisBase(std::move(openFilter), parent)
 {
     setObjectName("MixAnalysisSettingsDia");
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel("(spectra file with pure components)", this));
-    layout->addWidget(lPureComponentsFilename);
-    auto* top = new QHBoxLayout;
-    top->addWidget(clbKnownSpectra, 1);
-    auto* right = new QVBoxLayout;
-    right->addWidget(ambLoadComponents);
-    right->addWidget(aorg_RegressionMethod);
-    right->addWidget(aorgPercentageType);
-    top->addLayout(right);
-    layout->addLayout(top);
+    QVBoxLayout* layout = sharedLayout();
     auto* buttons = new QHBoxLayout;
     ambApply = new QPushButton("Apply", this);
     ambApply->setObjectName("ambApply");

@@ -19,6 +19,7 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class QTableWidget;
+class QVBoxLayout;
 
 namespace ardeno {
 
@@ -72,6 +73,8 @@ protected:
     // The components changed: the check list (and the analysis grid) follow them.
     virtual void componentsChanged();
     void chooseFile();
+    // The dialog's layout with the shared controls placed; the dialog adds its own below.
+    QVBoxLayout* sharedLayout();
 
     std::string openFilter_;
 };

@@ -122,6 +122,10 @@ void registerAnalyzeCommands(std::vector<CommandDef>& commands);
 // and stays on.
 void ActionOutputValueExecute(TMainWin& win);
 inline constexpr const char* NoOutputDeviceText = "No output device connected. Please set options first!";
+// Extract Data, Center of Gravity and the two integrations (Analyze page).
+void registerRangeToolCommands(std::vector<CommandDef>& commands);
+inline constexpr const char* GravityFlippingText = "Center of gravity is not avaiable in \"Flipping through\" mode!";
+inline constexpr const char* IntegrationFlippingText = "Integration is not avaiable in \"Flipping through\" mode!";
 
 // Whether a guard passes for the main window's current view.
 bool guardPasses(const TMainWin& win, Guard guard, int minSeries = 0);

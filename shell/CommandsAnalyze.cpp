@@ -42,19 +42,11 @@ PendrixSource pendrixOf(TMainWin& win)
 
 std::string openFilter() { return spectrumOpenFilter().toStdString(); }
 
+// A launcher of the Analyze page on the current spectra view.
 CommandDef analyzeCommand(const char* id, const char* caption, std::function<void(TMainWin&)> run, const char* group,
                           bool large = false)
 {
-    CommandDef d;
-    d.id = id;
-    d.caption = caption;
-    d.guard = Guard::S;
-    d.minSeries = 1;
-    d.run = std::move(run);
-    d.ribbonPage = Page;
-    d.ribbonGroup = group;
-    d.large = large;
-    return d;
+    return ribbonCommand(id, caption, Guard::S, 1, std::move(run), Page, group, false, nullptr, large);
 }
 
 } // namespace

@@ -52,17 +52,6 @@ void resetAxes(TFrameSpectra* view)
         view->ZoomReset();
 }
 
-// Runs work that calls the core; a core error is shown and ends the work.
-template <class F>
-void reported(F&& work)
-{
-    try {
-        work();
-    } catch (const Error& e) {
-        ShowMessage(e.what());
-    }
-}
-
 // Appends a record to the view, with a series and its curve unless the view is flipping.
 void appendToView(TFrameSpectra& view, SpekPtr record, bool curve)
 {
@@ -128,7 +117,7 @@ void ActionSimpleBaselineExecute(TMainWin& win)
     if (wait == RangeWait::Done) {
         const double from = view->MouseRect.Left, to = view->MouseRect.Right;
         runInPlace(win, view, "simple baseline", [&] {
-            reported([&] {
+            runReported([&] {
                 for (const SpekPtr& s : view->Spektren)
                     SubtractRangeMean(*s, view->Achsen, from, to);
             });
@@ -148,7 +137,7 @@ void ActionNormalizeAreaExecute(TMainWin& win)
         return;
     const double press = view->MouseRect.Left, release = view->MouseRect.Right;
     runInPlace(win, view, "normalize (area)", [&] {
-        reported([&] {
+        runReported([&] {
             const Achsdata& a = view->Achsen;
             double m = 0;
             for (const SpekPtr& s : view->Spektren) {
@@ -185,7 +174,7 @@ void ActionNormalizePeakExecute(TMainWin& win)
     double low = 0, high = 0;
     visibleXRange(*view, low, high);
     runInPlace(win, view, "normalize (peak)", [&] {
-        reported([&] {
+        runReported([&] {
             for (const SpekPtr& s : view->Spektren)
                 NormalizeToMax(*s, view->Achsen, low, high);
         });
@@ -199,7 +188,7 @@ void ActionSimpleSmoothExecute(TMainWin& win)
     if (!view)
         return;
     runInPlace(win, view, "simple smoothing", [&] {
-        reported([&] {
+        runReported([&] {
             const Achsdata& a = view->Achsen;
             const std::size_t n = view->Spektren.size();
             for (std::size_t k = 0; k < n; ++k) {
@@ -229,7 +218,7 @@ void ActionAdvancedSmoothingExecute(TMainWin& win)
     runInPlace(
         win, view, "adv. smoothing",
         [&] {
-            reported([&] {
+            runReported([&] {
                 const std::size_t n = view->Spektren.size();
                 produced.assign(n, false);
                 for (std::size_t k = 0; k < n; ++k) {
@@ -267,7 +256,7 @@ void ActionAdvancedBaselineExecute(TMainWin& win)
     runInPlace(
         win, view, "adv. baseline",
         [&] {
-            reported([&] {
+            runReported([&] {
                 const Achsdata a = view->Achsen;
                 const std::size_t n = view->Spektren.size();
                 produced.assign(n, false);
