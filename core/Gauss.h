@@ -28,15 +28,15 @@ struct GaussSpek {
 
 // Run-time settings of the deconvolution dialog (not stored).
 struct GaussDeconvSettings {
-    int PeakFindingMethod = 1;  // 0 "percentage of max - min", 1 "baseline noise level"
-    int ThresholdPercent = 5;   // method 0: threshold in percent of max - min
-    int NoiseMultiplicator = 10; // method 1: multiple of the noise level
-    double PeakProminence = 3.0; // method 0: required peak prominence
-    double NoiseStart = 1800;   // method 1: x range of the noise level (display x)
+    int Method = 0;             // 0 "percentage of max - min", 1 "baseline noise level"
+    double Percentage = 5;
+    double Multiplicator = 10;
+    double NoiseStart = 1800;   // display x
     double NoiseEnd = 2000;
+    double Prominence = 3.0;    // percentage method: prominence a peak needs
+    bool KeepLegend = false;
     bool TreatAll = true;
     bool RemoveOriginal = true;
-    bool KeepLegend = false;
 };
 GaussDeconvSettings& gaussDeconvSettings();
 

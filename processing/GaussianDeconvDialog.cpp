@@ -55,7 +55,7 @@ TGaussianDeconvDia::TGaussianDeconvDia(TFrameSpectra* view, OperationHost host, 
     body()->addLayout(form);
     // The click stores the method at once (cancelling keeps it).
     connect(aorg_PeakFindingMethod, &platform::RadioGroup::itemClicked, this, [this](int method) {
-        gaussDeconvSettings().PeakFindingMethod = method;
+        gaussDeconvSettings().Method = method;
         showMethod(method);
     });
 }
@@ -68,9 +68,9 @@ void TGaussianDeconvDia::showMethod(int method)
         aeStart->hide();
         lStart->hide();
         lEnd->setText("peak prominence");
-        aeEnd->setValue(s.PeakProminence);
+        aeEnd->setValue(s.Prominence);
         lPercMult->setText("threshold (%)");
-        asePercMult->setValue(s.ThresholdPercent);
+        asePercMult->setValue(static_cast<int>(s.Percentage));
     } else {
         lAxisRange->setText("x axis range for noise level");
         aeStart->show();
@@ -79,14 +79,14 @@ void TGaussianDeconvDia::showMethod(int method)
         lEnd->setText("end");
         aeEnd->setValue(s.NoiseEnd);
         lPercMult->setText("mutiplicator");
-        asePercMult->setValue(s.NoiseMultiplicator);
+        asePercMult->setValue(static_cast<int>(s.Multiplicator));
     }
 }
 
 void TGaussianDeconvDia::readSettings()
 {
     TOperationDialog::readSettings();
-    const int method = gaussDeconvSettings().PeakFindingMethod;
+    const int method = gaussDeconvSettings().Method;
     aorg_PeakFindingMethod->setItemIndex(method);
     showMethod(method);
 }
@@ -95,14 +95,14 @@ void TGaussianDeconvDia::writeSettings()
 {
     TOperationDialog::writeSettings();
     GaussDeconvSettings& s = gaussDeconvSettings();
-    s.PeakFindingMethod = std::max(aorg_PeakFindingMethod->itemIndex(), 0);
-    if (s.PeakFindingMethod == 0) {
-        s.PeakProminence = aeEnd->value();
-        s.ThresholdPercent = asePercMult->value();
+    s.Method = std::max(aorg_PeakFindingMethod->itemIndex(), 0);
+    if (s.Method == 0) {
+        s.Prominence = aeEnd->value();
+        s.Percentage = asePercMult->value();
     } else {
         s.NoiseStart = aeStart->value();
         s.NoiseEnd = aeEnd->value();
-        s.NoiseMultiplicator = asePercMult->value();
+        s.Multiplicator = asePercMult->value();
     }
 }
 
@@ -132,7 +132,7 @@ SpekPtr TGaussianDeconvDia::compute(const Spek_Type& source, const Achsdata& ach
 {
     const GaussDeconvSettings& s = gaussDeconvSettings();
     SpekPtr result;
-    if (s.PeakFindingMethod == 1) {
+    if (s.Method == 1) {
         // The noise level needs points of the spectrum: a range beside it would measure no
         // noise at all and make every local maximum a band.
         const double lo = std::min(s.NoiseStart, s.NoiseEnd), hi = std::max(s.NoiseStart, s.NoiseEnd);
@@ -145,9 +145,9 @@ SpekPtr TGaussianDeconvDia::compute(const Spek_Type& source, const Achsdata& ach
             ShowMessage(gausstext::NoiseRangeTooSmall + source.Text1.str());
             return nullptr;
         }
-        GaussDeconvolution(result, source, s.KeepLegend, 1, s.NoiseMultiplicator, s.NoiseStart, s.NoiseEnd, achsen);
+        GaussDeconvolution(result, source, s.KeepLegend, 1, s.Multiplicator, s.NoiseStart, s.NoiseEnd, achsen);
     } else {
-        GaussDeconvolution(result, source, s.KeepLegend, 0, s.ThresholdPercent, 0, s.PeakProminence, achsen);
+        GaussDeconvolution(result, source, s.KeepLegend, 0, s.Percentage, 0, s.Prominence, achsen);
     }
     return result;
 }

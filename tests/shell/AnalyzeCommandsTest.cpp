@@ -261,6 +261,7 @@ TEST_F(AnalyzeCommands, GaussianDeconvolutionWithDefaultsReplacesEverySpectrum)
     view().Achsen.XTyp = xunit::Wavenumber;
     add(bands("s0", xunit::Wavenumber, 3000, -2, 1001, {{2500, 1}, {1400, 0.5}}, 0.001, 10));
     add(bands("s1", xunit::Wavenumber, 3000, -2, 1001, {{2200, 1}}, 0.001, 10));
+    gaussDeconvSettings().Method = 1;
     onDialog("GaussianDeconvDia", [](QDialog& d) { press(d, "ApplyButton"); });
     run("ActionGaussianDeconv");
     EXPECT_EQ(legends(), (std::vector<std::string>{"Gaussian deconvolution of: s0", "Gaussian deconvolution of: s1"}));
@@ -273,6 +274,7 @@ TEST_F(AnalyzeCommands, GaussianDeconvolutionRefusesANoiseRangeBesideTheSpectrum
 {
     createShown();
     add(bands("s0", xunit::Nanometer, 400, 1, 201, {{500, 1}}));
+    gaussDeconvSettings().Method = 1;
     onDialog("GaussianDeconvDia", [](QDialog& d) { press(d, "ApplyButton"); });
     run("ActionGaussianDeconv");
     EXPECT_EQ(legends(), std::vector<std::string>{"s0"});
