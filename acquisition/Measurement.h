@@ -5,6 +5,7 @@
 // spectrum of the measurement mode, post-process it, and show it in the live view.
 
 #include "acquisition/Spectrometer.h"
+#include "core/MultiFit.h"
 
 #include <QPointer>
 
@@ -76,6 +77,8 @@ public:
     bool pp_CutOff = false, pp_SpikeRem = false, pp_AdvBasel = false, pp_AdvSmooth = false, pp_RamanShift = false,
          pp_Sensitivity = false, pp_Derivative = false, pp_OutputValue = false, pp_Screening = false,
          pp_MixAnalysis = false;
+    // Gas-analyser calibration data, read by the mixture analysis.
+    TPendrix PendrixData;
     bool Acquiring = false;
     bool UseCalibration = false;
     bool MergeMultichannel = false;

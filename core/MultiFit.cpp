@@ -9,8 +9,10 @@
 
 #include <Eigen/Dense>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 namespace ardeno {
 
@@ -145,6 +147,43 @@ void MultiComponentFit(const SpekList& components, const Spek_Type& sample, bool
     for (const SpekPtr& s : components)
         pointers.push_back(s.get());
     MultiComponentFit(std::span<const SpekPointer>(pointers), sample, useSVD, n, coefficients);
+}
+
+SpekList& PureComponentSpectra()
+{
+    static SpekList list;
+    return list;
+}
+
+namespace {
+
+// The gas a legend names by its prefix, -1 for none. The prefixes exclude one another:
+// "H2O " does not begin with "H2 ", "CO2" not with "CO ".
+int gasOf(std::string_view legend, std::string_view co2Prefix)
+{
+    const std::string_view prefixes[] = {"N2 ", "O2 ", "H2 ", "CO ", co2Prefix, "CH4 ", "H2O "};
+    for (int g = 0; g < 7; ++g)
+        if (legend.starts_with(prefixes[g]))
+            return g;
+    return -1;
+}
+
+} // namespace
+
+void ApplyGasCorrections(std::vector<double>& factors, std::span<const SpekPointer> fitted, const Spek_Type& sample,
+                         const TPendrix& pendrix, const char* co2Prefix)
+{
+    const double gasFactor[] = {pendrix.FactorN2, pendrix.FactorO2, pendrix.FactorH2, pendrix.FactorCO,
+                                pendrix.FactorCO2, pendrix.FactorCH4, pendrix.FactorH2O};
+    const std::size_t n = std::min(factors.size(), fitted.size());
+    if (pendrix.CalibrationValid)
+        for (std::size_t k = 0; k < n; ++k)
+            if (const int g = gasOf(fitted[k]->Text1.str(), co2Prefix); g >= 0)
+                factors[k] *= gasFactor[g];
+    if (sample.Temperatur != -1 && pendrix.CorrectTemp)
+        for (std::size_t k = 0; k < n; ++k)
+            if (gasOf(fitted[k]->Text1.str(), "CO2 ") >= 0)
+                factors[k] *= SafeDiv(fitted[k]->Temperatur, sample.Temperatur);
 }
 
 } // namespace ardeno

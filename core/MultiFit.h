@@ -26,4 +26,25 @@ void MultiComponentFit(std::span<const SpekPointer> components, const Spek_Type&
 void MultiComponentFit(const SpekList& components, const Spek_Type& sample, bool useSVD, int n,
                        std::vector<double>& coefficients);
 
+// The program-wide pure-component spectra of the mixture analysis (their legends name the
+// components), loaded from TMixAnalysis::PureComponents; shared with the live analysis.
+SpekList& PureComponentSpectra();
+
+// The gas-analyser data of a measurement that the mixture analysis reads.
+struct TPendrix {
+    bool AnalysisRunning = false;
+    bool CalibrationValid = false;
+    bool CorrectTemp = false;
+    double FactorN2 = 1, FactorO2 = 1, FactorH2 = 1, FactorCO = 1, FactorCO2 = 1, FactorCH4 = 1, FactorH2O = 1;
+};
+
+// The gas corrections of fitted factors: with CalibrationValid, the factor of each component
+// whose legend begins with a gas prefix ("N2 ", "O2 ", "H2 ", "CO ", co2Prefix, "CH4 ",
+// "H2O ") is multiplied by that gas's factor; then, when the sample's Temperatur is not -1
+// and CorrectTemp is set, the factor of each component with a gas prefix ("CO2 " here) is
+// multiplied by SafeDiv(component Temperatur, sample Temperatur). factors[k] belongs to
+// fitted[k].
+void ApplyGasCorrections(std::vector<double>& factors, std::span<const SpekPointer> fitted, const Spek_Type& sample,
+                         const TPendrix& pendrix, const char* co2Prefix);
+
 } // namespace ardeno

@@ -185,7 +185,7 @@ void writeNonFinite(Buf& out, double value)
     out.put(std::isnan(value) ? "NAN" : value > 0 ? "INF" : "-INF");
 }
 
-void writeScientific(Buf& out, bool negative, Digits d)
+void writeScientific(Buf& out, bool negative, Digits d, int expDigits = 1)
 {
     d.trimZeros();
     if (negative)
@@ -196,8 +196,11 @@ void writeScientific(Buf& out, bool negative, Digits d)
         out.put(d.d + 1, d.n - 1);
     }
     out.put('E');
+    if (d.exp < 0)
+        out.put('-');
     char buf[8];
-    const auto r = std::to_chars(buf, buf + sizeof buf, d.exp);
+    const auto r = std::to_chars(buf, buf + sizeof buf, d.exp < 0 ? -d.exp : d.exp);
+    out.fill(std::max(0, std::clamp(expDigits, 1, 4) - static_cast<int>(r.ptr - buf)), '0');
     out.put(buf, static_cast<int>(r.ptr - buf));
 }
 
@@ -232,7 +235,7 @@ void writePositional(Buf& out, const Digits& d, int decimals)
         out.fill(decimals - fraction, '0');
 }
 
-void writeG(Buf& out, double value, int precision)
+void writeG(Buf& out, double value, int precision, int expDigits = 1)
 {
     if (!std::isfinite(value))
         return writeNonFinite(out, value);
@@ -244,7 +247,7 @@ void writeG(Buf& out, double value, int precision)
     const bool negative = value < 0;
     Digits d = roundedDigits(value, precision);
     if (d.exp >= precision || d.exp < -5)
-        return writeScientific(out, negative, d);
+        return writeScientific(out, negative, d, expDigits);
     d.trimZeros();
     if (negative)
         out.put('-');
@@ -298,6 +301,13 @@ std::string formatG(double value, int precision)
     std::string out;
     appendG(out, value, precision);
     return out;
+}
+
+std::string formatG(double value, int precision, int expDigits)
+{
+    Buf b;
+    writeG(b, value, precision, expDigits);
+    return std::string(b.s, static_cast<std::size_t>(b.n));
 }
 
 std::string formatF(double value, int precision, int decimals)

@@ -31,6 +31,8 @@ int StrToInt(std::string_view text);
 // G(p): at most p significant digits, trailing zeros removed; scientific ("1.235E4",
 // "1E-6") below 1e-5 in magnitude or with more than p digits before the separator.
 std::string formatG(double value, int precision);
+// G(p) whose exponent, when there is one, has at least expDigits digits ("1.5E-06" for 3).
+std::string formatG(double value, int precision, int expDigits);
 // F(p, d): rounded to p significant digits and written with exactly d decimals;
 // scientific as in G(p) when the value has more than p digits before the separator.
 std::string formatF(double value, int precision, int decimals);

@@ -3,6 +3,8 @@
 // start-up; tests install a scripted one; without either, every question takes its default
 // answer and messages go to standard error (the developer tools run that way).
 
+#include "core/Errors.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -108,6 +110,17 @@ void setPrompts(Prompts* p);
 
 // Shorthand for the common message box.
 inline void ShowMessage(const std::string& text) { prompts().showMessage(text); }
+
+// Runs work that calls the core; an error of ours is shown and ends the work.
+template <class F>
+void runReported(F&& work)
+{
+    try {
+        work();
+    } catch (const Error& e) {
+        ShowMessage(e.what());
+    }
+}
 
 // Title of the choice of one spectrum out of a list (askChoice): the dialog shows its
 // options in a drop-down list instead of a row of buttons.

@@ -142,4 +142,24 @@ void RegistrySetOptions(const ViewLayoutValues* view)
     RegistrySetOptions(store, options(), view);
 }
 
+void ReadMixAnalysisSettings(TMixAnalysis& m)
+{
+    const SettingsStore store(SettingsStore::OptionsGroup);
+    if (const auto v = store.readText("MixtureAnalysisPureComponents"))
+        m.PureComponents = *v;
+    if (const auto v = store.readInt("MixtureAnalysisRegressionMethod"))
+        m.regressionmethod = *v;
+    if (const auto v = store.readInt("MixtureAnalysisPercentageType"))
+        m.PercentageType = *v;
+}
+
+void WriteMixAnalysisSettings(const TMixAnalysis& m)
+{
+    SettingsStore store(SettingsStore::OptionsGroup);
+    store.writeText("MixtureAnalysisPureComponents", m.PureComponents);
+    store.writeInt("MixtureAnalysisRegressionMethod", m.regressionmethod);
+    store.writeInt("MixtureAnalysisPercentageType", m.PercentageType);
+    store.sync();
+}
+
 } // namespace ardeno::platform

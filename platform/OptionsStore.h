@@ -59,4 +59,10 @@ struct ViewLayoutValues {
 void RegistrySetOptions(SettingsStore& store, const ProgramOptions& o, const ViewLayoutValues* view = nullptr);
 void RegistrySetOptions(const ViewLayoutValues* view = nullptr);
 
+// The three mixture-analysis values of the group (MixtureAnalysisPureComponents,
+// MixtureAnalysisRegressionMethod, MixtureAnalysisPercentageType): a missing value leaves
+// the record's value; writing throws FileCreateError when the settings file cannot be written.
+void ReadMixAnalysisSettings(TMixAnalysis& m);
+void WriteMixAnalysisSettings(const TMixAnalysis& m);
+
 } // namespace ardeno::platform

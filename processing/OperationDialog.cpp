@@ -6,6 +6,7 @@
 #include "core/Undo.h"
 #include "platform/Colors.h"
 #include "platform/chart/Chart.h"
+#include "platform/chart/ChartParts.h"
 #include "view/SpectraFrame.h"
 
 #include <QApplication>
@@ -18,6 +19,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 namespace ardeno {
@@ -102,34 +105,27 @@ TFrameSpectra* TOperationDialog::view() const { return view_; }
 
 bool TOperationDialog::flipping() const { return view_ && view_->Flipping; }
 
-void TOperationDialog::applyStyle()
+void TOperationDialog::applyStyle() { applyDialogStyle(*this); }
+
+void applyDialogStyle(QWidget& dialog)
 {
-    // The two dark application styles paint the dialog dark grey with silver text; the
-    // light ones give it the application's own colours back.
     if (isDarkStyle(options().AppStyle)) {
-        QPalette pal = palette();
+        QPalette pal = dialog.palette();
         const QColor dark(34, 34, 34), silver(192, 192, 192);
         for (auto role : {QPalette::Window, QPalette::Button, QPalette::Base})
             pal.setColor(role, dark);
         for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
             pal.setColor(role, silver);
-        setPalette(pal);
+        dialog.setPalette(pal);
     } else {
-        setPalette(QApplication::palette());
+        dialog.setPalette(QApplication::palette());
     }
 }
 
 void TOperationDialog::fillList(QComboBox* list, int select)
 {
-    if (!list)
-        return;
-    const QSignalBlocker block(list);
-    list->clear();
-    if (view_)
-        for (const SpekPtr& s : view_->Spektren)
-            list->addItem(QString::fromStdString(s->Text1.str()));
-    if (list->count() > 0)
-        list->setCurrentIndex(std::clamp(select, 0, list->count() - 1));
+    if (list)
+        fillSpectraList(*list, view_, select);
 }
 
 void TOperationDialog::FormActivate()
@@ -178,25 +174,59 @@ void TOperationDialog::selectionChanged() { SpectraListChange(); }
 
 void TOperationDialog::SpectraListChange()
 {
-    TFrameSpectra* v = view_;
-    if (!v || !aocbSpectra_List)
-        return;
-    platform::chart::Chart& chart = *v->SpectraChart;
-    const int count = static_cast<int>(v->Spektren.size());
+    if (view_ && aocbSpectra_List)
+        HighlightSpectrum(*view_, aocbSpectra_List->currentIndex());
+}
+
+void HighlightSpectrum(TFrameSpectra& v, int index)
+{
+    platform::chart::Chart& chart = *v.SpectraChart;
+    const int count = static_cast<int>(v.Spektren.size());
     auto setWidth = [&](int spectrum, bool highlight) {
         if (spectrum < 0 || spectrum >= count)
             return;
         // The view maps spectra to series, the flip window included (-1: not drawn).
-        const int series = v->seriesOfSpectrum(spectrum);
+        const int series = v.seriesOfSpectrum(spectrum);
         if (series < 0 || series >= chart.seriesCount())
             return;
-        const Spek_Type& s = *v->Spektren[static_cast<std::size_t>(spectrum)];
-        chart.series(series)->penWidth = highlight ? v->GlobalLineWidth + 2 : v->normalPenWidth(s);
+        const Spek_Type& s = *v.Spektren[static_cast<std::size_t>(spectrum)];
+        chart.series(series)->penWidth = highlight ? v.GlobalLineWidth + 2 : v.normalPenWidth(s);
     };
-    setWidth(v->Frame_SpekNummer, false);
-    v->Frame_SpekNummer = aocbSpectra_List->currentIndex();
-    setWidth(v->Frame_SpekNummer, true);
+    setWidth(v.Frame_SpekNummer, false);
+    v.Frame_SpekNummer = index;
+    setWidth(v.Frame_SpekNummer, true);
     chart.changed();
+}
+
+void visibleXRange(const TFrameSpectra& view, double& low, double& high)
+{
+    const platform::chart::Chart& chart = *view.SpectraChart;
+    const platform::chart::ChartAxis& bottom = chart.bottomAxis();
+    if (!bottom.automatic() && bottom.minimum() < bottom.maximum()) {
+        low = bottom.minimum();
+        high = bottom.maximum();
+        return;
+    }
+    low = std::numeric_limits<double>::infinity();
+    high = -low;
+    for (int s = 0; s < chart.seriesCount(); ++s)
+        for (double x : chart.series(s)->xValues()) {
+            low = std::min(low, x);
+            high = std::max(high, x);
+        }
+    if (low > high)
+        low = high = 0;
+}
+
+void fillSpectraList(QComboBox& list, const TFrameSpectra* view, int select)
+{
+    const QSignalBlocker block(&list);
+    list.clear();
+    if (view)
+        for (const SpekPtr& s : view->Spektren)
+            list.addItem(QString::fromStdString(s->Text1.str()));
+    if (list.count() > 0)
+        list.setCurrentIndex(std::clamp(select, 0, list.count() - 1));
 }
 
 int TOperationDialog::chosenIndex(const QComboBox* list) const

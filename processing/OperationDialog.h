@@ -39,6 +39,18 @@ struct OperationHost {
     std::function<void(TFrameSpectra&, bool rebuild)> updateFlipping;
 };
 
+// The view's current spectrum (Frame_SpekNummer) becomes `index`: the series of the previous
+// one gets back its own pen width, the new one the highlight width (while flipping only
+// series inside the flip window are touched).
+void HighlightSpectrum(TFrameSpectra& view, int index);
+// The x range the bottom axis shows: its fixed range, or every drawn x when automatic.
+void visibleXRange(const TFrameSpectra& view, double& low, double& high);
+// The two dark application styles paint a dialog dark grey with silver text; the light ones
+// give it the application's own colours back.
+void applyDialogStyle(QWidget& dialog);
+// A drop-down list of the legends of the view's spectra, item `select` chosen.
+void fillSpectraList(QComboBox& list, const TFrameSpectra* view, int select);
+
 // The three flags of an operation's settings record.
 struct CommonFlags {
     bool* treatAll = nullptr;      // "treat all spectra"

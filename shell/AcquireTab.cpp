@@ -327,6 +327,7 @@ void buildAcquireTab(TMainWin& win)
     };
     for (const auto& [id, name] : switches)
         actionButton(*live, id, name, false);
+    actionButton(*live, "ActionAcqPPMixAnalysisSettings", "agbAcqPPMixAnalysisSettings", false);
 
     // The user's changes; values set from code emit nothing (the ribbon states block them).
     QObject::connect(mode, &QComboBox::activated, &win, [&win](int i) { aocbAcquisitionmodeChange(win, i); });

@@ -137,7 +137,8 @@ bool guardPasses(const TMainWin& win, Guard guard, int minSeries)
 std::vector<CommandRegistrar> TActionDataModule1::defaultRegistrars()
 {
     return {&registerFileCommands, &registerPlotCommands, &registerAcquireCommands, &registerIdentifyCommands,
-            &registerFluorescenceCommands, &registerProcessCommands, &registerAutomateCommands};
+            &registerFluorescenceCommands, &registerProcessCommands, &registerAutomateCommands,
+            &registerAnalyzeCommands, &registerRangeToolCommands};
 }
 
 TActionDataModule1::TActionDataModule1(TMainWin& win, const std::vector<CommandRegistrar>& registrars)
@@ -307,17 +308,19 @@ void writeSpectraCount(TMainWin& win)
 
 } // namespace
 
-int runModalDialog(TMainWin& win, QDialog* dialog, int width, int height)
+int runModalDialog(TMainWin& win, QDialog* dialog, int width, int height, bool spectraCountText)
 {
     // Declared first, so it runs last: after the dialog is freed, also on an error.
     struct After {
         TMainWin& win;
+        bool countText;
         ~After()
         {
             win.SetRibbons();
-            writeSpectraCount(win);
+            if (countText)
+                writeSpectraCount(win);
         }
-    } after{win};
+    } after{win, spectraCountText};
     std::unique_ptr<QDialog> owned(dialog);
     owned->resize(width, height);
     return owned->exec();

@@ -120,6 +120,16 @@ void registerFluorescenceCommands(std::vector<CommandDef>& commands);
 void registerIdentifyCommands(std::vector<CommandDef>& commands);
 void registerAcquireCommands(std::vector<CommandDef>& commands);
 void registerProcessCommands(std::vector<CommandDef>& commands);
+// The Analyze page, and the live mixture-analysis settings of the Acquire page.
+void registerAnalyzeCommands(std::vector<CommandDef>& commands);
+// "Create Output Value": switches the output value; without an output device it says so
+// and stays on.
+void ActionOutputValueExecute(TMainWin& win);
+inline constexpr const char* NoOutputDeviceText = "No output device connected. Please set options first!";
+// Extract Data, Center of Gravity and the two integrations (Analyze page).
+void registerRangeToolCommands(std::vector<CommandDef>& commands);
+inline constexpr const char* GravityFlippingText = "Center of gravity is not avaiable in \"Flipping through\" mode!";
+inline constexpr const char* IntegrationFlippingText = "Integration is not avaiable in \"Flipping through\" mode!";
 
 // Whether a guard passes for the main window's current view.
 bool guardPasses(const TMainWin& win, Guard guard, int minSeries = 0);
@@ -197,9 +207,9 @@ inline constexpr const char* NothingToDuplicateText = "Nothing to duplicate: no 
 
 // Modal dialog launcher: sizes the dialog, shows it modally, frees it, derives the ribbon
 // states and writes " <n> Spectra" into status panel 0 - also when the dialog
-// raises an error, which then reaches the caller. Takes ownership of the dialog. Returns
-// the dialog's result (QDialog::Accepted for OK).
-int runModalDialog(TMainWin& win, QDialog* dialog, int width, int height);
+// raises an error, which then reaches the caller (without spectraCountText no status text).
+// Takes ownership of the dialog. Returns the dialog's result (QDialog::Accepted for OK).
+int runModalDialog(TMainWin& win, QDialog* dialog, int width, int height, bool spectraCountText = true);
 
 // A window that works beside the main window: a new one per call, freed when closed; sized,
 // shown without waiting, then the ribbon states and status panel 0 as for a modal dialog.

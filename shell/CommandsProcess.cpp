@@ -38,9 +38,6 @@
 
 namespace ardeno {
 
-namespace {
-
-// What the dialogs need of the main window.
 OperationHost operationHost(TMainWin& win)
 {
     QPointer<TMainWin> guarded(&win);
@@ -54,41 +51,13 @@ OperationHost operationHost(TMainWin& win)
     return host;
 }
 
+namespace {
+
 // The chart's axes back to automatic after an in-place change.
 void resetAxes(TFrameSpectra* view)
 {
     if (view)
         view->ZoomReset();
-}
-
-// The x range the bottom axis shows: its fixed range, or every drawn x when automatic.
-void visibleXRange(const TFrameSpectra& view, double& low, double& high)
-{
-    const platform::chart::Chart& chart = *view.SpectraChart;
-    const platform::chart::ChartAxis& bottom = chart.bottomAxis();
-    if (!bottom.automatic() && bottom.minimum() < bottom.maximum()) {
-        low = bottom.minimum();
-        high = bottom.maximum();
-        return;
-    }
-    low = std::numeric_limits<double>::infinity();
-    high = -low;
-    for (int s = 0; s < chart.seriesCount(); ++s)
-        for (double x : chart.series(s)->xValues()) {
-            low = std::min(low, x);
-            high = std::max(high, x);
-        }
-}
-
-// Runs work that calls the core; a core error is shown and ends the work.
-template <class F>
-void reported(F&& work)
-{
-    try {
-        work();
-    } catch (const Error& e) {
-        ShowMessage(e.what());
-    }
 }
 
 // Appends a record to the view, with a series and its curve unless the view is flipping.
@@ -156,7 +125,7 @@ void ActionSimpleBaselineExecute(TMainWin& win)
     if (wait == RangeWait::Done) {
         const double from = view->MouseRect.Left, to = view->MouseRect.Right;
         runInPlace(win, view, "simple baseline", [&] {
-            reported([&] {
+            runReported([&] {
                 for (const SpekPtr& s : view->Spektren)
                     SubtractRangeMean(*s, view->Achsen, from, to);
             });
@@ -176,7 +145,7 @@ void ActionNormalizeAreaExecute(TMainWin& win)
         return;
     const double press = view->MouseRect.Left, release = view->MouseRect.Right;
     runInPlace(win, view, "normalize (area)", [&] {
-        reported([&] {
+        runReported([&] {
             const Achsdata& a = view->Achsen;
             double m = 0;
             for (const SpekPtr& s : view->Spektren) {
@@ -213,7 +182,7 @@ void ActionNormalizePeakExecute(TMainWin& win)
     double low = 0, high = 0;
     visibleXRange(*view, low, high);
     runInPlace(win, view, "normalize (peak)", [&] {
-        reported([&] {
+        runReported([&] {
             for (const SpekPtr& s : view->Spektren)
                 NormalizeToMax(*s, view->Achsen, low, high);
         });
@@ -227,7 +196,7 @@ void ActionSimpleSmoothExecute(TMainWin& win)
     if (!view)
         return;
     runInPlace(win, view, "simple smoothing", [&] {
-        reported([&] {
+        runReported([&] {
             const Achsdata& a = view->Achsen;
             const std::size_t n = view->Spektren.size();
             for (std::size_t k = 0; k < n; ++k) {
@@ -257,7 +226,7 @@ void ActionAdvancedSmoothingExecute(TMainWin& win)
     runInPlace(
         win, view, "adv. smoothing",
         [&] {
-            reported([&] {
+            runReported([&] {
                 const std::size_t n = view->Spektren.size();
                 produced.assign(n, false);
                 for (std::size_t k = 0; k < n; ++k) {
@@ -295,7 +264,7 @@ void ActionAdvancedBaselineExecute(TMainWin& win)
     runInPlace(
         win, view, "adv. baseline",
         [&] {
-            reported([&] {
+            runReported([&] {
                 const Achsdata a = view->Achsen;
                 const std::size_t n = view->Spektren.size();
                 produced.assign(n, false);

@@ -11,6 +11,7 @@
 #include "core/Options.h"
 #include "core/Prompts.h"
 #include "core/Text.h"
+#include "platform/OptionsStore.h"
 #include "platform/SettingsStore.h"
 #include "view/Palettes.h"
 
@@ -18,7 +19,9 @@
 
 namespace ardeno {
 
+using platform::ReadMixAnalysisSettings;
 using platform::SettingsStore;
+using platform::WriteMixAnalysisSettings;
 
 namespace {
 
@@ -107,26 +110,15 @@ void TMainWin::SetRegistryCustomPalettes()
     syncReporting(store);
 }
 
-void TMainWin::GetRegistryMixAnalysis()
-{
-    const SettingsStore store(SettingsStore::OptionsGroup);
-    TMixAnalysis& m = mixAnalysis();
-    if (const auto v = store.readText("MixtureAnalysisPureComponents"))
-        m.PureComponents = *v;
-    if (const auto v = store.readInt("MixtureAnalysisRegressionMethod"))
-        m.regressionmethod = *v;
-    if (const auto v = store.readInt("MixtureAnalysisPercentageType"))
-        m.PercentageType = *v;
-}
+void TMainWin::GetRegistryMixAnalysis() { ReadMixAnalysisSettings(mixAnalysis()); }
 
 void TMainWin::SetRegistryMixAnalysis()
 {
-    SettingsStore store(SettingsStore::OptionsGroup);
-    const TMixAnalysis& m = mixAnalysis();
-    store.writeText("MixtureAnalysisPureComponents", m.PureComponents);
-    store.writeInt("MixtureAnalysisRegressionMethod", m.regressionmethod);
-    store.writeInt("MixtureAnalysisPercentageType", m.PercentageType);
-    syncReporting(store);
+    try {
+        WriteMixAnalysisSettings(mixAnalysis());
+    } catch (const Error& e) {
+        prompts().showError(e.what());
+    }
 }
 
 } // namespace ardeno

@@ -30,6 +30,7 @@
 namespace ardeno {
 
 bool OutputValueOn = false;
+bool OutputDeviceReady = false;
 
 SpectraViewState readSpectraViewState(const TFrameSpectra& f)
 {

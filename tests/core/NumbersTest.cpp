@@ -135,3 +135,11 @@ TEST(NumberForms, GeneralTextParsesBackToTheSameDouble)
     for (double v : {1.0 / 3, 2.0e-7, 123456.789, -9.87654321e12})
         EXPECT_EQ(StrToFloat(formatG(v, 17)), v);
 }
+
+TEST(NumberForms, GeneralFormPadsTheExponentToTheDigitsAsked)
+{
+    EXPECT_EQ(formatG(1.5e-6, 4, 3), "1.5E-006");
+    EXPECT_EQ(formatG(12345.6, 4, 2), "1.235E04");
+    EXPECT_EQ(formatG(-2e20, 6, 1), "-2E20");
+    EXPECT_EQ(formatG(33.3333, 4, 2), "33.33") << "no exponent, no padding";
+}

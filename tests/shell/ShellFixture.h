@@ -22,8 +22,11 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QDialog>
 #include <QTest>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -112,6 +115,27 @@ protected:
         SaveTqdListFile(list, path(name));
         return path(name);
     }
+    // Acts on the dialog named `name` as soon as it is shown (the modal loop runs the timer).
+    // Returns a flag that tells whether it was ever found.
+    std::shared_ptr<bool> onDialog(const char* name, std::function<void(QDialog&)> act)
+    {
+        auto found = std::make_shared<bool>(false);
+        auto* timer = new QTimer(win.get());
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, [timer, name, act, found] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == name && d->isVisible()) {
+                    timer->stop();
+                    timer->deleteLater();
+                    *found = true;
+                    act(*d);
+                    return;
+                }
+        });
+        timer->start();
+        return found;
+    }
+
     // The mouse over the chart opens the command keys, as it does for the user.
     static void hover(TFrameSpectra& v)
     {

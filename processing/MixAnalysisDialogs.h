@@ -1,0 +1,112 @@
+#pragma once
+// Mixture analysis: how much of each known pure component a spectrum contains, by a
+// multilinear regression without a constant term against the component spectra. The
+// analysis dialog analyses every spectrum of the current view and shows a table of
+// percentages; the settings dialog only chooses the component file and the method for the
+// live analysis of acquired spectra. Neither changes the view.
+
+#include "core/Axes.h"
+#include "core/MultiFit.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QTableWidget;
+class QVBoxLayout;
+
+namespace ardeno {
+
+class TFrameSpectra;
+
+namespace platform {
+class RadioGroup;
+}
+
+namespace mixtext {
+inline constexpr const char* Caption = "mixture analysis by multilinear regression (only known components)";
+inline constexpr const char* NoComponentsIn = "No component spectra could be read from ";
+inline constexpr const char* Samples = "samples";
+inline constexpr const char* NotFitted = " --";
+} // namespace mixtext
+
+// The gas-analyser data of the current acquisition view, null when there is none.
+using PendrixSource = std::function<const TPendrix*()>;
+
+// One row of percentages for a sample: the factors of the fitted components (all of them
+// when every component is ticked, else the ticked ones, negative factors then 0), gas
+// corrections applied when pendrix is given, written as cells in the chosen form
+// (0 relative, 1 absolute) with " --" for an unticked component. A sample without mean
+// and spread gives 0 for every component. Throws MathError for a singular system.
+std::vector<std::string> MixAnalysisRow(const SpekList& components, const std::vector<bool>& ticked,
+                                        const Spek_Type& sample, const Achsdata& achsen, int method,
+                                        int percentageType, const TPendrix* pendrix);
+
+// What both dialogs share: the component file, its components to tick, the method and the
+// percentage type.
+class TMixAnalysisBase : public QDialog {
+    Q_OBJECT
+public:
+    TMixAnalysisBase(std::string openFilter, QWidget* parent);
+
+    QLabel* lPureComponentsFilename = nullptr;
+    QListWidget* clbKnownSpectra = nullptr;
+    QPushButton* ambLoadComponents = nullptr;
+    platform::RadioGroup* aorg_RegressionMethod = nullptr;
+    platform::RadioGroup* aorgPercentageType = nullptr;
+
+    // Reads the components of a file into PureComponentSpectra; the components held before
+    // are replaced only when the file gave spectra. A file that gives none is said so.
+    bool LoadKnownSpectra(const std::string& file);
+    // Which components are ticked (one per PureComponentSpectra entry).
+    std::vector<bool> tickedComponents() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    virtual void FormActivate();
+    // The components changed: the check list (and the analysis grid) follow them.
+    virtual void componentsChanged();
+    void chooseFile();
+    // The dialog's layout with the shared controls placed; the dialog adds its own below.
+    QVBoxLayout* sharedLayout();
+
+    std::string openFilter_;
+};
+
+class TMixAnalysisDia : public TMixAnalysisBase {
+    Q_OBJECT
+public:
+    TMixAnalysisDia(TFrameSpectra* view, std::string openFilter, PendrixSource pendrix, QWidget* parent = nullptr);
+
+    QTableWidget* sgAnalysisResults = nullptr;
+    QPushButton* AnalyzeButton = nullptr;
+    QPushButton* AdvMetroButton3 = nullptr; // "Copy Results"
+
+    void AnalyzeClick();
+    // The grid as tab-separated rows ended by CR LF.
+    std::string resultsText() const;
+    void done(int result) override;
+
+protected:
+    void FormActivate() override;
+    void componentsChanged() override;
+
+private:
+    QPointer<TFrameSpectra> view_;
+    PendrixSource pendrix_;
+};
+
+class TMixAnalysisSettingsDia : public TMixAnalysisBase {
+    Q_OBJECT
+public:
+    explicit TMixAnalysisSettingsDia(std::string openFilter, QWidget* parent = nullptr);
+    QPushButton* ambApply = nullptr;
+};
+
+} // namespace ardeno

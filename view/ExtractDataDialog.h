@@ -1,0 +1,52 @@
+#pragma once
+// "extract data from spectra series": one row per spectrum of the view and one column per
+// ticked property - stored header values and values measured over the x range of the two
+// lines (or each spectrum's whole range). The table copies to the clipboard as text.
+
+#include "view/RangeDialogs.h"
+
+#include <map>
+
+class QCheckBox;
+
+namespace ardeno {
+
+namespace extracttext {
+inline constexpr const char* Caption = "extract data from spectra series";
+inline constexpr const char* ValueAt = "value at:";
+inline constexpr const char* UseRange = "use spectral range:";
+} // namespace extracttext
+
+// The unit text of a measured y value for a display y type and a record's own y type.
+std::string extractYUnitText(int displayY, int ownY);
+
+class TExtractDataDia : public TRangeDialog {
+    Q_OBJECT
+public:
+    explicit TExtractDataDia(TFrameSpectra& view, QWidget* parent = nullptr);
+    ~TExtractDataDia() override;
+
+    // The check box of a property by its caption.
+    QCheckBox* property(const std::string& caption) const;
+    QCheckBox* aocbUseRange = nullptr;
+    QDoubleSpinBox* aeValueAt = nullptr;
+
+    void FillPropertyColumn(const std::string& caption, bool show);
+    void RemovePropertyColumn(const std::string& caption);
+    void RefreshAllColumns();
+    std::string resultsText() const override;
+
+protected:
+    void CalcResultTable() override { RefreshAllColumns(); }
+    void setUpTable() override;
+    void selectionChanged() override;
+    void rangeToolsUpdated() override;
+    void closing() override;
+
+private:
+    int columnOf(const std::string& caption) const;
+    std::string cell(int row, int column) const;
+    std::map<std::string, QCheckBox*> boxes_;
+};
+
+} // namespace ardeno
