@@ -53,13 +53,14 @@ void SaveSpectraBatch(SpekList& list, const std::string& fileName, bool multiFil
         throw ListIndexError(index);
     if (multiFile && list.empty())
         throw Error("\"" + fileName + "\" " + std::string(NotSavedText) + " " + std::string(NoSpectraToSaveText));
+    std::vector<const Spek_Type*> all;
+    for (const SpekPtr& s : list)
+        all.push_back(s.get());
     std::vector<const Spek_Type*> records;
-    if (multiFile) {
-        for (const SpekPtr& s : list)
-            records.push_back(s.get());
-    } else {
-        records.push_back(list[static_cast<std::size_t>(index)].get());
-    }
+    if (multiFile)
+        records = all;
+    else
+        records.push_back(all[static_cast<std::size_t>(index)]);
     const Spek_Type& one = *records.front();
 
     const std::string ext = saveExtension(fileName);
@@ -79,7 +80,7 @@ void SaveSpectraBatch(SpekList& list, const std::string& fileName, bool multiFil
             writeFileAtomically(fileName, block);
         }
     } else if (ext == "CSV") {
-        SaveCsvFile(records, fileName);
+        SaveCsvFile(records, fileName, batchCsvRules(all)); // as long as the whole list's table
     } else if (ext == "TQD" || ext == "QEL") {
         if (multiFile)
             SaveTqdListFile(list, fileName);

@@ -2,7 +2,9 @@
 // Spectra written to one file without a question: all spectra of a list into one file of
 // several spectra, or one spectrum of the list into a file of its own. The format is that of
 // the file name's extension: SPC (several spectra as subfiles), DX (several spectra as the
-// blocks of a LINK file), CSV, TQD and QEL (the own list file), NIR. Any other extension
+// blocks of a LINK file), CSV (the save dispatcher's table with batchCsvRules: derivatives
+// by their unit, capitalised labels, one spectrum as long as the whole list's table), TQD and
+// QEL (the own list file), NIR. Any other extension
 // writes nothing. The callers (the batch export dialog) form the names; an existing file is
 // replaced, only when the new one is complete.
 

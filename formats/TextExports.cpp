@@ -38,9 +38,9 @@ std::string clockTimeText(std::string_view datum)
     return std::string(utf8Left(datum.substr(from), 8));
 }
 
-OwnUnitValues::OwnUnitValues(const Spek_Type& spek) : spek_(spek)
+OwnUnitValues::OwnUnitValues(const Spek_Type& spek, bool derivativeRule) : spek_(spek)
 {
-    derivative_ = spek.Text4 == "derivative";
+    derivative_ = derivativeRule && spek.Text4 == "derivative";
     if (derivative_)
         return;
     switch (spek.yachse) {
@@ -270,10 +270,11 @@ char csvSeparator()
 
 namespace {
 
-std::string_view csvYLabel(const Spek_Type& s, bool first)
+std::string_view csvYLabel(const Spek_Type& s, bool first, const CsvTableRules& rules)
 {
-    if (s.Text4 == "derivative")
+    if (rules.derivatives && s.Text4 == "derivative")
         return "Derivative";
+    first = first || !rules.lowerCaseFurtherLabels;
     switch (s.yachse) {
     case 1: return first ? "Transmittance" : "transmittance";
     case 2: return first ? "Absorbance" : "absorbance";
@@ -293,9 +294,9 @@ std::string_view csvYLabel(const Spek_Type& s, bool first)
 }
 
 // Significant digits of a CSV y value.
-int csvDigits(const Spek_Type& s, bool first)
+int csvDigits(const Spek_Type& s, bool first, const CsvTableRules& rules)
 {
-    if (s.Text4 == "derivative")
+    if (rules.derivatives && s.Text4 == "derivative")
         return first ? 6 : 5;
     switch (s.yachse) {
     case 4:
@@ -321,23 +322,27 @@ bool hasClockTime(const Spek_Type& s) { return s.Typ == 18; }
 
 } // namespace
 
-std::string encodeCsvTable(std::span<const Spek_Type* const> list)
+std::string encodeCsvTable(std::span<const Spek_Type* const> list, const CsvTableRules& rules)
 {
     const char c = csvSeparator();
     if (list.empty())
         return "\r\n\r\n";
     bool sameX = true;
-    std::size_t m = 0;
     bool timeLine = false;
     for (const Spek_Type* s : list) {
         sameX = sameX && sameAxis(*list[0], *s);
-        m = std::max(m, pointCount(*s));
         timeLine = timeLine || hasClockTime(*s);
+    }
+    std::size_t m = 0;
+    bool lengthTimeLine = false;
+    for (const Spek_Type* s : rules.lengthOf.empty() ? list : rules.lengthOf) {
+        m = std::max(m, pointCount(*s));
+        lengthTimeLine = lengthTimeLine || hasClockTime(*s);
     }
     std::vector<OwnUnitValues> values; // checks every record before anything is built
     values.reserve(list.size());
     for (const Spek_Type* s : list)
-        values.emplace_back(*s);
+        values.emplace_back(*s, rules.derivatives);
 
     std::string out;
     const auto text = [&out](std::string_view utf8) { out += utf8ToCp1252(utf8); };
@@ -376,7 +381,7 @@ std::string encodeCsvTable(std::span<const Spek_Type* const> list)
             text(xAxisTitle(list[i]->xachse));
             out += c;
         }
-        out += csvYLabel(*list[i], i == 0);
+        out += csvYLabel(*list[i], i == 0, rules);
         out += c;
     }
     out += "\r\n";
@@ -388,7 +393,7 @@ std::string encodeCsvTable(std::span<const Spek_Type* const> list)
         const double step = std::fabs(list[i]->dX);
         if (step < 0.4 && step > 0)
             xDecimals[i] = static_cast<int>(std::nearbyint(std::fabs(std::log10(step))));
-        yDigits[i] = csvDigits(*list[i], i == 0);
+        yDigits[i] = csvDigits(*list[i], i == 0, rules);
     }
     out.reserve(out.size() + m * list.size() * 22);
     for (std::size_t k = 0; k < m; ++k) {
@@ -408,12 +413,14 @@ std::string encodeCsvTable(std::span<const Spek_Type* const> list)
         }
         out += "\r\n";
     }
+    if (lengthTimeLine && !timeLine)
+        out += "\r\n";
     return out;
 }
 
-void SaveCsvFile(std::span<const Spek_Type* const> list, const std::string& fileName)
+void SaveCsvFile(std::span<const Spek_Type* const> list, const std::string& fileName, const CsvTableRules& rules)
 {
-    writeFileAtomically(fileName, encodeCsvTable(list));
+    writeFileAtomically(fileName, encodeCsvTable(list, rules));
 }
 
 } // namespace ardeno

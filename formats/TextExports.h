@@ -30,9 +30,31 @@ std::string encodeDatTable(std::span<const Spek_Type* const> list, const Achsdat
                            double axisMax, int stepOption);
 inline constexpr long long DatMaxRows = 10'000'000;
 
+// How a CSV table is written. The defaults are the save dispatcher's table.
+struct CsvTableRules {
+    // A record whose Text4 is "derivative" is labelled "Derivative" and keeps its stored
+    // values (6 significant digits in the first column, 5 in further ones); otherwise it is
+    // labelled and converted by its y unit like any other record.
+    bool derivatives = true;
+    // Further columns of transmittance, absorbance, epsilon, log(epsilon) and intensity are
+    // labelled in lower case; otherwise like the first column ("Absorbance" ...).
+    bool lowerCaseFurtherLabels = true;
+    // The records that set the table's length (their longest record's point count, and a
+    // time line when one of them has a clock time); empty: the written records. Lines below
+    // a written record's end hold two separators; a time line the written records do not
+    // have is an empty last line.
+    std::span<const Spek_Type* const> lengthOf;
+};
+
+// The batch export's CSV tables: no derivative rule and the first column's labels throughout.
+inline CsvTableRules batchCsvRules(std::span<const Spek_Type* const> lengthOf)
+{
+    return {.derivatives = false, .lowerCaseFurtherLabels = false, .lengthOf = lengthOf};
+}
+
 // The CSV table's bytes. An epsilon value of a record without concentration and path length,
 // or a log(epsilon) of a value that is not above 0, throws MathError naming the spectrum.
-std::string encodeCsvTable(std::span<const Spek_Type* const> list);
+std::string encodeCsvTable(std::span<const Spek_Type* const> list, const CsvTableRules& rules = {});
 
 // The column separator of CSV tables: the list separator, unless it equals the decimal
 // separator (then ' ' or ',' beside a '.', ';' beside a ',').
@@ -41,7 +63,8 @@ char csvSeparator();
 // Writes the tables to fileName; the file is replaced only when the new one is complete.
 void SaveDatFile(std::span<const Spek_Type* const> list, const std::string& fileName, const Achsdata& achsen,
                  double axisMin, double axisMax, int stepOption);
-void SaveCsvFile(std::span<const Spek_Type* const> list, const std::string& fileName);
+void SaveCsvFile(std::span<const Spek_Type* const> list, const std::string& fileName,
+                 const CsvTableRules& rules = {});
 
 // Texts shared by the text tables and the clipboard table.
 // x title of an x unit code ("Wavelength [nm]" ...; empty for other codes).
@@ -51,13 +74,13 @@ std::string_view xAxisTitle(int xachse);
 std::string clockTimeText(std::string_view datum);
 // A record's y values in its own unit from the stored values: the fraction or percent of
 // transmittance and reflectance, epsilon and log(epsilon) from the stored absorbance, counts
-// per second from counts; records whose Text4 is "derivative" and units without a rule
-// (outside 1..13) keep the stored value. Epsilon of a record without concentration and path
+// per second from counts; records whose Text4 is "derivative" (unless derivativeRule is
+// false) and units without a rule (outside 1..13) keep the stored value. Epsilon of a record without concentration and path
 // length, and log(epsilon) of a value that is not above 0, throw MathError naming the
 // spectrum's legend.
 class OwnUnitValues {
 public:
-    explicit OwnUnitValues(const Spek_Type& spek);
+    explicit OwnUnitValues(const Spek_Type& spek, bool derivativeRule = true);
     double operator()(std::size_t k) const;
     // The record's unit has a rule (or the record is a derivative).
     bool defined() const { return kind_ != Kind::Undefined; }

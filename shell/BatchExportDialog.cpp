@@ -28,9 +28,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStringList>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -324,6 +326,15 @@ void TMultiSaveDia::exportSingleFiles()
     ExportProgressBar->setRange(0, 100);
     ExportProgressBar->setValue(0);
     ExportProgressBar->setVisible(true);
+    // Long lists are logged in about ten blocks instead of a line per file.
+    const bool inBlocks = n > BatchLogLineByLineMax;
+    const int blockEvery = std::max(1, n / 10);
+    QStringList gathered;
+    const auto flush = [&] {
+        if (!gathered.isEmpty())
+            ExportMemo->appendPlainText(gathered.join('\n'));
+        gathered.clear();
+    };
     for (int i = 0; i < n; ++i) {
         const int k = i + 1;
         const Spek_Type& s = *view_.Spektren[static_cast<std::size_t>(i)];
@@ -334,7 +345,9 @@ void TMultiSaveDia::exportSingleFiles()
         } else {
             const auto slash = source.find_last_of('/');
             if (slash == std::string::npos) {
-                log("\"" + s.Text1.str() + "\" has no folder of its own: not exported");
+                gathered << qs("\"" + s.Text1.str() + "\" has no folder of its own: not exported");
+                if (!inBlocks || i % blockEvery == 0)
+                    flush();
                 continue;
             }
             folder = source.substr(0, slash + 1);
@@ -354,8 +367,11 @@ void TMultiSaveDia::exportSingleFiles()
         win_.AdvOfficeStatusBar1->setPanelText(
             3, "  save file(s): " + qs(FloatToStr(static_cast<double>(timer.elapsed()) / 1000)) + " sec\r\n");
         ExportProgressBar->setValue(static_cast<int>(std::nearbyint(i * 100.0 / n)));
-        log("exporting " + filePart(source) + " as " + (fresh ? final : folder + final));
+        gathered << qs("exporting " + filePart(source) + " as " + (fresh ? final : folder + final));
+        if (!inBlocks || i % blockEvery == 0)
+            flush();
     }
+    flush();
     log("export finished!");
 }
 

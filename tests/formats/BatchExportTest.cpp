@@ -143,3 +143,49 @@ TEST_F(BatchExport, OneSpectrumOfTheListInEveryFormat)
     SpekList none;
     EXPECT_THROW(SaveSpectraBatch(none, path("x.spc"), true, -1, achsen, nullptr), Error);
 }
+
+TEST_F(BatchExport, CsvLabelsDerivativesByTheirUnitAndKeepsTheWholeListsLength)
+{
+    struct Case {
+        const char* name;
+        bool multiFile;
+        int index;
+        bool longerLast;   // a fourth spectrum of four points ends the list
+        bool clockOnLast;  // ... with a clock time
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"all spectra: the first column's labels, a derivative by its unit",
+         true, -1, false, false,
+         {",A,B,C,", "Wavelength [nm],Absorbance,Transmittance,Intensity,", "400.000,0.5,0.1,3,",
+          "401.000,0.25,0.01,4,"}},
+        {"one spectrum of a list with a longer one", false, 1, true, false,
+         {",B,", "Wavelength [nm],Transmittance,", "400.000,0.1,", "401.000,0.01,", ",,", ",,"}},
+        {"one spectrum of a list whose longer last one has a clock time", false, 1, true, true,
+         {",B,", "Wavelength [nm],Transmittance,", "400.000,0.1,", "401.000,0.01,", ",,", ",,", ""}},
+    };
+    for (const Case& c : cases) {
+        list.clear();
+        const auto add = [this](int yachse, std::vector<double> y, const char* legend) {
+            list.push_back(test::record(xunit::Nanometer, yachse, 400, 1, std::move(y)));
+            list.back()->Text1 = legend;
+        };
+        add(yunit::Absorbance, {0.5, 0.25}, "A");
+        add(yunit::Transmittance, {1, 2}, "B");
+        list.back()->Text4 = "derivative";
+        add(yunit::Intensity, {3, 4}, "C");
+        if (c.longerLast) {
+            add(yunit::Absorbance, {1, 2, 3, 4}, "D");
+            if (c.clockOnLast) {
+                list.back()->Typ = 18;
+                list.back()->Datum = "12.03.2024 10:15:30";
+            }
+        }
+        SaveSpectraBatch(list, path("t.csv"), c.multiFile, c.index, achsen, nullptr);
+        const std::vector<std::uint8_t> b = readWholeFile(path("t.csv"));
+        const std::string text(b.begin(), b.end());
+        std::vector<std::string> lines;
+        for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+            lines.push_back(text.substr(at, end - at));
+        EXPECT_EQ(lines, c.expected) << c.name;
+    }
+}

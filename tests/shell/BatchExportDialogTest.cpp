@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QImage>
 #include <QTimer>
 
 #include <filesystem>
@@ -140,4 +141,62 @@ TEST_F(BatchExportDialog, NeedsTwoSpectra)
 {
     withSpectra(1);
     EXPECT_FALSE(ActionDataModule1()->execute("ActionBatchExport"));
+}
+
+TEST_F(BatchExportDialog, LongListsAreLoggedInBlocks)
+{
+    const struct {
+        int n;
+        std::vector<int> linesAdded; // by each change of the log, after its two header lines
+    } cases[] = {
+        {25, std::vector<int>(26, 1)},
+        {40, {1, 4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 1}},
+    };
+    for (const auto& c : cases) {
+        multiSave() = {};
+        withSpectra(c.n);
+        std::filesystem::create_directory(path("log" + std::to_string(c.n)));
+        std::vector<int> counts;
+        withDialog([&](TMultiSaveDia& d) {
+            d.NewLocation->click();
+            d.EFileLocation->setText(QString::fromStdString(path("log" + std::to_string(c.n))));
+            d.SaveType->setCurrentIndex(2);
+            QObject::connect(d.ExportMemo, &QPlainTextEdit::textChanged, &d, [&] {
+                const QString text = d.ExportMemo->toPlainText();
+                const int lines = text.isEmpty() ? 0 : static_cast<int>(text.count('\n')) + 1;
+                if (counts.empty() || counts.back() != lines)
+                    counts.push_back(lines);
+            });
+            d.AdvMetroButton1->click();
+        });
+        const auto header = std::find(counts.begin(), counts.end(), 2);
+        ASSERT_NE(header, counts.end()) << c.n;
+        std::vector<int> added;
+        for (auto it = header + 1; it != counts.end(); ++it)
+            added.push_back(*it - *(it - 1));
+        EXPECT_EQ(added, c.linesAdded) << c.n;
+        EXPECT_EQ(counts.back(), 2 + c.n + 1) << c.n;
+    }
+}
+
+TEST_F(BatchExportDialog, DarkStylesDarkenTheDialog)
+{
+    withSpectra(2);
+    const int light = options().AppStyle;
+    const auto lightness = [](QWidget* w) {
+        const QImage image = w->grab().toImage();
+        return image.pixelColor(image.width() / 2, image.height() / 2).lightness();
+    };
+    for (const int style : {9, 12}) {
+        win->ChangeAppStyle(style);
+        withDialog([&](TMultiSaveDia& d) {
+            EXPECT_LT(lightness(d.ExportMemo), 100) << style;
+            EXPECT_LT(lightness(d.ESpekname), 100) << style;
+            // Texts stay readable: light on the dark ground.
+            EXPECT_GT(d.ExportMemo->palette().color(QPalette::Text).lightness(), 128) << style;
+            EXPECT_GT(d.CheckBoxLegends->palette().color(QPalette::WindowText).lightness(), 128) << style;
+        });
+    }
+    win->ChangeAppStyle(light);
+    withDialog([&](TMultiSaveDia& d) { EXPECT_GT(lightness(d.ExportMemo), 200); });
 }
