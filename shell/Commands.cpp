@@ -135,7 +135,8 @@ bool guardPasses(const TMainWin& win, Guard guard, int minSeries)
 
 std::vector<CommandRegistrar> TActionDataModule1::defaultRegistrars()
 {
-    return {&registerFileCommands, &registerPlotCommands, &registerAcquireCommands, &registerIdentifyCommands,
+    return {&registerFileCommands, &registerPlotCommands, &registerAcquireCommands, &registerAcqSettingsCommands,
+            &registerIdentifyCommands,
             &registerFluorescenceCommands, &registerProcessCommands};
 }
 

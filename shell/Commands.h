@@ -115,6 +115,8 @@ void ActionColorPaletteExecute(TMainWin& win);
 void registerFluorescenceCommands(std::vector<CommandDef>& commands);
 void registerIdentifyCommands(std::vector<CommandDef>& commands);
 void registerAcquireCommands(std::vector<CommandDef>& commands);
+// The acquisition settings dialog and the calibration of live spectra.
+void registerAcqSettingsCommands(std::vector<CommandDef>& commands);
 void registerProcessCommands(std::vector<CommandDef>& commands);
 
 // Whether a guard passes for the main window's current view.
