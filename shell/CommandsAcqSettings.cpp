@@ -27,12 +27,11 @@ QAction* act(const char* id)
     return module ? module->action(QString::fromLatin1(id)) : nullptr;
 }
 
-void setUseCalibrationLook(TMainWin& win, bool on)
+void setUseCalibrationLook(bool on)
 {
-    if (auto* b = win.findChild<platform::GlowButton*>("agbAcqUseCalibration"))
-        b->setDown(on);
-    if (QAction* a = act("ActionAcqCalibrate"))
-        a->setChecked(on);
+    for (const char* id : {"ActionAcqUseCalibration", "ActionAcqCalibrate"})
+        if (QAction* a = act(id))
+            a->setChecked(on);
 }
 
 void ActionAcqSettingsExecute(TMainWin& win)
@@ -132,22 +131,22 @@ void ActionAcqUseCalibrationExecute(TMainWin& win)
     win.DetectCurrentview();
     TMeasurement* m = currentMeasurement(win);
     if (!m) {
-        setUseCalibrationLook(win, false);
+        setUseCalibrationLook(false);
         return;
     }
     const TSpectrometer* s = m->Spectrometer;
     if (!s || !s->Connected) {
         ShowMessage(CalibrationNeedsConnectionText);
-        setUseCalibrationLook(win, false);
+        setUseCalibrationLook(false);
         return;
     }
     if (s->Parameters.x_coefficients.size() <= 1) {
         ShowMessage(NoCalibrationCoefficientsText);
-        setUseCalibrationLook(win, false);
+        setUseCalibrationLook(false);
         return;
     }
     m->UseCalibration = !m->UseCalibration;
-    setUseCalibrationLook(win, m->UseCalibration);
+    setUseCalibrationLook(m->UseCalibration);
     if (m->liveView && !m->liveView->Spektren.empty() && !m->Acquiring && !m->PassRunning)
         m->PlotUpdateLiveSpec(false);
 }
@@ -157,10 +156,9 @@ void buildAcqSettingsGroup(platform::RibbonPage& page)
     platform::RibbonGroup* group = page.addGroup("atbAcqSettings", "Settings & Calibration");
     if (QAction* a = act("ActionAcqSettings"))
         group->addLargeButton(a, "agbAcqSettings");
-    // A toggle whose pressed state follows the measurement; a click runs the command.
-    platform::GlowButton* use = group->addGlowButton("agbAcqUseCalibration", "calibr. x axis",
-                                                     QIcon::fromTheme("measure"), false, act("ActionAcqUseCalibration"));
-    use->setToolTip("use the user-defined x axis calibration for live spectra");
+    // A toggle whose pressed state follows the measurement.
+    if (QAction* a = act("ActionAcqUseCalibration"))
+        group->addSmallButton(a, "agbAcqUseCalibration");
     if (QAction* a = act("ActionAcqCalibrate"))
         group->addSmallButton(a, "agbAcqCalibrate");
 }
@@ -171,7 +169,7 @@ void registerAcqSettingsCommands(std::vector<CommandDef>& c)
     c.push_back(command("ActionAcqCalibrate", "enter/ execute calibration", Guard::Q, ActionAcqCalibrateExecute, true));
     c.push_back(ribbonCommand("ActionXAxisPixelCal", "X Axis Pixel Calibration...", Guard::S, 1,
                               ActionXAxisPixelCalExecute, "atpProcess", "atbTransform"));
-    c.push_back(command("ActionAcqUseCalibration", "calibr. x axis", Guard::Free, ActionAcqUseCalibrationExecute));
+    c.push_back(command("ActionAcqUseCalibration", "calibr. x axis", Guard::Free, ActionAcqUseCalibrationExecute, true));
 }
 
 } // namespace ardeno

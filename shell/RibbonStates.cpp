@@ -258,7 +258,7 @@ AcquisitionStates acquisitionStates(const TMeasurement& m)
         {"agbAcqPPDeriv", K::Down, m.pp_Derivative},
         {"agbAcqPPOutput", K::Down, m.pp_OutputValue},
         {"agbAcqPPMixAnalysis", K::Down, m.pp_MixAnalysis},
-        {"agbAcqUseCalibration", K::Down, m.UseCalibration},
+        {"ActionAcqUseCalibration", K::Checked, m.UseCalibration},
         {"ActionAcqCalibrate", K::Checked, m.UseCalibration},
     };
     return a;

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 
 using namespace ardeno;
 
@@ -62,6 +63,14 @@ protected:
         action("ActionAcqSettings")->trigger();
         EXPECT_TRUE(opened);
     }
+    // A picture of a window for a look by eye, when ARDENO_SCREENSHOT_DIR names a folder.
+    static void picture(QWidget& w, const char* name)
+    {
+        const QString dir = qEnvironmentVariable("ARDENO_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) {
+            EXPECT_TRUE(w.grab().save(dir + "/" + name + ".png"));
+        }
+    }
     template <class T> static T* in(QWidget& w, const char* name)
     {
         T* c = w.findChild<T*>(QString::fromLatin1(name));
@@ -89,6 +98,7 @@ TEST_F(AcqSettings_, OpenedFromTheRibbonAndApplied)
     TMeasurement& m = *frame.Measurement;
     withSettingsDialog([&](TAcqSettingsDia& dia) {
         EXPECT_EQ(dia.windowTitle(), AcqSettingsCaption);
+        picture(dia, "acq-settings");
         EXPECT_EQ(in<platform::SpinEdit>(dia, "aseAcqExpTime")->value(), 5);
         ASSERT_NE(in<QWidget>(dia, "apASEQ"), nullptr);
         // The device calibrates itself: no user calibration until the own one is chosen.
@@ -349,6 +359,7 @@ TEST_F(AcqSettings_, CalibrateOnTheSimulatedLamp)
     action("ActionAcqUseCalibration")->trigger();
     EXPECT_EQ(prompts->shown.back(), NoCalibrationCoefficientsText);
     EXPECT_FALSE(m.UseCalibration);
+    EXPECT_FALSE(action("ActionAcqUseCalibration")->isChecked());
     action("ActionAcqCalibrate")->trigger();
     EXPECT_EQ(prompts->shown.back(), calibtext::NoSpectrum);
 
@@ -381,10 +392,12 @@ TEST_F(AcqSettings_, CalibrateOnTheSimulatedLamp)
     EXPECT_EQ(in<QLabel>(*dia, "lChiSquare")->text(), "correlation:\r\n1.000000");
     EXPECT_NE(QApplication::clipboard()->text().indexOf("3rd order"), -1);
     in<QPushButton>(*dia, "ambApply")->click();
+    picture(*dia, "acq-calibration");
 
     action("ActionAcqUseCalibration")->trigger();
     EXPECT_TRUE(m.UseCalibration);
-    EXPECT_TRUE(win->findChild<platform::GlowButton*>("agbAcqUseCalibration")->isDown());
+    EXPECT_TRUE(win->findChild<QToolButton*>("agbAcqUseCalibration")->isChecked());
+    EXPECT_TRUE(action("ActionAcqCalibrate")->isChecked());
     const std::vector<double>& c = m.Spectrometer->Parameters.x_coefficients;
     ASSERT_EQ(c.size(), 4u);
     const std::vector<double>& stored = aseqDriver().AseqWavelengths[0];
