@@ -1,6 +1,7 @@
 #include "acquisition/AcqSettingsDialog.h"
 
 #include "acquisition/AcquisitionHost.h"
+#include "acquisition/CoefficientEdits.h"
 #include "acquisition/DevicePanels.h"
 #include "acquisition/Measurement.h"
 #include "core/CoreSettings.h"
@@ -35,7 +36,6 @@ namespace ardeno {
 
 namespace {
 
-constexpr const char* CoeffNames[] = {"aeCoeffA", "aeCoeffB", "aeCoeffC", "aeCoeffD", "aeCoeffE"};
 constexpr int TargetAxisCodes[] = {1, 2, 5};
 
 QCheckBox* check(QWidget* parent, const char* name, const char* caption, bool checked = false)
@@ -226,14 +226,14 @@ void TAcqSettingsDia::buildAcquisitionPage(QWidget* page)
     aorgCalibPolynomOrder = new platform::RadioGroup("aorgCalibPolynomOrder", {}, {"linear", "2nd", "3rd", "4th"}, 4,
                                                      agbCalibration);
     aorgCalibPolynomOrder->setItemIndex(1);
-    connect(aorgCalibPolynomOrder, &platform::RadioGroup::itemClicked, this, [this](int) { enableCoefficientEdits(); });
+    connect(aorgCalibPolynomOrder, &platform::RadioGroup::itemClicked, this,
+            [this](int order) { aeCoeff->enableByOrder(order); });
     cal->addWidget(aorgCalibPolynomOrder, 0, 0, 1, 4);
     cal->addWidget(label(agbCalibration, "Lambda = A + B·X + C·X² +  D·X³"), 1, 0, 1, 4);
+    aeCoeff = new CoefficientEdits(agbCalibration);
     for (int k = 0; k < 5; ++k) {
-        aeCoeff[k] = edit(agbCalibration, CoeffNames[k], "0");
         cal->addWidget(label(agbCalibration, QString(QChar('A' + k)) + ":"), 2 + k / 2, (k % 2) * 2);
-        cal->addWidget(aeCoeff[k], 2 + k / 2, (k % 2) * 2 + 1);
-        connect(aeCoeff[k], &QLineEdit::editingFinished, this, [this, k] { coefficientEdited(k); });
+        cal->addWidget(aeCoeff->edit(k), 2 + k / 2, (k % 2) * 2 + 1);
     }
     acbTargetXAxisType = new QComboBox(agbCalibration);
     acbTargetXAxisType->setObjectName("acbTargetXAxisType");
@@ -243,7 +243,7 @@ void TAcqSettingsDia::buildAcquisitionPage(QWidget* page)
     cal->addWidget(aocbJacobian, 5, 2, 1, 2);
     grid->addWidget(agbCalibration, 0, 3, 7, 1);
     grid->setRowStretch(6, 1);
-    enableCoefficientEdits();
+    aeCoeff->enableByOrder(aorgCalibPolynomOrder->itemIndex());
 }
 
 void TAcqSettingsDia::buildPostProcessingPage(QWidget* page)
@@ -383,25 +383,6 @@ void TAcqSettingsDia::setUpLoopField(int mode)
     }
 }
 
-void TAcqSettingsDia::enableCoefficientEdits()
-{
-    const int order = aorgCalibPolynomOrder->itemIndex();
-    for (int k = 0; k < 5; ++k)
-        aeCoeff[k]->setEnabled(k < order + 2);
-}
-
-void TAcqSettingsDia::coefficientEdited(int k)
-{
-    QLineEdit* e = aeCoeff[static_cast<std::size_t>(k)];
-    const std::optional<double> v = tryStrToFloat(e->text().trimmed().toStdString());
-    if (!v) {
-        // The text stays for the user to mend; the value keeps the last number.
-        prompts().showError(ConvertError::notAFloat(e->text().toStdString()).what());
-        return;
-    }
-    coeffValues_[static_cast<std::size_t>(k)] = *v;
-}
-
 void TAcqSettingsDia::calibrationChoiceChanged()
 {
     if (!panel_)
@@ -410,19 +391,6 @@ void TAcqSettingsDia::calibrationChoiceChanged()
         agbCalibration->setEnabled(*user);
         aocbUseXAxisCal->setEnabled(*user);
     }
-}
-
-std::vector<double> TAcqSettingsDia::coefficientChain() const
-{
-    // The edits in order up to the first that reads "0", and never beyond the chosen order.
-    std::vector<double> chain;
-    const int order = std::max(aorgCalibPolynomOrder->itemIndex(), 0);
-    for (int k = 0; k < order + 2; ++k) {
-        if (aeCoeff[static_cast<std::size_t>(k)]->text().trimmed() == "0")
-            break;
-        chain.push_back(coeffValues_[static_cast<std::size_t>(k)]);
-    }
-    return chain;
 }
 
 void TAcqSettingsDia::prepareSelector()
@@ -459,7 +427,7 @@ AcqSettings TAcqSettingsDia::values() const
     s.targetXAxis = std::max(acbTargetXAxisType->currentIndex(), 0);
     s.jacobian = aocbJacobian->isChecked();
     s.polynomOrder = std::max(aorgCalibPolynomOrder->itemIndex(), 0);
-    s.coefficients = coeffValues_;
+    s.coefficients = aeCoeff->values();
     s.mergeMultiChannel = aocbMergeMultiChannel->isChecked();
 
     AcqLiveSaving& l = s.liveSaving;
@@ -518,10 +486,8 @@ void TAcqSettingsDia::showValues(const AcqSettings& s)
     acbTargetXAxisType->setCurrentIndex(s.targetXAxis);
     aocbJacobian->setChecked(s.jacobian);
     aorgCalibPolynomOrder->setItemIndex(s.polynomOrder);
-    coeffValues_ = s.coefficients;
-    for (int k = 0; k < 5; ++k)
-        aeCoeff[k]->setText(QString::fromStdString(FloatToStr(s.coefficients[static_cast<std::size_t>(k)])));
-    enableCoefficientEdits();
+    aeCoeff->setValues(s.coefficients);
+    aeCoeff->enableByOrder(s.polynomOrder);
     aocbMergeMultiChannel->setChecked(s.mergeMultiChannel);
 
     const AcqLiveSaving& l = s.liveSaving;
@@ -686,7 +652,7 @@ void TAcqSettingsDia::ApplyCommonSettings()
     if (agbCalibration->isEnabled()) {
         // The chain replaces the device's coefficients: no entry of an earlier, higher order
         // stays behind to bend the new curve.
-        d.Parameters.x_coefficients = coefficientChain();
+        d.Parameters.x_coefficients = aeCoeff->chain(aorgCalibPolynomOrder->itemIndex());
         d.Parameters.TargetXAxisType = TargetAxisCodes[s.targetXAxis];
         options().Process_Calibrate_Jacobian = s.jacobian;
         if (aocbUseXAxisCal->isChecked() != m_.UseCalibration)

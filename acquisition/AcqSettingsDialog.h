@@ -23,6 +23,7 @@ class QWidget;
 
 namespace ardeno {
 
+class CoefficientEdits;
 class DevicePanel;
 class TMeasurement;
 
@@ -83,10 +84,7 @@ private:
     void setUpLoopField(int mode);
     void prepareSelector();
     void aocbDevicelistChange(int index);
-    void enableCoefficientEdits();
-    void coefficientEdited(int k);
     void calibrationChoiceChanged();
-    std::vector<double> coefficientChain() const;
 
     TMeasurement& m_;
     std::unique_ptr<DevicePanel> panel_;
@@ -111,8 +109,7 @@ private:
     QCheckBox* aocbUseXAxisCal = nullptr;
     QGroupBox* agbCalibration = nullptr;
     platform::RadioGroup* aorgCalibPolynomOrder = nullptr;
-    std::array<QLineEdit*, 5> aeCoeff{};
-    std::array<double, 5> coeffValues_{};
+    CoefficientEdits* aeCoeff = nullptr;
     QComboBox* acbTargetXAxisType = nullptr;
     QCheckBox* aocbJacobian = nullptr;
 

@@ -3,6 +3,7 @@
 #include "acquisition/AcquisitionFrame.h"
 #include "acquisition/AcqSettingsDialog.h"
 #include "acquisition/AcqSettingsFile.h"
+#include "acquisition/CoefficientEdits.h"
 #include "acquisition/Measurement.h"
 #include "core/AxisTransforms.h"
 #include "core/Axes.h"
@@ -46,7 +47,6 @@ namespace ardeno {
 
 namespace {
 
-constexpr const char* CoeffNames[] = {"aeCoeffA", "aeCoeffB", "aeCoeffC", "aeCoeffD", "aeCoeffE"};
 constexpr const char* OrderTexts[] = {"linear", "2nd order", "3rd order", "4th order"};
 constexpr int TargetCodes[] = {1, 2, 5};
 constexpr const char* Equations[] = {"Lambda = A + B·X", "Lambda = A + B·X + C·X²",
@@ -140,12 +140,10 @@ void TCalibrateDia::build()
     aocbJacobian->setObjectName("aocbJacobian");
     aocbJacobian->setToolTip("area-preserving transformation");
     top->addWidget(aocbJacobian, 4, 2);
+    aeCoeff = new CoefficientEdits(this);
     for (int k = 0; k < 5; ++k) {
-        aeCoeff[k] = new QLineEdit("0", this);
-        aeCoeff[k]->setObjectName(CoeffNames[k]);
         top->addWidget(new QLabel(QString("coefficient %1").arg(QChar('A' + k)), this), 5 + k, 0);
-        top->addWidget(aeCoeff[k], 5 + k, 1, 1, 2);
-        connect(aeCoeff[k], &QLineEdit::editingFinished, this, [this, k] { coefficientEdited(k); });
+        top->addWidget(aeCoeff->edit(k), 5 + k, 1, 1, 2);
     }
     v->addLayout(top);
 
@@ -198,39 +196,12 @@ int TCalibrateDia::targetCode() const
 
 void TCalibrateDia::enableByOrder()
 {
-    const int order = aorgCalibPolynomOrder->itemIndex();
-    for (int k = 0; k < 5; ++k)
-        aeCoeff[k]->setEnabled(k < order + 2);
-}
-
-void TCalibrateDia::setCoefficients(const std::array<double, 5>& c)
-{
-    coeffValues_ = c;
-    for (int k = 0; k < 5; ++k)
-        aeCoeff[k]->setText(QString::fromStdString(FloatToStr(c[static_cast<std::size_t>(k)])));
-}
-
-void TCalibrateDia::coefficientEdited(int k)
-{
-    QLineEdit* e = aeCoeff[static_cast<std::size_t>(k)];
-    const std::optional<double> v = tryStrToFloat(e->text().trimmed().toStdString());
-    if (!v) {
-        prompts().showError(ConvertError::notAFloat(e->text().toStdString()).what());
-        return;
-    }
-    coeffValues_[static_cast<std::size_t>(k)] = *v;
+    aeCoeff->enableByOrder(aorgCalibPolynomOrder->itemIndex());
 }
 
 std::vector<double> TCalibrateDia::coefficientChain() const
 {
-    std::vector<double> chain;
-    const int order = std::max(aorgCalibPolynomOrder->itemIndex(), 0);
-    for (int k = 0; k < order + 2; ++k) {
-        if (aeCoeff[static_cast<std::size_t>(k)]->text().trimmed() == "0")
-            break;
-        chain.push_back(coeffValues_[static_cast<std::size_t>(k)]);
-    }
-    return chain;
+    return aeCoeff->chain(aorgCalibPolynomOrder->itemIndex());
 }
 
 // ---- activation ----------------------------------------------------------------------------
@@ -280,13 +251,8 @@ void TCalibrateDia::initialise()
         const std::vector<double>& c = device->Parameters.x_coefficients;
         if (c.size() > 1)
             aorgCalibPolynomOrder->setItemIndex(static_cast<int>(std::min<std::size_t>(c.size(), 5)) - 2);
-        std::array<double, 5> values = coeffValues_;
         for (std::size_t k = 0; k < c.size() && k < 5; ++k)
-            values[k] = c[k];
-        for (std::size_t k = 0; k < 5; ++k)
-            if (k < c.size())
-                aeCoeff[k]->setText(QString::fromStdString(FloatToStr(values[k])));
-        coeffValues_ = values;
+            aeCoeff->setValue(static_cast<int>(k), c[k]);
         if (const int t = trackOfSelected(); t >= 0) {
             const std::vector<double>& set = acquisition_->Measurement->MultiTrackCoeffList[static_cast<std::size_t>(t)];
             std::array<double, 5> track{};
@@ -297,7 +263,7 @@ void TCalibrateDia::initialise()
                     ++leading;
             }
             aorgCalibPolynomOrder->setItemIndex(std::clamp(leading - 2, 0, 3));
-            setCoefficients(track);
+            aeCoeff->setValues(track);
         }
     } else if (!ForAcquisition) {
         aorgCalibPolynomOrder->setItemIndex(std::clamp(o.Process_Calibrate_order - 2, 0, 3));
@@ -306,7 +272,7 @@ void TCalibrateDia::initialise()
         std::array<double, 5> c{};
         for (std::size_t k = 0; k < 5; ++k)
             c[k] = std::abs(values[k]) <= (k < 2 ? 1e-11 : 1e-14) ? 0.0 : values[k];
-        setCoefficients(c);
+        aeCoeff->setValues(c);
     }
     enableByOrder();
 }
@@ -477,7 +443,7 @@ void TCalibrateDia::ambCalculateClick()
         std::array<double, 5> c{};
         for (std::size_t k = 0; k < fit.size() && k < 5; ++k)
             c[k] = fit[k];
-        setCoefficients(c);
+        aeCoeff->setValues(c);
         lChiSquare->setText(QString::fromStdString("correlation:\r\n" + fixed6(r)));
         QApplication::clipboard()->setText(
             QString::fromStdString(report(degree - 1, c, fixed6(r), pairs, true)));
@@ -564,7 +530,7 @@ void TCalibrateDia::ambLoadCoefficientsClick()
     s.targetXAxis = std::max(acbTargetXAxisType->currentIndex(), 0);
     s.jacobian = aocbJacobian->isChecked();
     s.polynomOrder = std::max(aorgCalibPolynomOrder->itemIndex(), 0);
-    s.coefficients = coeffValues_;
+    s.coefficients = aeCoeff->values();
     try {
         BusyCursor busy;
         if (!decodeAcqCoefficients(s, readWholeFile(name)))
@@ -576,7 +542,7 @@ void TCalibrateDia::ambLoadCoefficientsClick()
     aocbJacobian->setChecked(s.jacobian);
     acbTargetXAxisType->setCurrentIndex(s.targetXAxis);
     aorgCalibPolynomOrder->setItemIndex(s.polynomOrder);
-    setCoefficients(s.coefficients);
+    aeCoeff->setValues(s.coefficients);
     enableByOrder();
     const std::vector<double> chain = coefficientChain();
     if (ForAcquisition) {
@@ -631,7 +597,7 @@ std::string TCalibrateDia::reportText() const
     } catch (const Error&) {
         pairs.clear();
     }
-    return report(aorgCalibPolynomOrder->itemIndex(), coeffValues_, lChiSquare->text().toStdString(), pairs,
+    return report(aorgCalibPolynomOrder->itemIndex(), aeCoeff->values(), lChiSquare->text().toStdString(), pairs,
                   pairs.size() > 1);
 }
 

@@ -22,6 +22,7 @@ class QTableWidget;
 
 namespace ardeno {
 
+class CoefficientEdits;
 class TFrameAcquisition;
 class TFrameSpectra;
 
@@ -80,9 +81,6 @@ protected:
 private:
     void build();
     void enableByOrder();
-    void setCoefficients(const std::array<double, 5>& c);
-    void coefficientEdited(int k);
-    // The edits A.. in turn up to the first that reads "0", never beyond the chosen order.
     std::vector<double> coefficientChain() const;
     void applyToAcquisition(const std::vector<double>& chain);
     void storeOptions(const std::vector<double>& chain);
@@ -104,8 +102,7 @@ private:
     QComboBox* acbCalibLampType = nullptr;
     QComboBox* acbTargetXAxisType = nullptr;
     QCheckBox* aocbJacobian = nullptr;
-    std::array<QLineEdit*, 5> aeCoeff{};
-    std::array<double, 5> coeffValues_{};
+    CoefficientEdits* aeCoeff = nullptr;
     QTableWidget* asgCalibration = nullptr;
     QLabel* lChiSquare = nullptr;
     QString lampText_ = "custom";

@@ -112,18 +112,6 @@ void ActionXAxisPixelCalExecute(TMainWin& win)
     view->Setachsen();
 }
 
-CommandDef command(const char* id, const char* caption, Guard guard, std::function<void(TMainWin&)> run,
-                   bool checkable = false)
-{
-    CommandDef d;
-    d.id = id;
-    d.caption = caption;
-    d.guard = guard;
-    d.checkable = checkable;
-    d.run = std::move(run);
-    return d;
-}
-
 } // namespace
 
 void ActionAcqUseCalibrationExecute(TMainWin& win)
@@ -165,11 +153,13 @@ void buildAcqSettingsGroup(platform::RibbonPage& page)
 
 void registerAcqSettingsCommands(std::vector<CommandDef>& c)
 {
-    c.push_back(command("ActionAcqSettings", "Settings", Guard::Q, ActionAcqSettingsExecute));
-    c.push_back(command("ActionAcqCalibrate", "enter/ execute calibration", Guard::Q, ActionAcqCalibrateExecute, true));
+    c.push_back(ribbonCommand("ActionAcqSettings", "Settings", Guard::Q, 0, ActionAcqSettingsExecute, nullptr, nullptr));
+    c.push_back(ribbonCommand("ActionAcqCalibrate", "enter/ execute calibration", Guard::Q, 0, ActionAcqCalibrateExecute,
+                              nullptr, nullptr, true));
     c.push_back(ribbonCommand("ActionXAxisPixelCal", "X Axis Pixel Calibration...", Guard::S, 1,
                               ActionXAxisPixelCalExecute, "atpProcess", "atbTransform"));
-    c.push_back(command("ActionAcqUseCalibration", "calibr. x axis", Guard::Free, ActionAcqUseCalibrationExecute, true));
+    c.push_back(ribbonCommand("ActionAcqUseCalibration", "calibr. x axis", Guard::Free, 0, ActionAcqUseCalibrationExecute,
+                              nullptr, nullptr, true));
 }
 
 } // namespace ardeno

@@ -27,20 +27,8 @@ using namespace ardeno;
 
 namespace {
 
-class AcqSettings_ : public test::ShellFixture {
+class AcqSettings_ : public test::LiveShellFixture {
 protected:
-    void SetUp() override
-    {
-        ShellFixture::SetUp();
-        eventPump().delay = [](int ms) { QTest::qWait(ms); };
-        eventPump().processEvents = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); };
-    }
-    void TearDown() override
-    {
-        ShellFixture::TearDown();
-        eventPump() = {};
-    }
-    static QAction* action(const char* id) { return ActionDataModule1()->action(QString::fromLatin1(id)); }
     TFrameAcquisition& connected()
     {
         create();
