@@ -136,8 +136,8 @@ bool guardPasses(const TMainWin& win, Guard guard, int minSeries)
 std::vector<CommandRegistrar> TActionDataModule1::defaultRegistrars()
 {
     return {&registerFileCommands, &registerPlotCommands, &registerAcquireCommands, &registerAcqSettingsCommands,
-            &registerIdentifyCommands,
-            &registerFluorescenceCommands, &registerProcessCommands};
+            &registerIdentifyCommands, &registerFluorescenceCommands, &registerProcessCommands,
+            &registerAutomateCommands};
 }
 
 TActionDataModule1::TActionDataModule1(TMainWin& win, const std::vector<CommandRegistrar>& registrars)
