@@ -1,10 +1,15 @@
 #pragma once
 // What the acquisition asks of the main window above it: re-deriving the ribbon states after
-// a pass switched something off, and the progress display of status panel 3. The main window
+// a pass switched something off, the progress display of status panel 3, the active
+// measurement and the calibration switch for the settings dialog. The main window
 // installs the host when it is created; acquiring without one is a wiring fault and throws
 // std::logic_error.
 
+class QWidget;
+
 namespace ardeno {
+
+class TMeasurement;
 
 class AcquisitionHost {
 public:
@@ -23,6 +28,13 @@ public:
     // The ribbon shows the measurement's exposure, loop time or burst count, acquisition
     // mode and averaging after settings were loaded.
     virtual void showLoadedSettings() = 0;
+    // The measurement of the active acquisition view (null on other pages).
+    virtual TMeasurement* currentMeasurement() const = 0;
+    // The window the acquisition's dialogs belong to.
+    virtual QWidget* dialogParent() const = 0;
+    // Switches the user x calibration of the live spectra on or off as the ribbon's command
+    // does (it refuses, with its message, without a connected device or coefficients).
+    virtual void ActionAcqUseCalibrationExecute() = 0;
 };
 
 void setAcquisitionHost(AcquisitionHost* host);

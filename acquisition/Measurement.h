@@ -4,6 +4,7 @@
 // the steps of live acquisition that work on them: process a raw spectrum into the live
 // spectrum of the measurement mode, post-process it, and show it in the live view.
 
+#include "acquisition/LiveSaving.h"
 #include "acquisition/Spectrometer.h"
 #include "core/MultiFit.h"
 
@@ -94,6 +95,9 @@ public:
     int SpecListNumber = 0;
     int AVS_MessagespecCounter = 0;
     std::string schtring;
+    // Live saving and the names of live spectra.
+    TFileSaving FileSafe;
+    TSpectrumNaming SpectrumNames;
 
     // The live view of the page (set by the acquisition view).
     QPointer<TFrameSpectra> liveView;

@@ -1,8 +1,12 @@
 #include "acquisition/Spectrometer.h"
 
+#include "acquisition/AcqSettingsDialog.h"
 #include "acquisition/AcquisitionHost.h"
+#include "acquisition/Measurement.h"
 
 #include "core/CoreSettings.h"
+#include "core/Errors.h"
+#include "core/EventPump.h"
 #include "core/FileIO.h"
 #include "core/Prompts.h"
 #include "platform/VendorLibrary.h"
@@ -76,6 +80,11 @@ DeviceDriver* builtInDriver(int deviceType)
 }
 
 } // namespace
+
+bool driverBuilt(int deviceType)
+{
+    return deviceType == devicetype::Aseq;
+}
 
 DeviceDriver* driverFor(int deviceType)
 {
@@ -216,10 +225,15 @@ void TSpectrometer::UpdateStatus()
 
 void TSpectrometer::SetParameters()
 {
-    if (!acquisitionHost().acquisitionPageCurrent())
+    AcquisitionHost& host = acquisitionHost();
+    if (!host.acquisitionPageCurrent())
         return;
-    // The acquisition settings dialog of the device kind is not part of this version.
-    ShowMessage(SettingsDialogMissingText);
+    TMeasurement* m = host.currentMeasurement();
+    if (!m)
+        return;
+    TAcqSettingsDia dialog(*m, DeviceType, host.dialogParent());
+    dialog.resize(580, DeviceType == devicetype::Andor ? 700 : 630);
+    dialog.exec();
 }
 
 void TSpectrometer::SetLoadedParameters(const std::string& fileName)
@@ -227,9 +241,25 @@ void TSpectrometer::SetLoadedParameters(const std::string& fileName)
     AcquisitionHost& host = acquisitionHost();
     if (!host.acquisitionPageCurrent() || fileName.empty() || !fileExists(fileName))
         return;
-    // Reading an acquisition settings file needs the settings dialog, which is not part of
-    // this version: the file is named rather than passed over in silence.
-    ShowMessage(SettingsFileNotReadText + fileName);
+    TMeasurement* m = host.currentMeasurement();
+    if (!m)
+        return;
+    TAcqSettingsDia dialog(*m, DeviceType, host.dialogParent());
+    dialog.resize(500, 550);
+    dialog.show();
+    try {
+        dialog.LoadSettingsFromFile(fileName);
+    } catch (const Error& e) {
+        // A damaged file is not applied in part.
+        prompts().showError(e.what());
+        return;
+    }
+    dialog.repaint();
+    Delay(750);
+    // The page may have closed meanwhile.
+    if (!host.acquisitionPageCurrent() || host.currentMeasurement() != m)
+        return;
+    dialog.ApplySettings();
     host.showLoadedSettings();
 }
 

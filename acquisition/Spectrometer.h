@@ -15,11 +15,6 @@ namespace ardeno {
 class TMeasurement;
 class TSpectrometer;
 
-inline constexpr const char* SettingsDialogMissingText =
-    "The acquisition settings dialog is not available in this version.";
-inline constexpr const char* SettingsFileNotReadText =
-    "Acquisition settings files cannot be read by this version; not loaded: ";
-
 class TSpectrometerSettings {
 public:
     TSpectrometerSettings();

@@ -24,6 +24,7 @@ class TMeasurement;
 
 namespace platform {
 class CheckListEdit;
+class RibbonPage;
 class RadioGroup;
 class SpinEdit;
 } // namespace platform
@@ -83,6 +84,12 @@ void AutoConnectSpectrometer(TMainWin& win);
 // false when no spectrometer is connected.
 bool AcquireSingleShot(TMainWin& win);
 
+// The settings and calibration group of the tab (after the catalogue's actions exist).
+void buildAcqSettingsGroup(platform::RibbonPage& page);
+// Switches the user x calibration of the live spectra (refused without a connected device
+// or without coefficients).
+void ActionAcqUseCalibrationExecute(TMainWin& win);
+
 // The label the device command writes for a kind.
 QString deviceKindLabel(int deviceType);
 // A kind's device list as the device lists of the tab show it (branded names, Avantes
@@ -97,6 +104,11 @@ inline constexpr const char* NoConnectionText = "no connection established!";
 inline constexpr const char* DisconnectWhileAcquiringText = "Disconnect not possible. Please stop acquisition first!";
 inline constexpr const char* LoopTooShortText =
     "Loop mode acquisition not possible: exposure time exceeding loop time!";
+inline constexpr const char* NothingToSetText = "Nothing to set: no device connected!";
+inline constexpr const char* CalibrationNeedsConnectionText =
+    "Calibration cannot be used: please connect spectrometer first";
+inline constexpr const char* NoCalibrationCoefficientsText =
+    "No calibration coefficients available: please execute calibration first!";
 inline constexpr const char* ChangeKindWhileConnectedText =
     "The device type cannot be changed while connected: please disconnect first";
 

@@ -54,7 +54,7 @@ public:
     bool acquisitionPageCurrent() const override { return ardeno::acquisitionPageCurrent(win_); }
     void showLoadedSettings() override
     {
-        TMeasurement* m = currentMeasurement(win_);
+        TMeasurement* m = ardeno::currentMeasurement(win_);
         if (!m || !m->Spectrometer)
             return;
         const AcquireControls c = acquireControls(win_);
@@ -67,6 +67,9 @@ public:
         c.aocbAcqAveraging->setChecked(m->Averaging);
         c.aseAcqAveragingNumber->setValue(m->AverageNumber);
     }
+    TMeasurement* currentMeasurement() const override { return ardeno::currentMeasurement(win_); }
+    QWidget* dialogParent() const override { return &win_; }
+    void ActionAcqUseCalibrationExecute() override { ardeno::ActionAcqUseCalibrationExecute(win_); }
 
 private:
     TMainWin& win_;
@@ -315,6 +318,8 @@ void buildAcquireTab(TMainWin& win)
         item->setContextMenuPolicy(Qt::ActionsContextMenu);
     }
     modeGroup->addWidget(modes, true);
+
+    buildAcqSettingsGroup(*page);
 
     // The live processing switches.
     platform::RibbonGroup* live = page->addGroup("atbAcqPostProcessing", "Live Processing");

@@ -136,9 +136,10 @@ bool guardPasses(const TMainWin& win, Guard guard, int minSeries)
 
 std::vector<CommandRegistrar> TActionDataModule1::defaultRegistrars()
 {
-    return {&registerFileCommands, &registerPlotCommands, &registerAcquireCommands, &registerIdentifyCommands,
-            &registerFluorescenceCommands, &registerProcessCommands, &registerAutomateCommands,
-            &registerAnalyzeCommands, &registerRangeToolCommands};
+    return {&registerFileCommands,         &registerPlotCommands,    &registerAcquireCommands,
+            &registerAcqSettingsCommands,  &registerIdentifyCommands, &registerFluorescenceCommands,
+            &registerProcessCommands,      &registerAutomateCommands, &registerAnalyzeCommands,
+            &registerRangeToolCommands};
 }
 
 TActionDataModule1::TActionDataModule1(TMainWin& win, const std::vector<CommandRegistrar>& registrars)

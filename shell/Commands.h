@@ -119,6 +119,8 @@ void registerSpectraListCommands(std::vector<CommandDef>& commands);
 void registerFluorescenceCommands(std::vector<CommandDef>& commands);
 void registerIdentifyCommands(std::vector<CommandDef>& commands);
 void registerAcquireCommands(std::vector<CommandDef>& commands);
+// The acquisition settings dialog and the calibration of live spectra.
+void registerAcqSettingsCommands(std::vector<CommandDef>& commands);
 void registerProcessCommands(std::vector<CommandDef>& commands);
 // The Analyze page, and the live mixture-analysis settings of the Acquire page.
 void registerAnalyzeCommands(std::vector<CommandDef>& commands);

@@ -91,6 +91,9 @@ public:
     void repaint() override {}
     bool acquisitionPageCurrent() const override { return true; }
     void showLoadedSettings() override {}
+    TMeasurement* currentMeasurement() const override { return nullptr; }
+    QWidget* dialogParent() const override { return nullptr; }
+    void ActionAcqUseCalibrationExecute() override {}
 };
 
 constexpr int Kind = devicetype::Brennix; // the kind the scripted driver stands in for

@@ -36,21 +36,8 @@ double filterTransmittance(double nm)
     return 0.25 + 0.6 / (1.0 + std::exp(-(nm - 600.0) / 30.0));
 }
 
-class AcquireTab : public test::ShellFixture {
+class AcquireTab : public test::LiveShellFixture {
 protected:
-    void SetUp() override
-    {
-        ShellFixture::SetUp();
-        // The program's waits keep the window alive, as main() installs them.
-        eventPump().delay = [](int ms) { QTest::qWait(ms); };
-        eventPump().processEvents = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); };
-    }
-    void TearDown() override
-    {
-        ShellFixture::TearDown();
-        eventPump() = {};
-    }
-    static QAction* action(const char* id) { return ActionDataModule1()->action(QString::fromLatin1(id)); }
     AcquireControls controls() const { return acquireControls(*win); }
     // The acquisition view connected to the simulator with the exposure typed in.
     TFrameAcquisition& connected(int exposureMs = 5)

@@ -11,6 +11,7 @@
 #include "acquisition/Measurement.h"
 #include "platform/ribbon/Ribbon.h"
 #include "core/CoreSettings.h"
+#include "core/EventPump.h"
 #include "core/Options.h"
 #include "formats/TqdFile.h"
 #include "platform/chart/Chart.h"
@@ -153,6 +154,24 @@ protected:
         hover(view());
         QTest::keyClick(view().SpectraChart, k, m);
     }
+};
+
+// The main window with the program's waits keeping it alive, as main() installs them (for
+// tests that acquire or wait on devices).
+class LiveShellFixture : public ShellFixture {
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        eventPump().delay = [](int ms) { QTest::qWait(ms); };
+        eventPump().processEvents = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); };
+    }
+    void TearDown() override
+    {
+        ShellFixture::TearDown();
+        eventPump() = {};
+    }
+    static QAction* action(const char* id) { return ActionDataModule1()->action(QString::fromLatin1(id)); }
 };
 
 } // namespace ardeno::test

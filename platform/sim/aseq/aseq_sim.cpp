@@ -132,8 +132,9 @@ double lampSignal(double wl)
 {
     const double continuum = 9000.0 * std::exp(-std::pow((wl - 650.0) / 260.0, 2));
     struct Line { double centre, height, width; };
-    static const Line lines[] = {{435.8, 14000, 0.9}, {546.1, 22000, 0.9}, {578.0, 9000, 1.1},
-                                 {656.3, 12000, 1.0}, {763.5, 7000, 1.2}, {811.5, 5000, 1.2}};
+    static const Line lines[] = {{253.7, 6000, 0.9},  {435.8, 14000, 0.9}, {546.1, 22000, 0.9},
+                                 {578.0, 9000, 1.1},  {656.3, 12000, 1.0}, {763.5, 7000, 1.2},
+                                 {811.5, 5000, 1.2},  {1014.0, 6000, 1.3}};
     double s = continuum;
     for (const Line& l : lines)
         s += l.height * std::exp(-0.5 * std::pow((wl - l.centre) / l.width, 2));

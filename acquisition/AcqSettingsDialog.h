@@ -1,0 +1,146 @@
+#pragma once
+// The acquisition settings dialog: the common acquisition values, the user x calibration,
+// post-processing switches, spectrum naming and live saving of the current acquisition view,
+// with the device kind's own panel above them. Values reach the measurement when applied;
+// the acquisition mode acts at once. Settings are saved to and loaded from .tqas files.
+
+#include "acquisition/AcqSettingsFile.h"
+
+#include <QDialog>
+
+#include <array>
+#include <memory>
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QWidget;
+
+namespace ardeno {
+
+class CoefficientEdits;
+class DevicePanel;
+class TMeasurement;
+
+namespace platform {
+class FolderEdit;
+class RadioGroup;
+class SpinEdit;
+} // namespace platform
+
+inline constexpr const char* AcqSettingsCaption = "define, load & save spectrometer settings";
+inline constexpr const char* FolderNotCreatedText = "Folder name invalid: Folder not created!";
+
+// The folder last used for acquisition settings files (initially the settings folder).
+std::string& AcqSettingsFolder();
+
+class TAcqSettingsDia : public QDialog {
+    Q_OBJECT
+public:
+    // The dialog for the measurement's current spectrometer, of that device kind.
+    TAcqSettingsDia(TMeasurement& m, int deviceType, QWidget* parent = nullptr);
+    ~TAcqSettingsDia() override;
+
+    int DeviceType = -1;
+
+    // Fills the dialog from the measurement and the device's driver.
+    void FillCommonSettings();
+    void FillDeviceSettings();
+    // The dialog's values into the measurement, the spectrometer and its driver.
+    void ApplySettings();
+    void ApplyCommonSettings();
+    void ApplyDeviceSettings();
+    // Apply, then the ribbon follows.
+    void ambApplyClick();
+    // Applies to every selected device in turn.
+    void ambApplyAllClick();
+    // Asks for a file name and writes the dialog's values.
+    void ambSaveSettingsClick();
+    // Asks for a file and loads it.
+    void ambLoadSettingsClick();
+    // Fills the controls from a file. A damaged file throws ReadError naming the file; the
+    // controls set from the entries before the damage keep their values.
+    void LoadSettingsFromFile(const std::string& fileName);
+    // Writes the dialog's values to a file (replaced only when complete).
+    void SaveSettingsToFile(const std::string& fileName);
+
+    // The controls as the file's record, and a record into the controls.
+    AcqSettings values() const;
+    void showValues(const AcqSettings& s);
+
+    DevicePanel* devicePanel() const { return panel_.get(); }
+
+private:
+    void build();
+    void buildAcquisitionPage(QWidget* page);
+    void buildPostProcessingPage(QWidget* page);
+    void buildNamingPage(QWidget* page);
+    void buildSavingPage(QWidget* page);
+    void setUpLoopField(int mode);
+    void prepareSelector();
+    void aocbDevicelistChange(int index);
+    void calibrationChoiceChanged();
+
+    TMeasurement& m_;
+    std::unique_ptr<DevicePanel> panel_;
+    AcqSettings base_; // what the dialog has no control for keeps the file's values
+
+    QWidget* AdvPanel3 = nullptr; // device panel area
+    QWidget* AdvPanel4 = nullptr; // device or track selector
+    QLabel* Label10 = nullptr;
+    QComboBox* aocbDevicelist = nullptr;
+    QTabWidget* aopAcquisitionSettings = nullptr;
+    QPushButton* ambApplyAll = nullptr;
+
+    platform::SpinEdit* aseAcqExpTime = nullptr;
+    QComboBox* aocbAcquisitionmode = nullptr;
+    platform::SpinEdit* aseAcqLooptime = nullptr;
+    QLabel* lAcqLooptime = nullptr;
+    QCheckBox* aocbAcqAveraging = nullptr;
+    platform::SpinEdit* aseAcqAveragingNumber = nullptr;
+    QCheckBox* aocbMergeMultiChannel = nullptr;
+    QCheckBox* aocb_ShowMessages = nullptr;
+    QCheckBox* aocbLiveSavingMain = nullptr;
+    QCheckBox* aocbUseXAxisCal = nullptr;
+    QGroupBox* agbCalibration = nullptr;
+    platform::RadioGroup* aorgCalibPolynomOrder = nullptr;
+    CoefficientEdits* aeCoeff = nullptr;
+    QComboBox* acbTargetXAxisType = nullptr;
+    QCheckBox* aocbJacobian = nullptr;
+
+    std::array<QCheckBox*, 10> ppChecks{}; // cut off .. mix analysis
+    QLineEdit* Acquire_Screening_Settings = nullptr;
+
+    QCheckBox* aocbSpectraNaming = nullptr;
+    QLineEdit* aeSpekname = nullptr;
+    QCheckBox* aocbSNAppendDeviceID = nullptr;
+    QCheckBox* aocbSNAppendDate = nullptr;
+    QCheckBox* aocbSNAppendTime = nullptr;
+    QGroupBox* agbSNIncrement = nullptr;
+    platform::SpinEdit* aeSNIncrementStartValue = nullptr;
+    platform::SpinEdit* aseSNIncrementDigits = nullptr;
+    platform::RadioGroup* aorgMCnumbering = nullptr;
+
+    QCheckBox* aocbLiveSaving = nullptr;
+    platform::FolderEdit* EFileLocation = nullptr;
+    QComboBox* aocbSaveType = nullptr;
+    platform::SpinEdit* aeBatchSize = nullptr;
+    QCheckBox* aocbDisplaySpectra = nullptr;
+    QLineEdit* aeFilenameStem = nullptr;
+    QCheckBox* aocbAppendDeviceID = nullptr;
+    QCheckBox* aocbAppendDate = nullptr;
+    QCheckBox* aocbAppendTime = nullptr;
+    QGroupBox* agbIncrement = nullptr;
+    platform::SpinEdit* aeIncrementStartValue = nullptr;
+    platform::SpinEdit* aseIncrementDigits = nullptr;
+    QComboBox* aocbSeparator = nullptr;
+
+    std::string lastFileName_;
+};
+
+} // namespace ardeno

@@ -1,0 +1,460 @@
+// The acquisition settings dialog on the main window as the program creates it: opened from
+// the Acquire tab on the connected simulated ASEQ spectrometer, applied, saved and loaded,
+// and the settings file the connect command loads.
+
+#include "ShellFixture.h"
+
+#include "acquisition/AcqSettingsDialog.h"
+#include "acquisition/AseqDriver.h"
+#include "acquisition/CalibrateDialog.h"
+#include "acquisition/DevicePanels.h"
+#include "core/EventPump.h"
+#include "core/FileIO.h"
+#include "platform/ribbon/RibbonControls.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLabel>
+#include <QTableWidget>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace ardeno;
+
+namespace {
+
+class AcqSettings_ : public test::LiveShellFixture {
+protected:
+    TFrameAcquisition& connected()
+    {
+        create();
+        action("ActionCreateAcquisitionPage")->trigger();
+        TFrameAcquisition* frame = test::connectAseq(*win, 5);
+        EXPECT_NE(frame, nullptr);
+        return *frame;
+    }
+    // Runs the settings command; `use` works the modal dialog while it is open.
+    void withSettingsDialog(const std::function<void(TAcqSettingsDia&)>& use)
+    {
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
+            auto* dia = win->findChild<TAcqSettingsDia*>("AcqSettingsDia");
+            ASSERT_NE(dia, nullptr);
+            opened = true;
+            use(*dia);
+            dia->findChild<QPushButton*>("ambClose")->click();
+        });
+        action("ActionAcqSettings")->trigger();
+        EXPECT_TRUE(opened);
+    }
+    // A picture of a window for a look by eye, when ARDENO_SCREENSHOT_DIR names a folder.
+    static void picture(QWidget& w, const char* name)
+    {
+        const QString dir = qEnvironmentVariable("ARDENO_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) {
+            EXPECT_TRUE(w.grab().save(dir + "/" + name + ".png"));
+        }
+    }
+    template <class T> static T* in(QWidget& w, const char* name)
+    {
+        T* c = w.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+};
+
+} // namespace
+
+// Unconnected the command says there is nothing to set; connected it opens the dialog on the
+// measurement's values, and Apply hands the edited values to the measurement, the device and
+// the ribbon.
+TEST_F(AcqSettings_, OpenedFromTheRibbonAndApplied)
+{
+    create();
+    action("ActionCreateAcquisitionPage")->trigger();
+    action("ActionAcqSettings")->trigger();
+    ASSERT_FALSE(prompts->shown.empty());
+    EXPECT_EQ(prompts->shown.back(), NothingToSetText);
+    ASSERT_NE(win->findChild<QWidget*>("agbAcqSettings"), nullptr);
+    win.reset();
+
+    TFrameAcquisition& frame = connected();
+    TMeasurement& m = *frame.Measurement;
+    withSettingsDialog([&](TAcqSettingsDia& dia) {
+        EXPECT_EQ(dia.windowTitle(), AcqSettingsCaption);
+        picture(dia, "acq-settings");
+        EXPECT_EQ(in<platform::SpinEdit>(dia, "aseAcqExpTime")->value(), 5);
+        ASSERT_NE(in<QWidget>(dia, "apASEQ"), nullptr);
+        // The device calibrates itself: no user calibration until the own one is chosen.
+        EXPECT_FALSE(in<QGroupBox>(dia, "agbCalibration")->isEnabled());
+        auto* source = in<platform::RadioGroup>(dia, "aorgASEQCalibration");
+        source->item(1)->click();
+        EXPECT_TRUE(in<QGroupBox>(dia, "agbCalibration")->isEnabled());
+        EXPECT_TRUE(in<QCheckBox>(dia, "aocbASEQreverseY")->isVisibleTo(&dia));
+
+        in<platform::SpinEdit>(dia, "aseAcqExpTime")->setValue(12);
+        in<QCheckBox>(dia, "aocbAcqAveraging")->setChecked(true);
+        in<platform::SpinEdit>(dia, "aseAcqAveragingNumber")->setValue(4);
+        auto* mode = in<QComboBox>(dia, "aocbAcquisitionmode");
+        mode->setCurrentIndex(4);
+        emit mode->activated(4);
+        EXPECT_EQ(m.AcquisitionMode, 4); // at once, before Apply
+        in<platform::RadioGroup>(dia, "aorgCalibPolynomOrder")->item(0)->click();
+        in<QLineEdit>(dia, "aeCoeffA")->setText("10");
+        emit in<QLineEdit>(dia, "aeCoeffA")->editingFinished();
+        in<QLineEdit>(dia, "aeCoeffB")->setText("0.5");
+        emit in<QLineEdit>(dia, "aeCoeffB")->editingFinished();
+        in<QCheckBox>(dia, "aocbDarkSubtraction")->click(); // off, and sensitivity with it
+        in<QPushButton>(dia, "ambApply")->click();
+    });
+    const TSpectrometer& s = *m.Spectrometer;
+    EXPECT_EQ(s.Parameters.ExposureTime(), 12);
+    EXPECT_TRUE(m.Averaging);
+    EXPECT_EQ(m.AverageNumber, 4);
+    EXPECT_EQ(s.Parameters.x_coefficients, (std::vector<double>{10, 0.5}));
+    EXPECT_FALSE(aseqDriver().AseqInternalCalibration);
+    EXPECT_FALSE(aseqDriver().AseqDarkSubtraction);
+    EXPECT_FALSE(aseqDriver().AseqSensitivityCorrection);
+    EXPECT_EQ(acquireControls(*win).aseAcqExpTime->value(), 12);
+    EXPECT_TRUE(acquireControls(*win).aocbAcqAveraging->isChecked());
+}
+
+// The coefficients the dialog stores: the edits up to the first "0", never more than the
+// chosen order has, and nothing of an earlier, longer list left behind.
+TEST_F(AcqSettings_, CoefficientChain)
+{
+    TFrameAcquisition& frame = connected();
+    TMeasurement& m = *frame.Measurement;
+    aseqDriver().AseqInternalCalibration = false; // the user's calibration applies
+    const struct {
+        int order;
+        std::vector<const char*> edits;
+        std::vector<double> stored;
+    } cases[] = {
+        {3, {"1.5", "0.02", "0", "3", "4"}, {1.5, 0.02}},
+        {0, {"400", "0.25", "1e-5", "2e-9", "0"}, {400, 0.25}},
+        {1, {"400", "0.25", "1e-5", "2e-9", "0"}, {400, 0.25, 1e-5}},
+        {3, {"400", "0.25", "1e-5", "2e-9", "1e-12"}, {400, 0.25, 1e-5, 2e-9, 1e-12}},
+        {2, {"0", "0.25", "1e-5", "2e-9", "1e-12"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.order);
+        m.Spectrometer->Parameters.x_coefficients = {9, 9, 9, 9, 9};
+        TAcqSettingsDia dia(m, devicetype::Aseq, win.get());
+        for (int k = 0; k < 5; ++k) {
+            QLineEdit* e = in<QLineEdit>(dia, (std::string("aeCoeff") + char('A' + k)).c_str());
+            e->setText(c.edits[static_cast<std::size_t>(k)]);
+            emit e->editingFinished();
+        }
+        in<platform::RadioGroup>(dia, "aorgCalibPolynomOrder")->item(c.order)->click();
+        dia.ApplySettings();
+        EXPECT_EQ(m.Spectrometer->Parameters.x_coefficients, c.stored);
+    }
+    // A text that is not a number is refused with the conversion message.
+    TAcqSettingsDia dia(m, devicetype::Aseq, win.get());
+    QLineEdit* a = in<QLineEdit>(dia, "aeCoeffA");
+    a->setText("4x");
+    emit a->editingFinished();
+    ASSERT_FALSE(prompts->shown.empty());
+    EXPECT_NE(prompts->shown.back().find("4x"), std::string::npos);
+}
+
+// Save Settings, change the controls, Load Settings: the controls are as they were saved.
+// A damaged file names itself and keeps what was read before the damage.
+TEST_F(AcqSettings_, SaveChangeLoad)
+{
+    TFrameAcquisition& frame = connected();
+    TMeasurement& m = *frame.Measurement;
+    TAcqSettingsDia dia(m, devicetype::Aseq, win.get());
+    AcqSettings s = dia.values();
+    s.exposureTime = 33;
+    s.acquisitionMode = 3;
+    s.averaging = true;
+    s.averagesNumber = 7;
+    s.polynomOrder = 2;
+    s.coefficients = {350, 0.2, -2e-5, 1e-9, 0};
+    s.liveSaving.on = true;
+    s.liveSaving.folder = path("live/");
+    s.liveSaving.stem = "run";
+    s.liveSaving.saveType = 2;
+    s.spectrumNames.stem = "probe ";
+    s.postProcessing.derivative = true;
+    s.aseq.calibration = 1;
+    s.aseq.sensitivityCorrection = true;
+    dia.showValues(s);
+
+    FileDialogAnswer answer;
+    answer.fileNames = {path("mine")};
+    prompts->fileAnswers.push_back(answer);
+    dia.findChild<QPushButton*>("ambSaveSettings")->click();
+    ASSERT_TRUE(fileExists(path("mine.tqas")));
+    EXPECT_EQ(prompts->fileDialogs.back().filter, "Ardeno acquisition settings (*.tqas)");
+    const AcqSettings saved = dia.values();
+
+    dia.showValues(AcqSettings{});
+    EXPECT_NE(dia.values(), saved);
+    answer.fileNames = {path("mine.tqas")};
+    prompts->fileAnswers.push_back(answer);
+    dia.findChild<QPushButton*>("ambLoadSettings")->click();
+    EXPECT_EQ(dia.values(), saved);
+    EXPECT_EQ(AcqSettingsFolder(), tmp.path().toStdString() + "/");
+
+    // Cut inside the "coefficients" entry: the entries before it are loaded, the error names
+    // the file.
+    const std::vector<std::uint8_t> bytes = readWholeFile(path("mine.tqas"));
+    const std::string text(bytes.begin(), bytes.end());
+    const std::size_t cut = text.find("coefficients") + 16;
+    writeFileAtomically(path("cut.tqas"), std::string_view(text).substr(0, cut));
+    dia.showValues(AcqSettings{});
+    prompts->shown.clear();
+    answer.fileNames = {path("cut.tqas")};
+    prompts->fileAnswers.push_back(answer);
+    dia.findChild<QPushButton*>("ambLoadSettings")->click();
+    ASSERT_EQ(prompts->shown.size(), 1u);
+    EXPECT_NE(prompts->shown[0].find(path("cut.tqas")), std::string::npos);
+    EXPECT_NE(prompts->shown[0].find("Stream read error"), std::string::npos);
+    EXPECT_EQ(dia.values().exposureTime, 33);
+    EXPECT_EQ(dia.values().averagesNumber, 7);
+    EXPECT_EQ(dia.values().coefficients, AcqSettings{}.coefficients);
+}
+
+// The connect command loads the settings file the option names and applies it.
+TEST_F(AcqSettings_, ConnectLoadsTheDeviceSettingsFile)
+{
+    AcqSettings s;
+    s.exposureTime = 37;
+    s.averaging = true;
+    s.averagesNumber = 3;
+    s.aseq.darkSubtraction = false;
+    AcqSettingsWriteOptions o;
+    o.deviceType = devicetype::Aseq;
+    const std::string file = path("device.tqas");
+    writeFileAtomically(file, encodeAcqSettings(s, o));
+
+    create();
+    options().Acquire_ASEQ_Settings = file;
+    action("ActionCreateAcquisitionPage")->trigger();
+    action("ActionAcqASEQ")->trigger();
+    action("ActionAcqConnect")->trigger();
+    TMeasurement& m = *win->CurrentAcquisitionFrame->Measurement;
+    ASSERT_TRUE(m.Spectrometer->Connected);
+    EXPECT_TRUE(m.Averaging);
+    EXPECT_EQ(m.AverageNumber, 3);
+    EXPECT_FALSE(aseqDriver().AseqDarkSubtraction);
+    EXPECT_EQ(acquireControls(*win).aseAcqExpTime->value(), 37);
+    EXPECT_EQ(m.Spectrometer->Parameters.ExposureTime(), 37);
+}
+
+// A panel for every device kind whose driver the program has, none without: each fills from
+// its driver, applies to it and carries its file block. The kinds without a panel, and the
+// panels this edition hides, are named here.
+TEST_F(AcqSettings_, DevicePanelsFollowTheDrivers)
+{
+    create();
+    constexpr int NoPanel[] = {devicetype::Pyxo, devicetype::GalvaneOptics, devicetype::Spectryx};
+    constexpr int HiddenHere[] = {devicetype::Avantes}; // its panel shows only where its settings are offered
+    for (int type = 0; type < devicetype::Count; ++type) {
+        SCOPED_TRACE(type);
+        const bool panelKind = std::find(std::begin(NoPanel), std::end(NoPanel), type) == std::end(NoPanel);
+        const bool hidden = std::find(std::begin(HiddenHere), std::end(HiddenHere), type) != std::end(HiddenHere);
+        std::unique_ptr<DevicePanel> panel = makeDevicePanel(type);
+        if (!driverBuilt(type) || !panelKind || hidden) {
+            EXPECT_EQ(panel, nullptr) << "a panel without its driver";
+            continue;
+        }
+        ASSERT_NE(panel, nullptr) << "a driver without its panel";
+        TSpectrometer device;
+        device.DeviceType = type;
+        panel->fill(device);
+        TMeasurement m;
+        panel->apply(device, m);
+        // The block read from a file comes back out of the controls: the file of this kind
+        // written from either record is the same.
+        AcqSettings a;
+        a.webcam = {1, 2, 300, 40, true, true, true, 450, 650, 1};
+        a.brennix = {false, true, 0};
+        a.avantes.startPixel = 10;
+        a.avantes.stopPixel = 2000;
+        a.avantes.triggerMode = 2;
+        a.avantes.defectPixels = {"12"};
+        a.oceanOptics = {true, false, false, true, 3};
+        a.andor.readoutMode = 1;
+        a.andor.centre = 64;
+        a.wasatch = {false, true, 15, true, 70};
+        a.aseq = {1, true, 2, 3, false, true};
+        panel->load(a);
+        AcqSettings b;
+        panel->save(b);
+        AcqSettingsWriteOptions o;
+        o.deviceType = type;
+        EXPECT_EQ(encodeAcqSettings(b, o), encodeAcqSettings(a, o));
+    }
+}
+
+namespace {
+
+// The simulator's wavelength of a pixel (its stored calibration).
+double simulatedWavelength(double pixel)
+{
+    const double x = pixel / 3647.0;
+    return 200.0 + 900.0 * x - 15.0 * x * x;
+}
+
+double polynomial(const std::vector<double>& c, double x)
+{
+    double v = 0;
+    for (std::size_t k = c.size(); k-- > 0;)
+        v = v * x + c[k];
+    return v;
+}
+
+// Ticks each table row whose found peak lies within tolerance of a line of the lamp, with that
+// line as its desired position; the rows ticked.
+int tickLampLines(TCalibrateDia& dia, const std::vector<double>& lines, const std::function<double(double)>& toLine)
+{
+    QTableWidget* t = dia.table();
+    int ticked = 0;
+    for (int r = 0; r < t->rowCount(); ++r) {
+        const double found = t->item(r, 2)->text().toDouble();
+        for (double line : lines)
+            if (std::abs(toLine(found) - line) < 1.0) {
+                t->item(r, 1)->setCheckState(Qt::Checked);
+                if (auto* box = qobject_cast<QComboBox*>(t->cellWidget(r, 3)))
+                    box->setCurrentIndex(box->findText(QString::number(line, 'f', 2)));
+                else
+                    t->item(r, 3)->setText(QString::number(line, 'f', 2));
+                ++ticked;
+            }
+    }
+    return ticked;
+}
+
+} // namespace
+
+// The whole way of a user calibration: the simulated spectrometer switched to pixel data in
+// the settings dialog, a spectrum of its lamp acquired, the lamp's lines found and fitted in
+// the calibration window (3rd order), applied, and switched on with "calibr. x axis": every
+// pixel then lands on the wavelength the device has stored for it.
+TEST_F(AcqSettings_, CalibrateOnTheSimulatedLamp)
+{
+    TFrameAcquisition& frame = connected();
+    TMeasurement& m = *frame.Measurement;
+    // Without coefficients the switch refuses.
+    action("ActionAcqUseCalibration")->trigger();
+    EXPECT_EQ(prompts->shown.back(), NoCalibrationCoefficientsText);
+    EXPECT_FALSE(m.UseCalibration);
+    EXPECT_FALSE(action("ActionAcqUseCalibration")->isChecked());
+    action("ActionAcqCalibrate")->trigger();
+    EXPECT_EQ(prompts->shown.back(), calibtext::NoSpectrum);
+
+    withSettingsDialog([&](TAcqSettingsDia& dia) {
+        in<platform::RadioGroup>(dia, "aorgASEQCalibration")->item(1)->click();
+        in<QPushButton>(dia, "ambApply")->click();
+    });
+    ASSERT_FALSE(aseqDriver().AseqInternalCalibration);
+    // A well exposed, averaged spectrum of the lamp.
+    acquireControls(*win).aseAcqExpTime->setValue(100);
+    acquireControls(*win).aocbAcqAveraging->click();
+    acquireControls(*win).aseAcqAveragingNumber->setValue(8);
+    action("ActionAcqAcquire")->trigger();
+    ASSERT_EQ(frame.acqu_frame->Spektren.size(), 1u);
+    ASSERT_EQ(frame.acqu_frame->Spektren[0]->xachse, 8); // pixels
+
+    action("ActionAcqCalibrate")->trigger();
+    auto* dia = win->findChild<TCalibrateDia*>("CalibrateDia");
+    ASSERT_NE(dia, nullptr);
+    EXPECT_TRUE(dia->ForAcquisition);
+    auto* lamp = in<QComboBox>(*dia, "acbCalibLampType");
+    const int simulated = lamp->findText("simulated lamp");
+    ASSERT_GT(simulated, 0);
+    lamp->setCurrentIndex(simulated);
+    emit lamp->activated(simulated);
+    EXPECT_EQ(in<platform::RadioGroup>(*dia, "aorgCalibPolynomOrder")->itemIndex(), 2);
+    const std::vector<double> lines = {253.7, 435.8, 546.1, 578.0, 656.3, 763.5, 811.5, 1014.0};
+    EXPECT_EQ(tickLampLines(*dia, lines, simulatedWavelength), 8);
+    in<QPushButton>(*dia, "ambCalculate")->click();
+    EXPECT_EQ(in<QLabel>(*dia, "lChiSquare")->text(), "correlation:\r\n1.000000");
+    EXPECT_NE(QApplication::clipboard()->text().indexOf("3rd order"), -1);
+    in<QPushButton>(*dia, "ambApply")->click();
+    picture(*dia, "acq-calibration");
+
+    action("ActionAcqUseCalibration")->trigger();
+    EXPECT_TRUE(m.UseCalibration);
+    EXPECT_TRUE(win->findChild<QToolButton*>("agbAcqUseCalibration")->isChecked());
+    EXPECT_TRUE(action("ActionAcqCalibrate")->isChecked());
+    const std::vector<double>& c = m.Spectrometer->Parameters.x_coefficients;
+    ASSERT_EQ(c.size(), 4u);
+    const std::vector<double>& stored = aseqDriver().AseqWavelengths[0];
+    double worst = 0;
+    for (std::size_t p = 0; p < stored.size(); ++p)
+        worst = std::max(worst, std::abs(polynomial(c, static_cast<double>(p)) - stored[p]));
+    EXPECT_LT(worst, 0.05);
+    // The live spectrum is shown on the calibrated wavelength axis.
+    EXPECT_EQ(frame.acqu_frame->Spektren.back()->xachse, 1);
+    dia->close();
+}
+
+// In a spectra view the window converts the selected spectrum's own axis, with an undo step;
+// it refuses a wavenumber axis, too few points and a chain without coefficients.
+TEST_F(AcqSettings_, CalibrateASpectrumInAView)
+{
+    create();
+    action("ActionCreateSpectraPage")->trigger();
+    TFrameSpectra& v = view();
+    std::vector<double> y(200, 1.0);
+    for (int i = 0; i < 200; ++i)
+        for (double centre : {40.0, 90.0, 150.0})
+            y[static_cast<std::size_t>(i)] += 100 * std::exp(-0.5 * std::pow((i - centre) / 2.0, 2));
+    v.Spektren.push_back(test::record(xunit::Pixel, yunit::Counts, 0, 1, y));
+    v.Spektren.back()->Text1 = "pixels";
+    v.Spektren.push_back(test::record(xunit::Wavenumber, yunit::Counts, 4000, -2, y));
+    v.Spektren.back()->Text1 = "wavenumbers";
+    v.Achsen.XTyp = xunit::Pixel; // the view shows its first spectrum's axis
+    for (const SpekPtr& s : v.Spektren)
+        v.ChartAddSpectrum(s.get(), false);
+    v.ReCalcPlotSpectra();
+
+    action("ActionXAxisPixelCal")->trigger();
+    auto* dia = win->findChild<TCalibrateDia*>("CalibrateDia");
+    ASSERT_NE(dia, nullptr);
+    EXPECT_FALSE(dia->ForAcquisition);
+    ASSERT_EQ(dia->table()->rowCount(), 3);
+
+    // Two points cannot carry a 2nd-order fit.
+    in<platform::RadioGroup>(*dia, "aorgCalibPolynomOrder")->item(1)->click();
+    const auto nm = [](double pixel) { return 400 + 0.5 * pixel; };
+    for (int r = 0; r < 2; ++r) {
+        dia->table()->item(r, 1)->setCheckState(Qt::Checked);
+        dia->table()->item(r, 3)->setText(QString::number(nm(dia->table()->item(r, 2)->text().toDouble())));
+    }
+    in<QPushButton>(*dia, "ambCalculate")->click();
+    EXPECT_EQ(prompts->shown.back(), "Calculation not possible.\r\nDefine at least 3 points for this polynomial order");
+
+    in<platform::RadioGroup>(*dia, "aorgCalibPolynomOrder")->item(0)->click();
+    in<QPushButton>(*dia, "ambCalculate")->click();
+    in<QPushButton>(*dia, "ambApply")->click();
+    const Spek_Type& s = *v.Spektren[0];
+    EXPECT_EQ(s.xachse, 1);
+    EXPECT_NEAR(s.StartX, 400, 1e-6);
+    EXPECT_NEAR(s.dX, 0.5, 1e-6);
+    EXPECT_EQ(options().Process_Calibrate_order, 2);
+
+    auto* list = in<QComboBox>(*dia, "aocbSpectra_List");
+    list->setCurrentIndex(1);
+    emit list->activated(1);
+    in<QPushButton>(*dia, "ambApply")->click();
+    EXPECT_EQ(prompts->shown.back(), calibtext::OnlyPixelsOrWavelength);
+    list->setCurrentIndex(0);
+    emit list->activated(0);
+    in<QLineEdit>(*dia, "aeCoeffA")->setText("0");
+    in<QPushButton>(*dia, "ambApply")->click();
+    EXPECT_EQ(prompts->shown.back(), calibtext::NoCoefficients);
+
+    action("ActionUndoStep")->trigger();
+    EXPECT_EQ(v.Spektren[0]->xachse, 8);
+    dia->close();
+}
