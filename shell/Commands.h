@@ -87,6 +87,8 @@ void registerPlotCommands(std::vector<CommandDef>& commands);
 void registerAppearanceCommands(std::vector<CommandDef>& commands);
 void registerFileCommands(std::vector<CommandDef>& commands);
 void registerIdentifyCommands(std::vector<CommandDef>& commands);
+// The Identify page's buttons that open the database options on one of its pages.
+void buildIdentifyOptionButtons(TMainWin& win);
 void registerAcquireCommands(std::vector<CommandDef>& commands);
 
 // Whether a guard passes for the main window's current view.

@@ -284,6 +284,7 @@ void TMainWin::FormCreate(const CommandLine& commandLine)
     // The command catalogue (its actions, keys and ribbon buttons) and the application menu.
     setActionDataModule1(new TActionDataModule1(*this));
     buildAcquireTab(*this);
+    buildIdentifyOptionButtons(*this);
     FileMenuFrame = new TTMSFrame(*this);
     connect(AdvToolBarPager1, &platform::Ribbon::applicationButtonClicked, FileMenuFrame, [this] {
         FileMenuFrame->ChangePage();

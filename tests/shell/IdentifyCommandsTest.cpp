@@ -3,6 +3,7 @@
 
 #include "core/FileIO.h"
 #include "database/DatabaseFiles.h"
+#include "database/DatabaseOptionsDia.h"
 #include "database/IdentityFrame.h"
 #include "formats/OpenPipeline.h"
 #include "platform/FolderEdit.h"
@@ -13,8 +14,16 @@
 
 #include "ShellFixture.h"
 #include "support/Records.h"
+#include "support/SpreadsheetRead.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
 #include <QDir>
 #include <QLineEdit>
 
@@ -54,7 +63,84 @@ protected:
                 return r;
         return -1;
     }
+    // A database of three references, searched for two samples (three spectra); the second
+    // sample is the last of the grid, its hit rows running to the end.
+    void searchedDatabase()
+    {
+        create();
+        options().IdentifySettings.OpenXLS = false;
+        run("ActionCreateIdentityPage");
+        answer({bands("refs/r.tqd", {{"anatase", 450}, {"barite", 480}, {"calcite", 520}})});
+        run("ActionDatabaseImportSpectra");
+        platform::StringGrid& s = *identity().asgSearchDefGrid;
+        s.setCell(1, 1, "sim");
+        s.setCell(2, 1, "spectral similarity");
+        s.setCell(3, 1, "of the whole spectrum");
+        answer({path("lib")});
+        run("ActionDatabaseSave");
+        answer({bands("samples/s.tqd", {{"probe_1 a", 452}, {"probe_1 b", 519}, {"probe_2 a", 481}}, 8.5)});
+        run("ActionSampleSpectraOpen");
+        run("ActionDatabaseExecuteSearch");
+    }
+    // The number of hit rows below each sample spectrum row, in grid order.
+    std::vector<int> hitRows()
+    {
+        std::vector<int> counts;
+        for (int r = 2; r < samples().rowCount(); ++r) {
+            if (samples().cell(4, r) == "--")
+                counts.push_back(0);
+            else if (!samples().cell(4, r).isEmpty() && !counts.empty())
+                ++counts.back();
+        }
+        return counts;
+    }
 };
+
+TEST_F(IdentifyCommands, DatabaseOptionsTakeEffectOnApplyOnly)
+{
+    searchedDatabase();
+    ASSERT_EQ(hitRows(), (std::vector<int>{3, 3, 3}));
+    TIdentify& id = options().IdentifySettings;
+    id.logofilename = "/nowhere/logo.png"; // a missing file is shown as missing, not renamed
+    // The "Reports" button opens the dialog on its page; Close keeps the record and grid.
+    QTimer::singleShot(0, [] {
+        auto* dia = qobject_cast<TDatabaseOptionsDia*>(QApplication::activeModalWidget());
+        ASSERT_NE(dia, nullptr);
+        EXPECT_EQ(dia->AdvOfficePager11->currentIndex(), 2);
+        EXPECT_EQ(dia->width(), 400);
+        dia->aeMaxHitsDisp->setValue(1);
+        dia->aeCompanyName->setText("changed");
+        dia->findChild<QPushButton*>("AdvMetroButton1")->click();
+    });
+    win->ribbonPage("atpIdentify")->findChild<QToolButton*>("agbReportOptions")->click();
+    EXPECT_EQ(id.MaxHitsDisp, 5);
+    EXPECT_NE(id.name, "changed");
+    EXPECT_EQ(id.logofilename, "/nowhere/logo.png");
+    EXPECT_EQ(hitRows(), (std::vector<int>{3, 3, 3}));
+
+    // Apply on the search page: two hit rows per spectrum; each ID rule stores its flags.
+    const struct {
+        const char* rule;
+        bool fixed, fromBeginning;
+    } rules[] = {{"aorbToEnd", false, false}, {"aorbFromBeginning", false, true}, {"aorbFixedLength", true, true}};
+    for (const auto& r : rules) {
+        QTimer::singleShot(0, [&] {
+            auto* dia = qobject_cast<TDatabaseOptionsDia*>(QApplication::activeModalWidget());
+            ASSERT_NE(dia, nullptr);
+            dia->findChild<QRadioButton*>(r.rule)->click();
+            dia->AdvOfficePager11->setCurrentIndex(1);
+            dia->aeMaxHitsDisp->setValue(2);
+            dia->aeMaxHitsSave->setValue(7);
+            dia->findChild<QPushButton*>("OKBtn")->click();
+        });
+        win->ribbonPage("atpIdentify")->findChild<QToolButton*>("agbDatabaseOptions")->click();
+        EXPECT_EQ(id.FixedLength, r.fixed) << r.rule;
+        EXPECT_EQ(id.FromBeginning, r.fromBeginning) << r.rule;
+        EXPECT_EQ(id.Tabtype, 1) << r.rule;
+    }
+    EXPECT_EQ(hitRows(), (std::vector<int>{2, 2, 2}));
+    EXPECT_EQ(identity().SpecDB->MaxHitsSaved, 7);
+}
 
 TEST_F(IdentifyCommands, ABuiltDatabaseIsSavedLoadedAndSearched)
 {
@@ -162,6 +248,8 @@ TEST_F(IdentifyCommands, CommandsWithoutAnIdentificationViewSaySo)
         {"ActionSampleSpectraOpen", "Please load database first!"},
         {"ActionSampleSpectraClose", "Nothing to unload. No Identification View open!"},
         {"ActionSearchDefinitionOpen", "Please open Database first!"},
+        {"ActionDatabaseExportAllResultsExcel", "Please load database and sample files first!"},
+        {"ActionDatabaseExportSampleResultExcel", "Please load database and sample files first!"},
     };
     for (const auto& c : cases) {
         prompts->shown.clear();
@@ -232,6 +320,73 @@ TEST_F(IdentifyCommands, SavingAsksBeforeReplacingTheForcedName)
     answer({path("defs/d.tqds")});
     run("ActionSearchDefinitionSave");
     EXPECT_FALSE(fileExists(path("defs/d.tqds")));
+}
+
+// The grid's texts from the sample ID column on, for the header rows and rows first..last,
+// each row without its trailing blanks and the list without trailing blank rows.
+std::vector<std::vector<std::string>> gridTexts(const platform::StringGrid& g, int first, int last)
+{
+    std::vector<std::vector<std::string>> rows;
+    const auto take = [&](int r) {
+        std::vector<std::string> row;
+        for (int c = 3; c < g.colCount(); ++c)
+            row.push_back(g.cell(c, r).toStdString());
+        while (!row.empty() && row.back().empty())
+            row.pop_back();
+        rows.push_back(std::move(row));
+    };
+    take(0);
+    take(1);
+    for (int r = first; r <= last; ++r)
+        take(r);
+    while (!rows.empty() && rows.back().empty())
+        rows.pop_back();
+    return rows;
+}
+
+// The files of a folder whose names begin with prefix and end with suffix.
+std::vector<std::string> filesLike(const std::string& folder, const std::string& prefix, const std::string& suffix)
+{
+    std::vector<std::string> found;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (name.starts_with(prefix) && name.ends_with(suffix))
+            found.push_back(e.path().string());
+    }
+    return found;
+}
+
+TEST_F(IdentifyCommands, SearchResultsGoToSpreadsheets)
+{
+    searchedDatabase();
+    ASSERT_EQ(identity().SpecDB->SamplesCount(), 2);
+    const int second = sampleRow("probe_2 a");
+    ASSERT_GT(second, sampleRow("probe_1 b"));
+    int last = second;
+    while (!samples().cell(4, last + 1).isEmpty())
+        ++last;
+    ASSERT_GT(last, second) << "the last sample has hit rows";
+    prompts->shown.clear();
+
+    ASSERT_TRUE(run("ActionDatabaseExportAllResultsExcel"));
+    const auto whole = filesLike(path("samples"), "TQ_SearchResults_2", ".xlsx");
+    ASSERT_EQ(whole.size(), 1u) << "the whole grid carries no sample ID in its name";
+    EXPECT_EQ(test::readSpreadsheet(whole[0]), gridTexts(samples(), 2, samples().rowCount() - 1));
+
+    ASSERT_TRUE(run("ActionDatabaseExportSampleResultExcel"));
+    const struct {
+        const char* prefix;
+        int first, last;
+    } cases[] = {
+        {"TQ_SearchResults_SampleID_probe_1", sampleRow("probe_1 a"), second - 1},
+        {"TQ_SearchResults_SampleID_probe_2", second, last},
+    };
+    for (const auto& c : cases) {
+        const auto files = filesLike(path("samples"), c.prefix, ".xlsx");
+        ASSERT_EQ(files.size(), 1u) << c.prefix;
+        EXPECT_EQ(test::readSpreadsheet(files[0]), gridTexts(samples(), c.first, c.last)) << c.prefix;
+    }
+    EXPECT_TRUE(prompts->shown.empty()) << prompts->shown.front();
 }
 
 TEST(IdentifyProgress, ProgressTextIsWrittenForEveryFewFiles)
