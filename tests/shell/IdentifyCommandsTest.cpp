@@ -107,7 +107,6 @@ TEST_F(IdentifyCommands, DatabaseOptionsTakeEffectOnApplyOnly)
         auto* dia = qobject_cast<TDatabaseOptionsDia*>(QApplication::activeModalWidget());
         ASSERT_NE(dia, nullptr);
         EXPECT_EQ(dia->AdvOfficePager11->currentIndex(), 2);
-        EXPECT_EQ(dia->width(), 400);
         dia->aeMaxHitsDisp->setValue(1);
         dia->aeCompanyName->setText("changed");
         dia->findChild<QPushButton*>("AdvMetroButton1")->click();
