@@ -24,6 +24,7 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ardeno {
@@ -248,13 +249,15 @@ void buildAcquireTab(TMainWin& win)
         if (QAction* a = actionOf(d.id))
             kinds->addAction(a);
     control->addMenuButton("agbAcqDeviceType", "Device", QIcon::fromTheme("camera-photo"), kinds, true);
+    // The device column is as wide as its longest label text, so no kind is cut short.
     QLabel* kindLabel = control->addLabel("lAcqSelectedDeviceType", "no device type selected");
-    kindLabel->setMaximumWidth(105);
+    const int column = std::max(105, kindLabel->sizeHint().width());
+    kindLabel->setMaximumWidth(column);
     auto* devices = new platform::CheckListEdit("cleAcqDevices", control);
-    devices->setFixedWidth(105);
+    devices->setFixedWidth(column);
     devices->setToolTip("devices to connect");
     control->addWidget(devices, false);
-    QComboBox* index = control->addDropDown("aocbAcqDeviceIndex", {}, 105);
+    QComboBox* index = control->addDropDown("aocbAcqDeviceIndex", {}, column);
     index->setToolTip("device index");
     // The two main buttons keep their captions whole.
     for (const auto& [id, name] : {std::pair{"ActionAcqConnect", "agbAcqConnect"},
