@@ -29,8 +29,6 @@ namespace ardeno {
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-
 QSpinBox* spin(const char* name, int lo, int hi)
 {
     auto* s = new QSpinBox;
