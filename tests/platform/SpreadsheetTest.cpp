@@ -36,6 +36,19 @@ TEST(Spreadsheet, TextsComeBackInTheirCells)
     EXPECT_EQ(back[2], rows[2]);
 }
 
+TEST(Spreadsheet, AFileThatCannotBeCreatedIsAnErrorNamingIt)
+{
+    QTemporaryDir dir;
+    const std::string notAFolder = dir.filePath("plain").toStdString();
+    writeFileAtomically(notAFolder, std::string_view("x"));
+    try {
+        platform::WriteSpreadsheet(notAFolder + "/book.xlsx", {{"new"}});
+        ADD_FAILURE() << "no error";
+    } catch (const FileCreateError& e) {
+        EXPECT_NE(std::string(e.what()).find("plain/book.xlsx"), std::string::npos) << e.what();
+    }
+}
+
 TEST(Spreadsheet, AFailedWriteKeepsTheOldFile)
 {
     QTemporaryDir dir;
