@@ -8,7 +8,7 @@ packages=(
   libeigen3-dev libhdf5-dev libzip-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev libopenblas-dev
   python3 python3-numpy python3-scipy python3-pymodbus socat
-  breeze-icon-theme
+  breeze-icon-theme fonts-dejavu-core
   ghostscript poppler-utils emf2svg libwmf-bin xvfb xclip
 )
 if [ "${1:-}" = fuzz ]; then

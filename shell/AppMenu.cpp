@@ -140,6 +140,8 @@ TTMSFrame::TTMSFrame(TMainWin& win) : platform::Backstage("FileMenuFrame", &win)
         refreshCommandItems();
         if (tag == backstage::PrintPage)
             refreshPrintPage();
+        if (tag == backstage::OptionsPage)
+            OptionsToControls();
         if (tag == backstage::RecentPage) {
             UpdateMRUPolyList();
             UpdateMRUFolderPolyList();
@@ -374,8 +376,10 @@ QWidget* TTMSFrame::printPage()
     preview_ = new QPrintPreviewWidget(printer_.get(), page);
     preview_->setObjectName("PrintPreview");
     connect(preview_, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* p) {
-        // The current view's chart: spectra views (EEM views print with their part).
-        if (win_.CurrentPageType == ViewKind::Spectra && win_.CurrentSpectraFrame)
+        // The current view's chart: spectra and EEM views.
+        if (platform::chart::Chart* eem = currentEEMChart(win_))
+            platform::chart::printChart(*eem, *p);
+        else if (win_.CurrentPageType == ViewKind::Spectra && win_.CurrentSpectraFrame)
             platform::chart::printChart(*win_.CurrentSpectraFrame->SpectraChart, *p);
     });
     row->addWidget(preview_, 1);
@@ -418,9 +422,12 @@ void TTMSFrame::Print()
     win_.DetectCurrentview();
     printer_->setPageOrientation(QPageLayout::Landscape);
     printer_->setCopyCount(copies_->value());
-    // Only a spectra view prints itself here; other kinds print nothing.
+    // Spectra and EEM views print their chart; other kinds print nothing.
     TFrameSpectra* view = win_.CurrentPageType == ViewKind::Spectra ? win_.CurrentSpectraFrame.data() : nullptr;
-    if (view) {
+    platform::chart::Chart* chart = currentEEMChart(win_);
+    if (!chart && view)
+        chart = view->SpectraChart;
+    if (chart) {
         bool go = true;
         if (printer_->outputFormat() == QPrinter::PdfFormat) {
             const QString file = askSaveFileName("SavePrintPdf", "Print to PDF file", options().Speicherordner,
@@ -429,73 +436,9 @@ void TTMSFrame::Print()
             printer_->setOutputFileName(file);
         }
         if (go)
-            platform::chart::printChart(*view->SpectraChart, *printer_);
+            platform::chart::printChart(*chart, *printer_);
     }
     closeBackstage();
-}
-
-// ---- options -------------------------------------------------------------------------------
-
-QWidget* TTMSFrame::optionsPage()
-{
-    auto* page = new QWidget;
-    page->setObjectName("FileMenuPage7");
-    QVBoxLayout* v = pageLayout(page);
-    auto* buttons = new QHBoxLayout;
-    const auto button = [&](const QString& name, const QString& text, const char* icon, void (TTMSFrame::*run)()) {
-        auto* b = new QToolButton(page);
-        b->setObjectName(name);
-        b->setText(text);
-        b->setIcon(QIcon::fromTheme(QString::fromLatin1(icon)));
-        b->setIconSize(QSize(32, 32));
-        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        connect(b, &QToolButton::clicked, this, run);
-        buttons->addWidget(b);
-    };
-    button("agbOptionsApply", "Apply chosen options", "dialog-ok-apply", &TTMSFrame::OptionsApplySettings);
-    button("agbOptionsWriteRegistry", "Keep options permanently", "document-save", &TTMSFrame::OptionSettingsToRegistry);
-    button("agbOptionsReset", "Restore default settings", "edit-undo", &TTMSFrame::OptionsRestoreSettings);
-    buttons->addStretch(1);
-    v->addLayout(buttons);
-    // The option sections.
-    auto* sections = new QScrollArea(page);
-    sections->setObjectName("OptionsList");
-    sections->setWidgetResizable(true);
-    sections->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget(sections);
-    content->setObjectName("OptionSections");
-    new QVBoxLayout(content);
-    sections->setWidget(content);
-    v->addWidget(sections, 1);
-    return page;
-}
-
-void TTMSFrame::OptionsApplySettings()
-{
-    // The look follows the options (the option sections take their controls back first).
-    win_.ChangeAppStyle(options().AppStyle);
-    Delay(200);
-}
-
-void TTMSFrame::OptionSettingsToRegistry()
-{
-    OptionsApplySettings();
-    win_.DetectCurrentview();
-    try {
-        if (const TFrameSpectra* view = win_.CurrentSpectraFrame) {
-            const platform::ViewLayoutValues layout = viewLayoutValues(*view);
-            platform::RegistrySetOptions(&layout);
-        } else {
-            platform::RegistrySetOptions(nullptr);
-        }
-    } catch (const std::exception& e) {
-        prompts().showError(e.what());
-    }
-}
-
-void TTMSFrame::OptionsRestoreSettings()
-{
-    ardeno::OptionsRestoreSettings(options(), coreSettings());
 }
 
 // ---- about ---------------------------------------------------------------------------------

@@ -70,6 +70,14 @@ public:
     void OptionsApplySettings();
     void OptionSettingsToRegistry();
     void OptionsRestoreSettings();
+    // Fills the option controls from the options and the current spectra view.
+    void OptionsToControls();
+    // Takes the option controls back into the options and applies the look and the plot
+    // layout. False when a number field does not hold a number: its text is named and no
+    // option changes.
+    bool ControlsToOptions();
+    // The scrolled list of option sections; each control is named by its stored value.
+    QWidget* optionList() const { return optionList_; }
 
 private:
     QWidget* commandPage(int tag, const QString& header, const std::vector<std::pair<const char*, const char*>>& items,
@@ -92,6 +100,8 @@ private:
     QComboBox* printers_ = nullptr;
     QSpinBox* copies_ = nullptr;
     QList<QLabel*> captions_;
+    QWidget* optionList_ = nullptr;
+    template <class T> T* optionControl(const char* name) const;
 };
 
 // What Keep options permanently takes from a spectra view instead of the options.

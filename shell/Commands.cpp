@@ -106,7 +106,8 @@ bool guardPasses(const TMainWin& win, Guard guard, int minSeries)
 
 std::vector<CommandRegistrar> TActionDataModule1::defaultRegistrars()
 {
-    return {&registerFileCommands, &registerPlotCommands, &registerAcquireCommands, &registerIdentifyCommands};
+    return {&registerFileCommands, &registerPlotCommands, &registerAcquireCommands, &registerIdentifyCommands,
+            &registerFluorescenceCommands};
 }
 
 TActionDataModule1::TActionDataModule1(TMainWin& win, const std::vector<CommandRegistrar>& registrars)

@@ -26,8 +26,13 @@ class QWidget;
 
 namespace ardeno {
 
+class TFrameEEM;
 class TFrameSpectra;
 class TMainWin;
+
+namespace platform::chart {
+class Chart;
+}
 
 // One line of the catalogue, in catalogue order.
 struct CatalogueLine {
@@ -86,6 +91,7 @@ void registerPlotCommands(std::vector<CommandDef>& commands);
 // The undo, axis-unit and plot appearance commands of the Plot/Views page.
 void registerAppearanceCommands(std::vector<CommandDef>& commands);
 void registerFileCommands(std::vector<CommandDef>& commands);
+void registerFluorescenceCommands(std::vector<CommandDef>& commands);
 void registerIdentifyCommands(std::vector<CommandDef>& commands);
 // The Identify page's buttons that open the database options on one of its pages.
 void buildIdentifyOptionButtons(TMainWin& win);
@@ -153,6 +159,14 @@ void ActionDuplicateTabExecute(TMainWin& win);
 // Exit: closes the main window as its close box does (refused while an acquisition that
 // must not be interrupted runs); the recent files and palettes are stored on the way.
 void ActionApplicationTerminateExecute(TMainWin& win);
+
+// The frame of a new EEM page, wired to the main window's commands and status bar.
+QWidget* createEEMFrame(QWidget& page, const QString& name);
+// The chart of the current EEM view when an EEM page is current, else null.
+platform::chart::Chart* currentEEMChart(const TMainWin& win);
+// The EEM view the commands address when the current frame is one, else null.
+TFrameEEM* currentEEMView(const TMainWin& win);
+inline constexpr const char* NoEEMForSingleSpectrumText = "No 2D plot for a single spectrum. Action terminated.";
 
 inline constexpr const char* FlippingNotPossibleText = "Flipping not possible: less spectra than flipping interval size!";
 inline constexpr const char* NothingToDuplicateText = "Nothing to duplicate: no spectra present!";

@@ -12,6 +12,7 @@
 #include "platform/Colors.h"
 #include "platform/chart/Chart.h"
 #include "platform/ribbon/StatusBar.h"
+#include "processing/FrameEEM.h"
 #include "view/SpectraFrame.h"
 
 #include <QAction>
@@ -113,18 +114,24 @@ void zoomDirection(TMainWin& win, int direction)
 {
     if (TFrameSpectra* view = spectraView(win))
         view->SetZoomDirection(direction);
+    else if (TFrameEEM* eem = currentEEMView(win))
+        eem->SetZoomDirection(direction);
 }
 
 void ActionZoomResetExecute(TMainWin& win)
 {
     if (TFrameSpectra* view = spectraView(win))
         view->ZoomReset();
+    else if (TFrameEEM* eem = currentEEMView(win))
+        eem->ZoomReset();
 }
 
 void ActionZoomResetYExecute(TMainWin& win)
 {
     if (TFrameSpectra* view = spectraView(win))
         view->ZoomResetY();
+    else if (TFrameEEM* eem = currentEEMView(win))
+        eem->ZoomReset();
 }
 
 // ---- legend ---------------------------------------------------------------------------------

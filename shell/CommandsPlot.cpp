@@ -186,11 +186,11 @@ void ActionDuplicateTabExecute(TMainWin& win)
 void registerPlotCommands(std::vector<CommandDef>& c)
 {
     // New view pages. Data, time-series and report pages are disabled: this program has no
-    // view of its own for them. EEM, automation and identification pages are offered with
-    // their views.
+    // view of its own for them. The EEM page is hidden (a hidden action is not
+    // enabled either): the Show EEM commands open it. Automation and identification pages are offered with their views.
     c.push_back(newPage("ActionCreateSpectraPage", "new Spectra View", ViewKind::Spectra));
     c.push_back(newPage("ActionCreateDataPage", "new Data View", ViewKind::Data, false, false));
-    c.push_back(newPage("ActionCreateEEMPage", "new EEM View", ViewKind::EEM, false, false));
+    c.push_back(newPage("ActionCreateEEMPage", "new EEM View", ViewKind::EEM, true, false));
     c.push_back(newPage("ActionCreateTimeseriesPage", "new Time Series View", ViewKind::TimeSeries, false));
     c.push_back(newPage("ActionCreateReportPage", "new Evaluation View", ViewKind::Report, false));
     for (auto [id, caption, kind] : {std::tuple{"ActionCreateAutomationPage", "new Automation View", ViewKind::Automation},

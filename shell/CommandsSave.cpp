@@ -257,7 +257,10 @@ void ActionSavePlotExecute(TMainWin& win)
 
 void ActionCopyPlotToClipboardExecute(TMainWin& win)
 {
-    // EEM views draw no chart of their own in this program; only spectra views copy.
+    if (platform::chart::Chart* eem = currentEEMChart(win)) {
+        QGuiApplication::clipboard()->setMimeData(platform::chart::chartMimeData(*eem).release());
+        return;
+    }
     TFrameSpectra* view = win.CurrentSpectraFrame;
     if (win.CurrentFrameType != ViewKind::Spectra || !view || view->SpectraChart->seriesCount() < 1)
         return;
@@ -333,11 +336,14 @@ void ActionPasteDataExecute(TMainWin& win)
 
 void ActionPrintPreviewExecute(TMainWin& win)
 {
-    // EEM views draw no chart of their own in this program; only spectra views print.
+    // The chart of the current spectra or EEM view.
     TFrameSpectra* view = win.CurrentSpectraFrame;
-    if (win.CurrentFrameType != ViewKind::Spectra || !view)
+    platform::chart::Chart* chart = currentEEMChart(win);
+    if (!chart && win.CurrentFrameType == ViewKind::Spectra && view)
+        chart = view->SpectraChart;
+    if (!chart)
         return;
-    auto preview = platform::chart::createPrintPreview(*view->SpectraChart, &win);
+    auto preview = platform::chart::createPrintPreview(*chart, &win);
     preview->setObjectName("PrintPreviewDialog");
     // Landscape, as the application menu prints: the chart is wider than high.
     preview->printer()->setPageOrientation(QPageLayout::Landscape);

@@ -5,6 +5,7 @@
 #include "shell/Commands.h"
 #include "shell/FileOpen.h"
 #include "shell/RibbonStates.h"
+#include "shell/SpectrumSelection.h"
 #include "shell/StatusFeedbackHooks.h"
 
 #include "acquisition/AcquisitionFrame.h"
@@ -27,6 +28,8 @@
 #include "platform/ribbon/Ribbon.h"
 #include "platform/ribbon/StatusBar.h"
 #include "platform/ribbon/ViewPager.h"
+#include "processing/Fluorescence.h"
+#include "processing/FrameEEM.h"
 #include "view/Palettes.h"
 #include "view/SpectraFrame.h"
 
@@ -57,20 +60,6 @@ QPointer<TMainWin>& mainWinPointer()
     static QPointer<TMainWin> w;
     return w;
 }
-
-// Ribbon tabs in their order: object name, caption.
-constexpr std::array<std::pair<const char*, const char*>, 10> RibbonTabs = {{
-    {"atpPlot", "Plot/Views"},
-    {"atpSpectra", "Spectra"},
-    {"atpProcess", "Process"},
-    {"atpTransform", "Transform"},
-    {"atpAnalyze", "Analyze"},
-    {"atpEvaluate", "Evaluate/Report"},
-    {"atpFluorescence", "Fluorescence/EEM"},
-    {"atpAutomate", "Automate"},
-    {"atpIdentify", "Identify"},
-    {"atpAcquire", "Acquire"},
-}};
 
 bool isUnsafeAcquisitionMode(int mode)
 {
@@ -108,6 +97,8 @@ QWidget* createFrame(int kind, ViewPage& page, const QString& frameName, int n)
         f->InitialConfigure(n);
         return f;
     }
+    case ViewKind::EEM:
+        return createEEMFrame(page, frameName);
     case ViewKind::Identity: {
         auto* f = new TFrameIdentity(&page);
         f->setObjectName(frameName);
@@ -116,7 +107,7 @@ QWidget* createFrame(int kind, ViewPage& page, const QString& frameName, int n)
         return f;
     }
     default:
-        return nullptr; // EEM, data and automation views come with their parts
+        return nullptr; // data and automation views come with their parts
     }
 }
 
@@ -128,6 +119,8 @@ void releaseFrame(QWidget* frame)
             s->RemoveAllSpectra();
     } else if (auto* a = qobject_cast<TFrameAcquisition*>(frame)) {
         a->Release();
+    } else if (auto* e = qobject_cast<TFrameEEM*>(frame)) {
+        e->RemoveEEMSeries();
     } else if (auto* i = qobject_cast<TFrameIdentity*>(frame)) {
         i->Release();
     }
@@ -240,12 +233,8 @@ void TMainWin::buildRibbon()
         AdvToolBarPager1->addPage(name, caption);
     setMenuWidget(AdvToolBarPager1);
 
-    // The application style of the whole program.
-    platform::RibbonGroup* style = ribbonPage("atpPlot")->addGroup("atbAppStyle", "Style");
-    aocb_AppStyle = style->addDropDown("aocb_AppStyle", {}, 170);
-    for (std::string_view s : AppStyleNames)
-        aocb_AppStyle->addItem(QString::fromUtf8(s.data(), qsizetype(s.size())));
-    connect(aocb_AppStyle, &QComboBox::activated, this, [this](int index) { ChangeAppStyle(index); });
+    // The application style and the look of the current view.
+    buildStyleControls();
 }
 
 void TMainWin::FormCreate(const CommandLine& commandLine)
@@ -286,6 +275,7 @@ void TMainWin::FormCreate(const CommandLine& commandLine)
     buildAcquireTab(*this);
     buildIdentifyOptionButtons(*this);
     FileMenuFrame = new TTMSFrame(*this);
+    wireQuickAccessAndGroupOptions(*this);
     connect(AdvToolBarPager1, &platform::Ribbon::applicationButtonClicked, FileMenuFrame, [this] {
         FileMenuFrame->ChangePage();
         FileMenuFrame->openOver();
@@ -346,15 +336,9 @@ void TMainWin::FormCreate(const CommandLine& commandLine)
     for (const std::string& name : stored.ignored)
         qWarning("Stored option %s is not valid and was ignored", name.c_str());
     MRUList.MaxItems = options().File_MRUCount;
-    // The emission-sensitivity correction spectrum named by the options.
-    if (stored.korrSpekFileFound) {
-        try {
-            EmissionCorrectionSpectrum() = LoadSingleSpectrumFromFile(options().KorrSpekFilename);
-            coreSettings().EmissionCorrectionLoaded = true;
-        } catch (const std::exception& e) {
-            ShowMessage(e.what());
-        }
-    }
+    // The fluorescence correction spectra the options name.
+    RayleighExclusionWidth() = 8;
+    loadCorrectionSpectraAtStart(stored.korrSpekFileFound, stored.lampSpekFileFound);
 
     // The first view page.
     CreateViewPage(ViewKind::Spectra);
@@ -442,38 +426,6 @@ void TMainWin::resizeEvent(QResizeEvent* event)
         UpdatePeakLabels();
 }
 
-void TMainWin::ChangeAppStyle(int styleIndex)
-{
-    if (styleIndex < 0 || styleIndex >= 20)
-        return;
-    options().AppStyle = styleIndex; // the options follow the styler
-    platform::AppLook look;
-    look.dark = styleIndex == 9 || styleIndex == 12;
-    // The application colour applies to the styles that offer it.
-    const bool ownColour = (styleIndex >= 7 && styleIndex <= 15) || styleIndex == 18 || styleIndex == 19;
-    if (ownColour && !look.dark)
-        look.accent = platform::toQColor(TColor(options().AppColor));
-    platform::applyAppLook(look);
-    AdvToolBarPager1->applicationButton()->setColor(look.dark ? QColor(0x44, 0x44, 0x44) : look.accent);
-    FileMenuFrame->setAccentColor(look.dark ? QColor(0x3A, 0x3A, 0x3A) : look.accent);
-    FileMenuFrame->AdaptStyle();
-    const bool upper = styleIndex == 7 || styleIndex == 8;
-    AdvToolBarPager1->applicationButton()->setText(upper ? "FILE" : "File");
-    for (const auto& [name, caption] : RibbonTabs) {
-        const QString text = QString::fromLatin1(caption);
-        AdvToolBarPager1->setPageCaption(ribbonPage(name), upper ? text.toUpper() : text);
-    }
-    // The current spectra view takes the style's chart colours.
-    if (TFrameSpectra* view = CurrentSpectraFrame) {
-        view->AdaptStyle();
-        if (view->SpectraChart)
-            SetSpectraChartColors(*view->SpectraChart, styleIndex);
-    }
-    if (aocb_AppStyle->currentIndex() != styleIndex)
-        aocb_AppStyle->setCurrentIndex(styleIndex);
-    AdvOfficePager1->update();
-}
-
 // ---- view pages ----------------------------------------------------------------------
 
 TMeasurement* TMainWin::measurementOf(const TFrameAcquisition* frame)
@@ -532,6 +484,8 @@ ViewPage* TMainWin::CreateViewPage(int kind)
     }
     AdvOfficePager1->addPage(page);
     AdvOfficePager1->setActivePage(page);
+    if (auto* view = qobject_cast<TFrameSpectra*>(frameOfPage(page)))
+        applyCanvasColourToNewView(*view);
     if (info.ribbonTab)
         showRibbonTab(QString::fromLatin1(info.ribbonTab));
     SetRibbons();
@@ -692,15 +646,6 @@ void TMainWin::AdvOfficePager1TabMouseEnter(int index)
     SetRibbons();
 }
 
-void TMainWin::ChangeSpectrumSelection(int spectrum)
-{
-    TFrameSpectra* view = CurrentSpectraFrame;
-    if (!view || spectrum < 0 || spectrum >= static_cast<int>(view->Spektren.size()))
-        return;
-    view->Frame_SpekNummer = spectrum;
-    SetRibbons();
-}
-
 bool TMainWin::CloseActivePage()
 {
     DetectCurrentview();
@@ -714,6 +659,8 @@ void TMainWin::SetRibbons()
 {
     DetectCurrentview();
     SetRibbonStates(*this);
+    if (auto* eem = qobject_cast<TFrameEEM*>(CurrentEEMFrame.data()))
+        eem->MirrorCommandStates();
 }
 
 // ---- outside work --------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -26,10 +27,25 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QTimer;
 class QToolButton;
 
 namespace ardeno {
+
+// Ribbon tabs in their order: object name, caption.
+inline constexpr std::array<std::pair<const char*, const char*>, 10> RibbonTabs = {{
+    {"atpPlot", "Plot/Views"},
+    {"atpSpectra", "Spectra"},
+    {"atpProcess", "Process"},
+    {"atpTransform", "Transform"},
+    {"atpAnalyze", "Analyze"},
+    {"atpEvaluate", "Evaluate/Report"},
+    {"atpFluorescence", "Fluorescence/EEM"},
+    {"atpAutomate", "Automate"},
+    {"atpIdentify", "Identify"},
+    {"atpAcquire", "Acquire"},
+}};
 
 class TAwSlider;
 class TFrameAcquisition;
@@ -39,6 +55,7 @@ class TMeasurement;
 class TTMSFrame;
 
 namespace platform {
+class ColorSelector;
 class GlowButton;
 class PanelStatusBar;
 class Ribbon;
@@ -156,8 +173,6 @@ public:
     // ---- the current view's display -------------------------------------------------------
     // Switches the display unit of the current spectra view: axis 0 x, 1 y; the axis type code.
     void ChangeAxis(int axis, int code);
-    // Selects a spectrum of the current view as the spectrum selector does.
-    void ChangeSpectrumSelection(int spectrum);
 
     // ---- status-bar tools ----------------------------------------------------------------
     void FillPeaklabelStatusBar();
@@ -204,8 +219,53 @@ public:
     void StatusTimerTimer();
     void AcquisitionTimerTimer();
 
+    // ---- styles, colours and fonts (MainWinStyle.cpp) ----------------------------------
+    platform::ColorSelector* aocsAppColor = nullptr;
+    platform::ColorSelector* aocsBackgroundColor = nullptr;
+    platform::ColorSelector* aocsLineColor = nullptr;
+    QComboBox* aosSpectrumLinewidth = nullptr;
+    QComboBox* aosSpectrumLineType = nullptr;
+    QComboBox* aofsAxesFont = nullptr;
+    QComboBox* aofssAxesFontsize = nullptr;
+    QComboBox* aofsLegendFont = nullptr;
+    QComboBox* aofssLegendFontsize = nullptr;
+    QWidget* OldStyleMenuPanel = nullptr; // the column menus shown instead of the ribbon
+    // The style selector's choice: the accent colour selector only for the styles that
+    // offer one, then ChangeAppStyle.
+    void aocb_AppStyleChange(int index);
     // Applies a style selector item (0..19): light, or dark for the two black styles.
     void ChangeAppStyle(int styleIndex);
+    void MainFormAdaptStyle();
+    // The background colour of grids in the current style.
+    QColor AppStyleDefaultColor() const;
+    void aocsAppColorSelect(const QColor& colour);
+    // The canvas colour selector's colour on the current spectra view's chart.
+    void aocsBackgroundClick();
+    // Line colour, width and type of the current view's selected spectrum.
+    void aocsLineColorSelect(const QColor& colour);
+    void aosSpectrumLinewidthChange();
+    void aosSpectrumLineTypeChange();
+    // Axis and legend fonts of the current spectra view.
+    void AxesFontChange();
+    void aofssAxesFontsizeChange();
+    void aofsLegendFontChange();
+    void aofssLegendFontsizeChange();
+    // "Old style menu": column menus of the catalogue instead of the ribbon, and back.
+    void AdvGlowButton12Click();
+    void AdvToolBarButton8Click();
+
+    // ---- spectrum selection (SpectrumSelection.cpp) ----------------------------------------
+    QComboBox* aocbSpectraList = nullptr;
+    QPlainTextEdit* amSpecInformation = nullptr;
+    // The selector's choice becomes the view's selected spectrum, drawn wider, with its line
+    // properties and its information.
+    void SpectraListChange();
+    // Selects spectrum n of the current view (a click on its curve or legend entry).
+    void ChangeSpectrumSelection(int n);
+    // The ribbon takes the focus: the selection is shown anew, its curve at normal width.
+    void AdvToolBarPager1Enter();
+    // "Copy Values": the multi-cursor panel's text on the clipboard, " - " as a blank.
+    void AdvMetroButton1Click();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -220,6 +280,9 @@ private:
     void FormShow();
     void buildRibbon();
     void buildStatusTools();
+    void buildStyleControls();
+    // A new spectra view takes the layout's canvas colour when it is not white.
+    void applyCanvasColourToNewView(TFrameSpectra& view);
     void buildMultiCursorPanel(QBoxLayout* beside);
     void applyEditionUserInterface();
     void openFileList(const QStringList& files);

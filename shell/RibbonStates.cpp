@@ -10,6 +10,7 @@
 #include "core/Edition.h"
 #include "core/Numbers.h"
 #include "platform/Shell.h"
+#include "platform/ribbon/ColorSelector.h"
 #include "platform/ribbon/Ribbon.h"
 #include "platform/ribbon/RibbonControls.h"
 #include "platform/ribbon/StatusBar.h"
@@ -446,6 +447,8 @@ void SetRibbonStates(TMainWin& win)
             // The Marev edition shows the peak-label bar only by its own button.
             if (coreSettings().EditionVariant == edition::Marev)
                 ap.apply(ItemState{"aosbPeakLabels", ItemState::Visible, false});
+            if (auto* c = ap.widget<platform::ColorSelector>("aocsBackgroundColor"))
+                c->setColor(s.backgroundColor);
             if (auto* f = ap.widget<QComboBox>("aofsAxesFont"))
                 f->setCurrentText(s.axesFontName);
             if (auto* f = ap.widget<QComboBox>("aofssAxesFontsize"))

@@ -303,6 +303,13 @@ void TMainWin::buildMultiCursorPanel(QBoxLayout* beside)
     MultiCursorLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     MultiCursorLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(MultiCursorLabel);
+    auto* copy = new QToolButton(panel);
+    copy->setObjectName("AdvMetroButton1");
+    copy->setText("Copy Values");
+    copy->setIcon(QIcon::fromTheme("edit-copy"));
+    copy->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(copy, &QToolButton::clicked, this, [this] { AdvMetroButton1Click(); });
+    column->addWidget(copy);
     column->addStretch(1);
     panel->setFixedWidth(110);
     panel->hide();

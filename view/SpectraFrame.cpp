@@ -1,4 +1,5 @@
 #include "view/SpectraFrame.h"
+#include "view/ViewToolBar.h"
 #include "view/PeakLabels.h"
 
 #include "view/Palettes.h"
@@ -122,27 +123,16 @@ TFrameSpectra::TFrameSpectra(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    AdvDockPanel1 = new QWidget(this);
-    AdvDockPanel1->setObjectName(QStringLiteral("AdvDockPanel1"));
-    auto* dockLayout = new QVBoxLayout(AdvDockPanel1);
-    dockLayout->setContentsMargins(0, 0, 0, 0);
-    AdvToolBar1 = new QToolBar(AdvDockPanel1);
-    AdvToolBar1->setObjectName(QStringLiteral("AdvToolBar1"));
-    dockLayout->addWidget(AdvToolBar1);
-    auto button = [this](const char* name, const char* text, bool checkable) {
-        auto* b = new QToolButton(AdvToolBar1);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(QString::fromUtf8(text));
-        b->setCheckable(checkable);
-        AdvToolBar1->addWidget(b);
-        return b;
+    const ViewToolBar tools = createViewToolBar(this, "AdvDockPanel1");
+    AdvDockPanel1 = tools.dock;
+    AdvToolBar1 = tools.bar;
+    agbZoomBoth = tools.zoomBoth;
+    agbZoomHoriz = tools.zoomHoriz;
+    agbZoomVert = tools.zoomVert;
+    agbZoomHistory = tools.zoomHistory;
+    const auto button = [&tools](const char* name, const char* text, bool checkable) {
+        return tools.addButton(name, text, checkable);
     };
-    agbZoomBoth = button("agbZoomBoth", "Zoom both directions", true);
-    agbZoomHoriz = button("agbZoomHoriz", "Zoom Horizontal", true);
-    agbZoomVert = button("agbZoomVert", "Zoom Vertical", true);
-    for (QToolButton* b : {agbZoomBoth, agbZoomHoriz, agbZoomVert})
-        b->setAutoExclusive(true);
-    agbZoomHistory = button("agbZoomHistory", "Zoom History", true);
     AdvGlowButton10 = button("AdvGlowButton10", "Zoom Info", false);
     AdvToolBar1->addSeparator();
     agbUndo = button("agbUndo", "Undo", false);
@@ -925,6 +915,11 @@ void SetSpectraChartColors(Chart& chart, int appStyle)
     case 14: chart.backgroundColor = QApplication::palette().color(QPalette::Base); break;
     default: break;
     }
+    ApplyChartColourTable(chart);
+}
+
+void ApplyChartColourTable(Chart& chart)
+{
     const TColor bg = platform::fromQColor(chart.backgroundColor);
     const bool transparentLegend = chart.legend().transparent;
     auto apply = [&](TColor grid, TColor lines, TColor texts, TColor legend) {

@@ -256,6 +256,9 @@ private:
 
 // Chart colours by application style and the pens and fonts that follow the chart colour.
 void SetSpectraChartColors(platform::chart::Chart& chart, int appStyle);
+// The pens and texts that follow the chart colour (grid, axis lines, titles and labels,
+// legend text); a chart colour outside the table keeps them.
+void ApplyChartColourTable(platform::chart::Chart& chart);
 bool isDarkStyle(int appStyle);
 
 } // namespace ardeno

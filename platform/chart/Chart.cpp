@@ -397,6 +397,18 @@ void Chart::autoRange(ChartAxis& axis, double pixelLength)
             hi = std::max(hi, s->maxY());
         }
     }
+    for (const auto& t : tools_) {
+        double x0, x1, y0, y1;
+        if (!t->active || !t->dataBounds(x0, x1, y0, y1))
+            continue;
+        if (axis.horizontal()) {
+            lo = std::min(lo, x0);
+            hi = std::max(hi, x1);
+        } else if (&axis == &left_) {
+            lo = std::min(lo, y0);
+            hi = std::max(hi, y1);
+        }
+    }
     if (lo > hi) {
         lo = 0;
         hi = 1;

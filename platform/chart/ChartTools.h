@@ -32,6 +32,12 @@ public:
     // A series or axis is about to be freed: drop every reference to it.
     virtual void forgetSeries(const LineSeries*) {}
     virtual void forgetAxis(const ChartAxis*) {}
+    // Tools that show data of their own (grid series) give its extent on the bottom and
+    // left axes, which the automatic ranges then include; false for none.
+    virtual bool dataBounds(double& /*minX*/, double& /*maxX*/, double& /*minY*/, double& /*maxY*/) const
+    {
+        return false;
+    }
 };
 
 // A line at a value of an axis (vertical for the bottom axis), optionally dragged by the mouse.

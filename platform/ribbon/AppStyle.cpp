@@ -1,13 +1,17 @@
 #include "platform/ribbon/AppStyle.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ardeno::platform {
@@ -68,6 +72,60 @@ QPalette makePalette(const AppLook& look)
     p.setColor(QPalette::Link, look.dark ? look.accent.lighter(160) : look.accent);
     return p;
 }
+
+// Fusion with check box and radio button indicators that stand out on the dark look: a
+// light frame around a dark field and a light mark, at least 3:1 against their background.
+class LookStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        const bool indicator = element == PE_IndicatorCheckBox || element == PE_IndicatorRadioButton ||
+                               element == PE_IndicatorItemViewItemCheck;
+        if (!stored().dark || !indicator) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        const bool enabled = option->state & State_Enabled;
+        const bool on = option->state & State_On;
+        const bool partly = option->state & State_NoChange;
+        const QColor frame = enabled ? QColor(0xB4, 0xB4, 0xB4) : QColor(0x70, 0x70, 0x70);
+        const QColor mark = enabled ? QColor(0xF2, 0xF2, 0xF2) : QColor(0x90, 0x90, 0x90);
+        const QColor field(0x1A, 0x1A, 0x1A);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(option->rect).adjusted(1.5, 1.5, -1.5, -1.5);
+        painter->setPen(QPen(frame, 1.5));
+        painter->setBrush(field);
+        if (element == PE_IndicatorRadioButton) {
+            const double d = std::min(r.width(), r.height());
+            const QRectF c(r.center().x() - d / 2, r.center().y() - d / 2, d, d);
+            painter->drawEllipse(c);
+            if (on) {
+                painter->setPen(Qt::NoPen);
+                painter->setBrush(mark);
+                painter->drawEllipse(c.adjusted(d * 0.28, d * 0.28, -d * 0.28, -d * 0.28));
+            }
+        } else {
+            painter->drawRoundedRect(r, 2, 2);
+            painter->setPen(QPen(mark, std::max(1.5, r.width() / 7), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter->setBrush(Qt::NoBrush);
+            if (partly) {
+                painter->drawLine(QPointF(r.left() + r.width() * 0.25, r.center().y()),
+                                  QPointF(r.right() - r.width() * 0.25, r.center().y()));
+            } else if (on) {
+                QPainterPath tick;
+                tick.moveTo(r.left() + r.width() * 0.22, r.top() + r.height() * 0.52);
+                tick.lineTo(r.left() + r.width() * 0.42, r.top() + r.height() * 0.72);
+                tick.lineTo(r.left() + r.width() * 0.78, r.top() + r.height() * 0.28);
+                painter->drawPath(tick);
+            }
+        }
+        painter->restore();
+    }
+};
 
 QString styleSheet(const AppLook& look)
 {
@@ -140,11 +198,24 @@ void applyAppLook(const AppLook& look)
     if (!app)
         return;
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        QApplication::setStyle(fusion);
+        QApplication::setStyle(new LookStyle(fusion));
+    installFontSubstitutes();
     QApplication::setPalette(makePalette(look));
     app->setStyleSheet(styleSheet(look));
     // The command icons: Breeze, in its dark variant on the dark look.
     QIcon::setThemeName(look.dark ? QStringLiteral("breeze-dark") : QStringLiteral("breeze"));
+}
+
+void installFontSubstitutes()
+{
+    static const QStringList sans = {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"),
+                                     QStringLiteral("Noto Sans"), QStringLiteral("Nimbus Sans"),
+                                     QStringLiteral("FreeSans")};
+    for (const char* family : {"Verdana", "Tahoma", "Arial", "Segoe UI", "MS Sans Serif", "Microsoft Sans Serif"}) {
+        const QString name = QString::fromLatin1(family);
+        if (!QFontDatabase::hasFamily(name))
+            QFont::insertSubstitutions(name, sans);
+    }
 }
 
 const AppLook& currentAppLook()

@@ -22,4 +22,9 @@ const AppLook& currentAppLook();
 // The program's icon: a spectrum drawn on the accent colour.
 QIcon applicationIcon();
 
+// Font families that the settings name but this system lacks ("Verdana", "Tahoma", the
+// fonts of the original platform) are drawn in a sans-serif family that is present; the
+// names themselves stay as they are.
+void installFontSubstitutes();
+
 } // namespace ardeno::platform

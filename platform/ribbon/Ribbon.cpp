@@ -387,7 +387,7 @@ QuickAccessToolBar::QuickAccessToolBar(QWidget* parent) : QWidget(parent)
     layout_->addWidget(menuButton_);
 }
 
-QToolButton* QuickAccessToolBar::addAction(QAction* action, const QString& name)
+QToolButton* QuickAccessToolBar::addAction(QAction* action, const QString& name, const QString& itemText)
 {
     auto* b = new QToolButton(this);
     b->setObjectName(name.isEmpty() ? action->objectName() + "QAT" : name);
@@ -398,7 +398,7 @@ QToolButton* QuickAccessToolBar::addAction(QAction* action, const QString& name)
     layout_->insertWidget(layout_->count() - 1, b);
     buttons_.append(b);
     // One checked menu item per button; unchecking hides the button.
-    auto* item = new QAction(action->text().remove('&'), menu_);
+    auto* item = new QAction(itemText.isEmpty() ? action->text().remove('&') : itemText, menu_);
     item->setObjectName(b->objectName() + "Item");
     item->setCheckable(true);
     item->setChecked(true);

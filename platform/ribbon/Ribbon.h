@@ -183,7 +183,9 @@ class QuickAccessToolBar : public QWidget {
     Q_OBJECT
 public:
     explicit QuickAccessToolBar(QWidget* parent = nullptr);
-    QToolButton* addAction(QAction* action, const QString& name = {});
+    // A button for the action and its menu item, which reads itemText (default: the
+    // action's text without its mnemonic marks).
+    QToolButton* addAction(QAction* action, const QString& name = {}, const QString& itemText = {});
     QMenu* menu() const { return menu_; }
     QList<QToolButton*> buttons() const { return buttons_; }
 

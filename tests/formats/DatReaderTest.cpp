@@ -19,7 +19,7 @@ namespace {
 
 const double lg2 = -std::log10(0.5);
 
-test::Outcome readDat(const Bytes& b, const std::string& name = "/data/run.dat")
+test::ReaderRun readDat(const Bytes& b, const std::string& name = "/data/run.dat")
 {
     return test::runReader([&](SpekList& list) { LoadDat(list, b, name); });
 }
@@ -41,7 +41,7 @@ Bytes plainTable(int rows, bool evenWavenumbers)
 
 TEST(DatPlain, TwoSpectraTitledByTheirColumnsOnTheWavelengths)
 {
-    const test::Outcome o = readDat(test::textFile({"nm\t1/cm\tA\tB", "400\t25000\t1\t10", "401\t24937.7\t2\t-",
+    const test::ReaderRun o = readDat(test::textFile({"nm\t1/cm\tA\tB", "400\t25000\t1\t10", "401\t24937.7\t2\t-",
                                                     "402\t24875.6\t3\t30", "403\t24813.9\t4\t40", "404\t24752.5\t5\t50"}));
     ASSERT_EQ(o.error, "");
     ASSERT_EQ(o.added.size(), 2u);
@@ -64,7 +64,7 @@ TEST(DatPlain, TwoSpectraTitledByTheirColumnsOnTheWavelengths)
 TEST(DatPlain, TheColumnThatStepsEvenlyGivesTheAxis)
 {
     // Even wavenumbers over more than 20 lines: wavenumbers, running down.
-    const test::Outcome nu = readDat(plainTable(40, true));
+    const test::ReaderRun nu = readDat(plainTable(40, true));
     ASSERT_EQ(nu.added.size(), 2u);
     EXPECT_EQ(nu.added[0]->xachse, 2);
     EXPECT_DOUBLE_EQ(nu.added[0]->StartX, 25000);
@@ -74,7 +74,7 @@ TEST(DatPlain, TheColumnThatStepsEvenlyGivesTheAxis)
 
     // Even wavelengths, or 20 lines or fewer: wavelengths.
     for (const Bytes& file : {plainTable(40, false), plainTable(19, true)}) {
-        const test::Outcome nm = readDat(file);
+        const test::ReaderRun nm = readDat(file);
         ASSERT_EQ(nm.added.size(), 2u);
         EXPECT_EQ(nm.added[0]->xachse, 1);
         EXPECT_GT(nm.added[0]->dX, 0);
@@ -93,7 +93,7 @@ Bytes zeissFile(std::string legend, std::string line4, std::vector<std::string> 
 
 TEST(DatZeiss, PercentTransmittanceWithItsLegendAndComments)
 {
-    const test::Outcome o =
+    const test::ReaderRun o =
         readDat(zeissFile("zeiss sample", "WELLENL\xC4NGE [nm]", {"1;400;a;50;", "2;401;b;0", "3;402;c;100", "", "4;403;d;10"}));
     ASSERT_EQ(o.error, "");
     ASSERT_EQ(o.added.size(), 1u);
@@ -113,7 +113,7 @@ TEST(DatZeiss, PercentTransmittanceWithItsLegendAndComments)
         EXPECT_NEAR(s.OrdinatenWerte[i], expected[i], 1e-12);
 
     // An empty legend line gives the file name; "GENERAL" in line 0 selects the layout too.
-    const test::Outcome named = readDat(zeissFile("", "x", {"1;400;a;50", "2;401;b;50", "3;402;c;50", "4;403;d;50"}, "[GENERAL]"));
+    const test::ReaderRun named = readDat(zeissFile("", "x", {"1;400;a;50", "2;401;b;50", "3;402;c;50", "4;403;d;50"}, "[GENERAL]"));
     ASSERT_EQ(named.added.size(), 1u);
     EXPECT_EQ(named.added[0]->Text1, "run");
 
@@ -156,7 +156,7 @@ struct WinAspect {
 
 TEST(DatWinAspect, OneSpectrumPerCycleWithItsTime)
 {
-    const test::Outcome o = readDat(WinAspect{}.bytes());
+    const test::ReaderRun o = readDat(WinAspect{}.bytes());
     ASSERT_EQ(o.error, "");
     ASSERT_EQ(o.added.size(), 3u);
     for (int k = 0; k < 3; ++k) {
@@ -181,7 +181,7 @@ TEST(DatWinAspect, OneSpectrumPerCycleWithItsTime)
     WinAspect one;
     one.header = {"XUNITS=1/cm", "YUNITS=A", "FIRSTX=4000", "LASTX=4006", "NPOINTS=4"};
     one.withZ = false;
-    const test::Outcome single = readDat(one.bytes());
+    const test::ReaderRun single = readDat(one.bytes());
     ASSERT_EQ(single.error, "");
     ASSERT_EQ(single.added.size(), 1u);
     EXPECT_EQ(single.added[0]->Text1, "run");
@@ -248,7 +248,7 @@ const DamagedCase damagedCases[] = {
 TEST_P(DatDamaged, GiveTheirErrorKeepingWhatWasAppended)
 {
     const DamagedCase& c = GetParam();
-    const test::Outcome o = readDat(c.file);
+    const test::ReaderRun o = readDat(c.file);
     EXPECT_EQ(o.errorKind, c.errorKind) << o.error;
     EXPECT_TRUE(o.kept);
     EXPECT_EQ(o.added.size(), c.kept);

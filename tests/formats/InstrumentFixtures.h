@@ -68,19 +68,19 @@ struct Image {
 };
 
 // What a reader left in a list that held one record before, and the error it raised.
-struct Outcome {
+struct ReaderRun {
     SpekList added;         // the records after the one that was there
     bool kept = false;      // the record that was there is still first
     std::string errorKind;  // "" for none, else "read", "convert", "math", "index", "open"
     std::string error;      // its text
 };
 
-inline Outcome runReader(const std::function<void(SpekList&)>& reader)
+inline ReaderRun runReader(const std::function<void(SpekList&)>& reader)
 {
     SpekList list;
     list.push_back(NewSpek());
     Spek_Type* const before = list.front().get();
-    Outcome o;
+    ReaderRun o;
     try {
         reader(list);
     } catch (const ReadError& e) {

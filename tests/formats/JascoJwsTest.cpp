@@ -112,7 +112,7 @@ Bytes legacyOther(std::int32_t n, float xType, std::vector<float> values)
     return im.b;
 }
 
-test::Outcome readJws(const Bytes& bytes)
+test::ReaderRun readJws(const Bytes& bytes)
 {
     return test::runReader([&](SpekList& list) { LoadJascoJws(list, bytes, "/data/run.jws"); });
 }
@@ -154,7 +154,7 @@ TEST_P(JwsFiles, GiveTheirSpectrum)
 {
     test::ScopedPrompts prompts;
     const JwsCase& c = GetParam();
-    const test::Outcome o = readJws(c.file);
+    const test::ReaderRun o = readJws(c.file);
     ASSERT_EQ(o.error, "");
     ASSERT_TRUE(o.kept);
     ASSERT_EQ(o.added.size(), 1u);
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Files, JwsFiles, ::testing::ValuesIn(jwsCases),
 
 TEST(JascoJws, LegacyTextsAndNames)
 {
-    const test::Outcome o = readJws(legacyR1(4, {1, 2, 3, 4}));
+    const test::ReaderRun o = readJws(legacyR1(4, {1, 2, 3, 4}));
     ASSERT_EQ(o.added.size(), 1u);
     const Spek_Type& s = *o.added[0];
     EXPECT_EQ(s.Text1, "sampler1");
@@ -179,7 +179,7 @@ TEST(JascoJws, LegacyTextsAndNames)
     EXPECT_EQ(s.Loesungsmittel, "water");
     EXPECT_DOUBLE_EQ(s.Bandbreite, 2);
 
-    const test::Outcome other = readJws(legacyOther(4, 0.0f, {1, 2, 3, 4}));
+    const test::ReaderRun other = readJws(legacyOther(4, 0.0f, {1, 2, 3, 4}));
     ASSERT_EQ(other.added.size(), 1u);
     EXPECT_EQ(other.added[0]->Text1, "run");
     EXPECT_EQ(other.added[0]->Text2, "Bandwidth: 1.0; ");
@@ -222,7 +222,7 @@ TEST_P(JwsDamagedFiles, GiveTheirErrorAndAppendNothing)
 {
     test::ScopedPrompts prompts;
     const JwsDamaged& c = GetParam();
-    const test::Outcome o = readJws(c.file);
+    const test::ReaderRun o = readJws(c.file);
     EXPECT_EQ(o.errorKind, c.errorKind) << o.error;
     EXPECT_TRUE(o.kept);
     EXPECT_TRUE(o.added.empty());

@@ -191,7 +191,7 @@ std::vector<std::int32_t> counts(int n, std::int32_t from, std::int32_t step)
     return v;
 }
 
-test::Outcome readSp(const Bytes& bytes, const std::string& name = "/data/run.sp")
+test::ReaderRun readSp(const Bytes& bytes, const std::string& name = "/data/run.sp")
 {
     return test::runReader([&](SpekList& list) { LoadPerkinElmerSp(list, bytes, name); });
 }
@@ -250,7 +250,7 @@ TEST_P(SpLayouts, GiveTheirSpectrum)
 {
     test::ScopedPrompts prompts;
     const LayoutCase& c = GetParam();
-    test::Outcome o = readSp(c.file);
+    test::ReaderRun o = readSp(c.file);
     ASSERT_EQ(o.error, "");
     ASSERT_TRUE(o.kept);
     ASSERT_EQ(o.added.size(), 1u);
@@ -277,7 +277,7 @@ TEST(PerkinElmerSp, HeaderTextsAndTheHistoryBlock)
 {
     test::ScopedPrompts prompts;
     {
-        const test::Outcome o = readSp(Legacy{}.bytes());
+        const test::ReaderRun o = readSp(Legacy{}.bytes());
         ASSERT_EQ(o.added.size(), 1u);
         EXPECT_EQ(o.added[0]->Text1, "SAMPLE");
         EXPECT_EQ(o.added[0]->Text2, "a comment");
@@ -308,7 +308,7 @@ TEST(PerkinElmerSp, HeaderTextsAndTheHistoryBlock)
         b.block(120, container, 9999).block(-29825, h).block(-29827, Blocks::text("block comment"));
         const Blocks rest = Blocks::spectrum(400, 403, 1, "nm", "A", {1, 2, 3, 4});
         b.w.bytes(rest.w.buffer().data() + 44, rest.w.size() - 44);
-        const test::Outcome o = readSp(b.bytes());
+        const test::ReaderRun o = readSp(b.bytes());
         ASSERT_EQ(o.error, "");
         ASSERT_EQ(o.added.size(), 1u);
         EXPECT_EQ(o.added[0]->Text1, "history sample");
@@ -316,13 +316,13 @@ TEST(PerkinElmerSp, HeaderTextsAndTheHistoryBlock)
         EXPECT_EQ(o.added[0]->Datum, "Mon Oct 28 16:08:45 2024");
 
         options().File_FilenameAsLegendtext = true;
-        const test::Outcome named = readSp(b.bytes());
+        const test::ReaderRun named = readSp(b.bytes());
         options().File_FilenameAsLegendtext = false;
         ASSERT_EQ(named.added.size(), 1u);
         EXPECT_EQ(named.added[0]->Text1, "run");
     }
     {
-        const test::Outcome o = readSp(peAscii("PE FL       ASCII", {"LS 55", "350.5"}, "NM", "INT",
+        const test::ReaderRun o = readSp(peAscii("PE FL       ASCII", {"LS 55", "350.5"}, "NM", "INT",
                                                ramp(400, 1, {250, 500, 750, 1000})));
         ASSERT_EQ(o.added.size(), 1u);
         EXPECT_EQ(o.added[0]->Text1, "ascii sample");
@@ -330,7 +330,7 @@ TEST(PerkinElmerSp, HeaderTextsAndTheHistoryBlock)
         EXPECT_DOUBLE_EQ(o.added[0]->Wellenlaenge, 350.5);
     }
     {
-        const test::Outcome o = readSp(scanFile("6", "350", "EX", 250, 1, {1, 2, 3, 4, 5, 6}));
+        const test::ReaderRun o = readSp(scanFile("6", "350", "EX", 250, 1, {1, 2, 3, 4, 5, 6}));
         ASSERT_EQ(o.added.size(), 1u);
         EXPECT_EQ(o.added[0]->Text2, "excitation scan, detection at 350 nm");
         EXPECT_DOUBLE_EQ(o.added[0]->Wellenlaenge, 350);
@@ -342,7 +342,7 @@ TEST(PerkinElmerSp, BlockValuesCutShortKeepAllButOneWholeValue)
     Blocks b = Blocks::spectrum(400, 409, 1, "nm", "A", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
     Bytes file = b.bytes();
     file.resize(file.size() - 3 * 8 - 3); // 6 whole values and 5 bytes of the 7th remain
-    const test::Outcome o = readSp(file);
+    const test::ReaderRun o = readSp(file);
     ASSERT_EQ(o.error, "");
     ASSERT_EQ(o.added.size(), 1u);
     EXPECT_EQ(o.added[0]->OrdinatenWerte, (std::vector<double>{1, 2, 3, 4, 5}));
@@ -351,14 +351,14 @@ TEST(PerkinElmerSp, BlockValuesCutShortKeepAllButOneWholeValue)
 TEST(PerkinElmerSp, UnknownTextLayoutsAreNamedAndOtherFilesIgnored)
 {
     test::ScopedPrompts prompts;
-    const test::Outcome named = readSp(test::textFile({"PE UV  something", "1", "2"}));
+    const test::ReaderRun named = readSp(test::textFile({"PE UV  something", "1", "2"}));
     EXPECT_TRUE(named.added.empty());
     EXPECT_EQ(named.error, "");
     ASSERT_EQ(prompts->shown.size(), 1u);
     EXPECT_EQ(prompts->shown[0], "/data/run.sp\n\nis not the Perkin Elmer ASCII file format!!");
 
     for (const Bytes& other : {test::textFile({"hello"}), Bytes{}, Bytes{'P', 'E'}}) {
-        const test::Outcome o = readSp(other);
+        const test::ReaderRun o = readSp(other);
         EXPECT_TRUE(o.added.empty());
         EXPECT_EQ(o.error, "");
     }
@@ -442,7 +442,7 @@ TEST_P(SpDamaged, GiveTheirErrorAndAppendNothing)
 {
     test::ScopedPrompts prompts;
     const DamagedCase& c = GetParam();
-    const test::Outcome o = readSp(c.file);
+    const test::ReaderRun o = readSp(c.file);
     EXPECT_EQ(o.errorKind, c.errorKind) << o.error;
     EXPECT_TRUE(o.kept);
     EXPECT_TRUE(o.added.empty());

@@ -136,12 +136,12 @@ std::string procSpecXml(const std::vector<double>& wavelengths, const std::vecto
     return x + "</com.oceanoptics.spectrasuite.processors.ProcessedSpectrum>\n";
 }
 
-test::Outcome readXml(const std::string& xml)
+test::ReaderRun readXml(const std::string& xml)
 {
     return test::runReader([&](SpekList& list) { LoadOceanOpticsProcSpecXml(list, xml, "/data/run.x.ProcSpec"); });
 }
 
-test::Outcome readArchive(const Bytes& zip)
+test::ReaderRun readArchive(const Bytes& zip)
 {
     return test::runReader([&](SpekList& list) { LoadOceanOpticsProcSpec(list, zip, "/data/run.ProcSpec"); });
 }
@@ -213,7 +213,7 @@ const XmlCase xmlCases[] = {
 TEST_P(ProcSpecDocuments, GiveTheirSpectrum)
 {
     const XmlCase& c = GetParam();
-    const test::Outcome o = readXml(c.xml);
+    const test::ReaderRun o = readXml(c.xml);
     ASSERT_EQ(o.error, "");
     ASSERT_TRUE(o.kept);
     if (c.values.empty()) {
@@ -235,8 +235,8 @@ TEST(ProcSpec, DefaultWavenumberAxisRunsDownWithRamanForCounts)
 {
     const int defaultX = options().UnknownXAxesType;
     options().UnknownXAxesType = xunit::Wavenumber;
-    const test::Outcome counts = readXml(procSpecXml(nm4, counts4, counts4, "CountsIntensity"));
-    const test::Outcome absorbance = readXml(procSpecXml(nm4, counts4, counts4, "AbsorbanceIntensity"));
+    const test::ReaderRun counts = readXml(procSpecXml(nm4, counts4, counts4, "CountsIntensity"));
+    const test::ReaderRun absorbance = readXml(procSpecXml(nm4, counts4, counts4, "AbsorbanceIntensity"));
     options().UnknownXAxesType = defaultX;
     ASSERT_EQ(counts.added.size(), 1u);
     ASSERT_EQ(absorbance.added.size(), 1u);
@@ -259,7 +259,7 @@ TEST(ProcSpec, ArchivesGiveTheLaterSpectrumEntryOrTheirError)
     const std::string first = procSpecXml(nm4, counts4, counts4, "CountsIntensity");
     const std::string later = procSpecXml(nm4, {5, 6, 7, 8}, counts4, "CountsIntensity");
     {
-        const test::Outcome o = readArchive(zipArchive({{"ps_1.xml", first}, {"OOIVersion.txt", "1"}, {"ps_2.xml", later},
+        const test::ReaderRun o = readArchive(zipArchive({{"ps_1.xml", first}, {"OOIVersion.txt", "1"}, {"ps_2.xml", later},
                                                        {"OOISignatures.xml", "<signatures/>"}}));
         ASSERT_EQ(o.error, "");
         ASSERT_EQ(o.added.size(), 1u);
@@ -284,7 +284,7 @@ TEST(ProcSpec, ArchivesGiveTheLaterSpectrumEntryOrTheirError)
          "read"},
     };
     for (const auto& c : cases) {
-        const test::Outcome o = readArchive(c.file);
+        const test::ReaderRun o = readArchive(c.file);
         EXPECT_EQ(o.errorKind, c.errorKind) << c.name << ": " << o.error;
         EXPECT_TRUE(o.added.empty()) << c.name;
         EXPECT_TRUE(o.kept) << c.name;
@@ -353,7 +353,7 @@ TEST(ProcSpecSamples, EqualTheVendorsExportAndAnIndependentReader)
     // a clear error, its signature unchecked.
     const std::string tampered = dir + "/negative/tampered_procspec.zip";
     EXPECT_TRUE(LoadSpectrumListFromFile(tampered).empty());
-    const test::Outcome direct = test::runReader([&](SpekList& l) { LoadOceanOpticsProcSpecFile(l, tampered); });
+    const test::ReaderRun direct = test::runReader([&](SpekList& l) { LoadOceanOpticsProcSpecFile(l, tampered); });
     EXPECT_TRUE(direct.kept);
     EXPECT_TRUE(direct.errorKind.empty() || !direct.error.empty());
 }

@@ -52,14 +52,14 @@ Bytes dspFile(std::map<int, std::string> fields, std::vector<std::string> data, 
     return test::textFile(l);
 }
 
-test::Outcome readDsp(const Bytes& b, const std::string& name = "/data/run.ref.dsp")
+test::ReaderRun readDsp(const Bytes& b, const std::string& name = "/data/run.ref.dsp")
 {
     return test::runReader([&](SpekList& list) { LoadAscanisDsp(list, b, name); });
 }
 
 TEST(AscanisDsp, ReadsItsHeaderAndTurnsADownwardScan)
 {
-    const test::Outcome o = readDsp(dspFile({}, {"800\t50", "799\t25", "798\t100", "797\t10"}));
+    const test::ReaderRun o = readDsp(dspFile({}, {"800\t50", "799\t25", "798\t100", "797\t10"}));
     ASSERT_EQ(o.error, "");
     ASSERT_EQ(o.added.size(), 1u);
     const Spek_Type& s = *o.added[0];
@@ -81,7 +81,7 @@ TEST(AscanisDsp, ReadsItsHeaderAndTurnsADownwardScan)
 
     // No sample name: the file name without its two extensions; a line without a tab is the
     // value; 23.5 degrees round to 24.
-    const test::Outcome named = readDsp(dspFile({{3, ""}, {27, "23.5"}, {9, "A"}}, {"1", "2", "3", "4"}));
+    const test::ReaderRun named = readDsp(dspFile({{3, ""}, {27, "23.5"}, {9, "A"}}, {"1", "2", "3", "4"}));
     ASSERT_EQ(named.added.size(), 1u);
     EXPECT_EQ(named.added[0]->Text1, "run");
     EXPECT_EQ(named.added[0]->Temperatur, 24);
@@ -108,7 +108,7 @@ TEST(AscanisDsp, UnitLinesGiveAxesAndMethod)
         {"pixel", "%RC", 1, 13, -1},
     };
     for (const auto& c : cases) {
-        const test::Outcome o = readDsp(dspFile({{4, c.xUnit}, {9, c.yUnit}, {7, "1"}}, {"1", "2", "3", "4"}));
+        const test::ReaderRun o = readDsp(dspFile({{4, c.xUnit}, {9, c.yUnit}, {7, "1"}}, {"1", "2", "3", "4"}));
         ASSERT_EQ(o.added.size(), 1u) << c.xUnit << " " << c.yUnit;
         EXPECT_EQ(o.added[0]->xachse, c.xachse) << c.xUnit << " " << c.yUnit;
         EXPECT_EQ(o.added[0]->yachse, c.yachse) << c.xUnit << " " << c.yUnit;
@@ -128,7 +128,7 @@ Bytes avantesFile(std::vector<std::string> data, std::string title = "Sample 7",
     return test::textFile(l);
 }
 
-test::Outcome readAvantes(const Bytes& b, const std::string& name)
+test::ReaderRun readAvantes(const Bytes& b, const std::string& name)
 {
     return test::runReader([&](SpekList& list) { LoadAvantesText(list, b, name); });
 }
@@ -165,7 +165,7 @@ const AvantesCase avantesCases[] = {
 TEST_P(AvantesFiles, GiveTheirSpectrum)
 {
     const AvantesCase& c = GetParam();
-    const test::Outcome o = readAvantes(c.bytes, std::string("/data/") + c.file);
+    const test::ReaderRun o = readAvantes(c.bytes, std::string("/data/") + c.file);
     ASSERT_EQ(o.error, "");
     ASSERT_TRUE(o.kept);
     ASSERT_EQ(o.added.size(), 1u);
@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(Files, AvantesFiles, ::testing::ValuesIn(avantesCases),
 
 TEST(AvantesText, TitleExposureAndComments)
 {
-    const test::Outcome o = readAvantes(avantesFile({"400;1", "401;2", "402;3", "403;4"}), "/data/run.trt");
+    const test::ReaderRun o = readAvantes(avantesFile({"400;1", "401;2", "402;3", "403;4"}), "/data/run.trt");
     ASSERT_EQ(o.added.size(), 1u);
     EXPECT_EQ(o.added[0]->Text1, "Sample 7");
     EXPECT_EQ(o.added[0]->Text2, "Integration time: 100 ms | Average: 20 scans");
@@ -188,12 +188,12 @@ TEST(AvantesText, TitleExposureAndComments)
     EXPECT_DOUBLE_EQ(o.added[0]->BelichtungsZeit, 100);
 
     // A title holding "M-" loses its first three characters; an empty one gives the file name.
-    const test::Outcome m = readAvantes(avantesFile({"400;1", "401;2", "402;3", "403;4"}, "M- ", "[nm];[c]", "none"),
+    const test::ReaderRun m = readAvantes(avantesFile({"400;1", "401;2", "402;3", "403;4"}, "M- ", "[nm];[c]", "none"),
                                         "/data/run.trt");
     ASSERT_EQ(m.added.size(), 1u);
     EXPECT_EQ(m.added[0]->Text1, "run");
     EXPECT_DOUBLE_EQ(m.added[0]->BelichtungsZeit, -1);
-    const test::Outcome cut = readAvantes(avantesFile({"400;1", "401;2", "402;3", "403;4"}, "ABM-7"), "/data/run.trt");
+    const test::ReaderRun cut = readAvantes(avantesFile({"400;1", "401;2", "402;3", "403;4"}, "ABM-7"), "/data/run.trt");
     ASSERT_EQ(cut.added.size(), 1u);
     EXPECT_EQ(cut.added[0]->Text1, "-7");
 }
@@ -226,7 +226,7 @@ std::vector<float> rampValues(int n)
     return v;
 }
 
-test::Outcome readScn(const Bytes& b)
+test::ReaderRun readScn(const Bytes& b)
 {
     return test::runReader([&](SpekList& list) { LoadBeckmanScn(list, b, "/data/run.scn"); });
 }
@@ -245,7 +245,7 @@ TEST(BeckmanScn, ReadsAbsorbancePercentAndDownwardScans)
         {"short tag", scnFile("S_", 400, 403, 0, 1, {1, 2, 3, 4}), 4, 2, 400, 1, 1, 4},
     };
     for (const auto& c : cases) {
-        const test::Outcome o = readScn(c.file);
+        const test::ReaderRun o = readScn(c.file);
         ASSERT_EQ(o.error, "") << c.name;
         ASSERT_EQ(o.added.size(), 1u) << c.name;
         const Spek_Type& s = *o.added[0];
@@ -266,7 +266,7 @@ TEST(BeckmanScn, ReadsAbsorbancePercentAndDownwardScans)
 
 struct DamagedCase {
     const char* name;
-    std::function<test::Outcome()> read;
+    std::function<test::ReaderRun()> read;
     const char* errorKind; // "" for nothing read without an error
 };
 
@@ -326,7 +326,7 @@ TEST_P(SmallReadersDamaged, GiveTheirErrorAndAppendNothing)
 {
     test::ScopedPrompts prompts;
     const DamagedCase& c = GetParam();
-    const test::Outcome o = c.read();
+    const test::ReaderRun o = c.read();
     EXPECT_EQ(o.errorKind, c.errorKind) << o.error;
     EXPECT_TRUE(o.kept);
     EXPECT_TRUE(o.added.empty());
@@ -347,7 +347,7 @@ protected:
         const Bytes b = test::textFile(lines);
         writeFileAtomically(dir + name, std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
     }
-    test::Outcome read(const std::string& name)
+    test::ReaderRun read(const std::string& name)
     {
         return test::runReader([&](SpekList& list) { LoadColVisTecFile(list, dir + name); });
     }
@@ -359,7 +359,7 @@ TEST_F(ColVisTecFiles, OneRecordPerNumberedDataFileUpToTheFirstGap)
     write("run_00001.dat", {"#Sample A;", "50", "0", "10", ".5", "", "-.5"});
     write("run_00002.dat", {"no hash!"});
     write("run_00004.dat", {"#after the gap;", "1", "2"});
-    const test::Outcome o = read("run.wl");
+    const test::ReaderRun o = read("run.wl");
     ASSERT_EQ(o.error, "");
     ASSERT_EQ(o.added.size(), 2u);
     const Spek_Type& s = *o.added[0];
@@ -390,14 +390,14 @@ TEST_F(ColVisTecFiles, DamagedFiles)
     write("one.wl", {"Wavelength", "400", "401", "402", "403"});
     write("one_00001.dat", {"#a;", "1", "2"});
     write("one_00002.dat", {"#b;", "1"});
-    const test::Outcome one = read("one.wl");
+    const test::ReaderRun one = read("one.wl");
     EXPECT_EQ(one.errorKind, "math");
     EXPECT_TRUE(one.kept);
 
     // Without "Wavelength" the axis stays at 0.
     write("plain.wl", {"nm", "400", "401", "402", "403"});
     write("plain_00001.dat", {"#a;", "1", "2"});
-    const test::Outcome plain = read("plain.wl");
+    const test::ReaderRun plain = read("plain.wl");
     ASSERT_EQ(plain.added.size(), 1u);
     EXPECT_EQ(plain.added[0]->StartX, 0);
     EXPECT_EQ(plain.added[0]->dX, 0);
@@ -411,7 +411,7 @@ TEST_F(ColVisTecFiles, DamagedFiles)
     EXPECT_EQ(read("bad.wl").errorKind, "convert");
     EXPECT_EQ(read("missing.wl").errorKind, "open");
     write("none.wl", {"Wavelength", "400", "401", "402", "403"});
-    const test::Outcome none = read("none.wl");
+    const test::ReaderRun none = read("none.wl");
     EXPECT_EQ(none.error, "");
     EXPECT_TRUE(none.added.empty());
 }

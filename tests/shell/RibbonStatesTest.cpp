@@ -135,9 +135,8 @@ struct RibbonWindow : ::testing::Test {
         initCoreSettings();
         initOptions();
         win = std::make_unique<TMainWin>();
-        platform::RibbonGroup* g = win->ribbonPage("atpPlot")->addGroup("atbTest", "Test");
         legend = ActionDataModule1()->action("ActionShowLegend");
-        selector = g->addDropDown("aocbSpectraList");
+        selector = win->aocbSpectraList; // the Spectra tab's own selector
         mode = acquireControls(*win).aocbAcquisitionmode;
     }
     void TearDown() override { win.reset(); }
