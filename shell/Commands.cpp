@@ -77,6 +77,35 @@ int seriesCount(const TFrameSpectra* view)
     return view ? view->SpectraChart->seriesCount() : 0;
 }
 
+CommandDef ribbonCommand(const char* id, const char* caption, Guard guard, int minSeries,
+                         std::function<void(TMainWin&)> run, const char* page, const char* group, bool checkable,
+                         const char* button, bool large)
+{
+    CommandDef d;
+    d.id = id;
+    d.caption = caption;
+    d.guard = guard;
+    d.minSeries = minSeries;
+    d.checkable = checkable;
+    d.run = std::move(run);
+    if (page && group) {
+        d.ribbonPage = page;
+        d.ribbonGroup = group;
+    }
+    d.large = large;
+    if (button)
+        d.buttonName = button;
+    return d;
+}
+
+CommandDef asMenuItem(CommandDef d, const char* menu, const char* caption)
+{
+    d.ribbonMenu = menu;
+    d.menuCaption = caption;
+    d.large = true;
+    return d;
+}
+
 bool guardPasses(const TMainWin& win, Guard guard, int minSeries)
 {
     switch (guard) {
@@ -107,7 +136,7 @@ bool guardPasses(const TMainWin& win, Guard guard, int minSeries)
 std::vector<CommandRegistrar> TActionDataModule1::defaultRegistrars()
 {
     return {&registerFileCommands, &registerPlotCommands, &registerAcquireCommands, &registerIdentifyCommands,
-            &registerFluorescenceCommands};
+            &registerFluorescenceCommands, &registerProcessCommands};
 }
 
 TActionDataModule1::TActionDataModule1(TMainWin& win, const std::vector<CommandRegistrar>& registrars)

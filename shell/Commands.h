@@ -85,17 +85,39 @@ struct CommandDef {
     bool quickAccess = false;
 };
 
+// A command on a ribbon page's group (no ribbon item without a page), with its own button
+// name when given.
+CommandDef ribbonCommand(const char* id, const char* caption, Guard guard, int minSeries,
+                         std::function<void(TMainWin&)> run, const char* page, const char* group,
+                         bool checkable = false, const char* button = nullptr, bool large = false);
+// The command as an item of the group's menu button `menu` (created with `caption`).
+CommandDef asMenuItem(CommandDef d, const char* menu, const char* caption);
+
 // A registration file's entry point: appends the commands of one ribbon page.
 using CommandRegistrar = void (*)(std::vector<CommandDef>&);
 void registerPlotCommands(std::vector<CommandDef>& commands);
 // The undo, axis-unit and plot appearance commands of the Plot/Views page.
 void registerAppearanceCommands(std::vector<CommandDef>& commands);
 void registerFileCommands(std::vector<CommandDef>& commands);
+// Stacking, scale and shift and the peak-label tools (part of the Plot/Views page).
+void registerDisplayModeCommands(std::vector<CommandDef>& commands);
+// The label-mode buttons of the main window's peak-label bar run their commands.
+void wireLabelModeButtons(TMainWin& win);
+// Ends whichever peak-label mouse mode is on, with its tidying up.
+void switchOffLabelModes(TMainWin& win);
+// The spectrum-properties and colour-palette commands.
+void registerPropertyDialogCommands(std::vector<CommandDef>& commands);
+// "Properties..." (modal), "Show spectra properties" (the one tool window that follows
+// clicks on curves and legend entries) and "Color Palette".
+void ActionSpectraPropertiesExecute(TMainWin& win);
+void ActionShowSpectraPropertiesExecute(TMainWin& win);
+void ActionColorPaletteExecute(TMainWin& win);
 void registerFluorescenceCommands(std::vector<CommandDef>& commands);
 void registerIdentifyCommands(std::vector<CommandDef>& commands);
 // The Identify page's buttons that open the database options on one of its pages.
 void buildIdentifyOptionButtons(TMainWin& win);
 void registerAcquireCommands(std::vector<CommandDef>& commands);
+void registerProcessCommands(std::vector<CommandDef>& commands);
 
 // Whether a guard passes for the main window's current view.
 bool guardPasses(const TMainWin& win, Guard guard, int minSeries = 0);

@@ -493,29 +493,12 @@ void ActionSpectroscopeViewExecute(TMainWin& win)
 CommandDef command(const char* id, const char* caption, Guard guard, int minSeries, std::function<void(TMainWin&)> run,
                    const char* group, bool checkable = false, const char* button = nullptr, bool large = false)
 {
-    CommandDef d;
-    d.id = id;
-    d.caption = caption;
-    d.guard = guard;
-    d.minSeries = minSeries;
-    d.checkable = checkable;
-    d.run = std::move(run);
-    if (group) {
-        d.ribbonPage = "atpPlot";
-        d.ribbonGroup = group;
-    }
-    d.large = large;
-    if (button)
-        d.buttonName = button;
-    return d;
+    return ribbonCommand(id, caption, guard, minSeries, std::move(run), "atpPlot", group, checkable, button, large);
 }
 
 CommandDef menuItem(CommandDef d, const char* menu, const char* caption)
 {
-    d.ribbonMenu = menu;
-    d.menuCaption = caption;
-    d.large = true;
-    return d;
+    return asMenuItem(std::move(d), menu, caption);
 }
 
 } // namespace

@@ -44,18 +44,7 @@ CommandDef newPage(const char* id, const char* caption, int kind, bool enabled =
 CommandDef toggle(const char* id, const char* caption, const char* button, Guard guard, int minSeries,
                   void (*run)(TMainWin&))
 {
-    CommandDef d;
-    d.id = id;
-    d.caption = caption;
-    d.guard = guard;
-    d.minSeries = minSeries;
-    d.checkable = true;
-    d.run = run;
-    d.ribbonPage = "atpPlot";
-    d.ribbonGroup = "atbTools";
-    d.large = true;
-    d.buttonName = button;
-    return d;
+    return ribbonCommand(id, caption, guard, minSeries, run, "atpPlot", "atbTools", true, button, true);
 }
 
 } // namespace
@@ -226,6 +215,7 @@ void registerPlotCommands(std::vector<CommandDef>& c)
     c.push_back(
         toggle("ActionFlipThroughSpectra", "Flip through", "agbFlipping", Guard::S, 0, &ActionFlipThroughSpectraExecute));
     registerAppearanceCommands(c);
+    registerDisplayModeCommands(c);
 }
 
 } // namespace ardeno

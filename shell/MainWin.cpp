@@ -32,6 +32,7 @@
 #include "processing/FrameEEM.h"
 #include "view/Palettes.h"
 #include "view/SpectraFrame.h"
+#include "view/SpectraPropertiesDialog.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -183,6 +184,7 @@ struct TMainWin::Wiring : SpectraViewHost, IdentityViewHost {
         QString shown = text;
         win.MultiCursorLabel->setText(shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     }
+    void labelTextPicked(const QString& text) override { win.aeManualLabelText->setText(text); }
     void spectroscopeRangeChanged() override
     {
         if (win.SpectroscopeImageBar->isVisible())
@@ -272,6 +274,7 @@ void TMainWin::FormCreate(const CommandLine& commandLine)
 
     // The command catalogue (its actions, keys and ribbon buttons) and the application menu.
     setActionDataModule1(new TActionDataModule1(*this));
+    wireLabelModeButtons(*this);
     buildAcquireTab(*this);
     buildIdentifyOptionButtons(*this);
     FileMenuFrame = new TTMSFrame(*this);

@@ -51,6 +51,7 @@ SpectraViewState readSpectraViewState(const TFrameSpectra& f)
     s.Stacked = f.Stacked;
     s.Shifted = f.Shifted;
     s.ShiftMode = f.ShiftMode;
+    s.SpreadMode = f.SpreadMode;
     s.PeakLabels_an = f.PeakLabels_an;
     s.ManualLabels = f.ManualLabels;
     s.SpectroscopeView_an = f.SpectroscopeView_an;
@@ -104,6 +105,8 @@ std::vector<ItemState> spectraViewItemStates(const SpectraViewState& s)
         {"ActionScaleShiftXYOffset", K::Checked, s.ShiftMode == 0},
         {"ActionScaleShiftXOffset", K::Checked, s.ShiftMode == 1},
         {"ActionScaleShiftYOffset", K::Checked, s.ShiftMode == 2},
+        {"ActionScaleShiftSpread", K::Checked, s.SpreadMode},
+        {"ActionScaleShiftSpectrumMarev", K::Checked, s.Shifted},
         {"agbPeakLabels", K::Enabled, true},
         {"agbPeakLabels", K::Down, s.PeakLabels_an},
         {"aosbPeakLabels", K::Visible, s.PeakLabels_an},
@@ -445,8 +448,11 @@ void SetRibbonStates(TMainWin& win)
             }
             ap.apply(spectraViewItemStates(s));
             // The Marev edition shows the peak-label bar only by its own button.
-            if (coreSettings().EditionVariant == edition::Marev)
-                ap.apply(ItemState{"aosbPeakLabels", ItemState::Visible, false});
+            if (coreSettings().EditionVariant == edition::Marev) {
+                const TActionDataModule1* module = ActionDataModule1();
+                const QAction* marevLabels = module ? module->action("ActionPeaklabelSettingsMarev") : nullptr;
+                ap.apply(ItemState{"aosbPeakLabels", ItemState::Visible, marevLabels && marevLabels->isChecked()});
+            }
             if (auto* c = ap.widget<platform::ColorSelector>("aocsBackgroundColor"))
                 c->setColor(s.backgroundColor);
             if (auto* f = ap.widget<QComboBox>("aofsAxesFont"))

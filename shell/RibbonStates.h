@@ -31,6 +31,7 @@ struct SpectraViewState {
     bool Stacked = false;
     bool Shifted = false;
     int ShiftMode = 0;
+    bool SpreadMode = false;
     QColor backgroundColor = Qt::white;
     QString axesFontName, legendFontName;
     int axesFontSize = 0, legendFontSize = 0;

@@ -17,6 +17,7 @@
 #include "platform/ribbon/ColorSelector.h"
 #include "platform/ribbon/Ribbon.h"
 #include "view/SpectraFrame.h"
+#include "view/SpectraPropertiesDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -234,6 +235,9 @@ void TMainWin::ChangeSpectrumSelection(int n)
         refillSelector(*aocbSpectraList, *view, view->Frame_SpekNummer);
     aocbSpectraList->setCurrentIndex(n);
     SpectraListChange();
+    // The open spectrum-properties window shows the spectrum chosen.
+    if (TSpectraProperties* properties = TSpectraProperties::openInstance(); properties && properties->view() == view)
+        properties->SelectSpectrum(n);
 }
 
 void TMainWin::AdvToolBarPager1Enter()
@@ -320,6 +324,7 @@ void wireQuickAccessAndGroupOptions(TMainWin& win)
                 auto* launcher = new QAction(command->text(), group);
                 launcher->setObjectName(group->objectName() + "OptionAction");
                 launcher->setToolTip(command->toolTip());
+                launcher->setIcon(command->icon().isNull() ? QIcon::fromTheme("configure") : command->icon());
                 const int databasePage = o.databasePage;
                 const QString id = QString::fromLatin1(o.command);
                 QObject::connect(launcher, &QAction::triggered, group, [databasePage, id] {

@@ -198,7 +198,7 @@ void TMainWin::buildStatusTools()
     auto* manualLayout = new QVBoxLayout(atbManualPeakLabels);
     manualLayout->setContentsMargins(0, 0, 0, 0);
     QHBoxLayout* m = row(manualLayout);
-    // The four label modes work with the mouse in the chart; they come with their commands.
+    // The four label modes work with the mouse in the chart; their commands enable them.
     agbAddCustomLabel = glow("agbAddCustomLabel", "Add custom label", "tag-new", atbManualPeakLabels, m);
     agbRemoveIndivLabel = glow("agbRemoveIndivLabel", "Remove indiv. label", "edit-delete", atbManualPeakLabels, m);
     agbMoveIndivLabel = glow("agbMoveIndivLabel", "Move label", "transform-move", atbManualPeakLabels, m);
@@ -420,20 +420,13 @@ void TMainWin::agbManualPeakLabelsClick()
     }
     atbManualPeakLabels->hide();
     // Every label mode ends with its own tidying up.
-    for (GlowButton* b : {agbAddCustomLabel, agbRemoveIndivLabel, agbMoveIndivLabel, agbAnnotateIndivLabel})
-        b->setDown(false);
-    if (view) {
-        view->NearestTool->active = false;
-        view->DragMarksTool->active = false;
-        view->SpectraChart->unsetCursor();
-    }
+    switchOffLabelModes(*this);
     aeManualLabelText->clear();
     aosbPeakLabels->setFixedHeight(40);
     agbManualPeakLabels->setFixedHeight(36);
     if (view)
         view->ManualLabels = false;
     UpdatePeakLabels();
-    QGuiApplication::restoreOverrideCursor();
 }
 
 void TMainWin::aeManualLabelTextChange()

@@ -165,6 +165,18 @@ void addSeriesOf(TFrameSpectra& view, int spectrum)
 
 } // namespace
 
+void RedrawFlipWindow(TFrameSpectra& view)
+{
+    const int n = static_cast<int>(view.Spektren.size());
+    if (!view.Flipping || view.FlipStart <= 0 || view.FlipEnd <= 0 || n == 0)
+        return;
+    freeAllSeries(view);
+    view.FlipEnd = std::min(view.FlipEnd, n);
+    view.FlipStart = std::clamp(view.FlipStart, 1, view.FlipEnd);
+    for (int i = view.FlipStart; i <= view.FlipEnd; ++i)
+        addSeriesOf(view, i - 1);
+}
+
 void UpdateFlipping(TFrameSpectra& view, TAwSlider& slider)
 {
     const int n = static_cast<int>(view.Spektren.size());

@@ -52,6 +52,10 @@ class TFrameSpectra;
 // sorting, removals and anything else that changes the number of spectra. Turning flipping
 // off draws every spectrum again. The interval is Plot_FlipThrough_Interval.
 void UpdateFlipping(TFrameSpectra& view, TAwSlider& slider);
+// Draws the flip window anew after spectra inside it were removed or replaced: every
+// series freed, then each spectrum of the window (cut to the list) added with its own
+// colour and line. The caller brings the flip controls in step afterwards (UpdateFlipping).
+void RedrawFlipWindow(TFrameSpectra& view);
 
 // The display axis types that follow a record's units (XTyp from xachse, YTyp from yachse);
 // codes without a display type leave the present one.

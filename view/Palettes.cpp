@@ -1,5 +1,12 @@
 #include "view/Palettes.h"
 
+#include "core/Bytes.h"
+#include "core/CoreSettings.h"
+#include "core/Edition.h"
+#include "core/Errors.h"
+#include "core/Text.h"
+#include "core/Utils.h"
+
 #include <array>
 
 namespace ardeno {
@@ -62,6 +69,53 @@ ColorizeSettings& colorizeSettings()
 {
     static ColorizeSettings s;
     return s;
+}
+
+std::span<const TColor> paletteColors(int number)
+{
+    if (number == 15 && coreSettings().EditionVariant == edition::Kwp)
+        return pairedPalette();
+    if (number >= 0 && number < BuiltInPaletteCount)
+        return builtInPalette(number);
+    const auto& user = customPalettes();
+    const auto k = static_cast<std::size_t>(number - BuiltInPaletteCount);
+    if (number < BuiltInPaletteCount || k >= user.size())
+        return {};
+    return user[k].colors;
+}
+
+int paletteNumberAfterRemoval(int number, int removed)
+{
+    if (removed < BuiltInPaletteCount || number < removed)
+        return number;
+    return number == removed ? 0 : number - 1;
+}
+
+TCustomPalette readCustomPalette(std::span<const std::uint8_t> bytes)
+{
+    ByteReader in(bytes);
+    in.i32le(); // header number
+    TCustomPalette p;
+    p.name = std::string(utf8Left(ReadUtf8String16(in), 24));
+    const std::int32_t n = in.i32le();
+    // Each colour takes four bytes: a count the file cannot hold is damage, not a size.
+    if (n < 0 || static_cast<std::uint64_t>(n) * 4 > in.remaining())
+        throw ReadError();
+    p.colors.reserve(static_cast<std::size_t>(n));
+    for (std::int32_t i = 0; i < n; ++i)
+        p.colors.push_back(static_cast<TColor>(in.i32le()));
+    return p;
+}
+
+std::vector<std::uint8_t> writeCustomPalette(const TCustomPalette& palette)
+{
+    ByteWriter out;
+    out.i32le(CustomPaletteHeader);
+    WriteUtf8String16(out, utf8Left(palette.name, 24));
+    out.i32le(static_cast<std::int32_t>(palette.colors.size()));
+    for (TColor c : palette.colors)
+        out.i32le(static_cast<std::int32_t>(c));
+    return out.take();
 }
 
 } // namespace ardeno

@@ -4,6 +4,7 @@
 
 #include "core/Spectrum.h"
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
@@ -38,5 +39,21 @@ struct ColorizeSettings {
     TColor LowColor = 0xE16941, MiddleColor = 0x00D7FF, HighColor = 0x0000FF;
 };
 ColorizeSettings& colorizeSettings();
+
+// The colours palette `number` cycles through: a built-in table (palette 15 in the edition
+// with code 4: the 12-colour table), a user palette, or empty for a number that names none.
+std::span<const TColor> paletteColors(int number);
+
+// A palette number after user palette `removed` (16 and above) left the list: the removed
+// palette's own number becomes 0, the numbers above it move down one.
+int paletteNumberAfterRemoval(int number, int removed);
+
+// The custom palette file (".tqcp", little-endian): Int32 header (written as 32, ignored
+// when read), the name as a 16-bit length-prefixed UTF-8 string, Int32 colour count n, then
+// n Int32 colours. A count that is negative or larger than the bytes left, or a file that
+// ends early, throws ReadError. The name is cut to 24 characters.
+inline constexpr std::int32_t CustomPaletteHeader = 32;
+TCustomPalette readCustomPalette(std::span<const std::uint8_t> bytes);
+std::vector<std::uint8_t> writeCustomPalette(const TCustomPalette& palette);
 
 } // namespace ardeno

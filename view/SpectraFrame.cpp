@@ -19,6 +19,7 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QListWidget>
@@ -103,6 +104,7 @@ void SpectraViewHost::spectrumDraggedTo(TFrameSpectra&, QPoint) { noMainWindow("
 void SpectraViewHost::ribbonsChanged() { noMainWindow("the ribbon states"); }
 void SpectraViewHost::setMultiCursorText(const QString&) { noMainWindow("the multi-cursor label"); }
 void SpectraViewHost::spectroscopeRangeChanged() { noMainWindow("the spectroscope strip"); }
+void SpectraViewHost::labelTextPicked(const QString&) { noMainWindow("the label text field"); }
 
 void setSpectraViewHost(SpectraViewHost* host)
 {
@@ -169,7 +171,12 @@ TFrameSpectra::TFrameSpectra(QWidget* parent) : QWidget(parent)
     wireMouse();
 }
 
-TFrameSpectra::~TFrameSpectra() = default;
+TFrameSpectra::~TFrameSpectra()
+{
+    // A view closed in removal mode gives the screen its cursor back.
+    if (removalCursorOnScreen_)
+        QGuiApplication::restoreOverrideCursor();
+}
 
 bool TFrameSpectra::eventFilter(QObject* watched, QEvent* event)
 {

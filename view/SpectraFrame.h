@@ -72,6 +72,8 @@ public:
     virtual void setMultiCursorText(const QString& text);
     // The visible x range changed while the spectroscope strip is shown.
     virtual void spectroscopeRangeChanged();
+    // A label was picked for annotation: its text goes to the main window's label field.
+    virtual void labelTextPicked(const QString& text);
 };
 void setSpectraViewHost(SpectraViewHost* host);
 SpectraViewHost& spectraViewHost();
@@ -86,6 +88,9 @@ struct ActionState {
     bool visible = true;
     bool checked = false;
 };
+
+// What the mouse does with peak labels (one mode at a time).
+enum class LabelMode { None, Add, Remove, Move, Annotate };
 
 // Command keys (coreSettings().ShortcutsEnabled) act while the mouse is over the chart or
 // the chart has the focus; leaving the chart closes them again.
@@ -128,6 +133,7 @@ public:
     bool CursorTool_an = false;
     bool PeakLabels_an = false;
     bool ManualLabels = false;
+    LabelMode ManualLabelMode = LabelMode::None;
     TRealRect MouseRect;
     platform::chart::CursorTool* MultiCursor = nullptr;
     platform::chart::CursorTool* MarevCursor = nullptr;
@@ -224,6 +230,22 @@ public:
     void SetMultiCursorValues();
     QString multiCursorText() const;
 
+    // ---- peak-label modes (SpectraLabelModes.cpp) -----------------------------------------
+    // Switches the label mode: Add follows the current spectrum with the nearest-point tool
+    // (a double click adds a manual label there), Remove sets the removal cursor on the view
+    // and the screen (a click on a label removes it), Move lets label texts be dragged,
+    // Annotate hands a clicked label's text to the main window's field. Each mode's tools
+    // and cursor go when it is left.
+    void SetLabelMode(LabelMode mode);
+    // The label (series and point index) whose box holds pos, or {-1, -1}.
+    std::pair<int, int> labelAt(QPointF pos) const;
+    // Adds a manual label at the nearest-point tool's point; false when there is none.
+    bool AddLabelAtNearestPoint();
+    // Removes the label of a series at a point, with its manual entry.
+    void RemoveLabel(int series, int pointIndex);
+    // Label positions moved by hand return to their default places (every drawn spectrum).
+    void ResetLabelPositions();
+
     // Zoom Reset and Zoom Reset Y of the view's chart.
     void ZoomReset();
     void ZoomResetY();
@@ -239,6 +261,8 @@ private:
     int stackBandBeforeZoom_ = -1;
     QPointF wheelAt_; // where the mouse was when the wheel turned
     void wireMouse();
+    void wireLabelModes();
+    bool removalCursorOnScreen_ = false;
     void verticalHeadroom();
     // The common start of both zoom resets; true when custom boundaries set the ranges.
     bool startZoomReset(bool withX);

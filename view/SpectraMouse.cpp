@@ -107,6 +107,7 @@ void TFrameSpectra::wireMouse()
         return MouseWheelUsed(delta, m);
     };
     c.afterDraw = [this](Canvas& canvas) { SpectraChartAfterDraw(canvas); };
+    wireLabelModes();
 
     connect(agbZoomBoth, &QToolButton::clicked, this, [this] { SetZoomDirection(0); });
     connect(agbZoomHoriz, &QToolButton::clicked, this, [this] { SetZoomDirection(1); });

@@ -905,11 +905,9 @@ void Chart::drawMarks(Canvas& canvas, LineSeries& s)
     for (const auto& [i, stored] : s.markTexts) {
         if (i < 0 || static_cast<std::size_t>(i) >= s.count())
             continue;
-        QString text = stored;
-        if (s.markTextHandler)
-            s.markTextHandler(s, i, text);
-        if (text.isEmpty())
+        if (stored.isEmpty())
             continue;
+        QString text = stored;
         const QPointF p = pointPixel(s, i);
         if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
             continue;

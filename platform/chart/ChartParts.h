@@ -142,12 +142,10 @@ public:
     bool calcVisiblePoints = true;
     ChartAxis* verticalAxis = nullptr; // nullptr: the left axis
 
-    // Marks: a point with a text gets a label on an arrow. markTextHandler, when set, may
-    // change the text of each such point just before it is drawn (empty: no mark).
+    // Marks: a point with a text gets a label on an arrow (an empty text: no mark).
     MarkStyle marks;
     std::map<int, QString> markTexts;
     std::map<int, QPointF> markOffsets; // moved by the drag-marks tool, pixels
-    std::function<void(const LineSeries&, int index, QString& text)> markTextHandler;
 
     // Batch changes: no repaint until the matching endUpdate.
     void beginUpdate() { ++updating_; }

@@ -76,15 +76,11 @@ void ColorLineTool::mouseDrag(Chart& chart, QPointF p)
 {
     const ChartAxis& a = axis ? *axis : chart.bottomAxis();
     value = a.valueAt(a.horizontal() ? p.x() : p.y());
-    if (onDragged)
-        onDragged(value);
 }
 
 void ColorLineTool::mouseRelease(Chart& chart, QPointF p)
 {
     mouseDrag(chart, p);
-    if (onEndDrag)
-        onEndDrag();
 }
 
 // ---------------------------------------------------------------- cursor

@@ -49,8 +49,6 @@ public:
     int width = 2;
     bool draggable = true;
     QString annotation; // drawn beside the line's top end
-    std::function<void(double)> onDragged;
-    std::function<void()> onEndDrag;
 
     void forgetAxis(const ChartAxis* a) override { if (axis == a) axis = nullptr; }
     bool isUnderMouse(Chart& chart, QPointF p) const;

@@ -243,7 +243,7 @@ TEST_F(ChartFixture, AxisLabelsPassThroughTheLabelHook)
     EXPECT_NE(std::find(seen.begin(), seen.end(), 10.0), seen.end());
 }
 
-TEST_F(ChartFixture, MarksDrawTextOnArrowsAndHideWhenTheHandlerClearsThem)
+TEST_F(ChartFixture, MarksDrawTextOnArrowsAndHideWhenTheirTextIsEmpty)
 {
     LineSeries* s = line({0, 5, 10}, {2, 5, 2}, Qt::red);
     s->marks.visible = true;
@@ -256,7 +256,7 @@ TEST_F(ChartFixture, MarksDrawTextOnArrowsAndHideWhenTheHandlerClearsThem)
     EXPECT_LT(box.bottom(), at(5, 5).y() - 30); // above the point, at the arrow's end
     EXPECT_GT(countColour(img, QRect(at(5, 5).x() - 1, at(5, 5).y() - 35, 3, 30), Qt::blue), 10);
 
-    s->markTextHandler = [](const LineSeries&, int, QString& text) { text.clear(); };
+    s->markTexts[1].clear();
     img = draw();
     EXPECT_TRUE(s->markRects().empty());
     EXPECT_EQ(countColour(img, QRect(at(5, 5).x() - 1, at(5, 5).y() - 35, 3, 30), Qt::blue), 0);
@@ -568,10 +568,6 @@ TEST_F(ChartFixture, ColorLineIsDrawnAndDraggedToANewValue)
     auto* tool = static_cast<ColorLineTool*>(chart.addTool(std::make_unique<ColorLineTool>()));
     tool->value = 3;
     tool->color = Qt::darkGray;
-    double dragged = -1;
-    bool ended = false;
-    tool->onDragged = [&](double v) { dragged = v; };
-    tool->onEndDrag = [&] { ended = true; };
     QImage img = draw();
     EXPECT_GT(countColour(img, QRect(at(3, 5).x() - 1, static_cast<int>(chart.plotRect().top()), 3,
                                      static_cast<int>(chart.plotRect().height())),
@@ -581,8 +577,6 @@ TEST_F(ChartFixture, ColorLineIsDrawnAndDraggedToANewValue)
     QObject::connect(&chart, &Chart::zoomed, [&] { zoomedToo = true; });
     drag(chart, at(3, 5), at(7, 2));
     EXPECT_NEAR(tool->value, 7, 0.05);
-    EXPECT_NEAR(dragged, 7, 0.05);
-    EXPECT_TRUE(ended);
     EXPECT_FALSE(zoomedToo); // the tool took the mouse
 }
 
