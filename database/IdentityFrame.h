@@ -179,6 +179,9 @@ public:
     // One spreadsheet per sample of the database, in its order: the two header rows and the
     // sample's rows. The names of the files written.
     std::vector<std::string> SaveSingleSamplesGridToExcelFiles();
+    // One PDF report per sample of the database, in its order; a name already taken gets the
+    // next free one. The names of the files written.
+    std::vector<std::string> SaveSingleSamplesGridToPDFFiles();
     // First and last grid row of a sample's rows ({-1, -1} when it is not listed).
     std::pair<int, int> sampleBlock(const std::string& sampleID) const;
     // Reports go to the sample folder when it exists, else to the spectra folder.
@@ -221,6 +224,10 @@ private:
 
 // Display x and y types from a spectrum's axis codes (other codes leave the type as it is).
 void displayTypesFromSpectrum(Achsdata& achsen, const Spek_Type& spek);
+
+// A spectrum's file name as a report prints it: the name without its folder, a long one
+// shortened to its first and last 20 characters.
+std::string reportSpectrumName(const std::string& dateiName);
 
 // The method text of a method code, empty for -1 and codes outside.
 std::string methodText(int methode);

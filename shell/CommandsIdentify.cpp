@@ -474,6 +474,15 @@ void ActionDatabaseExportSampleResultExcelExecute(TMainWin& win)
     view->SaveSingleSamplesGridToExcelFiles();
 }
 
+void ActionDatabaseCreatePDFReportsExecute(TMainWin& win)
+{
+    TFrameIdentity* view = frontView(win, "Please load database and sample files first!");
+    if (!view)
+        return;
+    BusyCursor busy;
+    view->SaveSingleSamplesGridToPDFFiles();
+}
+
 void ActionDatabaseOptionsExecute(TMainWin& win)
 {
     win.DetectCurrentview();
@@ -536,6 +545,8 @@ void registerIdentifyCommands(std::vector<CommandDef>& c)
                          &ActionDatabaseExportSampleResultExcelExecute));
     c.push_back(identify("ActionDatabaseExportAllResultsExcel", "All Results to Excel", "atbResults",
                          &ActionDatabaseExportAllResultsExcelExecute));
+    c.push_back(identify("ActionDatabaseCreateSearchReports", "Create PDF Search Report(s)", "atbResults",
+                         &ActionDatabaseCreatePDFReportsExecute));
     c.push_back(identify("ActionDatabaseOptions", "Database Options...", "atbOptions", &ActionDatabaseOptionsExecute));
 }
 

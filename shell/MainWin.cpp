@@ -1,5 +1,7 @@
 #include "shell/MainWin.h"
 
+#include "platform/SoundEffects.h"
+
 #include "shell/Acquire.h"
 #include "shell/AppMenu.h"
 #include "shell/Commands.h"
@@ -133,8 +135,10 @@ void releaseFrame(QWidget* frame)
 struct TMainWin::Wiring : SpectraViewHost, IdentityViewHost {
     TMainWin& win;
     std::unique_ptr<AcquisitionHost> acquisition;
+    platform::SoundEffectPlayer sounds;
     explicit Wiring(TMainWin& w) : win(w), acquisition(makeAcquisitionHost(w))
     {
+        setSoundPlayer(&sounds);
         setSpectraViewHost(this);
         setIdentityViewHost(this);
         setAcquisitionHost(acquisition.get());
@@ -148,6 +152,7 @@ struct TMainWin::Wiring : SpectraViewHost, IdentityViewHost {
         setSpectraViewHost(nullptr);
         setIdentityViewHost(nullptr);
         setAcquisitionHost(nullptr);
+        setSoundPlayer(nullptr);
         activeSpectrometerProvider() = nullptr;
     }
     bool identificationPageIsCurrent() override { return win.CurrentPageType == ViewKind::Identity; }

@@ -5,8 +5,10 @@
 #include "database/DatabaseFiles.h"
 #include "database/DatabaseOptionsDia.h"
 #include "database/IdentityFrame.h"
+#include "view/SpectraFrame.h"
 #include "formats/OpenPipeline.h"
 #include "platform/FolderEdit.h"
+#include "platform/chart/Chart.h"
 #include "platform/grid/StringGrid.h"
 #include "platform/ribbon/Ribbon.h"
 #include "platform/ribbon/StatusBar.h"
@@ -25,6 +27,10 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QLineEdit>
 
 #include <cmath>
@@ -386,6 +392,130 @@ TEST_F(IdentifyCommands, SearchResultsGoToSpreadsheets)
         EXPECT_EQ(test::readSpreadsheet(files[0]), gridTexts(samples(), c.first, c.last)) << c.prefix;
     }
     EXPECT_TRUE(prompts->shown.empty()) << prompts->shown.front();
+}
+
+// The standard output of a poppler tool run on a file ("" when it fails).
+QString poppler(const char* tool, QStringList args)
+{
+    const QString exe = QStandardPaths::findExecutable(tool);
+    if (exe.isEmpty())
+        return {};
+    QProcess p;
+    p.start(exe, args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Page n of a PDF at 72 dots per inch (one pixel per point).
+QImage pdfPage(const std::string& pdf, int n, const std::string& stem)
+{
+    poppler("pdftoppm", {"-r", "72", "-png", "-f", QString::number(n), "-l", QString::number(n), QString::fromStdString(pdf),
+                         QString::fromStdString(stem)});
+    for (const QString& name : {QString("%1-%2.png"), QString("%1-0%2.png")}) {
+        QImage img(name.arg(QString::fromStdString(stem)).arg(n));
+        if (!img.isNull())
+            return img;
+    }
+    return {};
+}
+
+// Pixels of a rectangle that are not white.
+int ink(const QImage& img, QRect r, bool redOnly = false)
+{
+    int n = 0;
+    r = r.intersected(img.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            n += redOnly ? (c.red() > 200 && c.green() < 80 && c.blue() < 80) : qGray(c.rgb()) < 230;
+        }
+    return n;
+}
+
+TEST_F(IdentifyCommands, SearchResultsGoToPdfReports)
+{
+    if (QStandardPaths::findExecutable("pdfinfo").isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    // Without samples there is nothing to report.
+    create();
+    run("ActionCreateIdentityPage");
+    answer({bands("refs/r.tqd", {{"anatase", 450}})});
+    run("ActionDatabaseImportSpectra");
+    prompts->shown.clear();
+    run("ActionDatabaseCreateSearchReports");
+    ASSERT_EQ(prompts->shown.size(), 1u);
+    EXPECT_EQ(prompts->shown[0], "Nothing to create: no samples loaded!");
+    win.reset();
+
+    searchedDatabase();
+    TIdentify& id = options().IdentifySettings;
+    id.OpenPDF = false;
+    id.pageformat = 1; // Letter
+    id.name = "Acme Laboratories";
+    id.address = "1 Main Street\r\nSpringfield";
+    QImage logo(80, 40, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    ASSERT_TRUE(logo.save(QString::fromStdString(path("logo.png"))));
+    id.logofilename = path("logo.png");
+    // The first sample's second spectrum has no hits.
+    identity().SpecDB->SamplesList()[0]->SpecResultsList[1]->HitList.clear();
+    // A wide plot on screen: one plot fits below the grid image.
+    identity().FrameSampleSpectra->SpectraChart->resize(900, 300);
+    const auto shownBefore = identity().ListSampleSpectraPlot;
+    prompts->shown.clear();
+    ASSERT_TRUE(run("ActionDatabaseCreateSearchReports"));
+    EXPECT_TRUE(prompts->shown.empty()) << prompts->shown.front();
+    EXPECT_EQ(identity().ListSampleSpectraPlot, shownBefore) << "the sample plot shows what it showed";
+
+    const struct {
+        const char* prefix;
+        int pages;
+        const char* bestHit;
+        QRect plot; // where the last page shows a plot
+    } cases[] = {
+        {"TQ_SearchResults_SampleID_probe_1", 2, "s.tqd : no hit", {25, 100, 560, 300}}, // the plots on page 2
+        {"TQ_SearchResults_SampleID_probe_2", 1, "s.tqd : Reference ID ", {25, 440, 560, 140}},
+    };
+    for (const auto& c : cases) {
+        const auto files = filesLike(path("samples"), c.prefix, ".pdf");
+        ASSERT_EQ(files.size(), 1u) << c.prefix;
+        const QString info = poppler("pdfinfo", {QString::fromStdString(files[0])});
+        EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+" + QString::number(c.pages) + "\\n"))) << c.prefix;
+        EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+612 x 792 pts"))) << c.prefix;
+        const QString text = poppler("pdftotext", {"-layout", QString::fromStdString(files[0]), "-"});
+        EXPECT_TRUE(text.contains(QRegularExpression("--\\s+Spectral Database Search Report\\s+--"))) << c.prefix;
+        for (const QString& expected :
+             {QString("spectral database search report. Created: "), QString("issued by:"),
+              QString("Acme Laboratories"), QString("1 Main Street"),
+              QString("Sample ID: ") + QString(c.prefix).section('_', 3, 4), QString("Best hit:"), QString(c.bestHit)})
+            EXPECT_TRUE(text.contains(expected)) << c.prefix << ": " << expected.toStdString();
+        // The logo fills the right half beside the company block; the plot is drawn below.
+        const QImage first = pdfPage(files[0], 1, path(std::string("page_") + c.prefix));
+        ASSERT_FALSE(first.isNull()) << c.prefix;
+        EXPECT_GT(ink(first, QRect(306, 55, 280, 40), true), 200) << c.prefix << ": logo";
+        EXPECT_EQ(ink(first, QRect(25, 55, 250, 40), true), 0) << c.prefix << ": no logo on the left";
+        const QImage plots = pdfPage(files[0], c.pages, path(std::string("plots_") + c.prefix));
+        EXPECT_GT(ink(plots, c.plot), 2000) << c.prefix << ": plot";
+    }
+
+    // A second report in the same second takes the next free name.
+    run("ActionDatabaseCreateSearchReports");
+    EXPECT_EQ(filesLike(path("samples"), "TQ_SearchResults_SampleID_probe_2", ".pdf").size(), 2u);
+}
+
+TEST(SearchReports, LongSpectrumNamesAreShortened)
+{
+    const std::string fifty(50, 'a');
+    const struct {
+        std::string name, printed;
+    } cases[] = {
+        {"/data/" + std::string(46, 'b'), std::string(46, 'b')},
+        {"/data/" + std::string(20, 'c') + std::string(10, 'd') + std::string(20, 'e'),
+         std::string(20, 'c') + "..." + std::string(20, 'e')},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(reportSpectrumName(c.name), c.printed);
 }
 
 TEST(IdentifyProgress, ProgressTextIsWrittenForEveryFewFiles)
