@@ -1,5 +1,7 @@
 #include "core/CoreSettings.h"
 
+#include "core/Edition.h"
+
 #include "core/Text.h"
 
 namespace ardeno {
@@ -24,6 +26,11 @@ void initCoreSettings(int editionVariant)
     s.LogFolder = log;
     s.CalibrationFolder = calibration;
     s.EditionVariant = editionVariant;
+#ifdef ARDENO_SCREENING
+    s.ScreeningAvailable = true;
+#else
+    s.ScreeningAvailable = editionConstants(editionVariant).ScreeningFeature;
+#endif
 }
 
 std::string ownListExtension()

@@ -65,6 +65,12 @@ struct CoreSettings {
     std::string SettingsFolder;
     std::string LogFolder;
     std::string CalibrationFolder;
+    // The folder last used for acquisition and screening settings files (empty: SettingsFolder).
+    std::string AcqSettingsFolder;
+
+    // Screening commands and values are offered (the edition's flag, or the build option
+    // ARDENO_SCREENING).
+    bool ScreeningAvailable = false;
 };
 
 CoreSettings& coreSettings();

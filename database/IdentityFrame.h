@@ -19,6 +19,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QGroupBox;
@@ -171,6 +172,23 @@ public:
     };
     HitTexts hitTexts(const THitEntry& hit) const;
 
+    // ---- reports ----------------------------------------------------------------------------
+    // The whole sample grid as one spreadsheet in the report folder; the file's name, empty
+    // when the user kept an existing file of that name.
+    std::string SaveSampleGridToExcelFile();
+    // One spreadsheet per sample of the database, in its order: the two header rows and the
+    // sample's rows. The names of the files written.
+    std::vector<std::string> SaveSingleSamplesGridToExcelFiles();
+    // One PDF report per sample of the database, in its order; a name already taken gets the
+    // next free one. The names of the files written.
+    std::vector<std::string> SaveSingleSamplesGridToPDFFiles();
+    // First and last grid row of a sample's rows ({-1, -1} when it is not listed).
+    std::pair<int, int> sampleBlock(const std::string& sampleID) const;
+    // Reports go to the sample folder when it exists, else to the spectra folder.
+    std::string reportFolder() const;
+    // A report's name: the whole-grid name for an empty sample ID, else the sample's.
+    std::string reportFileName(const std::string& sampleID, const char* extension) const;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -200,10 +218,16 @@ private:
     void searchRow(int row);
     QString sampleLine(const TSpecResult& result) const;
     void setSampleGridGrouped(bool grouped);
+    // The texts of the header rows and of the rows first..last, from the sample ID column on.
+    std::vector<std::vector<std::string>> sampleGridRows(int firstRow, int lastRow) const;
 };
 
 // Display x and y types from a spectrum's axis codes (other codes leave the type as it is).
 void displayTypesFromSpectrum(Achsdata& achsen, const Spek_Type& spek);
+
+// A spectrum's file name as a report prints it: the name without its folder, a long one
+// shortened to its first and last 20 characters.
+std::string reportSpectrumName(const std::string& dateiName);
 
 // The method text of a method code, empty for -1 and codes outside.
 std::string methodText(int methode);

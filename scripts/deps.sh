@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-serialport-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-serialport-dev qt6-multimedia-dev libgl-dev
   libeigen3-dev libhdf5-dev libzip-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev libopenblas-dev
   python3 python3-numpy python3-scipy python3-pymodbus socat

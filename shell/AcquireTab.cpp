@@ -156,6 +156,8 @@ void applyEditionDeviceCommands(TMainWin& win)
     show("ActionAcqRKV", c.ShowRKV);
     show("ActionAcqGalvaneOptics", c.ShowGalvane);
     show("ActionAcqBrennixZeltaMora", ed == edition::Strovane);
+    show("ActionAcqPPScreening", coreSettings().ScreeningAvailable);
+    show("ActionAcqPPScreeningSettings", coreSettings().ScreeningAvailable);
 
     QWidget* modeGroup = win.findChild<QWidget*>("atbAcqMeasurementMode");
     QWidget* dark = win.findChild<QWidget*>("agbAcqDark");
@@ -333,6 +335,10 @@ void buildAcquireTab(TMainWin& win)
     for (const auto& [id, name] : switches)
         actionButton(*live, id, name, false);
     actionButton(*live, "ActionAcqPPMixAnalysisSettings", "agbAcqPPMixAnalysisSettings", false);
+    if (QToolButton* screen = actionButton(*live, "ActionAcqPPScreening", "agbAcqPPScreen", false)) {
+        screen->setMenu(actionMenu(screen, {"ActionAcqPPScreeningSettings"}));
+        screen->setPopupMode(QToolButton::MenuButtonPopup);
+    }
 
     // The user's changes; values set from code emit nothing (the ribbon states block them).
     QObject::connect(mode, &QComboBox::activated, &win, [&win](int i) { aocbAcquisitionmodeChange(win, i); });

@@ -118,6 +118,8 @@ void ActionColorPaletteExecute(TMainWin& win);
 void registerSpectraListCommands(std::vector<CommandDef>& commands);
 void registerFluorescenceCommands(std::vector<CommandDef>& commands);
 void registerIdentifyCommands(std::vector<CommandDef>& commands);
+// The Identify page's buttons that open the database options on one of its pages.
+void buildIdentifyOptionButtons(TMainWin& win);
 void registerAcquireCommands(std::vector<CommandDef>& commands);
 // The acquisition settings dialog and the calibration of live spectra.
 void registerAcqSettingsCommands(std::vector<CommandDef>& commands);

@@ -17,6 +17,8 @@
 #include "core/EventPump.h"
 #include "core/Options.h"
 #include "core/Prompts.h"
+#include "core/Screening.h"
+#include "database/ScreeningDia.h"
 #include "core/StatusFeedback.h"
 #include "platform/ribbon/Ribbon.h"
 #include "platform/ribbon/RibbonControls.h"
@@ -384,6 +386,26 @@ void toggleLiveStep(TMainWin& win, const char* id, bool TMeasurement::*flag)
     m.PlotUpdateLiveSpec(false);
     win.SetRibbons();
     win.AdvToolBarPager1->update();
+}
+
+// The screening switch: no connection needed.
+void ActionAcqPPScreeningExecute(TMainWin& win)
+{
+    const char* id = "ActionAcqPPScreening";
+    if (refusedOutside(win, id))
+        return;
+    TMeasurement& m = measurement(win);
+    m.pp_Screening = !m.pp_Screening;
+    act(id)->setChecked(m.pp_Screening);
+    m.PlotUpdateLiveSpec(false);
+    win.SetRibbons();
+    win.AdvToolBarPager1->update();
+}
+
+void ActionAcqPPScreeningSettingsExecute(TMainWin& win)
+{
+    runModalDialog(win, new TScreeningDia(screeningValues(), &win), 450, 650);
+    win.SetRibbons();
 }
 
 // ---- registration ----------------------------------------------------------------------------
@@ -762,6 +784,10 @@ void registerAcquireCommands(std::vector<CommandDef>& c)
         {"ActionAcqPPCorrectSensitivity", "correct sensitivity", &TMeasurement::pp_Sensitivity},
         {"ActionAcqPPDerivative", "calculate derivative", &TMeasurement::pp_Derivative},
     };
+    // Screening; both are shown only where screening is offered.
+    c.push_back(command("ActionAcqPPScreening", "Screening", Guard::Free, &ActionAcqPPScreeningExecute, true));
+    c.push_back(command("ActionAcqPPScreeningSettings", "\"screening\" settings", Guard::Q,
+                        &ActionAcqPPScreeningSettingsExecute));
     for (const auto& s : steps) {
         const char* id = s.id;
         bool TMeasurement::*flag = s.flag;

@@ -14,9 +14,11 @@
 #include "core/StatusFeedback.h"
 #include "core/Text.h"
 #include "database/DatabaseFiles.h"
+#include "database/DatabaseOptionsDia.h"
 #include "database/IdentityFrame.h"
 #include "formats/OpenPipeline.h"
 #include "platform/FolderEdit.h"
+#include "platform/ribbon/Ribbon.h"
 #include "platform/ribbon/StatusBar.h"
 #include "platform/ribbon/ViewPager.h"
 
@@ -450,6 +452,44 @@ void ActionDatabaseLoadResultsExecute(TMainWin& win)
         prompts().showError(problem);
 }
 
+void ActionDatabaseExportAllResultsExcelExecute(TMainWin& win)
+{
+    TFrameIdentity* view = frontView(win, "Please load database and sample files first!");
+    if (!view)
+        return;
+    BusyCursor busy;
+    view->SaveSampleGridToExcelFile();
+}
+
+void ActionDatabaseExportSampleResultExcelExecute(TMainWin& win)
+{
+    TFrameIdentity* view = frontView(win, "Please load database and sample files first!");
+    if (!view)
+        return;
+    if (view->SpecDB->SamplesCount() == 0) {
+        ShowMessage("Nothing to create: no samples loaded!");
+        return;
+    }
+    BusyCursor busy;
+    view->SaveSingleSamplesGridToExcelFiles();
+}
+
+void ActionDatabaseCreatePDFReportsExecute(TMainWin& win)
+{
+    TFrameIdentity* view = frontView(win, "Please load database and sample files first!");
+    if (!view)
+        return;
+    BusyCursor busy;
+    view->SaveSingleSamplesGridToPDFFiles();
+}
+
+void ActionDatabaseOptionsExecute(TMainWin& win)
+{
+    win.DetectCurrentview();
+    TFrameIdentity* view = win.CurrentPageindex == -1 ? nullptr : win.CurrentIdentityFrame.data();
+    runModalDialog(win, new TDatabaseOptionsDia(options().IdentifySettings, view, &win), 400, 475);
+}
+
 CommandDef identify(const char* id, const char* caption, const char* group, void (*run)(TMainWin&), bool large = false)
 {
     CommandDef d;
@@ -501,6 +541,34 @@ void registerIdentifyCommands(std::vector<CommandDef>& c)
                          &ActionDatabaseSaveResultsExecute));
     c.push_back(identify("ActionDatabaseLoadResults", "Load Search Results...", "atbResults",
                          &ActionDatabaseLoadResultsExecute));
+    c.push_back(identify("ActionDatabaseExportSampleResultExcel", "Result to Excel", "atbResults",
+                         &ActionDatabaseExportSampleResultExcelExecute));
+    c.push_back(identify("ActionDatabaseExportAllResultsExcel", "All Results to Excel", "atbResults",
+                         &ActionDatabaseExportAllResultsExcelExecute));
+    c.push_back(identify("ActionDatabaseCreateSearchReports", "Create PDF Search Report(s)", "atbResults",
+                         &ActionDatabaseCreatePDFReportsExecute));
+    c.push_back(identify("ActionDatabaseOptions", "Database Options...", "atbOptions", &ActionDatabaseOptionsExecute));
+}
+
+void buildIdentifyOptionButtons(TMainWin& win)
+{
+    platform::RibbonPage* page = win.ribbonPage("atpIdentify");
+    platform::RibbonGroup* group = page ? page->group("atbOptions") : nullptr;
+    if (!group)
+        throw std::logic_error("the Identify options group is built with the command catalogue");
+    // Each opens the options dialog on its page.
+    const struct {
+        const char* name;
+        const char* caption;
+        int page;
+    } buttons[] = {{"agbDatabaseOptions", "Database", 0}, {"agbSearchOptions", "Search", 1}, {"agbReportOptions", "Reports", 2}};
+    for (const auto& b : buttons) {
+        platform::GlowButton* button = group->addGlowButton(b.name, b.caption, QIcon::fromTheme("configure"), false);
+        QObject::connect(button, &QToolButton::clicked, &win, [&win, tab = b.page] {
+            options().IdentifySettings.Tabtype = tab;
+            ActionDataModule1()->execute("ActionDatabaseOptions");
+        });
+    }
 }
 
 } // namespace ardeno

@@ -1,5 +1,7 @@
 #include "shell/MainWin.h"
 
+#include "platform/SoundEffects.h"
+
 #include "shell/Acquire.h"
 #include "shell/AppMenu.h"
 #include "shell/Commands.h"
@@ -152,8 +154,10 @@ void releaseFrame(QWidget* frame)
 struct TMainWin::Wiring : SpectraViewHost, AutomationHost, IdentityViewHost {
     TMainWin& win;
     std::unique_ptr<AcquisitionHost> acquisition;
+    platform::SoundEffectPlayer sounds;
     explicit Wiring(TMainWin& w) : win(w), acquisition(makeAcquisitionHost(w))
     {
+        setSoundPlayer(&sounds);
         setSpectraViewHost(this);
         setAutomationHost(this);
         setIdentityViewHost(this);
@@ -174,6 +178,7 @@ struct TMainWin::Wiring : SpectraViewHost, AutomationHost, IdentityViewHost {
         setAutomationHost(nullptr);
         setIdentityViewHost(nullptr);
         setAcquisitionHost(nullptr);
+        setSoundPlayer(nullptr);
         activeSpectrometerProvider() = nullptr;
         setSpvPaletteColour({});
     }
@@ -307,6 +312,7 @@ void TMainWin::FormCreate(const CommandLine& commandLine)
     setActionDataModule1(new TActionDataModule1(*this));
     wireLabelModeButtons(*this);
     buildAcquireTab(*this);
+    buildIdentifyOptionButtons(*this);
     FileMenuFrame = new TTMSFrame(*this);
     wireQuickAccessAndGroupOptions(*this);
     connect(AdvToolBarPager1, &platform::Ribbon::applicationButtonClicked, FileMenuFrame, [this] {

@@ -3,9 +3,12 @@
 
 #include "core/FileIO.h"
 #include "database/DatabaseFiles.h"
+#include "database/DatabaseOptionsDia.h"
 #include "database/IdentityFrame.h"
+#include "view/SpectraFrame.h"
 #include "formats/OpenPipeline.h"
 #include "platform/FolderEdit.h"
+#include "platform/chart/Chart.h"
 #include "platform/grid/StringGrid.h"
 #include "platform/ribbon/Ribbon.h"
 #include "platform/ribbon/StatusBar.h"
@@ -13,9 +16,21 @@
 
 #include "ShellFixture.h"
 #include "support/Records.h"
+#include "support/SpreadsheetRead.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
 #include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QLineEdit>
 
 #include <cmath>
@@ -54,7 +69,83 @@ protected:
                 return r;
         return -1;
     }
+    // A database of three references, searched for two samples (three spectra); the second
+    // sample is the last of the grid, its hit rows running to the end.
+    void searchedDatabase()
+    {
+        create();
+        options().IdentifySettings.OpenXLS = false;
+        run("ActionCreateIdentityPage");
+        answer({bands("refs/r.tqd", {{"anatase", 450}, {"barite", 480}, {"calcite", 520}})});
+        run("ActionDatabaseImportSpectra");
+        platform::StringGrid& s = *identity().asgSearchDefGrid;
+        s.setCell(1, 1, "sim");
+        s.setCell(2, 1, "spectral similarity");
+        s.setCell(3, 1, "of the whole spectrum");
+        answer({path("lib")});
+        run("ActionDatabaseSave");
+        answer({bands("samples/s.tqd", {{"probe_1 a", 452}, {"probe_1 b", 519}, {"probe_2 a", 481}}, 8.5)});
+        run("ActionSampleSpectraOpen");
+        run("ActionDatabaseExecuteSearch");
+    }
+    // The number of hit rows below each sample spectrum row, in grid order.
+    std::vector<int> hitRows()
+    {
+        std::vector<int> counts;
+        for (int r = 2; r < samples().rowCount(); ++r) {
+            if (samples().cell(4, r) == "--")
+                counts.push_back(0);
+            else if (!samples().cell(4, r).isEmpty() && !counts.empty())
+                ++counts.back();
+        }
+        return counts;
+    }
 };
+
+TEST_F(IdentifyCommands, DatabaseOptionsTakeEffectOnApplyOnly)
+{
+    searchedDatabase();
+    ASSERT_EQ(hitRows(), (std::vector<int>{3, 3, 3}));
+    TIdentify& id = options().IdentifySettings;
+    id.logofilename = "/nowhere/logo.png"; // a missing file is shown as missing, not renamed
+    // The "Reports" button opens the dialog on its page; Close keeps the record and grid.
+    QTimer::singleShot(0, [] {
+        auto* dia = qobject_cast<TDatabaseOptionsDia*>(QApplication::activeModalWidget());
+        ASSERT_NE(dia, nullptr);
+        EXPECT_EQ(dia->AdvOfficePager11->currentIndex(), 2);
+        dia->aeMaxHitsDisp->setValue(1);
+        dia->aeCompanyName->setText("changed");
+        dia->findChild<QPushButton*>("AdvMetroButton1")->click();
+    });
+    win->ribbonPage("atpIdentify")->findChild<QToolButton*>("agbReportOptions")->click();
+    EXPECT_EQ(id.MaxHitsDisp, 5);
+    EXPECT_NE(id.name, "changed");
+    EXPECT_EQ(id.logofilename, "/nowhere/logo.png");
+    EXPECT_EQ(hitRows(), (std::vector<int>{3, 3, 3}));
+
+    // Apply on the search page: two hit rows per spectrum; each ID rule stores its flags.
+    const struct {
+        const char* rule;
+        bool fixed, fromBeginning;
+    } rules[] = {{"aorbToEnd", false, false}, {"aorbFromBeginning", false, true}, {"aorbFixedLength", true, true}};
+    for (const auto& r : rules) {
+        QTimer::singleShot(0, [&] {
+            auto* dia = qobject_cast<TDatabaseOptionsDia*>(QApplication::activeModalWidget());
+            ASSERT_NE(dia, nullptr);
+            dia->findChild<QRadioButton*>(r.rule)->click();
+            dia->AdvOfficePager11->setCurrentIndex(1);
+            dia->aeMaxHitsDisp->setValue(2);
+            dia->aeMaxHitsSave->setValue(7);
+            dia->findChild<QPushButton*>("OKBtn")->click();
+        });
+        win->ribbonPage("atpIdentify")->findChild<QToolButton*>("agbDatabaseOptions")->click();
+        EXPECT_EQ(id.FixedLength, r.fixed) << r.rule;
+        EXPECT_EQ(id.FromBeginning, r.fromBeginning) << r.rule;
+        EXPECT_EQ(id.Tabtype, 1) << r.rule;
+    }
+    EXPECT_EQ(hitRows(), (std::vector<int>{2, 2, 2}));
+    EXPECT_EQ(identity().SpecDB->MaxHitsSaved, 7);
+}
 
 TEST_F(IdentifyCommands, ABuiltDatabaseIsSavedLoadedAndSearched)
 {
@@ -162,6 +253,8 @@ TEST_F(IdentifyCommands, CommandsWithoutAnIdentificationViewSaySo)
         {"ActionSampleSpectraOpen", "Please load database first!"},
         {"ActionSampleSpectraClose", "Nothing to unload. No Identification View open!"},
         {"ActionSearchDefinitionOpen", "Please open Database first!"},
+        {"ActionDatabaseExportAllResultsExcel", "Please load database and sample files first!"},
+        {"ActionDatabaseExportSampleResultExcel", "Please load database and sample files first!"},
     };
     for (const auto& c : cases) {
         prompts->shown.clear();
@@ -232,6 +325,197 @@ TEST_F(IdentifyCommands, SavingAsksBeforeReplacingTheForcedName)
     answer({path("defs/d.tqds")});
     run("ActionSearchDefinitionSave");
     EXPECT_FALSE(fileExists(path("defs/d.tqds")));
+}
+
+// The grid's texts from the sample ID column on, for the header rows and rows first..last,
+// each row without its trailing blanks and the list without trailing blank rows.
+std::vector<std::vector<std::string>> gridTexts(const platform::StringGrid& g, int first, int last)
+{
+    std::vector<std::vector<std::string>> rows;
+    const auto take = [&](int r) {
+        std::vector<std::string> row;
+        for (int c = 3; c < g.colCount(); ++c)
+            row.push_back(g.cell(c, r).toStdString());
+        while (!row.empty() && row.back().empty())
+            row.pop_back();
+        rows.push_back(std::move(row));
+    };
+    take(0);
+    take(1);
+    for (int r = first; r <= last; ++r)
+        take(r);
+    while (!rows.empty() && rows.back().empty())
+        rows.pop_back();
+    return rows;
+}
+
+// The files of a folder whose names begin with prefix and end with suffix.
+std::vector<std::string> filesLike(const std::string& folder, const std::string& prefix, const std::string& suffix)
+{
+    std::vector<std::string> found;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (name.starts_with(prefix) && name.ends_with(suffix))
+            found.push_back(e.path().string());
+    }
+    return found;
+}
+
+TEST_F(IdentifyCommands, SearchResultsGoToSpreadsheets)
+{
+    searchedDatabase();
+    ASSERT_EQ(identity().SpecDB->SamplesCount(), 2);
+    const int second = sampleRow("probe_2 a");
+    ASSERT_GT(second, sampleRow("probe_1 b"));
+    int last = second;
+    while (!samples().cell(4, last + 1).isEmpty())
+        ++last;
+    ASSERT_GT(last, second) << "the last sample has hit rows";
+    prompts->shown.clear();
+
+    ASSERT_TRUE(run("ActionDatabaseExportAllResultsExcel"));
+    const auto whole = filesLike(path("samples"), "TQ_SearchResults_2", ".xlsx");
+    ASSERT_EQ(whole.size(), 1u) << "the whole grid carries no sample ID in its name";
+    EXPECT_EQ(test::readSpreadsheet(whole[0]), gridTexts(samples(), 2, samples().rowCount() - 1));
+
+    ASSERT_TRUE(run("ActionDatabaseExportSampleResultExcel"));
+    const struct {
+        const char* prefix;
+        int first, last;
+    } cases[] = {
+        {"TQ_SearchResults_SampleID_probe_1", sampleRow("probe_1 a"), second - 1},
+        {"TQ_SearchResults_SampleID_probe_2", second, last},
+    };
+    for (const auto& c : cases) {
+        const auto files = filesLike(path("samples"), c.prefix, ".xlsx");
+        ASSERT_EQ(files.size(), 1u) << c.prefix;
+        EXPECT_EQ(test::readSpreadsheet(files[0]), gridTexts(samples(), c.first, c.last)) << c.prefix;
+    }
+    EXPECT_TRUE(prompts->shown.empty()) << prompts->shown.front();
+}
+
+// The standard output of a poppler tool run on a file ("" when it fails).
+QString poppler(const char* tool, QStringList args)
+{
+    const QString exe = QStandardPaths::findExecutable(tool);
+    if (exe.isEmpty())
+        return {};
+    QProcess p;
+    p.start(exe, args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Page n of a PDF at 72 dots per inch (one pixel per point).
+QImage pdfPage(const std::string& pdf, int n, const std::string& stem)
+{
+    poppler("pdftoppm", {"-r", "72", "-png", "-f", QString::number(n), "-l", QString::number(n), QString::fromStdString(pdf),
+                         QString::fromStdString(stem)});
+    for (const QString& name : {QString("%1-%2.png"), QString("%1-0%2.png")}) {
+        QImage img(name.arg(QString::fromStdString(stem)).arg(n));
+        if (!img.isNull())
+            return img;
+    }
+    return {};
+}
+
+// Pixels of a rectangle that are not white.
+int ink(const QImage& img, QRect r, bool redOnly = false)
+{
+    int n = 0;
+    r = r.intersected(img.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            n += redOnly ? (c.red() > 200 && c.green() < 80 && c.blue() < 80) : qGray(c.rgb()) < 230;
+        }
+    return n;
+}
+
+TEST_F(IdentifyCommands, SearchResultsGoToPdfReports)
+{
+    if (QStandardPaths::findExecutable("pdfinfo").isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    // Without samples there is nothing to report.
+    create();
+    run("ActionCreateIdentityPage");
+    answer({bands("refs/r.tqd", {{"anatase", 450}})});
+    run("ActionDatabaseImportSpectra");
+    prompts->shown.clear();
+    run("ActionDatabaseCreateSearchReports");
+    ASSERT_EQ(prompts->shown.size(), 1u);
+    EXPECT_EQ(prompts->shown[0], "Nothing to create: no samples loaded!");
+    win.reset();
+
+    searchedDatabase();
+    TIdentify& id = options().IdentifySettings;
+    id.OpenPDF = false;
+    id.pageformat = 1; // Letter
+    id.name = "Acme Laboratories";
+    id.address = "1 Main Street\r\nSpringfield";
+    QImage logo(80, 40, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    ASSERT_TRUE(logo.save(QString::fromStdString(path("logo.png"))));
+    id.logofilename = path("logo.png");
+    // The first sample's second spectrum has no hits.
+    identity().SpecDB->SamplesList()[0]->SpecResultsList[1]->HitList.clear();
+    // A wide plot on screen: one plot fits below the grid image.
+    identity().FrameSampleSpectra->SpectraChart->resize(900, 300);
+    const auto shownBefore = identity().ListSampleSpectraPlot;
+    prompts->shown.clear();
+    ASSERT_TRUE(run("ActionDatabaseCreateSearchReports"));
+    EXPECT_TRUE(prompts->shown.empty()) << prompts->shown.front();
+    EXPECT_EQ(identity().ListSampleSpectraPlot, shownBefore) << "the sample plot shows what it showed";
+
+    const struct {
+        const char* prefix;
+        int pages;
+        const char* bestHit;
+        QRect plot; // where the last page shows a plot
+    } cases[] = {
+        {"TQ_SearchResults_SampleID_probe_1", 2, "s.tqd : no hit", {25, 100, 560, 300}}, // the plots on page 2
+        {"TQ_SearchResults_SampleID_probe_2", 1, "s.tqd : Reference ID ", {25, 440, 560, 140}},
+    };
+    for (const auto& c : cases) {
+        const auto files = filesLike(path("samples"), c.prefix, ".pdf");
+        ASSERT_EQ(files.size(), 1u) << c.prefix;
+        const QString info = poppler("pdfinfo", {QString::fromStdString(files[0])});
+        EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+" + QString::number(c.pages) + "\\n"))) << c.prefix;
+        EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+612 x 792 pts"))) << c.prefix;
+        const QString text = poppler("pdftotext", {"-layout", QString::fromStdString(files[0]), "-"});
+        EXPECT_TRUE(text.contains(QRegularExpression("--\\s+Spectral Database Search Report\\s+--"))) << c.prefix;
+        for (const QString& expected :
+             {QString("spectral database search report. Created: "), QString("issued by:"),
+              QString("Acme Laboratories"), QString("1 Main Street"),
+              QString("Sample ID: ") + QString(c.prefix).section('_', 3, 4), QString("Best hit:"), QString(c.bestHit)})
+            EXPECT_TRUE(text.contains(expected)) << c.prefix << ": " << expected.toStdString();
+        // The logo fills the right half beside the company block; the plot is drawn below.
+        const QImage first = pdfPage(files[0], 1, path(std::string("page_") + c.prefix));
+        ASSERT_FALSE(first.isNull()) << c.prefix;
+        EXPECT_GT(ink(first, QRect(306, 55, 280, 40), true), 200) << c.prefix << ": logo";
+        EXPECT_EQ(ink(first, QRect(25, 55, 250, 40), true), 0) << c.prefix << ": no logo on the left";
+        const QImage plots = pdfPage(files[0], c.pages, path(std::string("plots_") + c.prefix));
+        EXPECT_GT(ink(plots, c.plot), 2000) << c.prefix << ": plot";
+    }
+
+    // A second report in the same second takes the next free name.
+    run("ActionDatabaseCreateSearchReports");
+    EXPECT_EQ(filesLike(path("samples"), "TQ_SearchResults_SampleID_probe_2", ".pdf").size(), 2u);
+}
+
+TEST(SearchReports, LongSpectrumNamesAreShortened)
+{
+    const std::string fifty(50, 'a');
+    const struct {
+        std::string name, printed;
+    } cases[] = {
+        {"/data/" + std::string(46, 'b'), std::string(46, 'b')},
+        {"/data/" + std::string(20, 'c') + std::string(10, 'd') + std::string(20, 'e'),
+         std::string(20, 'c') + "..." + std::string(20, 'e')},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(reportSpectrumName(c.name), c.printed);
 }
 
 TEST(IdentifyProgress, ProgressTextIsWrittenForEveryFewFiles)

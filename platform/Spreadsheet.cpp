@@ -1,0 +1,44 @@
+#include "platform/Spreadsheet.h"
+
+#include "core/Errors.h"
+#include "core/FileIO.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <xlsxwriter.h>
+
+namespace ardeno::platform {
+
+void WriteSpreadsheet(const std::string& fileName, const std::vector<std::vector<std::string>>& rows)
+{
+    // The library writes a named file when the workbook is closed: it goes to a private
+    // folder first and is then put in place in one step.
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        throw FileCreateError(fileName, "no temporary folder");
+    const std::string scratch = QDir(dir.path()).filePath("book.xlsx").toStdString();
+    lxw_workbook* book = workbook_new(scratch.c_str());
+    if (!book)
+        throw FileCreateError(fileName, "the workbook could not be created");
+    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+    lxw_error err = sheet ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
+    for (std::size_t r = 0; r < rows.size() && err == LXW_NO_ERROR; ++r)
+        for (std::size_t c = 0; c < rows[r].size() && err == LXW_NO_ERROR; ++c)
+            if (!rows[r][c].empty())
+                err = worksheet_write_string(sheet, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c),
+                                             rows[r][c].c_str(), nullptr);
+    const lxw_error closed = workbook_close(book); // frees the workbook in every case
+    if (err == LXW_NO_ERROR)
+        err = closed;
+    if (err != LXW_NO_ERROR)
+        throw FileCreateError(fileName, lxw_strerror(err));
+    QFile written(QString::fromStdString(scratch));
+    if (!written.open(QIODevice::ReadOnly))
+        throw FileCreateError(fileName, written.errorString().toStdString());
+    const QByteArray bytes = written.readAll();
+    writeFileAtomically(fileName, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+} // namespace ardeno::platform
