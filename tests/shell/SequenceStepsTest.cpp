@@ -24,6 +24,7 @@
 #include "core/EventPump.h"
 #include "formats/TqdFile.h"
 #include "processing/FrameEEM.h"
+#include "processing/Fluorescence.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -633,6 +634,68 @@ TEST_F(SequenceSteps, ShowEEMOpensAnEEMViewOfTheRunViewOnce)
     ASSERT_EQ(p.size(), 4u);
     EXPECT_EQ(p[1], ": \"Show 2D-EEM\" executed for 4 spectra. New EEM view created.");
     EXPECT_EQ(p[2], ": \"Show 3D-EEM\" executed for 4 spectra. New EEM view created.");
+}
+
+TEST_F(SequenceSteps, AFluorescenceSeriesGetsItsWavelengthsAndItsExcitationSpectra)
+{
+    prepare("Assign EX Wavelengths",
+            {{"aeFirstSpecWavelength", std::int32_t(300)}, {"aeStepWidth", std::int32_t(10)}, {"aocb_ReplaceLegend", true}});
+    addStep("Calc. Excitation Spectra");
+    automation().setControlValue("aeFromX_ExcitationSpectra", std::int32_t(410));
+    automation().setControlValue("aeToX_ExcitationSpectra", std::int32_t(430));
+    automation().setControlValue("aeStepwidth_ExcitationSpectra", std::int32_t(10));
+    SpekList series = fixture();
+    for (std::size_t i = 0; i < series.size(); ++i) {
+        series[i]->Wellenlaenge = 300 + 10.0 * double(i);
+        series[i]->Text1 = std::to_string(300 + 10 * i);
+    }
+    const SpekList want = calculateExcitationSpectra(series, view().Achsen, 410, 430, 10);
+    ASSERT_TRUE(run("ActionAutomate_RunSq"));
+    EXPECT_TRUE(prompts->shown.empty()) << prompts->shown.front();
+    expectSameSpectra(want);
+    EXPECT_EQ(want.size(), 3u);
+    EXPECT_EQ(options().Process_SetExWl_FirstWl, 300);
+    EXPECT_EQ(ExcitationSpectraRange().Step, 10);
+    const std::vector<std::string> p = protocol();
+    ASSERT_EQ(p.size(), 4u);
+    EXPECT_EQ(p[1], ": \"Assign EX Wavelengths\" executed for 4 spectra");
+    EXPECT_EQ(p[2], ": \"Calc. Excitation Spectra\" executed for 4 spectra");
+
+    // A step of 0 would never end: refused, and the run ends with the message.
+    automation().setControlValue("aeStepwidth_ExcitationSpectra", std::int32_t(0));
+    prompts->shown.clear();
+    ASSERT_TRUE(run("ActionAutomate_RunSq"));
+    EXPECT_EQ(prompts->shown, std::vector<std::string>{NumbersWrongText});
+    EXPECT_FALSE(automation().Running);
+}
+
+TEST_F(SequenceSteps, AShorterBlankIsSubtractedAsFarAsItReachesAndTheRestIsReported)
+{
+    SpekList blank;
+    for (int i = 0; i < 2; ++i)
+        blank.push_back(test::record(xunit::Nanometer, yunit::Absorbance, 400, 1, std::vector<double>(10, 0.25)));
+    SaveTqdListFile(blank, path("blank.tqd"));
+    prepare("Subtract Blank", {{"File_CalcSubtractBlank_Fluorescence", path("blank.tqd")}, {"aocb_KeepLegend_SubtractBlank", false}});
+    SpekList want = fixture();
+    for (std::size_t i = 0; i < 2; ++i)
+        subtractBlank(*want[i], *blank[i]);
+    ASSERT_TRUE(run("ActionAutomate_RunSq"));
+    expectSameSpectra(want);
+    const std::vector<std::string> p = protocol();
+    ASSERT_EQ(p.size(), 4u);
+    EXPECT_EQ(p[1], ": \"Subtract Blank\": the blank file holds no spectrum for 2 spectra; they are left as they were.");
+    EXPECT_EQ(p[2], ": \"Subtract Blank\" executed for 4 spectra");
+}
+
+TEST_F(SequenceSteps, ACorrectionStepWithoutItsFileEndsTheRun)
+{
+    prepare("Correct EM Sensitivity", {{"File_CalcCorrEM_Fluorescence", path("none.tqd")}});
+    addStep("Simple Smoothing");
+    ASSERT_TRUE(run("ActionAutomate_RunSq"));
+    EXPECT_EQ(prompts->shown,
+              std::vector<std::string>{"Execution interrupted. No file present for \"Correct EM Sensitivity\" step."});
+    EXPECT_EQ(protocol().back(), ": Starting processing sequence");
+    expectSameSpectra(fixture());
 }
 
 } // namespace
