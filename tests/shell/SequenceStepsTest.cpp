@@ -31,6 +31,7 @@
 #include <QPlainTextEdit>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 
 using namespace ardeno;
@@ -478,6 +479,7 @@ void relabel(TFrameSpectra& v, const std::vector<std::string>& legends, const st
         s->Text1 = legends[i];
         s->DateiName = i < files.size() ? files[i] : "/data/" + legends[i];
         v.Spektren.push_back(std::move(s));
+        v.ChartAddSpectrum(v.Spektren.back().get(), false);
     }
 }
 
@@ -511,7 +513,7 @@ TEST_P(GroupStep, ReducesItsGroupsToOneSpectrumEach)
     EXPECT_TRUE(prompts->shown.empty()) << prompts->shown.front();
     std::vector<std::string> legends;
     for (const SpekPtr& sp : view().Spektren)
-        legends.push_back(sp->Text1);
+        legends.push_back(sp->Text1.str());
     EXPECT_EQ(legends, c.result);
     EXPECT_EQ(stepLine(), ": \"" + std::string(c.method) + "\" executed, resulting in " + std::to_string(c.result.size()) +
                               " spectra");
