@@ -25,6 +25,7 @@
 #include "core/StatusFeedback.h"
 #include "core/Undo.h"
 #include "database/IdentityFrame.h"
+#include "formats/Morlix32File.h"
 #include "formats/OpenPipeline.h"
 #include "formats/SaveDispatcher.h"
 #include "platform/Colors.h"
@@ -160,6 +161,11 @@ struct TMainWin::Wiring : SpectraViewHost, AutomationHost, IdentityViewHost {
             TMeasurement* m = measurementOf(win.CurrentAcquisitionFrame);
             return m ? m->Spectrometer : nullptr;
         };
+        // Oldest Morlix32 list files take the palette colour of their position.
+        setSpvPaletteColour([this](int position) -> std::optional<TColor> {
+            TFrameSpectra* view = win.CurrentSpectraFrame;
+            return view ? std::optional<TColor>(view->Farbskala(position)) : std::nullopt;
+        });
     }
     ~Wiring() override
     {
@@ -168,6 +174,7 @@ struct TMainWin::Wiring : SpectraViewHost, AutomationHost, IdentityViewHost {
         setIdentityViewHost(nullptr);
         setAcquisitionHost(nullptr);
         activeSpectrometerProvider() = nullptr;
+        setSpvPaletteColour({});
     }
     bool identificationPageIsCurrent() override { return win.CurrentPageType == ViewKind::Identity; }
     bool intensityCalibrationActive() override
