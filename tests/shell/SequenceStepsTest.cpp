@@ -18,6 +18,7 @@
 #include "core/Spikes.h"
 #include "core/Statistics.h"
 #include "platform/Platform.h"
+#include "platform/ribbon/ViewPager.h"
 #include "processing/BaselineDialog.h"
 #include "processing/SmoothDialog.h"
 #include "core/Averaging.h"
