@@ -644,6 +644,7 @@ TEST_F(SequenceSteps, AFluorescenceSeriesGetsItsWavelengthsAndItsExcitationSpect
     prepare("Assign EX Wavelengths",
             {{"aeFirstSpecWavelength", std::int32_t(300)}, {"aeStepWidth", std::int32_t(10)}, {"aocb_ReplaceLegend", true}});
     addStep("Calc. Excitation Spectra");
+    addStep("Show Final Spectra"); // the new spectra have no series until shown
     automation().setControlValue("aeFromX_ExcitationSpectra", std::int32_t(410));
     automation().setControlValue("aeToX_ExcitationSpectra", std::int32_t(430));
     automation().setControlValue("aeStepwidth_ExcitationSpectra", std::int32_t(10));
@@ -660,7 +661,7 @@ TEST_F(SequenceSteps, AFluorescenceSeriesGetsItsWavelengthsAndItsExcitationSpect
     EXPECT_EQ(options().Process_SetExWl_FirstWl, 300);
     EXPECT_EQ(ExcitationSpectraRange().Step, 10);
     const std::vector<std::string> p = protocol();
-    ASSERT_EQ(p.size(), 4u);
+    ASSERT_EQ(p.size(), 5u);
     EXPECT_EQ(p[1], ": \"Assign EX Wavelengths\" executed for 4 spectra");
     EXPECT_EQ(p[2], ": \"Calc. Excitation Spectra\" executed for 4 spectra");
 
