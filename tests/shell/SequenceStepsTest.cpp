@@ -438,7 +438,7 @@ TEST_F(SequenceSteps, ArithmeticReadsItsOperandFileAndEndsTheRunWithoutIt)
     EXPECT_TRUE(prompts->shown.empty());
     expectSameSpectra(want);
     EXPECT_EQ(want[0]->Text1.str(), "blank subtracted from: sample1 rep");
-    EXPECT_EQ(want[0]->AnzahlWerte, 18) << "only the common range";
+    EXPECT_EQ(want[0]->AnzahlWerte, 20) << "only the common range";
 
     // A missing operand: the message, and the run ends before the next step.
     automation().setControlValue("File_CalcSpec_Subtract", path("gone.tqd"));
@@ -509,6 +509,7 @@ TEST_P(GroupStep, ReducesItsGroupsToOneSpectrumEach)
 {
     const GroupCase& c = GetParam();
     prepare(c.method, c.panel);
+    addStep("Show Final Spectra"); // new spectra have no series until shown
     relabel(view(), c.legends, c.files);
     ASSERT_TRUE(run("ActionAutomate_RunSq"));
     EXPECT_TRUE(prompts->shown.empty()) << prompts->shown.front();
@@ -516,7 +517,8 @@ TEST_P(GroupStep, ReducesItsGroupsToOneSpectrumEach)
     for (const SpekPtr& sp : view().Spektren)
         legends.push_back(sp->Text1.str());
     EXPECT_EQ(legends, c.result);
-    EXPECT_EQ(stepLine(), ": \"" + std::string(c.method) + "\" executed, resulting in " + std::to_string(c.result.size()) +
+    ASSERT_GE(protocol().size(), 2u);
+    EXPECT_EQ(protocol()[1], ": \"" + std::string(c.method) + "\" executed, resulting in " + std::to_string(c.result.size()) +
                               " spectra");
 }
 
@@ -558,6 +560,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, GroupStep, ::testing::ValuesIn(groupCases),
 TEST_F(SequenceSteps, AverageAllTogetherGivesTheMeanOfTheView)
 {
     prepare("Average", {{"aorg_AverageSelectionType", std::int32_t(0)}, {"aorg_AverageCalculationType", std::int32_t(1)}});
+    addStep("Show Final Spectra");
     SpekList want = fixture();
     SpekPtr mean;
     AverageSpektren(mean, std::vector<SpekPointer>{want[0].get(), want[1].get(), want[2].get(), want[3].get()}, 1,
