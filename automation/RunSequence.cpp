@@ -90,9 +90,14 @@ void StepRun::tick(int i)
 
 void StepRun::finish(std::string_view text)
 {
+    finishWithLine(std::string(text) + std::to_string(totalCount) + " spectra");
+}
+
+void StepRun::finishWithLine(std::string_view line)
+{
     if (frame.LiveProcessing)
         frame.RefreshSequencePlot();
-    frame.appendProtocol(std::string(text) + std::to_string(totalCount) + " spectra");
+    frame.appendProtocol(std::string(line));
     frame.setProgress((stepIndex + 1) * 10);
 }
 
@@ -386,8 +391,18 @@ bool TFrameAutomation::runOnce()
                 if (!runMatches(caption, method))
                     continue;
                 StepRun step(*this, *view, i, caption, run.total);
+                step.batches = {run.useBatches, run.batchNumber, fileCount, run.firstBatchSize};
                 if (StepBlock block = stepBlock(method)) {
-                    if (block(step) == StepOutcome::EndRun)
+                    StepOutcome outcome = StepOutcome::EndRun;
+                    try {
+                        outcome = block(step);
+                    } catch (const Error& e) {
+                        // A routine or a file the step reads failed: the run ends here, what
+                        // earlier steps did stays.
+                        appendProtocol(": \"" + std::string(method) + "\" stopped: " + e.what());
+                        prompts().showError(e.what());
+                    }
+                    if (outcome == StepOutcome::EndRun)
                         return false;
                 } else {
                     step.protocol(stepNotAvailableText(method));

@@ -36,6 +36,13 @@ public:
     const int stepIndex;     // 0-based position of the step in the step list
     const std::string caption;
     const int totalCount;    // the count the protocol lines report
+    // The run's batches of files (file input in batches only).
+    struct Batches {
+        bool used = false;
+        int number = 1;         // the batch in progress, from 1
+        int fileCount = 0;
+        int firstBatchSize = 1;
+    } batches;
 
     // The step's parameters: the values of its panel's controls.
     FieldValue value(std::string_view control) const;
@@ -52,6 +59,8 @@ public:
     // The end of the step: redraw with Live Processing, the protocol line
     // (stamp + text + total count + " spectra"), progress at the step's end.
     void finish(std::string_view text);
+    // The same with a whole line of the step's own (no count appended).
+    void finishWithLine(std::string_view line);
     // A time-stamped protocol line of its own.
     void protocol(std::string_view text);
     // The table file a step asks to open after the batch (Extract Data).

@@ -16,6 +16,17 @@ SpekPtr& ExcitationLampSpectrum()
     return spectrum;
 }
 
+SpekPtr& MSCReference()
+{
+    static SpekPtr spectrum;
+    return spectrum;
+}
+
+const Spek_Type* loadedMscReference()
+{
+    return coreSettings().MscReferenceLoaded ? MSCReference().get() : nullptr;
+}
+
 const Spek_Type* loadedEmissionCorrection()
 {
     return coreSettings().EmissionCorrectionLoaded ? EmissionCorrectionSpectrum().get() : nullptr;
@@ -25,6 +36,8 @@ void FreeCorrectionSpectra()
 {
     EmissionCorrectionSpectrum().reset();
     ExcitationLampSpectrum().reset();
+    MSCReference().reset();
+    coreSettings().MscReferenceLoaded = false;
     coreSettings().EmissionCorrectionLoaded = false;
     coreSettings().ExcitationCorrectionLoaded = false;
 }

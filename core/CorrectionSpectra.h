@@ -10,11 +10,15 @@ namespace ardeno {
 
 SpekPtr& EmissionCorrectionSpectrum();
 SpekPtr& ExcitationLampSpectrum();
+// The reference of the multiplicative scatter correction (MscReferenceLoaded marks it).
+SpekPtr& MSCReference();
 
 // The emission-sensitivity correction spectrum when it is loaded, else null.
 const Spek_Type* loadedEmissionCorrection();
+// The MSC reference when it is loaded, else null.
+const Spek_Type* loadedMscReference();
 
-// Frees both and clears their marks (shutdown).
+// Frees them all and clears their marks (shutdown).
 void FreeCorrectionSpectra();
 
 } // namespace ardeno

@@ -215,6 +215,27 @@ bool NormalizeToArea(Spek_Type& spek, Achsdata achsen, double xFrom, double xTo)
     return true;
 }
 
+void NormalizeAreasToHighestPeak(std::span<const SpekPtr> list, Achsdata achsen, double xFrom, double xTo)
+{
+    double m = 0;
+    for (const SpekPtr& s : list) {
+        NormalizeToArea(*s, achsen, xFrom, xTo);
+        if (s->AnzahlWerte <= 0)
+            continue;
+        const int i1 = IndexOfX(*s, achsen, xFrom), i2 = IndexOfX(*s, achsen, xTo);
+        double mx = 0;
+        IndexRangeMaximum(*s, std::min(i1, i2), std::max(i1, i2), mx, achsen);
+        m = std::max(m, mx);
+    }
+    if (m <= 0)
+        return;
+    for (const SpekPtr& s : list) {
+        const int n = std::min<int>(s->AnzahlWerte, static_cast<int>(s->OrdinatenWerte.size()));
+        for (int i = 0; i < n; ++i)
+            s->OrdinatenWerte[static_cast<std::size_t>(i)] = StoreYWert(*s, achsen, GetYWert(*s, i, achsen) / m);
+    }
+}
+
 void SubtractRangeMean(Spek_Type& spek, Achsdata achsen, double xFrom, double xTo)
 {
     if (spek.Typ == typ::Unconverted)

@@ -11,6 +11,7 @@
 #include "core/Axes.h"
 #include "core/Spectrum.h"
 
+#include <span>
 #include <string_view>
 
 namespace ardeno {
@@ -70,6 +71,11 @@ bool NormalizeToMax(Spek_Type& spek, Achsdata achsen, double xFrom, double xTo);
 // Nothing happens for Typ 7 or an empty spectrum; a zero area leaves the spectrum
 // unchanged and shows the message. Returns whether the spectrum was changed.
 bool NormalizeToArea(Spek_Type& spek, Achsdata achsen, double xFrom, double xTo);
+// Normalises every spectrum of list to its area between xFrom and xTo, then divides them
+// all by the highest of their maxima within the range, so the highest peak of the range is 1
+// afterwards. When no spectrum has a positive value in the range the areas are already
+// equal and that last division is left out (it would wipe every spectrum).
+void NormalizeAreasToHighestPeak(std::span<const SpekPtr> list, Achsdata achsen, double xFrom, double xTo);
 // Subtracts the mean of the stored values of the range from every stored value.
 void SubtractRangeMean(Spek_Type& spek, Achsdata achsen, double xFrom, double xTo);
 

@@ -508,6 +508,17 @@ double QuadraticFitValueAt(const Spek_Type& spek, int i, const Achsdata& achsen)
     return polynomialFitAt([&](int k) { return conv.x(k); }, [&](int k) { return conv.y(k); }, lo, hi, 3, conv.x(i));
 }
 
+SpekPtr QuadraticFitCopy(const Spek_Type& source, const Achsdata& achsen)
+{
+    SpekPtr r = CopySpekWithLists(source);
+    const int n = std::max(0, source.AnzahlWerte);
+    r->OrdinatenWerte.assign(static_cast<std::size_t>(n), 0.0);
+    r->AnzahlWerte = n;
+    for (int i = 0; i < n; ++i)
+        r->OrdinatenWerte[static_cast<std::size_t>(i)] = StoreYWert(*r, achsen, QuadraticFitValueAt(source, i, achsen));
+    return r;
+}
+
 double LocalPolynomialFitValueAt(const Spek_Type& spek, int i, int kind, const Achsdata& achsen, int w, int param)
 {
     const AxisConverter conv(spek, achsen);

@@ -87,6 +87,9 @@ void AdaptiveSmooth(Spek_Type& result, const Spek_Type& source, Achsdata achsen)
 // The quadratic fit (LFIT, basis 1, x, x^2) over round(5 / |dX|) points on each side
 // (3..15; 15 for a dX of 0), cut at the record's ends, evaluated at point i's display x.
 double QuadraticFitValueAt(const Spek_Type& spek, int i, const Achsdata& achsen);
+// The copy of source (with its pixel and wavelength lists, legend unchanged) whose every y
+// is QuadraticFitValueAt in the display units of achsen: the simple smoothing.
+SpekPtr QuadraticFitCopy(const Spek_Type& source, const Achsdata& achsen);
 
 // One smoothed value at point i: kind 0 mean (param 0) or triangular weights (param 1),
 // 1 LFIT with param terms, 2 percentile at param percent, over the window W about i

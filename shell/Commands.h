@@ -10,6 +10,7 @@
 // a refused guard does nothing and says nothing.
 
 #include "core/Prompts.h"
+#include "platform/SaveFileName.h"
 
 #include <QObject>
 #include <QPointer>
@@ -204,6 +205,10 @@ QWidget* createEEMFrame(QWidget& page, const QString& name);
 platform::chart::Chart* currentEEMChart(const TMainWin& win);
 // The EEM view the commands address when the current frame is one, else null.
 TFrameEEM* currentEEMView(const TMainWin& win);
+// The spectra of view as an EEM in a new EEM view page with the plot type (2 contour, 1
+// landscape), when the current page is a spectra, automation or acquisition view; one
+// spectrum is refused with a message.
+void showEEMOf(TMainWin& win, TFrameSpectra* view, int plotType);
 inline constexpr const char* NoEEMForSingleSpectrumText = "No 2D plot for a single spectrum. Action terminated.";
 
 inline constexpr const char* FlippingNotPossibleText = "Flipping not possible: less spectra than flipping interval size!";
@@ -223,15 +228,8 @@ void showModelessDialog(TMainWin& win, QDialog* dialog, int width, int height);
 // one in slot is still open, sized and shown without waiting.
 QWidget* showToolWindow(QPointer<QWidget>& slot, const std::function<QWidget*()>& make, int width, int height);
 
-// A save dialog for one file name. The name gets the extension of the filter entry chosen
-// (extensions[entry], with its dot) when it has another or none. Should that final name not
-// be the one the dialog confirmed and exist already, the user is asked before it is
-// replaced, and No shows the dialog again. Empty when cancelled; the entry chosen goes to
-// filterIndex when given.
-std::string askSaveFileName(FileDialogQuery query, const std::vector<std::string>& extensions,
-                            int* filterIndex = nullptr);
-inline constexpr const char* ReplaceFileText = " already exists.\r\nDo you want to replace it?";
-// The same for a dialog of one file type (extension without the dot).
+// askSaveFileName (platform/SaveFileName.h) for a dialog of one file type (extension
+// without the dot).
 QString askSaveFileName(const char* objectName, const char* caption, const std::string& folder, const char* filter,
                         const char* extension);
 

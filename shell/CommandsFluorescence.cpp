@@ -52,13 +52,14 @@ CommandDef eemToggle(const char* id, const char* caption, const char* group, voi
     return d;
 }
 
-// Show EEM: a new EEM page with the spectra of the current spectra view.
-void showEEM(TMainWin& win, int plotType)
+} // namespace
+
+// Show EEM: a new EEM page with the spectra of a spectra view.
+void showEEMOf(TMainWin& win, TFrameSpectra* view, int plotType)
 {
     if (win.CurrentPageType != ViewKind::Spectra && win.CurrentPageType != ViewKind::Automation &&
         win.CurrentPageType != ViewKind::Acquisition)
         return;
-    TFrameSpectra* view = win.CurrentSpectraFrame;
     const int n = view ? static_cast<int>(view->Spektren.size()) : 0;
     if (n == 1) {
         ShowMessage(NoEEMForSingleSpectrumText);
@@ -80,8 +81,6 @@ void showEEM(TMainWin& win, int plotType)
     eem->ChoosePlotType(plotType);
     win.SetRibbons();
 }
-
-} // namespace
 
 TFrameEEM* currentEEMView(const TMainWin& win)
 {
@@ -151,7 +150,7 @@ void registerFluorescenceCommands(std::vector<CommandDef>& c)
         d.id = id;
         d.caption = caption;
         d.guard = Guard::P;
-        d.run = [plotType](TMainWin& win) { showEEM(win, plotType); };
+        d.run = [plotType](TMainWin& win) { showEEMOf(win, win.CurrentSpectraFrame, plotType); };
         d.ribbonPage = "atpFluorescence";
         d.ribbonGroup = "atbEEM";
         d.large = true;

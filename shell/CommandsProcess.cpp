@@ -145,28 +145,7 @@ void ActionNormalizeAreaExecute(TMainWin& win)
         return;
     const double press = view->MouseRect.Left, release = view->MouseRect.Right;
     runInPlace(win, view, "normalize (area)", [&] {
-        runReported([&] {
-            const Achsdata& a = view->Achsen;
-            double m = 0;
-            for (const SpekPtr& s : view->Spektren) {
-                NormalizeToArea(*s, a, press, release);
-                if (s->AnzahlWerte <= 0)
-                    continue;
-                const int i1 = IndexOfX(*s, a, press), i2 = IndexOfX(*s, a, release);
-                double mx = 0;
-                IndexRangeMaximum(*s, std::min(i1, i2), std::max(i1, i2), mx, a);
-                m = std::max(m, mx);
-            }
-            // With no positive value in the range the areas are already equal; dividing by
-            // a maximum of 0 would wipe every spectrum.
-            if (m <= 0)
-                return;
-            for (const SpekPtr& s : view->Spektren) {
-                const int n = std::min<int>(s->AnzahlWerte, static_cast<int>(s->OrdinatenWerte.size()));
-                for (int i = 0; i < n; ++i)
-                    s->OrdinatenWerte[static_cast<std::size_t>(i)] = StoreYWert(*s, a, GetYWert(*s, i, a) / m);
-            }
-        });
+        runReported([&] { NormalizeAreasToHighestPeak(view->Spektren, view->Achsen, press, release); });
     });
     if (!view)
         return;
@@ -201,13 +180,8 @@ void ActionSimpleSmoothExecute(TMainWin& win)
             const std::size_t n = view->Spektren.size();
             for (std::size_t k = 0; k < n; ++k) {
                 const Spek_Type& source = *view->Spektren[k];
-                SpekPtr r = CopySpekWithLists(source);
+                SpekPtr r = QuadraticFitCopy(source, a);
                 r->Text1 = source.Text1 + " smoothed";
-                const int count = std::max(0, source.AnzahlWerte);
-                r->OrdinatenWerte.assign(static_cast<std::size_t>(count), 0.0);
-                r->AnzahlWerte = count;
-                for (int i = 0; i < count; ++i)
-                    r->OrdinatenWerte[static_cast<std::size_t>(i)] = StoreYWert(*r, a, QuadraticFitValueAt(source, i, a));
                 appendToView(*view, std::move(r), false);
             }
         });

@@ -194,6 +194,8 @@ struct TMainWin::Wiring : SpectraViewHost, AutomationHost, IdentityViewHost {
     void updatePeakLabels(TFrameSpectra&) override { win.UpdatePeakLabels(); }
     TFrameSpectra* currentSpectraFrame() override { return win.CurrentSpectraFrame; }
     void setRibbons() override { win.SetRibbons(); }
+    void changeAxis(int axis, int code) override { win.ChangeAxis(axis, code); }
+    void showEEM(TFrameSpectra& view, int plotType) override { showEEMOf(win, &view, plotType); }
     // An identification view's page decides its current spectra view (SetRibbons derives
     // the current view first).
     void identityPageChanged(TFrameIdentity&) override { win.SetRibbons(); }

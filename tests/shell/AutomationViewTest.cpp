@@ -188,7 +188,8 @@ TEST_F(AutomationView, ASequenceIsSavedLoadedAndRunOnLoadedSpectraAndOverFilesIn
     prompts->shown.clear();
     ASSERT_TRUE(run("ActionAutomate_RunSq"));
     EXPECT_TRUE(prompts->shown.empty());
-    EXPECT_EQ(protocol(), (std::vector<std::string>{": Starting processing sequence", stepNotAvailableText("Remove Spikes"),
+    EXPECT_EQ(protocol(), (std::vector<std::string>{": Starting processing sequence",
+                                                     ": \"Remove Spikes\" executed for 3 spectra",
                                                      stepNotAvailableText("Save Data (Batch)"), ": Processing finished"}));
     EXPECT_EQ(view().Spektren.size(), 3u);
     EXPECT_EQ(a.ampbRunSequence->value(), 30);
@@ -202,10 +203,10 @@ TEST_F(AutomationView, ASequenceIsSavedLoadedAndRunOnLoadedSpectraAndOverFilesIn
     folderMode(folderOfFiles(25), true, 10);
     whenProtocolSays("batch 1 of 2", [] { run("ActionAutomate_StopSq"); });
     ASSERT_TRUE(run("ActionAutomate_RunSq"));
-    const std::string notRun = stepNotAvailableText("Remove Spikes");
+    const std::string spikes = ": \"Remove Spikes\" executed for 10 spectra";
     EXPECT_EQ(protocol(), (std::vector<std::string>{
                               ": Starting processing sequence", ": Removing previous content: 3 spectra.",
-                              ": \"From Files\" executed, resulting in 10 spectra.", notRun,
+                              ": \"From Files\" executed, resulting in 10 spectra.", spikes,
                               stepNotAvailableText("Save Data (Batch)"), ": Processing finished: batch 1 of 2",
                               ": \"From Files\" executed, resulting in 10 spectra.",
                               ": Processing finished. Incomplete due to user interruption. Results not shown."}));
