@@ -178,8 +178,14 @@ void TOperationDialog::selectionChanged() { SpectraListChange(); }
 
 void TOperationDialog::SpectraListChange()
 {
+    if (aocbSpectra_List)
+        highlight(aocbSpectra_List->currentIndex());
+}
+
+void TOperationDialog::highlight(int index)
+{
     TFrameSpectra* v = view_;
-    if (!v || !aocbSpectra_List)
+    if (!v)
         return;
     platform::chart::Chart& chart = *v->SpectraChart;
     const int count = static_cast<int>(v->Spektren.size());
@@ -194,7 +200,7 @@ void TOperationDialog::SpectraListChange()
         chart.series(series)->penWidth = highlight ? v->GlobalLineWidth + 2 : v->normalPenWidth(s);
     };
     setWidth(v->Frame_SpekNummer, false);
-    v->Frame_SpekNummer = aocbSpectra_List->currentIndex();
+    v->Frame_SpekNummer = index;
     setWidth(v->Frame_SpekNummer, true);
     chart.changed();
 }

@@ -30,9 +30,6 @@
 
 namespace ardeno {
 
-namespace {
-
-// What the dialogs need of the main window.
 OperationHost operationHost(TMainWin& win)
 {
     QPointer<TMainWin> guarded(&win);
@@ -45,6 +42,8 @@ OperationHost operationHost(TMainWin& win)
     };
     return host;
 }
+
+namespace {
 
 // The chart's axes back to automatic after an in-place change.
 void resetAxes(TFrameSpectra* view)

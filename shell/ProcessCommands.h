@@ -6,6 +6,10 @@
 namespace ardeno {
 
 class TMainWin;
+struct OperationHost;
+
+// What the processing dialogs need of the main window.
+OperationHost operationHost(TMainWin& win);
 
 // Wait for a dragged x range, then work on every spectrum of the current view in place.
 void ActionSimpleBaselineExecute(TMainWin& win);
