@@ -108,4 +108,8 @@ void setPrompts(Prompts* p);
 // Shorthand for the common message box.
 inline void ShowMessage(const std::string& text) { prompts().showMessage(text); }
 
+// Title of the choice of one spectrum out of a list (askChoice): the dialog shows its
+// options in a drop-down list instead of a row of buttons.
+inline constexpr std::string_view ChooseSpectrumTitle = "Choose spectrum";
+
 } // namespace ardeno

@@ -1,6 +1,9 @@
 #include "formats/SaveDispatcher.h"
 
+#include "formats/JcampWriter.h"
 #include "formats/MRUListing.h"
+#include "formats/SpcWriter.h"
+#include "formats/SpectrumChoice.h"
 #include "formats/TextExports.h"
 #include "formats/TqdFile.h"
 
@@ -41,6 +44,20 @@ void writeDat(const SaveRequest& r)
                 chart.bottomAxis().maximum(), options().ASCII_Schrittweite);
 }
 
+// One spectrum of the list, picked by the user when there are several; a cancelled choice
+// writes nothing.
+void writeSpc(const SaveRequest& r)
+{
+    if (const int k = ChooseSpectrum(r.list); k >= 0)
+        SaveSpcFile(*r.list[static_cast<std::size_t>(k)], r.fileName, *r.view.achsen);
+}
+
+void writeJcamp(const SaveRequest& r)
+{
+    if (const int k = ChooseSpectrum(r.list); k >= 0)
+        SaveJcampFile(*r.list[static_cast<std::size_t>(k)], r.fileName, *r.view.achsen);
+}
+
 // PNG 2000 x 1000 pixels; BMP, EPS, PDF, SVG, EMF and WMF at the chart's size.
 void writeImage(const SaveRequest& r) { platform::chart::saveChartImage(*r.view.chart, QString::fromStdString(r.fileName)); }
 
@@ -52,8 +69,8 @@ constexpr SaveFormat formats[] = {
     {"BMP", writeImage, true, false, false},
     {"WMF", writeImage, true, false, false},
     {"PNG", writeImage, true, false, false},
-    {"SPC", nullptr, true, true, false},
-    {"DX", nullptr, true, true, false},
+    {"SPC", writeSpc, true, true, false},
+    {"DX", writeJcamp, true, true, false},
     {"EMF", writeImage, true, false, false},
     {"EPS", writeImage, true, false, false},
     {"PDF", writeImage, true, false, false},

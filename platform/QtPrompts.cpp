@@ -1,6 +1,7 @@
 #include "platform/QtPrompts.h"
 
 #include "platform/AxisQueryDialog.h"
+#include "platform/ChooseSpectrumDialog.h"
 #include "platform/Colors.h"
 
 #include <QApplication>
@@ -46,6 +47,11 @@ bool QtPrompts::askYesNo(const std::string& text, bool defaultAnswer)
 int QtPrompts::askChoice(const std::string& title, const std::string& text, const std::vector<std::string>& options,
                          int defaultIndex)
 {
+    if (title == ChooseSpectrumTitle) {
+        TAuswDia dialog(options, defaultIndex, parentWidget());
+        dialog.exec();
+        return dialog.Selected;
+    }
     QMessageBox box(QMessageBox::Question, QString::fromStdString(title), QString::fromStdString(text),
                     QMessageBox::NoButton, parentWidget());
     std::vector<QAbstractButton*> buttons;

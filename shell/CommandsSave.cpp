@@ -5,6 +5,7 @@
 #include "shell/AppMenu.h"
 #include "shell/Commands.h"
 #include "shell/MainWin.h"
+#include "shell/RruffDialog.h"
 
 #include "core/CoreSettings.h"
 #include "core/Edition.h"
@@ -401,6 +402,7 @@ void registerSaveCommands(std::vector<CommandDef>& c)
     add("ActionPasteData", "Paste Data from Clipboard", Guard::Free, &ActionPasteDataExecute, true, true);
     add("ActionSaveData", "Save Data", Guard::N, &ActionSaveDataExecute);
     add("ActionSaveDataAs", "Save Data as...", Guard::N, &ActionSaveDataAsExecute);
+    add("ActionSaveRRUFF", "Save Data as RRUFF...", Guard::N, &ActionSaveRRUFFExecute);
     add("ActionSavePlot", "Save Plot as...", Guard::N, &ActionSavePlotExecute);
     add("ActionCopyDataClipboard", "Copy Data to Clipboard", Guard::N, &ActionCopyDataClipboardExecute);
     add("ActionCopyPlotToClipboard", "Copy Plot to Clipboard", Guard::N, &ActionCopyPlotToClipboardExecute);

@@ -67,7 +67,7 @@ TEST_F(AppMenu, EightPagesAndExitInTheirOrderWithTheirTexts)
     EXPECT_TRUE(item("ActionPasteData")->isEnabled());
     openPage(backstage::SaveDataPage);
     EXPECT_EQ(item("ActionSaveRRUFF")->text(), "Save Data as RRUFF...");
-    EXPECT_FALSE(item("ActionSaveRRUFF")->isEnabled());
+    EXPECT_FALSE(item("ActionBatchExport")->isEnabled());
     openPage(backstage::NewViewPage);
     EXPECT_FALSE(item("ActionCreateEEMPage")->isVisibleTo(&menu()));
     EXPECT_FALSE(item("ActionCreateTimeseriesPage")->isVisibleTo(&menu()));

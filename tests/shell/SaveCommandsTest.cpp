@@ -119,8 +119,9 @@ TEST_P(SaveDataAs, WritesTheFormatOfTheChosenFilter)
 const SaveAsCase saveAsCases[] = {
     {"OwnListFile", edition::Brimwell, 0, "a", "a.tqd", 9, nullptr},
     {"CsvReplacesTheTypedExtension", edition::Brimwell, 3, "out.txt", "out.csv", 9, nullptr},
-    {"SpcNotWrittenYet", edition::Brimwell, 1, "out.txt", "out.spc", 0, "cannot be written yet"},
-    {"JcampNotWrittenYet", edition::Brimwell, 2, "b", "b.dx", 0, "cannot be written yet"},
+    // One spectrum of the two, the first (the choice's default).
+    {"SpcReplacesTheTypedExtension", edition::Brimwell, 1, "out.txt", "out.spc", 0, nullptr},
+    {"Jcamp", edition::Brimwell, 2, "b", "b.dx", 0, nullptr},
     {"TamsorinOwnListFile", edition::Tamsorin, 0, "q", "q.qel", 9, nullptr},
     {"MarevOwnListFile", edition::Marev, 0, "m", "m.tqd", 9, nullptr},
     // The table's grid ends one step before the axis maximum.

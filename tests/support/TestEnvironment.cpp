@@ -82,10 +82,13 @@ bool ScriptedPrompts::askYesNo(const std::string& text, bool defaultAnswer)
     return a;
 }
 
-int ScriptedPrompts::askChoice(const std::string&, const std::string& text, const std::vector<std::string>&,
-                               int defaultIndex)
+int ScriptedPrompts::askChoice(const std::string& title, const std::string& text,
+                               const std::vector<std::string>& options, int defaultIndex)
 {
-    shown.push_back(text);
+    if (!text.empty())
+        shown.push_back(text);
+    choiceTitles.push_back(title);
+    choiceOptions.push_back(options);
     if (choiceAnswers.empty())
         return defaultIndex;
     const int a = choiceAnswers.front();

@@ -18,9 +18,11 @@ void installTestEnvironment();
 // every text shown.
 class ScriptedPrompts : public Prompts {
 public:
-    std::vector<std::string> shown;     // every message and question, in order
+    std::vector<std::string> shown;     // every message and question (choices with a text), in order
     std::deque<bool> yesNoAnswers;
     std::deque<int> choiceAnswers;
+    std::vector<std::vector<std::string>> choiceOptions; // the options of every choice, in order
+    std::vector<std::string> choiceTitles;
     std::deque<std::optional<std::string>> textAnswers;
     std::vector<AxisTypeQuery> axisQueries; // every axis-type query, as it was opened
     std::deque<AxisTypeAnswer> axisAnswers;
