@@ -4,6 +4,10 @@
 #include "core/Errors.h"
 #include "core/Numbers.h"
 
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
 #include <algorithm>
 
 namespace ardeno {
@@ -70,6 +74,42 @@ void appendPointG(std::string& out, double v, int p)
     const std::size_t at = out.size();
     appendG(out, v, p);
     pointDecimal(out, at);
+}
+
+std::optional<DatumParts> parseDatum(const std::string& datum)
+{
+    const QString text = QString::fromStdString(datum).trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    QDateTime when;
+    const QString own = QString::fromStdString(numberSettings().DateTimeFormat);
+    const QLocale system = QLocale::system();
+    for (const QString& form :
+         {own, QStringLiteral("dd.MM.yyyy hh:mm"), QStringLiteral("dd.MM.yyyy"), QStringLiteral("dd/MM/yyyy hh:mm:ss"),
+          QStringLiteral("dd/MM/yyyy hh:mm"), QStringLiteral("dd/MM/yyyy"), QStringLiteral("yyyy/MM/dd hh:mm:ss"),
+          QStringLiteral("yyyy/MM/dd hh:mm"), QStringLiteral("yyyy/MM/dd"), QStringLiteral("yyyy-MM-dd hh:mm:ss"),
+          QStringLiteral("yyyy-MM-ddThh:mm:ss"), QStringLiteral("yyyy-MM-dd"),
+          system.dateTimeFormat(QLocale::ShortFormat), system.dateTimeFormat(QLocale::LongFormat),
+          system.dateFormat(QLocale::ShortFormat)}) {
+        when = QDateTime::fromString(text, form);
+        if (when.isValid())
+            break;
+        if (const QDate day = QDate::fromString(text, form); day.isValid()) {
+            when = QDateTime(day, QTime(0, 0));
+            break;
+        }
+    }
+    if (!when.isValid())
+        return std::nullopt;
+    const QDate d = when.date();
+    const QTime t = when.time();
+    return DatumParts{d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()};
+}
+
+double dateTimeValue(const DatumParts& d)
+{
+    const qint64 days = QDate(1899, 12, 30).daysTo(QDate(d.year, d.month, d.day));
+    return static_cast<double>(days) + (d.hour * 3600.0 + d.minute * 60.0 + d.second) / 86400.0;
 }
 
 } // namespace ardeno

@@ -5,6 +5,7 @@
 
 #include "core/Spectrum.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,16 @@ std::vector<double> exportYValues(const Spek_Type& s, const Achsdata& achsen, st
 // A number in F(p, d), and in G(p), with a point as decimal separator.
 void appendPointF(std::string& out, double v, int p, int d);
 void appendPointG(std::string& out, double v, int p);
+
+// A record's date text (Datum) read as a local date and time: the program's date-time form,
+// dd.MM.yyyy[ hh:mm], dd/MM/yyyy[ hh:mm[:ss]], yyyy/MM/dd[ hh:mm[:ss]], yyyy-MM-dd[ hh:mm:ss]
+// and the system locale's forms. Empty for an empty text or one that none of them reads.
+struct DatumParts {
+    int year, month, day, hour, minute, second;
+};
+std::optional<DatumParts> parseDatum(const std::string& datum);
+// The same as a date-time value (days since 1899-12-30).
+double dateTimeValue(const DatumParts& d);
 
 // The Error text of a spectrum without values.
 inline constexpr std::string_view NoValuesToSaveText = "holds no values to save";

@@ -14,12 +14,14 @@
 #include "formats/CsvReader.h"
 #include "formats/DatReader.h"
 #include "formats/FieldInstrumentReaders.h"
+#include "formats/FossNirFile.h"
 #include "formats/GramsSpectacleAnalectReaders.h"
 #include "formats/Hdf5Reader.h"
 #include "formats/JascoJws.h"
 #include "formats/JcampReader.h"
 #include "formats/LabSpecWireReaders.h"
 #include "formats/MattsonCalvoroReader.h"
+#include "formats/Morlix32File.h"
 #include "formats/NtMdtYokogawaAsdReaders.h"
 #include "formats/OmnicReaders.h"
 #include "formats/OpusReader.h"
@@ -61,7 +63,7 @@ const std::vector<SpectrumFileType>& table()
 {
     static const std::vector<SpectrumFileType> rows = {
         {0, {}, nullptr, ""},
-        {1, {"SPV"}, nullptr, "LoadMorlix32SpvFile"},
+        {1, {"SPV"}, LoadMorlix32SpvFile, "LoadMorlix32SpvFile"},
         {2, {"ASC"}, LoadAscFile, "LoadAscFile"},
         {3, {}, nullptr, ""},
         {4, {}, nullptr, ""},
@@ -110,7 +112,7 @@ const std::vector<SpectrumFileType>& table()
         {47, {"WDF"}, LoadRenishawWdfFile, "LoadRenishawWdfFile"},
         {48, {"SCO", "ASD"}, LoadAsdFile, "LoadAsdFile"},
         {49, {"ESP"}, LoadEnspectrFile, "LoadEnspectrFile"},
-        {50, {"NIR"}, nullptr, "LoadFossNirFile"},
+        {50, {"NIR"}, LoadFossNirFile, "LoadFossNirFile"},
         {51, {"ASP"}, LoadCaryAspFile, "LoadCaryAspFile"},
         {52, {"A2R"}, LoadCaryA2rFile, "LoadCaryA2rFile"},
         {53, {"DRX"}, LoadNicoletDrFile, "LoadNicoletDrFile"},

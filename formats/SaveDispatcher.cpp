@@ -1,7 +1,9 @@
 #include "formats/SaveDispatcher.h"
 
+#include "formats/FossNirFile.h"
 #include "formats/JcampWriter.h"
 #include "formats/MRUListing.h"
+#include "formats/Morlix32File.h"
 #include "formats/SpcWriter.h"
 #include "formats/SpectrumChoice.h"
 #include "formats/TextExports.h"
@@ -33,6 +35,10 @@ std::vector<const Spek_Type*> records(const SpekList& list)
 
 void writeTqd(const SaveRequest& r) { SaveTqdListFile(r.list, r.fileName); }
 
+void writeSpv(const SaveRequest& r) { SaveMorlix32SpvFile(r.list, r.fileName); }
+
+void writeNir(const SaveRequest& r) { SaveFossNirFile(records(r.list), r.fileName, *r.view.achsen); }
+
 void writeCsv(const SaveRequest& r) { SaveCsvFile(records(r.list), r.fileName); }
 
 void writeDat(const SaveRequest& r)
@@ -63,7 +69,7 @@ void writeImage(const SaveRequest& r) { platform::chart::saveChartImage(*r.view.
 
 constexpr SaveFormat formats[] = {
     // extension, writer, needs the view, needs spectra, recent file
-    {"SPV", nullptr, false, true, true},
+    {"SPV", writeSpv, false, true, true},
     {"DAT", writeDat, true, true, false},
     {"CSV", writeCsv, false, true, false},
     {"BMP", writeImage, true, false, false},
@@ -77,7 +83,7 @@ constexpr SaveFormat formats[] = {
     {"SVG", writeImage, true, false, false},
     {"TQD", writeTqd, false, true, true},
     {"QEL", writeTqd, false, true, true},
-    {"NIR", nullptr, true, true, false},
+    {"NIR", writeNir, true, true, false},
 };
 
 [[noreturn]] void refuse(const std::string& fileName, std::string_view why)

@@ -12,10 +12,6 @@
 #include "core/Text.h"
 #include "core/Utils.h"
 
-#include <QDateTime>
-#include <QLocale>
-#include <QString>
-
 #include <algorithm>
 
 namespace ardeno {
@@ -181,34 +177,12 @@ void SpcWriter::SaveFile(const std::string& fileName) const { writeFileAtomicall
 
 std::uint32_t spcPackedDate(const std::string& datum)
 {
-    const QString text = QString::fromStdString(datum).trimmed();
-    if (text.isEmpty())
+    const std::optional<DatumParts> d = parseDatum(datum);
+    if (!d || d->year < 1 || d->year > 4095)
         return 0;
-    QDateTime when;
-    const QString own = QString::fromStdString(numberSettings().DateTimeFormat);
-    const QLocale system = QLocale::system();
-    for (const QString& form :
-         {own, QStringLiteral("dd.MM.yyyy hh:mm"), QStringLiteral("dd.MM.yyyy"), QStringLiteral("dd/MM/yyyy hh:mm:ss"),
-          QStringLiteral("dd/MM/yyyy hh:mm"), QStringLiteral("dd/MM/yyyy"), QStringLiteral("yyyy/MM/dd hh:mm:ss"),
-          QStringLiteral("yyyy/MM/dd hh:mm"), QStringLiteral("yyyy/MM/dd"), QStringLiteral("yyyy-MM-dd hh:mm:ss"),
-          QStringLiteral("yyyy-MM-ddThh:mm:ss"), QStringLiteral("yyyy-MM-dd"),
-          system.dateTimeFormat(QLocale::ShortFormat), system.dateTimeFormat(QLocale::LongFormat),
-          system.dateFormat(QLocale::ShortFormat)}) {
-        when = QDateTime::fromString(text, form);
-        if (when.isValid())
-            break;
-        if (const QDate day = QDate::fromString(text, form); day.isValid()) {
-            when = QDateTime(day, QTime(0, 0));
-            break;
-        }
-    }
-    if (!when.isValid() || when.date().year() < 1 || when.date().year() > 4095)
-        return 0;
-    const QDate d = when.date();
-    const QTime t = when.time();
-    return static_cast<std::uint32_t>(d.year()) << 20 | static_cast<std::uint32_t>(d.month()) << 16 |
-           static_cast<std::uint32_t>(d.day()) << 11 | static_cast<std::uint32_t>(t.hour()) << 6 |
-           static_cast<std::uint32_t>(t.minute());
+    return static_cast<std::uint32_t>(d->year) << 20 | static_cast<std::uint32_t>(d->month) << 16 |
+           static_cast<std::uint32_t>(d->day) << 11 | static_cast<std::uint32_t>(d->hour) << 6 |
+           static_cast<std::uint32_t>(d->minute);
 }
 
 SpcWriter spcOfSpectrum(const Spek_Type& s, const Achsdata& achsen)

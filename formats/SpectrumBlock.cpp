@@ -20,21 +20,13 @@ constexpr std::size_t kListReferences = 5;
 template <std::size_t N>
 void writeShortString(ByteWriter& out, std::string_view utf8)
 {
-    std::string bytes = utf8ToCp1252(utf8);
-    if (bytes.size() > N)
-        bytes.resize(N); // cannot happen for a ShortString<N>: one byte per character
-    out.u8(static_cast<std::uint8_t>(bytes.size()));
-    out.bytes(bytes);
-    out.fill(N - bytes.size());
+    writeShortStringField(out, utf8, N);
 }
 
 template <std::size_t N>
 ShortString<N> readShortString(ByteReader& in)
 {
-    const std::string_view field = in.bytes(N + 1);
-    const auto length = static_cast<std::uint8_t>(field[0]);
-    enforce(length <= N);
-    return ShortString<N>(cp1252ToUtf8(field.substr(1, length)));
+    return ShortString<N>(readShortStringField(in, N));
 }
 
 // The Doubles of the record image from Konzentration to zPosition, in record order.
@@ -81,6 +73,24 @@ std::int16_t count16(std::size_t n)
 }
 
 } // namespace
+
+void writeShortStringField(ByteWriter& out, std::string_view utf8, std::size_t maxLength)
+{
+    std::string bytes = utf8ToCp1252(utf8);
+    if (bytes.size() > maxLength)
+        bytes.resize(maxLength); // one byte per character: the cut falls between characters
+    out.u8(static_cast<std::uint8_t>(bytes.size()));
+    out.bytes(bytes);
+    out.fill(maxLength - bytes.size());
+}
+
+std::string readShortStringField(ByteReader& in, std::size_t maxLength)
+{
+    const std::string_view field = in.bytes(maxLength + 1);
+    const auto length = static_cast<std::uint8_t>(field[0]);
+    enforce(length <= maxLength);
+    return cp1252ToUtf8(field.substr(1, length));
+}
 
 int typReadBack(int typ)
 {

@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace ardeno {
 
@@ -31,6 +32,13 @@ class ByteReader;
 class ByteWriter;
 
 inline constexpr std::size_t SpekRecordSize = 984;
+
+// A short string field of a record: a length byte and maxLength bytes of Windows-1252, of
+// which the length byte's count are the text ('?' for characters Windows-1252 lacks). A
+// longer text is cut to maxLength characters. Reading a length byte above maxLength throws
+// ReadError.
+void writeShortStringField(ByteWriter& out, std::string_view utf8, std::size_t maxLength);
+std::string readShortStringField(ByteReader& in, std::size_t maxLength);
 inline constexpr std::size_t SpekLegacyRecordSize = 936; // list file version 80
 
 // The most entries one Int16 count of the block can describe.

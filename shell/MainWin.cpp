@@ -19,6 +19,7 @@
 #include "core/Statistics.h"
 #include "core/Undo.h"
 #include "database/IdentityFrame.h"
+#include "formats/Morlix32File.h"
 #include "formats/OpenPipeline.h"
 #include "formats/SaveDispatcher.h"
 #include "platform/Colors.h"
@@ -142,6 +143,11 @@ struct TMainWin::Wiring : SpectraViewHost, IdentityViewHost {
             TMeasurement* m = measurementOf(win.CurrentAcquisitionFrame);
             return m ? m->Spectrometer : nullptr;
         };
+        // Oldest Morlix32 list files take the palette colour of their position.
+        setSpvPaletteColour([this](int position) -> std::optional<TColor> {
+            TFrameSpectra* view = win.CurrentSpectraFrame;
+            return view ? std::optional<TColor>(view->Farbskala(position)) : std::nullopt;
+        });
     }
     ~Wiring() override
     {
@@ -149,6 +155,7 @@ struct TMainWin::Wiring : SpectraViewHost, IdentityViewHost {
         setIdentityViewHost(nullptr);
         setAcquisitionHost(nullptr);
         activeSpectrometerProvider() = nullptr;
+        setSpvPaletteColour({});
     }
     bool identificationPageIsCurrent() override { return win.CurrentPageType == ViewKind::Identity; }
     bool intensityCalibrationActive() override

@@ -96,7 +96,7 @@ TEST_F(SaveDispatcherTest, NamesThatCannotBeWrittenAreNamedInAnErrorAndCreateNoF
     } cases[] = {
         {"plot.tif", UnknownSaveFormatText}, {"data.jdx", UnknownSaveFormatText},
         {"data.txt", UnknownSaveFormatText}, {"noextension", UnknownSaveFormatText},
-        {"dir.d/noextension", UnknownSaveFormatText}, {"data.nir", NoWriterText},
+        {"dir.d/noextension", UnknownSaveFormatText}, {"data.nir", NoSpectraViewText, false},
         {"plot.png", NoSpectraViewText, false}, {"table.dat", NoSpectraViewText, false},
     };
     std::filesystem::create_directory(path("dir.d"));

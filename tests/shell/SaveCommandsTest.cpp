@@ -82,6 +82,7 @@ struct SaveAsCase {
     const char* written;    // the file that results
     int points;             // spekinfo reads it back with this many points per spectrum (0: not read)
     const char* refusal;    // part of the message when the format cannot be written here
+    const char* legend = "s0"; // the first record's legend read back
 };
 
 class SaveDataAs : public SaveCommandsTest, public ::testing::WithParamInterface<SaveAsCase> {};
@@ -110,7 +111,7 @@ TEST_P(SaveDataAs, WritesTheFormatOfTheChosenFilter)
     if (c.points > 0) {
         const auto records = spekinfo(path(c.written));
         ASSERT_EQ(records.size(), 2u);
-        EXPECT_EQ(records[0]["Text1"].toString(), "s0");
+        EXPECT_EQ(records[0]["Text1"].toString(), c.legend);
         EXPECT_EQ(records[1]["x"].toArray().size(), c.points);
         EXPECT_EQ(records[1]["y"].toArray()[6].toDouble(), 9);
     }
@@ -127,8 +128,8 @@ const SaveAsCase saveAsCases[] = {
     // The table's grid ends one step before the axis maximum.
     {"PlainEditionDat", edition::None, 4, "t", "t.dat", 8, nullptr},
     {"PlainEditionCsv", edition::None, 5, "t", "t.csv", 9, nullptr},
-    {"PlainEditionMorlix32NotWrittenYet", edition::None, 1, "m", "m.spv", 0, "cannot be written yet"},
-    {"PlainEditionNirNotWrittenYet", edition::None, 6, "n", "n.nir", 0, "cannot be written yet"},
+    {"PlainEditionMorlix32", edition::None, 1, "m", "m.spv", 9, nullptr},
+    {"PlainEditionNir", edition::None, 6, "n.txt", "n.nir", 9, nullptr, "sample no: s0"},
 };
 INSTANTIATE_TEST_SUITE_P(Editions, SaveDataAs, ::testing::ValuesIn(saveAsCases),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -8,6 +8,7 @@
 #include <core/Errors.h>
 #include <core/Prompts.h>
 #include <core/StatusFeedback.h>
+#include <formats/Morlix32File.h>
 #include <formats/OpenPipeline.h>
 #include <platform/Memory.h>
 #include <platform/Platform.h>
@@ -148,6 +149,8 @@ int main(int argc, char** argv)
     // No window: no cursor and no status panels to show.
     statusFeedback().busyCursor = [](bool) {};
     statusFeedback().statusPanel = [](int, const std::string&) {};
+    // No view: oldest Morlix32 records keep their new-record colour.
+    setSpvPaletteColour([](int) { return std::optional<TColor>(); });
 
     int status = 0;
     for (const std::string& file : files) {
