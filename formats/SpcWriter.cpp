@@ -9,10 +9,12 @@
 #include "core/Errors.h"
 #include "core/FileIO.h"
 #include "core/Numbers.h"
+#include "core/Prompts.h"
 #include "core/Text.h"
 #include "core/Utils.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ardeno {
 
@@ -78,6 +80,9 @@ void SpcWriter::CreateSpc(int fileType)
     header_ = SpcHeader{};
     header_.exponent = spc::FloatExponent;
     subfiles_.clear();
+    z_.clear();
+    zStart_ = 0;
+    zOrdered_ = false;
     log_.clear();
 }
 
@@ -96,8 +101,15 @@ void SpcWriter::AddPoints(std::span<const float> y)
     if (!subfiles_.empty() && y.size() != subfiles_.front().size())
         throw Error("every SPC subfile needs as many values as the first");
     subfiles_.emplace_back(y.begin(), y.end());
+    z_.emplace_back(zStart_, zStart_);
     header_.points = static_cast<std::uint32_t>(subfiles_.front().size());
     header_.subfiles = static_cast<std::uint32_t>(subfiles_.size());
+}
+
+void SpcWriter::AddSubFile(std::span<const float> y, float zStart, float zEnd)
+{
+    AddPoints(y);
+    z_.back() = {zStart, zEnd};
 }
 
 void SpcWriter::AppendLogKey(const std::string& key, const std::string& value) { AppendLogLine(key + "=" + value); }
@@ -122,7 +134,7 @@ std::vector<std::uint8_t> SpcWriter::bytes() const
     ByteWriter w;
     w.buffer().reserve(static_cast<std::size_t>(dataEnd) + LogHeaderSize + log_.size() + 1);
     const SpcHeader& h = header_;
-    w.u8(static_cast<std::uint8_t>(multi ? spc::TMULTI : 0)); // ftflgs
+    w.u8(static_cast<std::uint8_t>((multi ? spc::TMULTI : 0) | (multi && zOrdered_ ? spc::TORDRD : 0))); // ftflgs
     w.u8(spc::VersionLsb);
     w.u8(h.technique);
     w.i8(spc::FloatExponent);
@@ -143,14 +155,16 @@ std::vector<std::uint8_t> SpcWriter::bytes() const
     w.fill(CommentSize - h.comment.size());
     w.fill(30); // fcatxt
     w.u32le(static_cast<std::uint32_t>(dataEnd)); // flogoff
+    w.fill(312 - w.size());
+    w.f32le(h.zIncrement); // fzinc
     w.fill(HeaderSize - w.size());
 
     for (std::size_t k = 0; k < subfiles_.size(); ++k) {
         w.u8(0); // subflgs
         w.i8(spc::FloatExponent);
         w.u16le(static_cast<std::uint16_t>(k));
-        w.f32le(0); // subtime
-        w.f32le(0); // subnext
+        w.f32le(z_[k].first);  // subtime
+        w.f32le(z_[k].second); // subnext
         w.f32le(0); // subnois
         w.u32le(static_cast<std::uint32_t>(n));
         w.u32le(0); // subscan
@@ -185,10 +199,11 @@ std::uint32_t spcPackedDate(const std::string& datum)
            static_cast<std::uint32_t>(d->minute);
 }
 
-SpcWriter spcOfSpectrum(const Spek_Type& s, const Achsdata& achsen)
+namespace {
+
+// The header of a file whose first spectrum is s, of n points.
+void spcHeaderOf(SpcWriter& w, const Spek_Type& s, std::size_t n)
 {
-    const std::size_t n = valueCountToSave(s);
-    SpcWriter w;
     w.CreateSpc(spc::spcFileTypeEven);
     const double unit = s.xachse == xunit::KiloElectronVolt ? 1000.0 : 1.0; // keV are written as eV
     w.setFirstPoint(s.StartX * unit);
@@ -201,17 +216,37 @@ SpcWriter spcOfSpectrum(const Spek_Type& s, const Achsdata& achsen)
     if (const int t = techniqueOf(s.Methode); t >= 0)
         w.setTechniqueType(t);
     w.setComment(s.Text1);
+}
 
+std::vector<float> spcValues(const Spek_Type& s, const Achsdata& achsen, std::size_t n)
+{
     const std::vector<double> y = exportYValues(s, achsen, n);
     std::vector<float> values(n);
     std::transform(y.begin(), y.end(), values.begin(), [](double v) { return static_cast<float>(v); });
-    w.AddPoints(values);
+    return values;
+}
 
+void appendLogKeys(SpcWriter& w, const std::string& name)
+{
     w.AppendLogKey("Instrum", "Unknown Instrument");
     w.AppendLogKey("Origin",
                    "saved by " + editionConstants().ProductNameInFiles + " v." + std::string(ProgramVersionText));
-    w.AppendLogKey("Name", s.DateiName);
+    w.AppendLogKey("Name", name);
     w.AppendLogKey("User", "Me");
+}
+
+// Within one part in 10^4 of the larger (two zeros are equal).
+bool nearlyEqual(double a, double b) { return std::abs(a - b) <= 1e-4 * std::max(std::abs(a), std::abs(b)); }
+
+} // namespace
+
+SpcWriter spcOfSpectrum(const Spek_Type& s, const Achsdata& achsen)
+{
+    const std::size_t n = valueCountToSave(s);
+    SpcWriter w;
+    spcHeaderOf(w, s, n);
+    w.AddPoints(spcValues(s, achsen, n));
+    appendLogKeys(w, s.DateiName);
     for (const std::string& line : s.LogText)
         w.AppendLogLine(line);
     return w;
@@ -220,6 +255,57 @@ SpcWriter spcOfSpectrum(const Spek_Type& s, const Achsdata& achsen)
 void SaveSpcFile(const Spek_Type& s, const std::string& fileName, const Achsdata& achsen)
 {
     spcOfSpectrum(s, achsen).SaveFile(fileName);
+}
+
+bool SaveSpcMultiFile(std::span<const Spek_Type* const> list, const std::string& fileName, const Achsdata& achsen)
+{
+    if (list.empty())
+        throw Error("there are no spectra to save");
+    for (std::size_t k = 1; k < list.size(); ++k) {
+        const Spek_Type& a = *list[k - 1];
+        const Spek_Type& b = *list[k];
+        if (!nearlyEqual(a.StartX, b.StartX) || !nearlyEqual(a.dX, b.dX) || a.AnzahlWerte != b.AnzahlWerte) {
+            prompts().showMessage(std::string(SpcSameDimensionsText));
+            return false;
+        }
+    }
+    const Spek_Type& first = *list.front();
+    const Spek_Type& last = *list.back();
+    const std::size_t n = valueCountToSave(first);
+    for (const Spek_Type* s : list)
+        valueCountToSave(*s);
+    SpcWriter w;
+    spcHeaderOf(w, first, n);
+    w.setZType(0);
+    w.setZIncrementType(0);
+    const auto rounded = [](double v) { return std::nearbyint(v); };
+    if (list.size() > 1) {
+        if (last.Zeit > 0) { // a time series
+            w.setZType(4);
+            w.setZIncrementType(1);
+            w.setZStart(static_cast<float>(first.Zeit));
+        } else if (const double step = rounded(list[1]->Wellenlaenge) - rounded(first.Wellenlaenge); step > 0) {
+            // an excitation series
+            w.setZIncrement(static_cast<float>(step));
+            w.setZStart(rounded(first.Wellenlaenge) > 0 ? static_cast<float>(rounded(first.Wellenlaenge)) : 1.0f);
+            w.setZType(3);
+        }
+    }
+    w.AddPoints(spcValues(first, achsen, n));
+    const bool timeSeries = w.header().zType == 4;
+    for (std::size_t k = 1; k < list.size(); ++k) {
+        const Spek_Type& s = *list[k];
+        float zStart = 1, zEnd = static_cast<float>(list.size() - 1);
+        if (timeSeries)
+            zStart = zEnd = static_cast<float>(s.Zeit);
+        else if (rounded(s.Wellenlaenge) > 0)
+            zStart = static_cast<float>(first.Wellenlaenge), zEnd = static_cast<float>(last.Wellenlaenge);
+        w.AddSubFile(spcValues(s, achsen, n), zStart, zEnd);
+    }
+    const auto slash = fileName.find_last_of('/');
+    appendLogKeys(w, slash == std::string::npos ? fileName : fileName.substr(slash + 1));
+    w.SaveFile(fileName);
+    return true;
 }
 
 } // namespace ardeno

@@ -13,7 +13,9 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ardeno {
@@ -35,8 +37,16 @@ public:
     // UTF-8; stored in Windows-1252, cut to what the field holds before its closing 0.
     void setComment(const std::string& utf8);
 
-    // One subfile of y values; every subfile must have as many points as the first.
+    void setZType(int code) { header_.zType = static_cast<std::uint8_t>(code); }
+    // 0: evenly spaced z (the header's increment), 1: ordered z of each subfile's own.
+    void setZIncrementType(int type) { zOrdered_ = type == 1; }
+    void setZIncrement(float step) { header_.zIncrement = step; }
+    void setZStart(float z) { zStart_ = z; }
+
+    // One subfile of y values; every subfile must have as many points as the first. The first
+    // starts at the z start; a further one takes its own z start and end.
     void AddPoints(std::span<const float> y);
+    void AddSubFile(std::span<const float> y, float zStart, float zEnd);
     void AppendLogKey(const std::string& key, const std::string& value);
     void AppendLogLine(const std::string& line);
 
@@ -47,6 +57,9 @@ public:
 private:
     SpcHeader header_;
     std::vector<std::vector<float>> subfiles_;
+    std::vector<std::pair<float, float>> z_; // subtime, subnext of each subfile
+    float zStart_ = 0;
+    bool zOrdered_ = false;
     std::string log_; // Windows-1252, CR LF line ends
 };
 
@@ -59,5 +72,12 @@ std::uint32_t spcPackedDate(const std::string& datum);
 // the log. A spectrum without values throws an Error naming it; nothing is written.
 SpcWriter spcOfSpectrum(const Spek_Type& s, const Achsdata& achsen);
 void SaveSpcFile(const Spek_Type& s, const std::string& fileName, const Achsdata& achsen);
+
+// One file of several spectra of equal grids, one subfile each, with z values from their
+// times (a time series) or excitation wavelengths (an excitation series); the log names
+// fileName's file part. Spectra of other grids are refused with SpcSameDimensionsText
+// shown; false then, and nothing is written.
+bool SaveSpcMultiFile(std::span<const Spek_Type* const> list, const std::string& fileName, const Achsdata& achsen);
+inline constexpr std::string_view SpcSameDimensionsText = "Saving *.spc multi-file works only for spectra of same dimensions";
 
 } // namespace ardeno

@@ -5,6 +5,7 @@
 #include "shell/AppMenu.h"
 #include "shell/Commands.h"
 #include "shell/MainWin.h"
+#include "shell/BatchExportDialog.h"
 #include "shell/RruffDialog.h"
 
 #include "core/CoreSettings.h"
@@ -403,6 +404,8 @@ void registerSaveCommands(std::vector<CommandDef>& c)
     add("ActionSaveData", "Save Data", Guard::N, &ActionSaveDataExecute);
     add("ActionSaveDataAs", "Save Data as...", Guard::N, &ActionSaveDataAsExecute);
     add("ActionSaveRRUFF", "Save Data as RRUFF...", Guard::N, &ActionSaveRRUFFExecute);
+    add("ActionBatchExport", "Batch Export Data...", Guard::S, &ActionBatchExportExecute);
+    c.back().minSeries = 2;
     add("ActionSavePlot", "Save Plot as...", Guard::N, &ActionSavePlotExecute);
     add("ActionCopyDataClipboard", "Copy Data to Clipboard", Guard::N, &ActionCopyDataClipboardExecute);
     add("ActionCopyPlotToClipboard", "Copy Plot to Clipboard", Guard::N, &ActionCopyPlotToClipboardExecute);

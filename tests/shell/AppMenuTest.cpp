@@ -67,7 +67,7 @@ TEST_F(AppMenu, EightPagesAndExitInTheirOrderWithTheirTexts)
     EXPECT_TRUE(item("ActionPasteData")->isEnabled());
     openPage(backstage::SaveDataPage);
     EXPECT_EQ(item("ActionSaveRRUFF")->text(), "Save Data as RRUFF...");
-    EXPECT_FALSE(item("ActionBatchExport")->isEnabled());
+    EXPECT_TRUE(item("ActionBatchExport")->isEnabled()); // two spectra in the view
     openPage(backstage::NewViewPage);
     EXPECT_FALSE(item("ActionCreateEEMPage")->isVisibleTo(&menu()));
     EXPECT_FALSE(item("ActionCreateTimeseriesPage")->isVisibleTo(&menu()));
