@@ -33,6 +33,7 @@ struct GaussDeconvSettings {
     double Multiplicator = 10;
     double NoiseStart = 1800;   // display x
     double NoiseEnd = 2000;
+    double Prominence = 3.0;    // percentage method: prominence a peak needs
     bool KeepLegend = false;
     bool TreatAll = true;
     bool RemoveOriginal = true;

@@ -44,6 +44,7 @@ struct FileDialogQuery {
     std::string filter;
     std::string fileName;   // proposed name (save dialogs)
     int filterIndex = 0;    // filter entry chosen at first (0-based)
+    bool pickFolders = false; // an open dialog that chooses one folder instead of files
 };
 
 // The file names chosen (empty when cancelled) and the filter entry in force (0-based).

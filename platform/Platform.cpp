@@ -86,7 +86,7 @@ QStringList makeProgramFolders()
     return failed;
 }
 
-void installQtServices(QWidget* dialogParent)
+void installEventPump()
 {
     EventPump& pump = eventPump();
     pump.delay = [](int ms) {
@@ -95,6 +95,11 @@ void installQtServices(QWidget* dialogParent)
         loop.exec();
     };
     pump.processEvents = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); };
+}
+
+void installQtServices(QWidget* dialogParent)
+{
+    installEventPump();
     static QtPrompts qtPrompts;
     qtPrompts.setParent(dialogParent);
     setPrompts(&qtPrompts);

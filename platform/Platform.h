@@ -21,6 +21,8 @@ QStringList initFolders(const QString& dataFolderOverride = {});
 QStringList makeProgramFolders();
 // Installs the nested-event-loop Delay and the message-box Prompts.
 void installQtServices(QWidget* dialogParent = nullptr);
+// Installs only the event pump (Delay and ProcessEvents on Qt's event loop).
+void installEventPump();
 
 // A shipped resource file: the copy in the data folder when the user placed one there,
 // else the read-only one in the program folder.

@@ -101,6 +101,9 @@ FileDialogAnswer runFileDialog(QWidget* parent, const FileDialogQuery& query, bo
         dialog.setFileMode(QFileDialog::AnyFile);
         if (!query.fileName.empty())
             dialog.selectFile(QString::fromStdString(query.fileName));
+    } else if (query.pickFolders) {
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
     } else {
         dialog.setFileMode(QFileDialog::ExistingFiles);
     }

@@ -136,7 +136,7 @@ bool guardPasses(const TMainWin& win, Guard guard, int minSeries)
 std::vector<CommandRegistrar> TActionDataModule1::defaultRegistrars()
 {
     return {&registerFileCommands, &registerPlotCommands, &registerAcquireCommands, &registerIdentifyCommands,
-            &registerFluorescenceCommands, &registerProcessCommands};
+            &registerFluorescenceCommands, &registerProcessCommands, &registerAutomateCommands};
 }
 
 TActionDataModule1::TActionDataModule1(TMainWin& win, const std::vector<CommandRegistrar>& registrars)

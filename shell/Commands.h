@@ -99,6 +99,7 @@ void registerPlotCommands(std::vector<CommandDef>& commands);
 // The undo, axis-unit and plot appearance commands of the Plot/Views page.
 void registerAppearanceCommands(std::vector<CommandDef>& commands);
 void registerFileCommands(std::vector<CommandDef>& commands);
+void registerAutomateCommands(std::vector<CommandDef>& commands);
 // Stacking, scale and shift and the peak-label tools (part of the Plot/Views page).
 void registerDisplayModeCommands(std::vector<CommandDef>& commands);
 // The label-mode buttons of the main window's peak-label bar run their commands.

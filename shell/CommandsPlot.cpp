@@ -23,7 +23,8 @@ namespace {
 // Kinds whose view this program can show; the others' commands are not offered until then.
 bool viewKindBuilt(int kind)
 {
-    return kind == ViewKind::Spectra || kind == ViewKind::Acquisition || kind == ViewKind::Identity;
+    return kind == ViewKind::Spectra || kind == ViewKind::Acquisition || kind == ViewKind::Identity ||
+           kind == ViewKind::Automation;
 }
 
 CommandDef newPage(const char* id, const char* caption, int kind, bool enabled = true, bool visible = true)

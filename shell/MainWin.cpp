@@ -3,6 +3,7 @@
 #include "shell/Acquire.h"
 #include "shell/AppMenu.h"
 #include "shell/Commands.h"
+#include "shell/CommandsAutomate.h"
 #include "shell/FileOpen.h"
 #include "shell/RibbonStates.h"
 #include "shell/SpectrumSelection.h"
@@ -11,12 +12,17 @@
 #include "acquisition/AcquisitionFrame.h"
 #include "acquisition/AcquisitionHost.h"
 #include "acquisition/Measurement.h"
+#include "automation/AutomationFrame.h"
+#include "automation/AutomationHost.h"
+#include "automation/SeqSettingsDia.h"
 #include "core/CoreSettings.h"
 #include "core/CorrectionSpectra.h"
 #include "core/Edition.h"
+#include "core/FileIO.h"
 #include "core/Options.h"
 #include "core/Prompts.h"
 #include "core/Statistics.h"
+#include "core/StatusFeedback.h"
 #include "core/Undo.h"
 #include "database/IdentityFrame.h"
 #include "formats/Morlix32File.h"
@@ -39,6 +45,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -99,6 +106,14 @@ QWidget* createFrame(int kind, ViewPage& page, const QString& frameName, int n)
         f->InitialConfigure(n);
         return f;
     }
+    case ViewKind::Automation: {
+        auto* f = new TFrameAutomation(&page);
+        f->setObjectName(frameName);
+        f->InitialConfigure(n);
+        bindAutomationToolbar(*f);
+        f->AdaptStyle();
+        return f;
+    }
     case ViewKind::EEM:
         return createEEMFrame(page, frameName);
     case ViewKind::Identity: {
@@ -109,7 +124,7 @@ QWidget* createFrame(int kind, ViewPage& page, const QString& frameName, int n)
         return f;
     }
     default:
-        return nullptr; // data and automation views come with their parts
+        return nullptr; // data views come with their parts
     }
 }
 
@@ -121,6 +136,8 @@ void releaseFrame(QWidget* frame)
             s->RemoveAllSpectra();
     } else if (auto* a = qobject_cast<TFrameAcquisition*>(frame)) {
         a->Release();
+    } else if (auto* automation = qobject_cast<TFrameAutomation*>(frame)) {
+        automation->Release();
     } else if (auto* e = qobject_cast<TFrameEEM*>(frame)) {
         e->RemoveEEMSeries();
     } else if (auto* i = qobject_cast<TFrameIdentity*>(frame)) {
@@ -131,12 +148,13 @@ void releaseFrame(QWidget* frame)
 } // namespace
 
 // What the views and devices below ask of the main window; installed while it exists.
-struct TMainWin::Wiring : SpectraViewHost, IdentityViewHost {
+struct TMainWin::Wiring : SpectraViewHost, AutomationHost, IdentityViewHost {
     TMainWin& win;
     std::unique_ptr<AcquisitionHost> acquisition;
     explicit Wiring(TMainWin& w) : win(w), acquisition(makeAcquisitionHost(w))
     {
         setSpectraViewHost(this);
+        setAutomationHost(this);
         setIdentityViewHost(this);
         setAcquisitionHost(acquisition.get());
         activeSpectrometerProvider() = [this]() -> TSpectrometer* {
@@ -152,6 +170,7 @@ struct TMainWin::Wiring : SpectraViewHost, IdentityViewHost {
     ~Wiring() override
     {
         setSpectraViewHost(nullptr);
+        setAutomationHost(nullptr);
         setIdentityViewHost(nullptr);
         setAcquisitionHost(nullptr);
         activeSpectrometerProvider() = nullptr;
@@ -167,6 +186,8 @@ struct TMainWin::Wiring : SpectraViewHost, IdentityViewHost {
     }
     void stackedChanged(TFrameSpectra&) override { win.SetRibbons(); }
     void updatePeakLabels(TFrameSpectra&) override { win.UpdatePeakLabels(); }
+    TFrameSpectra* currentSpectraFrame() override { return win.CurrentSpectraFrame; }
+    void setRibbons() override { win.SetRibbons(); }
     // An identification view's page decides its current spectra view (SetRibbons derives
     // the current view first).
     void identityPageChanged(TFrameIdentity&) override { win.SetRibbons(); }
@@ -334,6 +355,7 @@ void TMainWin::FormCreate(const CommandLine& commandLine)
     // defaults; the multi-cursor count at 0.
     customPalettes().clear();
     mixAnalysis() = TMixAnalysis{};
+    sequenceSettings() = TSequenceSettings{};
 
     // Edition and device user interface (the device controls follow with their tab).
     applyEditionUserInterface();
@@ -386,6 +408,23 @@ void TMainWin::FormCreate(const CommandLine& commandLine)
     // The peak-label bar shows the stored settings.
     FillPeaklabelStatusBar();
 
+    // The KWP edition runs its one-click sequence through a hidden automation view.
+    if (coreSettings().EditionVariant == edition::Kwp) {
+        auto* hidden = new TFrameAutomation(this);
+        hidden->setObjectName(HiddenAutomationName);
+        hidden->hide();
+        hidden->InitialConfigure(0);
+        hidden->AdaptStyle();
+        const std::string file = sequenceSettings().sequencefile;
+        if (fileExists(file) && file.find(".tqps") != std::string::npos) {
+            if (hidden->stepCount() > 0)
+                hidden->ClearSequence();
+            coreSettings().SettingsFolder = QFileInfo(QString::fromStdString(file)).absolutePath().toStdString() + "/";
+            BusyCursor busy;
+            hidden->LoadSequence(file);
+        }
+    }
+
     // Auto-connect of this edition's spectrometer.
     if (options().Acquire_AutoConnect && coreSettings().EditionVariant == edition::Brimwell) {
         autoConnectRan_ = true;
@@ -404,6 +443,11 @@ void TMainWin::applyEditionUserInterface()
     const int edition = coreSettings().EditionVariant;
     if (edition == edition::Kwp || edition == edition::Tamsorin)
         AdvToolBarPager1->setPageVisible(ribbonPage("atpFluorescence"), false);
+    // The multi-process group holds the one-click sequence, which only the KWP edition shows.
+    if (platform::RibbonGroup* multi = ribbonPage("atpProcess")->group("atbMultiProcess")) {
+        multi->setCaption("multi process");
+        multi->setVisible(edition == edition::Kwp);
+    }
 }
 
 void TMainWin::FormShow()
@@ -538,7 +582,7 @@ void TMainWin::DetectViewFromActivePage()
     switch (kind) {
     case ViewKind::Spectra: CurrentSpectraFrame = qobject_cast<TFrameSpectra*>(frame); break;
     case ViewKind::EEM: CurrentEEMFrame = frame; break;
-    case ViewKind::Automation: CurrentAutomationFrame = frame; break;
+    case ViewKind::Automation: CurrentAutomationFrame = qobject_cast<TFrameAutomation*>(frame); break;
     case ViewKind::Identity: CurrentIdentityFrame = qobject_cast<TFrameIdentity*>(frame); break;
     case ViewKind::Acquisition: CurrentAcquisitionFrame = qobject_cast<TFrameAcquisition*>(frame); break;
     default: break; // data, time-series and report frames are not looked up
@@ -573,6 +617,12 @@ void TMainWin::CloseAdvPage(ViewPage* page, int, bool& allow)
     // The page that closes decides what is freed, whatever its tab position.
     const int kind = viewKindOfPageName(page->objectName());
     QWidget* frame = frameOfPage(page);
+
+    // A sequence run uses its view and its run view until it has stopped.
+    if (TFrameAutomation* running = runningAutomationUsing(frame); running && !running->CanClose()) {
+        allow = false;
+        return;
+    }
 
     if (auto* acquisition = qobject_cast<TFrameAcquisition*>(frame)) {
         if (TMeasurement* m = measurementOf(acquisition)) {
@@ -610,9 +660,11 @@ void TMainWin::CloseAdvPage(ViewPage* page, int, bool& allow)
             CurrentSpectraFrame = nullptr;
         if (gone(CurrentAcquisitionFrame))
             CurrentAcquisitionFrame = nullptr;
+        if (gone(CurrentAutomationFrame))
+            CurrentAutomationFrame = nullptr;
         if (gone(CurrentIdentityFrame))
             CurrentIdentityFrame = nullptr;
-        for (QPointer<QWidget>* current : {&CurrentEEMFrame, &CurrentAutomationFrame, &CurrentDataFrame})
+        for (QPointer<QWidget>* current : {&CurrentEEMFrame, &CurrentDataFrame})
             if (gone(*current))
                 *current = nullptr;
     }
@@ -693,14 +745,44 @@ void TMainWin::openCommandLineFiles(const QStringList& files, bool newTab)
 
 void TMainWin::openAutomationCommandLine(const QStringList& files)
 {
-    // The data file and the sequence file are the last two arguments; running a sequence
-    // needs the automation view, which this program does not have yet. Say so rather than
-    // drop the files without a word.
+    // The data file and the sequence file are the last two arguments.
     path.clear();
     QString names;
     for (const QString& f : files)
         names += "\n" + f;
-    ShowMessage(("Processing sequences cannot be run here: automation views are not available." + names).toStdString());
+    // A run in progress would lose its sequence and spectra: the hand-over waits for no one.
+    for (TFrameAutomation* a : findChildren<TFrameAutomation*>())
+        if (a->Running) {
+            ShowMessage((QString(AlreadyRunningText) + "\nNot started:" + names).toStdString());
+            return;
+        }
+    if (files.size() < 2) {
+        ShowMessage(("A processing sequence run needs a data file and a sequence file." + names).toStdString());
+        return;
+    }
+    DetectCurrentview();
+    TFrameAutomation* frame = CurrentAutomationFrame;
+    if (!frame || frame->objectName() == HiddenAutomationName) {
+        CreateViewPage(ViewKind::Automation);
+        frame = CurrentAutomationFrame;
+        if (!frame)
+            return;
+    }
+    for (QWidget* p = frame; p; p = p->parentWidget())
+        if (auto* page = qobject_cast<ViewPage*>(p)) {
+            AdvOfficePager1->setActivePage(page);
+            break;
+        }
+    DetectCurrentview();
+    if (TFrameSpectra* view = CurrentSpectraFrame; view && !view->Spektren.empty()) {
+        view->RemoveAllSpectra();
+        view->Setachsen();
+    }
+    frame->ClearSequence();
+    openFileList({files[files.size() - 2]});
+    if (frame->LoadSequence(files.back().toStdString()))
+        frame->RunSequence();
+    path.clear();
 }
 
 void TMainWin::acquireForCommandLine(const QString& target)
@@ -789,8 +871,29 @@ void TMainWin::AcquisitionTimerTimer()
     }
 }
 
+TFrameAutomation* TMainWin::runningAutomationUsing(const QWidget* frame) const
+{
+    if (!frame)
+        return nullptr;
+    for (TFrameAutomation* a : findChildren<TFrameAutomation*>()) {
+        if (!a->Running)
+            continue;
+        const QWidget* run = a->runView();
+        if (frame == a || frame->isAncestorOf(a) || (run && (frame == run || frame->isAncestorOf(run))))
+            return a;
+    }
+    return nullptr;
+}
+
 bool TMainWin::FormCloseQuery()
 {
+    // A sequence run frees nothing it uses: it must stop first.
+    for (TFrameAutomation* a : findChildren<TFrameAutomation*>()) {
+        if (a->Running && !a->CanClose()) {
+            AppClosing = false;
+            return false;
+        }
+    }
     // Every acquisition page counts, not only the current one: closing pages one by one
     // would otherwise meet a page that refuses to close.
     for (ViewPage* page : AdvOfficePager1->pages()) {

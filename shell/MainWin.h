@@ -49,6 +49,7 @@ inline constexpr std::array<std::pair<const char*, const char*>, 10> RibbonTabs 
 
 class TAwSlider;
 class TFrameAcquisition;
+class TFrameAutomation;
 class TFrameIdentity;
 class TFrameSpectra;
 class TMeasurement;
@@ -86,8 +87,10 @@ public:
     QPointer<TFrameSpectra> CurrentSpectraFrame;
     QPointer<TFrameAcquisition> CurrentAcquisitionFrame;
     QPointer<TFrameIdentity> CurrentIdentityFrame;
+    // The page's automation view, or the hidden one of the one-click sequence.
+    QPointer<TFrameAutomation> CurrentAutomationFrame;
     // Kinds whose frame class is not part of this program yet: the page's frame widget.
-    QPointer<QWidget> CurrentDataFrame, CurrentEEMFrame, CurrentAutomationFrame;
+    QPointer<QWidget> CurrentDataFrame, CurrentEEMFrame;
     TMRUList MRUList;     // recent files and folders
     bool AppStarting = false;
     bool AppClosing = false;
@@ -290,6 +293,9 @@ private:
     void openAutomationCommandLine(const QStringList& files);
     void acquireForCommandLine(const QString& target);
     bool acquiringUnsafely(const TFrameAcquisition* frame) const;
+    // An automation view whose run uses the frame (it is the view, holds it or is its run
+    // view), or null.
+    TFrameAutomation* runningAutomationUsing(const QWidget* frame) const;
 
     bool shown_ = false;
     bool autoConnectRan_ = false;

@@ -7,6 +7,7 @@
 #include "shell/Commands.h"
 #include "shell/MainWin.h"
 
+#include "automation/AutomationFrame.h"
 #include "core/CoreSettings.h"
 #include "core/Errors.h"
 #include "core/Numbers.h"
@@ -215,6 +216,8 @@ void TMainWin::ChangeAppStyle(int styleIndex)
         view->AdaptStyle();
         SetSpectraChartColors(*view->SpectraChart, styleIndex);
     }
+    if (TFrameAutomation* automation = CurrentAutomationFrame)
+        automation->AdaptStyle();
     // 4. The main window's own texts and the application menu.
     MainFormAdaptStyle();
     FileMenuFrame->setAccentColor(dark ? QColor(0x3A, 0x3A, 0x3A) : look.accent);

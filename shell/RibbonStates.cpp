@@ -2,6 +2,7 @@
 
 #include "shell/Acquire.h"
 #include "shell/Commands.h"
+#include "shell/CommandsAutomate.h"
 #include "shell/MainWin.h"
 
 #include "acquisition/AcquisitionFrame.h"
@@ -491,6 +492,7 @@ void SetRibbonStates(TMainWin& win)
         TMeasurement* m = acquisitionCurrent ? TMainWin::measurementOf(win.CurrentAcquisitionFrame) : nullptr;
         if (m)
             applyAcquisitionStates(win, ap, *m);
+        ap.apply(automationItemStates(win));
     }
 
     // Status bar: memory use and the spectra count of the last spectra view.

@@ -3,6 +3,7 @@
 #include "database/IdentityFrame.h"
 
 #include "acquisition/Measurement.h"
+#include "automation/AutomationFrame.h"
 #include "core/CoreSettings.h"
 #include "core/Options.h"
 #include "platform/SettingsStore.h"
@@ -238,7 +239,6 @@ TEST_F(MainWinTest, IdentityAndAutomationViewsAddressTheirNestedSpectraView)
     EXPECT_EQ(w.CurrentFrameType, ViewKind::Identity);
     EXPECT_EQ(currentSpectraName(), "FrameSampleSpectra2") << "the plot shown last";
     ViewPage* automation = w.CreateViewPage(ViewKind::Automation);
-    addStandInFrame(automation, "FrameAutomation3", "FrameSequenceSpectra3");
     pager().setActivePage(identity);
     pager().setActivePage(automation);
     EXPECT_EQ(currentSpectraName(), "FrameSequenceSpectra3");
@@ -365,11 +365,13 @@ TEST_F(MainWinTest, AHandedOverCommandLineOpensThroughTheSamePath)
     EXPECT_TRUE(w.savepath.isEmpty());
     EXPECT_TRUE(w.path.isEmpty());
 
-    // automationtab: sequences need the automation view; the user is told, nothing is lost
-    // silently and no stale names stay behind.
+    // automationtab on files that are not there: an automation view opens, both files are
+    // named and no stale names stay behind.
     w.WMOpenCommandLine({"-automationtab", "/data/in.csv", "/data/run.tqps"});
-    ASSERT_EQ(prompts->shown.size(), 1u);
-    EXPECT_NE(prompts->shown.back().find("/data/run.tqps"), std::string::npos);
+    EXPECT_EQ(w.CurrentPageType, ViewKind::Automation);
+    ASSERT_EQ(prompts->shown.size(), 2u);
+    EXPECT_NE(prompts->shown[0].find("/data/in.csv"), std::string::npos);
+    EXPECT_NE(prompts->shown[1].find("/data/run.tqps"), std::string::npos);
     EXPECT_TRUE(w.path.isEmpty());
 }
 

@@ -87,11 +87,9 @@ TEST_F(ViewPageCommands, ViewsOfThisProgramAreOfferedTheOthersNot)
     create();
     TActionDataModule1& m = *ActionDataModule1();
     for (const char* id : {"ActionCreateSpectraPage", "ActionCreateAcquisitionPage", "ActionCreateIdentityPage",
-                           "ActionCloseView", "ActionDuplicateTab"})
+                           "ActionCreateAutomationPage", "ActionCloseView", "ActionDuplicateTab"})
         EXPECT_NE(m.action(id), nullptr) << id;
-    // Automation views come with their parts; data, time-series and report pages have no
-    // view, their commands are disabled.
-    EXPECT_EQ(m.action("ActionCreateAutomationPage"), nullptr);
+    // Data, time-series and report pages have no view: their commands are disabled.
     for (const char* id : {"ActionCreateDataPage", "ActionCreateTimeseriesPage", "ActionCreateReportPage"})
         EXPECT_FALSE(m.action(id)->isEnabled()) << id;
 }
