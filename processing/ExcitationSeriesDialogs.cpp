@@ -7,6 +7,7 @@
 #include "core/Prompts.h"
 #include "core/Undo.h"
 #include "formats/OpenPipeline.h"
+#include "platform/FileDialogFilter.h"
 #include "view/SpectraFrame.h"
 
 #include <QCheckBox>
@@ -144,7 +145,7 @@ void TSubtractEEMDia::LoadButtonClick()
     q.objectName = "OpenSpek";
     q.caption = "Load Blank dataset";
     q.folder = options().Spektrenordner;
-    q.filter = openFilter(coreSettings().EditionVariant);
+    q.filter = pipeFilterToQt(openFilter(coreSettings().EditionVariant)).toStdString();
     q.filterIndex = 0;
     const FileDialogAnswer answer = prompts().askOpenFileNames(q);
     // A new load replaces the set held before.

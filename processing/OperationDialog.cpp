@@ -174,8 +174,14 @@ void TOperationDialog::selectionChanged() { SpectraListChange(); }
 
 void TOperationDialog::SpectraListChange()
 {
-    if (view_ && aocbSpectra_List)
-        HighlightSpectrum(*view_, aocbSpectra_List->currentIndex());
+    if (aocbSpectra_List)
+        highlight(aocbSpectra_List->currentIndex());
+}
+
+void TOperationDialog::highlight(int index)
+{
+    if (view_)
+        HighlightSpectrum(*view_, index);
 }
 
 void HighlightSpectrum(TFrameSpectra& v, int index)

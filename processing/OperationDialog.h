@@ -110,6 +110,9 @@ public:
     void FormActivate();
     // Highlights the chosen spectrum in the chart.
     void SpectraListChange();
+    // Highlights spectrum index (the view's current spectrum) and gives the one highlighted
+    // before its normal pen width.
+    void highlight(int index);
 
     // Closing: the result Accepted applies; anything else applies nothing.
     void done(int result) override;

@@ -1,13 +1,17 @@
-// Commands of the Fluorescence/EEM ribbon page: showing the spectra of a view as an EEM on a
-// new EEM page, and the layout, plot type, colour scheme and grid-line toggles of the current
-// EEM view.
+// Commands of the Fluorescence/EEM ribbon page: the fluorescence correction, excitation series
+// and scatter removal dialogs, showing the spectra of a view as an EEM on a new EEM page, and
+// the layout, plot type, colour scheme and grid-line toggles of the current EEM view.
 
 #include "shell/Commands.h"
 #include "shell/MainWin.h"
 
 #include "core/Prompts.h"
 #include "platform/ribbon/StatusBar.h"
+#include "processing/CorrectionDialogs.h"
 #include "processing/ExcitationSeriesDialogs.h"
+#include "processing/RemoveScatterDialog.h"
+#include "processing/SetExWlDialog.h"
+#include "shell/ProcessCommands.h"
 #include "processing/FrameEEM.h"
 #include "view/SpectraFrame.h"
 
@@ -133,6 +137,21 @@ void registerFluorescenceCommands(std::vector<CommandDef>& c)
         d.ribbonGroup = "atbSeries";
         c.push_back(std::move(d));
     };
+    launcher("ActionEmSensCorrection", "Correct EM sensitivity...", [](TMainWin& win) {
+        runModalDialog(win, new TEmKorrDia(win.CurrentSpectraFrame, operationHost(win), &win), 335, 245);
+    });
+    launcher("ActionExIntCorrection", "Correct EX intensity...", [](TMainWin& win) {
+        runModalDialog(win, new TExCorrDia(win.CurrentSpectraFrame, operationHost(win), &win), 360, 395);
+    });
+    launcher("ActionExWlAssignment", "Assign EX wavelengths...", [](TMainWin& win) {
+        runModalDialog(win, new TSetExWlDia(win.CurrentSpectraFrame, operationHost(win), &win), 320, 320);
+    });
+    launcher("ActionRemoveScatter", "Remove Rayleigh && Raman scatter...", [](TMainWin& win) {
+        QPointer<TFrameSpectra> view(win.CurrentSpectraFrame);
+        runModalDialog(win, new TRemoveScatterDia(view, operationHost(win), &win), 344, 430);
+        if (view)
+            view->Setachsen();
+    });
     launcher("ActionBlankEEMSubtract", "Subtract Blank EEM dataset...", [](TMainWin& win) {
         runModalDialog(win, new TSubtractEEMDia(*win.CurrentSpectraFrame, &win), 335, 325);
     });
@@ -144,6 +163,21 @@ void registerFluorescenceCommands(std::vector<CommandDef>& c)
             }
         runModalDialog(win, new TCalcExDia(*win.CurrentSpectraFrame, &win), 322, 190);
     });
+
+    // The same correction on the Process page, under the name of the system sensitivity.
+    CommandDef sensitivity;
+    sensitivity.id = "ActionCorrectSensitivity";
+    sensitivity.caption = "Correct System Sensitivity";
+    sensitivity.guard = Guard::S;
+    sensitivity.minSeries = 1;
+    sensitivity.run = [](TMainWin& win) {
+        auto* dialog = new TEmKorrDia(win.CurrentSpectraFrame, operationHost(win), &win);
+        dialog->setWindowTitle(correctiontext::SystemCaption);
+        runModalDialog(win, dialog, 335, 245);
+    };
+    sensitivity.ribbonPage = "atpProcess";
+    sensitivity.ribbonGroup = "atbCorrections";
+    c.push_back(std::move(sensitivity));
 
     const auto show = [&c](const char* id, const char* caption, int plotType) {
         CommandDef d;

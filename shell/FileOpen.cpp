@@ -39,43 +39,7 @@ bool isHexColour(std::string_view s)
     return s.size() == 6 && std::all_of(s.begin(), s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
 }
 
-// A case-insensitive glob pattern ("*.csv" -> "*.[cC][sS][vV]") for the file dialog, which
-// matches case-sensitively on Linux.
-QString caseFreePattern(std::string_view pattern)
-{
-    QString out;
-    for (char c : pattern) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (std::isalpha(u))
-            out += QString("[%1%2]").arg(QChar(std::tolower(u))).arg(QChar(std::toupper(u)));
-        else
-            out += QChar(c);
-    }
-    return out;
-}
-
 } // namespace
-
-QString fileDialogFilterEntry(std::string_view description, std::string_view patterns)
-{
-    QStringList list;
-    for (const auto& p : filterPatterns(patterns))
-        list << caseFreePattern(p);
-    return QString::fromUtf8(description.data(), static_cast<qsizetype>(description.size())) + " (" + list.join(' ') + ")";
-}
-
-QString spectrumOpenFilter(bool withLibraries)
-{
-    QStringList entries;
-    for (const FileFilterEntry& e : openDialogFilter()) {
-        const std::string patterns = asciiUpper(e.patterns);
-        if (!withLibraries && &e != &openDialogFilter().front() &&
-            (patterns.find("*.IDX") != std::string::npos || patterns.find("*.LBD") != std::string::npos))
-            continue;
-        entries << fileDialogFilterEntry(e.description, e.patterns);
-    }
-    return entries.join(";;");
-}
 
 bool progressShown(int i, int n)
 {

@@ -9,6 +9,7 @@
 // never one joined text: file names may contain any character but '/' and NUL.
 
 #include "core/Spectrum.h"
+#include "platform/FileDialogFilter.h"
 
 #include <QStringList>
 
@@ -44,12 +45,6 @@ std::vector<OpenFileEntry> sortedExistingEntries(std::vector<OpenFileEntry> entr
 // Whether a file's records carry their own colours (the own and Morlix32 list files).
 bool fileKeepsOwnColours(const std::string& fileName);
 
-// A file dialog's filter entry: the description and its ";"-separated patterns, matched
-// without regard to case.
-QString fileDialogFilterEntry(std::string_view description, std::string_view patterns);
-// The open dialog's filter: every spectral file type, then one entry per format family;
-// without libraries, the spectral library entries (*.idx, *.lbd) are left out.
-QString spectrumOpenFilter(bool withLibraries = true);
 // Whether the progress text " Spectrum file i of n" is written for file i (from 0) of n:
 // every file up to 20 files, every fifth up to 100, every 25th beyond.
 bool progressShown(int i, int n);

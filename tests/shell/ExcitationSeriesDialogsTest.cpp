@@ -4,6 +4,7 @@
 #include "ShellFixture.h"
 
 #include "core/Undo.h"
+#include "platform/FileDialogFilter.h"
 #include "processing/ExcitationSeriesDialogs.h"
 #include "shell/Commands.h"
 
@@ -38,21 +39,6 @@ protected:
         }
         v.ReCalcPlotSpectra();
     }
-    // Runs a command whose modal dialog `work` then operates.
-    template <class Dialog>
-    bool runWith(const char* id, const std::function<void(Dialog&)>& work)
-    {
-        bool seen = false;
-        QTimer::singleShot(0, [&] {
-            auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-            if (!d)
-                return;
-            seen = true;
-            work(*d);
-        });
-        ActionDataModule1()->execute(QString::fromLatin1(id));
-        return seen;
-    }
     std::string blankFile(int n, double emissionStart)
     {
         SpekList list;
@@ -71,7 +57,7 @@ TEST_F(ExcitationSeriesDialogs, ExcitationSpectraReplaceTheSeries)
 {
     create();
     fillSeries(10);
-    const bool opened = runWith<TCalcExDia>("ActionCalcExSpectra", [](TCalcExDia& d) {
+    const bool opened = runDialog<TCalcExDia>("ActionCalcExSpectra", [](TCalcExDia& d) {
         EXPECT_EQ(d.aeFromX->text(), "500");
         d.aeFromX->setText("405");
         d.aeToX->setText("400");
@@ -106,7 +92,7 @@ TEST_F(ExcitationSeriesDialogs, ExcitationSpectraRefuseWhatCannotBeComputed)
                  {"400", "410", "x", "'x' is not a valid integer value"}};
     for (const auto& c : cases) {
         prompts->shown.clear();
-        runWith<TCalcExDia>("ActionCalcExSpectra", [&c](TCalcExDia& d) {
+        runDialog<TCalcExDia>("ActionCalcExSpectra", [&c](TCalcExDia& d) {
             d.aeFromX->setText(c.from);
             d.aeToX->setText(c.to);
             d.aeStepWidth->setText(c.step);
@@ -120,7 +106,7 @@ TEST_F(ExcitationSeriesDialogs, ExcitationSpectraRefuseWhatCannotBeComputed)
     // A spectrum without excitation wavelength: only the message, no dialog.
     view().Spektren[1]->Wellenlaenge = -1;
     prompts->shown.clear();
-    EXPECT_FALSE(runWith<TCalcExDia>("ActionCalcExSpectra", [](TCalcExDia& d) { d.reject(); }));
+    EXPECT_FALSE(runDialog<TCalcExDia>("ActionCalcExSpectra", [](TCalcExDia& d) { d.reject(); }));
     EXPECT_EQ(prompts->shown, std::vector<std::string>{ExWavelengthsFirstText});
 }
 
@@ -129,7 +115,7 @@ TEST_F(ExcitationSeriesDialogs, AMatchingBlankIsSubtractedSpectrumBySpectrum)
     create();
     fillSeries(4);
     answerFile(blankFile(4, 380));
-    ASSERT_TRUE(runWith<TSubtractEEMDia>("ActionBlankEEMSubtract", [](TSubtractEEMDia& d) {
+    ASSERT_TRUE(runDialog<TSubtractEEMDia>("ActionBlankEEMSubtract", [](TSubtractEEMDia& d) {
         EXPECT_EQ(d.LEXStart->text(), "250");
         EXPECT_EQ(d.LEXEnd->text(), "280");
         EXPECT_EQ(d.LEXStep->text(), "10");
@@ -155,7 +141,7 @@ TEST_F(ExcitationSeriesDialogs, AMismatchingOrCancelledBlankLeavesTheViewAsItWas
     const std::vector<double> before = view().Spektren[3]->OrdinatenWerte;
     // Emission start 0.5 nm off: rejected, Apply disabled.
     answerFile(blankFile(4, 380.5));
-    runWith<TSubtractEEMDia>("ActionBlankEEMSubtract", [](TSubtractEEMDia& d) {
+    runDialog<TSubtractEEMDia>("ActionBlankEEMSubtract", [](TSubtractEEMDia& d) {
         d.LoadButton->click();
         EXPECT_FALSE(d.blank_ok);
         EXPECT_FALSE(d.OKBtn->isEnabled());
@@ -166,7 +152,7 @@ TEST_F(ExcitationSeriesDialogs, AMismatchingOrCancelledBlankLeavesTheViewAsItWas
     EXPECT_EQ(prompts->shown, std::vector<std::string>{BlankMismatchText});
     // A match, then Cancel: nothing changes.
     answerFile(blankFile(4, 380));
-    runWith<TSubtractEEMDia>("ActionBlankEEMSubtract", [](TSubtractEEMDia& d) {
+    runDialog<TSubtractEEMDia>("ActionBlankEEMSubtract", [](TSubtractEEMDia& d) {
         d.LoadButton->click();
         EXPECT_TRUE(d.blank_ok);
         d.CancelBtn->click();
@@ -179,7 +165,7 @@ TEST_F(ExcitationSeriesDialogs, AMismatchingOrCancelledBlankLeavesTheViewAsItWas
     view().RemoveSpectrum(3);
     view().RemoveSpectrum(2);
     prompts->shown.clear();
-    runWith<TSubtractEEMDia>("ActionBlankEEMSubtract", [](TSubtractEEMDia& d) {
+    runDialog<TSubtractEEMDia>("ActionBlankEEMSubtract", [](TSubtractEEMDia& d) {
         EXPECT_FALSE(d.OKBtn->isEnabled());
         d.reject();
     });
@@ -192,6 +178,11 @@ TEST_F(ExcitationSeriesDialogs, TheOpenFilterNamesTheEditionsOwnFiles)
     const std::string tamsorin = TSubtractEEMDia::openFilter(edition::Tamsorin);
     EXPECT_EQ(tamsorin.find("(*.tqd)|*.TQD"), std::string::npos);
     EXPECT_NE(tamsorin.find("(*.qel)|*.QEL"), std::string::npos);
+    // The file dialog gets it in its own form, one entry per description.
+    const QStringList entries = pipeFilterToQt(TSubtractEEMDia::openFilter(edition::None)).split(";;");
+    ASSERT_EQ(entries.size(), 11);
+    EXPECT_TRUE(entries[0].startsWith("all spectral multi file types (*.*) (*.[cC][sS][vV] *.[nN][gG][sS]"));
+    EXPECT_TRUE(entries[7].endsWith("binary files  (*.tqd) (*.[tT][qQ][dD])")) << entries[7].toStdString();
 }
 
 } // namespace

@@ -148,6 +148,24 @@ protected:
         QEvent leaveEvent(QEvent::Leave);
         QApplication::sendEvent(v.SpectraChart, &leaveEvent);
     }
+    // Runs a command whose modal dialog of type Dialog `work` then operates; whether the
+    // dialog was shown.
+    template <class Dialog>
+    bool runDialog(const char* id, const std::function<void(Dialog&)>& work)
+    {
+        bool seen = false;
+        // The timer goes with this call when the command shows no dialog.
+        QObject scope;
+        QTimer::singleShot(0, &scope, [&] {
+            auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            seen = true;
+            work(*d);
+        });
+        ActionDataModule1()->execute(QString::fromLatin1(id));
+        return seen;
+    }
     // A key typed where the user's pointer is: over the chart of the current view.
     void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
     {
