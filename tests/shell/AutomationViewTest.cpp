@@ -333,6 +333,14 @@ TEST_F(AutomationView, PanelsStartFromTheOptionsAndTheShippedLists)
     for (const char* name : {"XRF_labels.csv", "LIBS_labels.csv", "RamanBands.csv"})
         std::remove((data + name).c_str());
     resetCustomLabelNames();
+    // The lists the program ships take part as well.
+    QStringList shipped;
+    for (const std::string& n : customLabelNames())
+        shipped << QString::fromStdString(n);
+    QStringList expectedNames = shipped;
+    expectedNames << "LIBS" << "XRF";
+    expectedNames.removeDuplicates();
+    expectedNames.sort();
 
     EXPECT_EQ(value<std::int32_t>("ase_SpikeWidth"), 6);
     EXPECT_EQ(value<std::int32_t>("aorgFullRangeCutoff"), 0);
@@ -347,7 +355,7 @@ TEST_F(AutomationView, PanelsStartFromTheOptionsAndTheShippedLists)
     for (int i = 0; i < labels->count(); ++i)
         names << labels->itemText(i);
     names.sort();
-    EXPECT_EQ(names, (QStringList{"LIBS", "XRF"}));
+    EXPECT_EQ(names, expectedNames);
     auto* solvents = control<QComboBox>("aocb_RamanSolvents");
     ASSERT_EQ(solvents->count(), 2);
     EXPECT_EQ(solvents->itemText(1), "Ethanol");
@@ -361,13 +369,13 @@ TEST_F(AutomationView, PanelsStartFromTheOptionsAndTheShippedLists)
     EXPECT_EQ(pureComponentSpectra().size(), 2u);
     EXPECT_EQ(control<QLabel>("lPureComponentsFilename")->text(), "filename: \npure.tqd");
 
-    // Without label lists and without the data folder's band table: the built-in label types,
-    // disabled, and the solvents of the table the program ships.
+    // Without the data folder's label lists and band table: the lists the program ships (the
+    // built-in label types, disabled, when it ships none) and the solvents of its band table.
     win.reset();
     pureComponentSpectra().clear();
     openAutomation();
-    EXPECT_FALSE(control<QComboBox>("aocb_LabelType")->isEnabled());
-    EXPECT_EQ(control<QComboBox>("aocb_LabelType")->count(), 3);
+    EXPECT_EQ(control<QComboBox>("aocb_LabelType")->isEnabled(), !shipped.empty());
+    EXPECT_EQ(control<QComboBox>("aocb_LabelType")->count(), shipped.empty() ? 3 : static_cast<int>(shipped.size()));
     EXPECT_EQ(control<QComboBox>("aocb_RamanSolvents")->count(), static_cast<int>(ramanBandLines().size()));
     EXPECT_EQ(control<QComboBox>("aocb_RamanSolvents")->itemText(0), "Water");
 }

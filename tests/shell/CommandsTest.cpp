@@ -143,8 +143,8 @@ TEST_F(CommandFixture, OnlyCommandsWithWorkingHandlersAreOffered)
     EXPECT_EQ(module().action("ActionCreateSpectraPage")->shortcut(), QKeySequence("Ctrl+Shift+V"));
     EXPECT_FALSE(module().action("ActionCreateEEMPage")->isVisible());
     EXPECT_FALSE(module().action("ActionCreateReportPage")->isEnabled());
-    EXPECT_EQ(module().action("ActionIntegrateArea"), nullptr);
-    EXPECT_FALSE(module().execute("ActionIntegrateArea"));
+    EXPECT_EQ(module().action("ActionEffAbs"), nullptr);
+    EXPECT_FALSE(module().execute("ActionEffAbs"));
     EXPECT_FALSE(module().execute("NoSuchCommand"));
 
     const int before = win->AdvOfficePager1->pageCount();
