@@ -1,6 +1,7 @@
 #include "acquisition/AcquisitionFrame.h"
 
 #include "acquisition/AcquisitionHost.h"
+#include "acquisition/Blinker.h"
 
 #include "core/Errors.h"
 #include "core/Prompts.h"

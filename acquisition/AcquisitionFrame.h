@@ -10,6 +10,7 @@
 namespace ardeno {
 
 class TFrameSpectra;
+class TBlinker;
 
 class TFrameAcquisition : public QWidget {
     Q_OBJECT
@@ -20,6 +21,7 @@ public:
     QWidget* apLiveSpectraPlot = nullptr;       // parent panel of the live view
     std::unique_ptr<TMeasurement> Measurement;  // the acquisition state of the page
     TFrameSpectra* acqu_frame = nullptr;        // the live view
+    std::unique_ptr<TBlinker> BlinkStick;       // the status light while screening is on
 
     // Builds the live view ("FrameLiveSpectra" + page number) and the measurement.
     void InitialConfigure(int pageNumber);

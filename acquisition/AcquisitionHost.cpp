@@ -20,4 +20,9 @@ AcquisitionHost& acquisitionHost()
     return *g_host;
 }
 
+void AcquisitionHost::showLaserStatus(const LaserStatus&)
+{
+    throw std::logic_error("acquisition: this host has no laser panel");
+}
+
 } // namespace ardeno

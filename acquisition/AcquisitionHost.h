@@ -10,6 +10,7 @@ class QWidget;
 namespace ardeno {
 
 class TMeasurement;
+struct LaserStatus;
 
 class AcquisitionHost {
 public:
@@ -35,6 +36,9 @@ public:
     // Switches the user x calibration of the live spectra on or off as the ribbon's command
     // does (it refuses, with its message, without a connected device or coefficients).
     virtual void ActionAcqUseCalibrationExecute() = 0;
+    // Shows a laser's polled state on the laser panel and its ribbon buttons. A host without
+    // the panel throws std::logic_error.
+    virtual void showLaserStatus(const LaserStatus& status);
 };
 
 void setAcquisitionHost(AcquisitionHost* host);

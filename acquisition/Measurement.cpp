@@ -35,6 +35,10 @@ void TMeasurement::FillSelectedDevicesList(const DeviceCheckList& checkList)
         device->DeviceType = source.DeviceType;
         device->DeviceIndex = static_cast<int>(i);
         device->DeviceID = i < device->DeviceList.size() ? device->DeviceList[i] : std::string();
+        // The laser chosen for the kind stays chosen, so that it connects with the device.
+        device->Use_Laser = source.Use_Laser;
+        device->Laser_Type = source.Laser_Type;
+        device->Parameters.ComPort = source.Parameters.ComPort;
         if (carryCalibration)
             device->Parameters.x_coefficients = source.Parameters.x_coefficients;
         const std::string deviceText = "deviceindex=" + std::to_string(i);

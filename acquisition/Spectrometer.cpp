@@ -3,8 +3,11 @@
 #include "acquisition/AcqSettingsDialog.h"
 #include "acquisition/AcquisitionHost.h"
 #include "acquisition/Measurement.h"
+#include "acquisition/SerialLasers.h"
+#include "acquisition/SerialSpectrometers.h"
 
 #include "core/CoreSettings.h"
+#include "core/Edition.h"
 #include "core/Errors.h"
 #include "core/EventPump.h"
 #include "core/FileIO.h"
@@ -76,6 +79,10 @@ DeviceDriver* builtInDriver(int deviceType)
         UnavailableDriver("Broadcom spectrometer library")};
     if (deviceType == devicetype::Aseq)
         return &aseq;
+    if (deviceType == devicetype::GalvaneOptics)
+        return &galvaneDriver();
+    if (deviceType == devicetype::Spectryx)
+        return &spectryxDriver();
     return &unavailable[static_cast<std::size_t>(deviceType)];
 }
 
@@ -83,7 +90,8 @@ DeviceDriver* builtInDriver(int deviceType)
 
 bool driverBuilt(int deviceType)
 {
-    return deviceType == devicetype::Aseq;
+    return deviceType == devicetype::Aseq || deviceType == devicetype::GalvaneOptics ||
+           deviceType == devicetype::Spectryx;
 }
 
 DeviceDriver* driverFor(int deviceType)
@@ -172,6 +180,21 @@ void TSpectrometerSettings::setLaserOn(bool on)
     Laser_On = on;
 }
 
+TSpectrometer::TSpectrometer() : Coherent_Laser(std::make_unique<TCoherentLaser>())
+{
+    if (coreSettings().EditionVariant == edition::Kwp)
+        Velquor_Laser = std::make_unique<TVelquorLaser>();
+    if (editionConstants().LaserControl)
+        Oxxius_Laser = std::make_unique<TOxxiusLaser>();
+}
+
+TSpectrometer::~TSpectrometer() = default;
+
+bool TSpectrometer::kwpLaser() const
+{
+    return coreSettings().EditionVariant == edition::Kwp && DeviceType != devicetype::Wasatch && Use_Laser;
+}
+
 void TSpectrometer::setRunTillAbort(bool value)
 {
     // Only the Andor camera has a free-running mode, and its driver is not part of this build.
@@ -190,6 +213,25 @@ void TSpectrometer::GetDeviceList()
 
 bool TSpectrometer::Connect(int deviceIndex)
 {
+    // The laser connects first; a laser that fails is reported and the spectrometer connects anyway.
+    const auto connectLaser = [](auto* laser, const char* failed, bool setConnected) {
+        bool ok = false;
+        try {
+            ok = laser && laser->Connect();
+        } catch (const std::exception& e) {
+            ShowMessage(e.what());
+        }
+        if (ok && setConnected)
+            laser->Connected = true;
+        if (!ok)
+            ShowMessage(failed);
+    };
+    if (kwpLaser() && Laser_Type == 1)
+        connectLaser(Velquor_Laser.get(), "Velquor Laser: connection failed", false);
+    else if (kwpLaser() && Laser_Type == 2)
+        connectLaser(Coherent_Laser.get(), "Coherent Laser: connection failed", true);
+    if (editionConstants().LaserControl && Use_Laser)
+        connectLaser(Oxxius_Laser.get(), "Oxxius Laser: connection failed", false);
     DeviceID = deviceIndex >= 0 && static_cast<std::size_t>(deviceIndex) < DeviceList.size()
                    ? DeviceList[static_cast<std::size_t>(deviceIndex)]
                    : std::string();
@@ -200,6 +242,13 @@ bool TSpectrometer::Connect(int deviceIndex)
 bool TSpectrometer::Disconnect(int)
 {
     Parameters.ParamsDone = false;
+    // The laser goes with the spectrometer.
+    if (kwpLaser() && Laser_Type == 1 && Velquor_Laser)
+        Velquor_Laser->DisConnect();
+    else if (kwpLaser() && Laser_Type == 2 && Coherent_Laser)
+        Coherent_Laser->DisConnect();
+    if (editionConstants().LaserControl && Oxxius_Laser)
+        Oxxius_Laser->DisConnect();
     DeviceDriver* d = driverFor(DeviceType);
     return d ? d->disconnect() : false;
 }
@@ -221,6 +270,12 @@ void TSpectrometer::UpdateStatus()
 {
     if (DeviceDriver* d = driverFor(DeviceType))
         d->updateStatus();
+    if (kwpLaser() && Laser_Type == 1 && Velquor_Laser)
+        Velquor_Laser->UpdateStatus();
+    else if (kwpLaser() && Laser_Type == 2 && Coherent_Laser)
+        Coherent_Laser->UpdateStatus();
+    if (editionConstants().LaserControl && Oxxius_Laser)
+        Oxxius_Laser->UpdateStatusOxxiusLaser();
 }
 
 void TSpectrometer::SetParameters()

@@ -14,6 +14,9 @@ namespace ardeno {
 
 class TMeasurement;
 class TSpectrometer;
+class TVelquorLaser;
+class TCoherentLaser;
+class TOxxiusLaser;
 
 class TSpectrometerSettings {
 public:
@@ -43,7 +46,10 @@ public:
 
 class TSpectrometer {
 public:
-    TSpectrometer() = default;
+    TSpectrometer();
+    ~TSpectrometer();
+    TSpectrometer(const TSpectrometer&) = delete;
+    TSpectrometer& operator=(const TSpectrometer&) = delete;
 
     bool Run_Till_Abort = false;
     int DeviceType = devicetype::None;
@@ -55,6 +61,13 @@ public:
     int Laser_Type = 0;
     TSpectrometerSettings Parameters;
     bool Wasatch_Laser = false;
+    // The excitation lasers the edition drives (null where it has none).
+    std::unique_ptr<TVelquorLaser> Velquor_Laser;
+    std::unique_ptr<TCoherentLaser> Coherent_Laser;
+    std::unique_ptr<TOxxiusLaser> Oxxius_Laser;
+    // Whether the edition drives a serial laser of its own for this spectrometer: edition 4
+    // with the laser in use and a device other than Wasatch (laser 1 Velquor, 2 Coherent).
+    bool kwpLaser() const;
 
     bool RunTillAbort() const { return DeviceType == devicetype::Andor && Run_Till_Abort; }
     void setRunTillAbort(bool value);
@@ -66,6 +79,7 @@ public:
     // Reads one spectrum of this device into spek through its driver (one scan, or the
     // device's own average of context.AverageNumber scans).
     bool ReadSpectrum(Spek_Type& spek, const AcquisitionContext& context);
+    // Device status, then the status of the laser in use.
     void UpdateStatus();
 
     // Acquires m's current raw record (m.RawSpec) as the average of `averages` scans, dates

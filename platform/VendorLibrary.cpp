@@ -28,6 +28,9 @@ std::string& driverFolder()
 
 std::string VendorLibrary::linuxFileName(std::string_view name)
 {
+    // A Linux library named by its soname ("libX.so.0") stays as it is.
+    if (name.starts_with("lib") && name.find(".so") != std::string_view::npos)
+        return std::string(name);
     if (name.size() >= 4 && asciiLower(name.substr(name.size() - 4)) == ".dll")
         name.remove_suffix(4);
     return "lib" + std::string(name) + ".so";

@@ -45,7 +45,8 @@ public:
     template <class F>
     F function(int number) { return reinterpret_cast<F>(ordinal(number)); }
 
-    // The file name of a vendor library on Linux: "X.dll" (any case) or "X" becomes "libX.so".
+    // The file name of a vendor library on Linux: "X.dll" (any case) or "X" becomes "libX.so";
+    // a soname ("libX.so.0") is kept.
     static std::string linuxFileName(std::string_view name);
 
 private:

@@ -21,6 +21,8 @@ class AcquisitionHost;
 class TFrameAcquisition;
 class TMainWin;
 class TMeasurement;
+struct CommandDef;
+struct LaserStatus;
 
 namespace platform {
 class CheckListEdit;
@@ -95,6 +97,18 @@ QString deviceKindLabel(int deviceType);
 // A kind's device list as the device lists of the tab show it (branded names, Avantes
 // modules; zeltaMora: the Andor kind chosen as ZELTA-Mora).
 QStringList shownDeviceEntries(int deviceType, const std::vector<std::string>& list, bool zeltaMora);
+
+// Outside an acquisition page a toggle shows the no-entry cursor for a moment and its button
+// springs back: true then.
+bool RefusedOutsideAcquisition(TMainWin& win, const char* id);
+
+// The laser controls: commands, the ribbon group with the laser drop-down, its handlers and
+// the display of a laser's polled state.
+void addLaserCommands(std::vector<CommandDef>& commands);
+void buildLaserGroup(TMainWin& win, platform::RibbonPage& page);
+void atbLaserPowerChanged(TMainWin& win, int position);
+void acddLaserControlDropDown(TMainWin& win);
+void showLaserStatus(TMainWin& win, const LaserStatus& status);
 
 // Texts.
 inline constexpr const char* NotConnectedText = "Action not possible: please connect spectrometer first";

@@ -70,6 +70,7 @@ public:
     TMeasurement* currentMeasurement() const override { return ardeno::currentMeasurement(win_); }
     QWidget* dialogParent() const override { return &win_; }
     void ActionAcqUseCalibrationExecute() override { ardeno::ActionAcqUseCalibrationExecute(win_); }
+    void showLaserStatus(const LaserStatus& status) override { ardeno::showLaserStatus(win_, status); }
 
 private:
     TMainWin& win_;
@@ -322,6 +323,7 @@ void buildAcquireTab(TMainWin& win)
     modeGroup->addWidget(modes, true);
 
     buildAcqSettingsGroup(*page);
+    buildLaserGroup(win, *page);
 
     // The live processing switches.
     platform::RibbonGroup* live = page->addGroup("atbAcqPostProcessing", "Live Processing");

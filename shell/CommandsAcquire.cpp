@@ -10,6 +10,7 @@
 #include "shell/MainWin.h"
 
 #include "acquisition/AcquisitionFrame.h"
+#include "acquisition/Blinker.h"
 #include "acquisition/AcquisitionHost.h"
 #include "acquisition/Measurement.h"
 #include "core/CoreSettings.h"
@@ -397,6 +398,16 @@ void ActionAcqPPScreeningExecute(TMainWin& win)
     TMeasurement& m = measurement(win);
     m.pp_Screening = !m.pp_Screening;
     act(id)->setChecked(m.pp_Screening);
+    // The status light is taken while screening is on and turned out when it goes off.
+    TFrameAcquisition& frame = *win.CurrentAcquisitionFrame;
+    frame.BlinkStick.reset();
+    if (m.pp_Screening) {
+        try {
+            frame.BlinkStick = std::make_unique<TBlinker>();
+        } catch (const Error& e) {
+            prompts().showError(e.what());
+        }
+    }
     m.PlotUpdateLiveSpec(false);
     win.SetRibbons();
     win.AdvToolBarPager1->update();
@@ -487,6 +498,11 @@ QStringList shownDeviceEntries(int type, const std::vector<std::string>& list, b
     return out;
 }
 
+
+bool RefusedOutsideAcquisition(TMainWin& win, const char* id)
+{
+    return refusedOutside(win, id);
+}
 
 void ChooseDeviceKind(TMainWin& win, int deviceType, bool zeltaMora)
 {
@@ -724,6 +740,7 @@ void registerAcquireCommands(std::vector<CommandDef>& c)
     }
     c.push_back(command("ActionAcqConnect", "Connect", Guard::Free, ActionAcqConnectExecute, true));
     c.push_back(command("ActionAcqAcquire", "Acquire", Guard::Free, ActionAcqAcquireExecute, true));
+    addLaserCommands(c);
 
     c.push_back(command(
         "ActionAcqDarkspectrum", "Dark spectrum", Guard::Free,

@@ -1,0 +1,142 @@
+// The serial spectrometers and lasers driven from the Acquire tab of the main window as the
+// program creates it, against simulated devices on pseudo-terminal pairs.
+
+#include "ShellFixture.h"
+
+#include "acquisition/SerialLasers.h"
+#include "acquisition/SerialSpectrometers.h"
+#include "platform/SerialPort.h"
+#include "support/SerialPeer.h"
+
+#include <QLabel>
+#include <QSlider>
+#include <QToolButton>
+
+using namespace ardeno;
+
+namespace {
+
+class ScopedPorts {
+public:
+    explicit ScopedPorts(std::vector<std::string> names) { platform::setSerialPortNames(std::move(names)); }
+    ~ScopedPorts() { platform::setSerialPortNames(std::nullopt); }
+};
+
+QAction* action(const char* id)
+{
+    return ActionDataModule1()->action(id);
+}
+
+class SerialDevices : public test::ShellFixture {
+protected:
+    // Chooses the kind from the device menu and connects; the laser (laserType 1 Velquor,
+    // 2 Coherent) on laserPort is configured for the device first when given.
+    TFrameAcquisition* connect(const char* kindCommand, int laserType = 0, const std::string& laserPort = {})
+    {
+        action(kindCommand)->trigger();
+        TFrameAcquisition* frame = win->CurrentAcquisitionFrame;
+        if (!frame)
+            return nullptr;
+        TSpectrometer& s = *frame->Measurement->Spectrometer;
+        s.Use_Laser = laserType != 0;
+        s.Laser_Type = laserType;
+        s.Parameters.ComPort = laserPort;
+        action("ActionAcqConnect")->trigger();
+        return frame->Measurement->Spectrometer->Connected ? frame : nullptr;
+    }
+    std::vector<std::string> since(const test::SerialPeer& peer, std::size_t from) const
+    {
+        const std::vector<std::string> log = peer.commands();
+        return {log.begin() + static_cast<std::ptrdiff_t>(std::min(from, log.size())), log.end()};
+    }
+};
+
+} // namespace
+
+TEST_F(SerialDevices, GalvaneWithVelquorLaser)
+{
+    coreSettings().EditionVariant = edition::Kwp;
+    test::SerialPeer galvane("galvane"), laser("velquor");
+    ASSERT_TRUE(galvane.ready() && laser.ready());
+    ScopedPorts ports({galvane.port()});
+    create();
+    TFrameAcquisition* frame = connect("ActionAcqGalvaneOptics", 1, laser.port());
+    ASSERT_NE(frame, nullptr);
+    TSpectrometer& s = *frame->Measurement->Spectrometer;
+    ASSERT_TRUE(s.Velquor_Laser && s.Velquor_Laser->Connected);
+    auto* laserButton = win->findChild<QToolButton*>("agbAcqLaser");
+    ASSERT_NE(laserButton, nullptr);
+    EXPECT_TRUE(laserButton->isEnabled());
+
+    std::size_t sent = laser.commands().size();
+    action("ActionAcqLaser")->trigger();
+    EXPECT_TRUE(action("ActionAcqLaser")->isChecked());
+    action("ActionAcqShutter")->trigger();
+    EXPECT_TRUE(action("ActionAcqShutter")->isChecked());
+    win->findChild<QSlider*>("atbLaserPower")->setValue(40);
+    EXPECT_EQ(win->findChild<QToolButton*>("acddLaserControl")->text(), "40% power");
+    EXPECT_EQ(since(laser, sent), (std::vector<std::string>{"$ls:on", "$ls:sh:open", "$ls:pw:per: 40.0"}));
+
+    // The status timer polls the laser into the laser panel.
+    win->StatusTimerTimer();
+    EXPECT_TRUE(win->findChild<QLabel*>("lLaserParams")->text().startsWith("optical power: \t48mW\r\n"));
+    EXPECT_EQ(win->findChild<QLabel*>("lSystemState")->text(), "laser conditions optimal");
+
+    acquireControls(*win).aseAcqExpTime->setValue(10);
+    action("ActionAcqAcquire")->trigger();
+    ASSERT_EQ(frame->acqu_frame->Spektren.size(), 1u);
+    const Spek_Type& spectrum = *frame->acqu_frame->Spektren[0];
+    EXPECT_EQ(spectrum.AnzahlWerte, 2048);
+    EXPECT_EQ(spectrum.xachse, xunit::Pixel);
+    EXPECT_TRUE(std::find(galvane.commands().begin(), galvane.commands().end(), "I 10") != galvane.commands().end());
+
+    // The laser goes off and is released with the device.
+    action("ActionAcqLaser")->trigger();
+    EXPECT_FALSE(action("ActionAcqLaser")->isChecked());
+    EXPECT_EQ(laser.commands().back(), "$ls:of");
+    action("ActionAcqConnect")->trigger();
+    EXPECT_FALSE(s.Velquor_Laser->SerialConnection.isOpen());
+}
+
+TEST_F(SerialDevices, SpectryxWithCoherentLaser)
+{
+    coreSettings().EditionVariant = edition::Kwp;
+    test::SerialPeer spectryx("spectryx"), laser("coherent");
+    ASSERT_TRUE(spectryx.ready() && laser.ready());
+    ScopedPorts ports({spectryx.port()});
+    create();
+    TFrameAcquisition* frame = connect("ActionAcqSpectryx", 2, laser.port());
+    ASSERT_NE(frame, nullptr);
+    TSpectrometer& s = *frame->Measurement->Spectrometer;
+    ASSERT_TRUE(s.Coherent_Laser->Connected);
+    EXPECT_TRUE(action("ActionAcqLaser")->isEnabled());
+
+    action("ActionAcqLaser")->trigger(); // on since connect: off now
+    EXPECT_FALSE(action("ActionAcqLaser")->isChecked());
+    EXPECT_EQ(laser.commands().back(), "?L");
+    EXPECT_FALSE(s.Coherent_Laser->LaserRunning());
+    win->StatusTimerTimer();
+    EXPECT_EQ(win->findChild<QLabel*>("lSystemState")->text(), "Standby");
+
+    action("ActionAcqAcquire")->trigger();
+    ASSERT_EQ(frame->acqu_frame->Spektren.size(), 1u);
+    const Spek_Type& spectrum = *frame->acqu_frame->Spektren[0];
+    EXPECT_EQ(spectrum.AnzahlWerte, 1600);
+    EXPECT_EQ(spectrum.xachse, xunit::Nanometer);
+    EXPECT_NEAR(spectrum.StartX, 350.0, 1e-9);
+}
+
+TEST_F(SerialDevices, GalvaneWithoutAnsweringPortAndLaserWithoutConnection)
+{
+    test::SerialPeer silent("galvane", {"silent"});
+    ASSERT_TRUE(silent.ready());
+    ScopedPorts ports({silent.port()});
+    create();
+    action("ActionAcqGalvaneOptics")->trigger();
+    EXPECT_EQ(prompts->shown.back(), "No active Galvane Optics device found.\r\n Please unplug/ plug-in your power "
+                                      "cord and Serial-to-USB connector.");
+    // Not connected: the laser command refuses.
+    action("ActionAcqLaser")->trigger();
+    EXPECT_EQ(prompts->shown.back(), ConnectFirstText);
+    EXPECT_FALSE(action("ActionAcqLaser")->isChecked());
+}

@@ -1,0 +1,73 @@
+#include "support/SerialPeer.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <functional>
+
+namespace ardeno::test {
+
+namespace {
+
+bool waitFor(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+} // namespace
+
+SerialPeer::SerialPeer(const std::string& kind, const std::vector<std::string>& switches)
+{
+    const QString dev = dir_.filePath("dev"), sim = dir_.filePath("sim"), log = dir_.filePath("log");
+    socat_.start("socat", {"pty,raw,echo=0,link=" + dev, "pty,raw,echo=0,link=" + sim});
+    if (!socat_.waitForStarted(3000) ||
+        !waitFor([&] { return QFileInfo::exists(dev) && QFileInfo::exists(sim); }, 5000))
+        return;
+    QStringList args = {QStringLiteral(ARDENO_SOURCE_DIR "/platform/sim/serial/serial_devices.py"),
+                        QString::fromStdString(kind), sim, "--log", log};
+    for (const std::string& s : switches)
+        args << QString::fromStdString(s);
+    device_.start("python3", args);
+    ready_ = device_.waitForStarted(3000) && waitFor([&] { return QFileInfo::exists(log); }, 5000);
+}
+
+SerialPeer::~SerialPeer()
+{
+    for (QProcess* p : {&device_, &socat_}) {
+        if (p->state() == QProcess::NotRunning)
+            continue;
+        p->terminate();
+        if (!p->waitForFinished(2000)) {
+            p->kill();
+            p->waitForFinished(2000);
+        }
+    }
+}
+
+std::string SerialPeer::port() const
+{
+    return dir_.filePath("dev").toStdString();
+}
+
+std::vector<std::string> SerialPeer::commands() const
+{
+    std::vector<std::string> out;
+    QFile f(dir_.filePath("log"));
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (!line.isEmpty())
+            out.push_back(line.toStdString());
+    return out;
+}
+
+} // namespace ardeno::test

@@ -1,0 +1,36 @@
+#pragma once
+// A simulated serial device on a pseudo-terminal pair: socat joins two ptys, the simulator
+// (platform/sim/serial/serial_devices.py) listens on one, the driver opens the other. Started
+// by the constructor and stopped by the destructor, each step bounded in time.
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <string>
+#include <vector>
+
+namespace ardeno::test {
+
+class SerialPeer {
+public:
+    // kind: velquor, coherent, oxxius, galvane, spectryx; switches as the simulator takes them.
+    explicit SerialPeer(const std::string& kind, const std::vector<std::string>& switches = {});
+    ~SerialPeer();
+    SerialPeer(const SerialPeer&) = delete;
+    SerialPeer& operator=(const SerialPeer&) = delete;
+
+    // Whether the device listens (socat and python3 present and started).
+    bool ready() const { return ready_; }
+    // The port name the driver opens.
+    std::string port() const;
+    // The command lines the device received so far, in order.
+    std::vector<std::string> commands() const;
+
+private:
+    QTemporaryDir dir_;
+    QProcess socat_;
+    QProcess device_;
+    bool ready_ = false;
+};
+
+} // namespace ardeno::test
