@@ -17,6 +17,7 @@
 #include "core/Smoothing.h"
 #include "core/Spikes.h"
 #include "core/Utils.h"
+#include "view/OutputValueDialog.h"
 #include "view/SpectraFrame.h"
 
 #include <cmath>
@@ -358,8 +359,10 @@ void TMeasurement::PostProcessLiveSpec()
         DerivativeSpek(derived, *LiveSpec, o.Process_Derivative_Order, axes, o.Process_Derivative_Smooth);
         step(std::move(derived));
     }
-    // The output value, screening and mixture analysis of the live spectrum come with
-    // those operations; their switches stay off until then.
+    if (pp_OutputValue)
+        SendOutputValue(*LiveSpec, axes);
+    // The screening and mixture analysis of the live spectrum come with those operations;
+    // their switches stay off until then.
 }
 
 } // namespace ardeno

@@ -337,6 +337,10 @@ void buildAcquireTab(TMainWin& win)
     for (const auto& [id, name] : switches)
         actionButton(*live, id, name, false);
     actionButton(*live, "ActionAcqPPMixAnalysisSettings", "agbAcqPPMixAnalysisSettings", false);
+    if (QToolButton* output = actionButton(*live, "ActionAcqPPCreateOutput", "agbAcqPPOutput", false)) {
+        output->setMenu(actionMenu(output, {"ActionAcqPPCreateOutputSettings"}));
+        output->setPopupMode(QToolButton::MenuButtonPopup);
+    }
     if (QToolButton* screen = actionButton(*live, "ActionAcqPPScreening", "agbAcqPPScreen", false)) {
         screen->setMenu(actionMenu(screen, {"ActionAcqPPScreeningSettings"}));
         screen->setPopupMode(QToolButton::MenuButtonPopup);

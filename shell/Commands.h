@@ -130,6 +130,8 @@ void registerAnalyzeCommands(std::vector<CommandDef>& commands);
 // "Create Output Value": switches the output value; without an output device it says so
 // and stays on.
 void ActionOutputValueExecute(TMainWin& win);
+// The output value dialog on the current spectra view (the embedded one on an acquisition page).
+void ActionOutputValueOptionsExecute(TMainWin& win);
 inline constexpr const char* NoOutputDeviceText = "No output device connected. Please set options first!";
 // Extract Data, Center of Gravity and the two integrations (Analyze page).
 void registerRangeToolCommands(std::vector<CommandDef>& commands);

@@ -8,6 +8,7 @@
 
 #include "shell/Commands.h"
 #include "shell/MainWin.h"
+#include "shell/RibbonStates.h"
 
 #include "acquisition/AcquisitionFrame.h"
 #include "acquisition/Blinker.h"
@@ -413,6 +414,23 @@ void ActionAcqPPScreeningExecute(TMainWin& win)
     win.AdvToolBarPager1->update();
 }
 
+// The output value of live spectra: the program-wide output switch, mirrored by the measurement.
+void ActionAcqPPCreateOutputExecute(TMainWin& win)
+{
+    const char* id = "ActionAcqPPCreateOutput";
+    if (refusedOutside(win, id))
+        return;
+    TMeasurement& m = measurement(win);
+    OutputValueOn = !OutputValueOn;
+    m.pp_OutputValue = OutputValueOn;
+    act(id)->setChecked(OutputValueOn);
+    if (!OutputValueOn)
+        SetStatusPanel(3, "");
+    else if (!OutputDeviceReady)
+        ShowMessage(NoOutputDeviceText);
+    win.SetRibbons();
+}
+
 void ActionAcqPPScreeningSettingsExecute(TMainWin& win)
 {
     runModalDialog(win, new TScreeningDia(screeningValues(), &win), 450, 650);
@@ -803,6 +821,10 @@ void registerAcquireCommands(std::vector<CommandDef>& c)
     };
     // Screening; both are shown only where screening is offered.
     c.push_back(command("ActionAcqPPScreening", "Screening", Guard::Free, &ActionAcqPPScreeningExecute, true));
+    c.push_back(command("ActionAcqPPCreateOutput", "create output value", Guard::Free, &ActionAcqPPCreateOutputExecute,
+                        true));
+    c.push_back(
+        command("ActionAcqPPCreateOutputSettings", "output value settings", Guard::Q, &ActionOutputValueOptionsExecute));
     c.push_back(command("ActionAcqPPScreeningSettings", "\"screening\" settings", Guard::Q,
                         &ActionAcqPPScreeningSettingsExecute));
     for (const auto& s : steps) {

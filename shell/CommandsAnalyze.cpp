@@ -17,6 +17,7 @@
 #include "processing/GaussianDeconvDialog.h"
 #include "processing/MixAnalysisDialogs.h"
 #include "processing/PeakfindDialog.h"
+#include "view/OutputValueDialog.h"
 #include "view/SpectraFrame.h"
 
 #include <QAction>
@@ -64,6 +65,21 @@ void ActionOutputValueExecute(TMainWin& win)
     win.AdvToolBarPager1->update();
 }
 
+void ActionOutputValueOptionsExecute(TMainWin& win)
+{
+    win.DetectCurrentview();
+    TFrameSpectra* view = win.CurrentSpectraFrame;
+    if (!view && win.CurrentAcquisitionFrame)
+        view = win.CurrentAcquisitionFrame->acqu_frame;
+    if (!view)
+        return;
+    auto* dialog = new TOutputValueDia(*view, &win);
+    dialog->resize(450, 415);
+    dialog->exec();
+    delete dialog;
+    win.SetRibbons();
+}
+
 void registerAnalyzeCommands(std::vector<CommandDef>& c)
 {
     c.push_back(analyzeCommand(
@@ -100,6 +116,8 @@ void registerAnalyzeCommands(std::vector<CommandDef>& c)
     output.checkable = true;
     output.buttonName = "agbOutputValue";
     c.push_back(std::move(output));
+    c.push_back(analyzeCommand("ActionOutputValueOptions", "Output options...", &ActionOutputValueOptionsExecute,
+                               "atbOutput"));
 
     // The live mixture analysis' settings (Acquire page; its button is placed there).
     CommandDef settings;

@@ -1,5 +1,6 @@
 #include "shell/MainWin.h"
 
+#include "platform/McDaq.h"
 #include "platform/SoundEffects.h"
 
 #include "shell/Acquire.h"
@@ -373,6 +374,7 @@ void TMainWin::FormCreate(const CommandLine& commandLine)
 
     // Option defaults, then the stored options; the recent list's length follows them.
     initOptions();
+    ResetOutputValueSettings();
     MRUList.MaxItems = 10;
     const platform::OptionsReadResult stored = platform::RegistryGetOptions();
     for (const std::string& name : stored.ignored)

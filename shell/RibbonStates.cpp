@@ -10,6 +10,7 @@
 #include "core/CoreSettings.h"
 #include "core/Edition.h"
 #include "core/Numbers.h"
+#include "platform/McDaq.h"
 #include "platform/Shell.h"
 #include "platform/ribbon/ColorSelector.h"
 #include "platform/ribbon/Ribbon.h"
@@ -29,8 +30,9 @@
 
 namespace ardeno {
 
-bool OutputValueOn = false;
-bool OutputDeviceReady = false;
+// The output value record's switches, as the ribbon and the commands name them.
+bool& OutputValueOn = OutputValueSettings().OutputOn;
+bool& OutputDeviceReady = OutputValueSettings().DeviceReady;
 
 SpectraViewState readSpectraViewState(const TFrameSpectra& f)
 {

@@ -53,9 +53,9 @@ struct SpectraViewState {
 SpectraViewState readSpectraViewState(const TFrameSpectra& view);
 
 // The program-wide output-value switch (acquisition post-processing).
-extern bool OutputValueOn;
+extern bool& OutputValueOn;
 // The output-value settings' "output device ready": an output device is configured.
-extern bool OutputDeviceReady;
+extern bool& OutputDeviceReady;
 
 // One derived state of a named item (an action id or a widget's object name).
 struct ItemState {
