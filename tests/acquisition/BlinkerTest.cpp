@@ -5,6 +5,7 @@
 
 #include "core/Screening.h"
 
+#include "support/SerialPeer.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -23,16 +24,7 @@ protected:
     test::ScopedEnvironmentVariable logVariable{"ARDENO_SIM_HIDAPI_LOG", log.c_str()};
     test::ScopedEnvironmentVariable switches{"ARDENO_SIM_HIDAPI", ""};
 
-    std::vector<std::string> reports() const
-    {
-        std::vector<std::string> out;
-        QFile f(QString::fromStdString(log));
-        if (f.open(QIODevice::ReadOnly))
-            for (const QByteArray& line : f.readAll().split('\n'))
-                if (!line.isEmpty())
-                    out.push_back(line.toStdString());
-        return out;
-    }
+    std::vector<std::string> reports() const { return test::fileLines(log); }
 };
 
 } // namespace

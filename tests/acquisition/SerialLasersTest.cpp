@@ -9,6 +9,7 @@
 #include "core/CoreSettings.h"
 #include "core/Errors.h"
 #include "core/Numbers.h"
+#include "core/StatusFeedback.h"
 
 #include "support/SerialPeer.h"
 #include "support/TestEnvironment.h"
@@ -51,9 +52,11 @@ protected:
     {
         setAcquisitionHost(&host);
         activeSpectrometerProvider() = [this] { return &spectrometer; };
+        statusFeedback().busyCursor = [](bool) {};
     }
     void TearDown() override
     {
+        statusFeedback() = {};
         activeSpectrometerProvider() = nullptr;
         setAcquisitionHost(nullptr);
     }

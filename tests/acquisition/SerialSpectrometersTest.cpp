@@ -18,13 +18,6 @@ using namespace ardeno;
 
 namespace {
 
-// The injected port list for one test.
-class ScopedPorts {
-public:
-    explicit ScopedPorts(std::vector<std::string> names) { platform::setSerialPortNames(std::move(names)); }
-    ~ScopedPorts() { platform::setSerialPortNames(std::nullopt); }
-};
-
 std::string bytes(std::initializer_list<int> b)
 {
     std::string s;
@@ -81,7 +74,7 @@ TEST_F(SerialSpectrometers, GalvaneListsAcknowledgingPortsConnectsAndReads)
 {
     test::SerialPeer device("galvane"), silent("galvane", {"silent"});
     ASSERT_TRUE(device.ready() && silent.ready());
-    ScopedPorts ports({silent.port(), device.port(), "/nonexistent/ttyUSB9"});
+    test::ScopedSerialPorts ports({silent.port(), device.port(), "/nonexistent/ttyUSB9"});
     GalvaneDriver d;
     std::vector<std::string> list;
     d.getDeviceList(list);
@@ -112,7 +105,7 @@ TEST_F(SerialSpectrometers, GalvaneRefusesASilentPortAndKeepsTheSpectrumOfAShort
 {
     test::SerialPeer silent("galvane", {"silent"}), shortFrame("galvane", {"short"}), noStart("galvane", {"nostart"});
     ASSERT_TRUE(silent.ready() && shortFrame.ready() && noStart.ready());
-    ScopedPorts ports({silent.port(), shortFrame.port(), noStart.port()});
+    test::ScopedSerialPorts ports({silent.port(), shortFrame.port(), noStart.port()});
     GalvaneDriver d;
     std::vector<std::string> list;
     d.getDeviceList(list);
@@ -155,7 +148,7 @@ TEST_F(SerialSpectrometers, SpectryxReadsAWavelengthSpectrum)
         SCOPED_TRACE(c.name);
         test::SerialPeer device("spectryx", c.switches);
         ASSERT_TRUE(device.ready());
-        ScopedPorts ports({device.port()});
+        test::ScopedSerialPorts ports({device.port()});
         SpectryxDriver d;
         std::vector<std::string> list;
         d.getDeviceList(list);
@@ -191,7 +184,7 @@ TEST_F(SerialSpectrometers, SpectryxRefusesShortFramesAndAFlatTable)
         SCOPED_TRACE(c.name);
         test::SerialPeer device("spectryx", {c.sw});
         ASSERT_TRUE(device.ready());
-        ScopedPorts ports({device.port()});
+        test::ScopedSerialPorts ports({device.port()});
         SpectryxDriver d;
         std::vector<std::string> list;
         d.getDeviceList(list);

@@ -3,6 +3,8 @@
 
 #include "ShellFixture.h"
 
+#include "support/SerialPeer.h"
+
 #include "platform/McDaq.h"
 #include "shell/RibbonStates.h"
 #include "view/OutputValueDialog.h"
@@ -24,16 +26,7 @@ protected:
     test::ScopedEnvironmentVariable switches{"ARDENO_SIM_MCDAQ", ""};
     test::ScopedEnvironmentVariable range{"ARDENO_SIM_MCDAQ_RANGE", "100"};
 
-    std::vector<std::string> writes() const
-    {
-        std::vector<std::string> out;
-        QFile f(QString::fromStdString(log));
-        if (f.open(QIODevice::ReadOnly))
-            for (const QByteArray& line : f.readAll().split('\n'))
-                if (!line.isEmpty())
-                    out.push_back(line.toStdString());
-        return out;
-    }
+    std::vector<std::string> writes() const { return test::fileLines(log); }
     void clearWrites() const { QFile::remove(QString::fromStdString(log)); }
     template <class W>
     static W* in(QWidget& w, const char* name)

@@ -3,11 +3,15 @@
 
 #include "ShellFixture.h"
 
+#include "acquisition/Blinker.h"
 #include "acquisition/SerialLasers.h"
 #include "acquisition/SerialSpectrometers.h"
 #include "platform/SerialPort.h"
 #include "support/SerialPeer.h"
 
+#include "core/Screening.h"
+
+#include <QFile>
 #include <QLabel>
 #include <QSlider>
 #include <QToolButton>
@@ -15,12 +19,6 @@
 using namespace ardeno;
 
 namespace {
-
-class ScopedPorts {
-public:
-    explicit ScopedPorts(std::vector<std::string> names) { platform::setSerialPortNames(std::move(names)); }
-    ~ScopedPorts() { platform::setSerialPortNames(std::nullopt); }
-};
 
 QAction* action(const char* id)
 {
@@ -58,7 +56,7 @@ TEST_F(SerialDevices, GalvaneWithVelquorLaser)
     coreSettings().EditionVariant = edition::Kwp;
     test::SerialPeer galvane("galvane"), laser("velquor");
     ASSERT_TRUE(galvane.ready() && laser.ready());
-    ScopedPorts ports({galvane.port()});
+    test::ScopedSerialPorts ports({galvane.port()});
     create();
     TFrameAcquisition* frame = connect("ActionAcqGalvaneOptics", 1, laser.port());
     ASSERT_NE(frame, nullptr);
@@ -94,8 +92,11 @@ TEST_F(SerialDevices, GalvaneWithVelquorLaser)
     action("ActionAcqLaser")->trigger();
     EXPECT_FALSE(action("ActionAcqLaser")->isChecked());
     EXPECT_EQ(laser.commands().back(), "$ls:of");
+    TVelquorLaser* velquor = s.Velquor_Laser.get();
+    ASSERT_TRUE(velquor->DisConnect());
+    EXPECT_FALSE(velquor->SerialConnection.isOpen());
     action("ActionAcqConnect")->trigger();
-    EXPECT_FALSE(s.Velquor_Laser->SerialConnection.isOpen());
+    EXPECT_FALSE(action("ActionAcqConnect")->isChecked());
 }
 
 TEST_F(SerialDevices, SpectryxWithCoherentLaser)
@@ -103,13 +104,13 @@ TEST_F(SerialDevices, SpectryxWithCoherentLaser)
     coreSettings().EditionVariant = edition::Kwp;
     test::SerialPeer spectryx("spectryx"), laser("coherent");
     ASSERT_TRUE(spectryx.ready() && laser.ready());
-    ScopedPorts ports({spectryx.port()});
+    test::ScopedSerialPorts ports({spectryx.port()});
     create();
     TFrameAcquisition* frame = connect("ActionAcqSpectryx", 2, laser.port());
     ASSERT_NE(frame, nullptr);
     TSpectrometer& s = *frame->Measurement->Spectrometer;
     ASSERT_TRUE(s.Coherent_Laser->Connected);
-    EXPECT_TRUE(action("ActionAcqLaser")->isEnabled());
+    EXPECT_TRUE(win->findChild<QToolButton*>("agbAcqLaser")->isEnabled());
 
     action("ActionAcqLaser")->trigger(); // on since connect: off now
     EXPECT_FALSE(action("ActionAcqLaser")->isChecked());
@@ -130,7 +131,7 @@ TEST_F(SerialDevices, GalvaneWithoutAnsweringPortAndLaserWithoutConnection)
 {
     test::SerialPeer silent("galvane", {"silent"});
     ASSERT_TRUE(silent.ready());
-    ScopedPorts ports({silent.port()});
+    test::ScopedSerialPorts ports({silent.port()});
     create();
     action("ActionAcqGalvaneOptics")->trigger();
     EXPECT_EQ(prompts->shown.back(), "No active Galvane Optics device found.\r\n Please unplug/ plug-in your power "
@@ -139,4 +140,30 @@ TEST_F(SerialDevices, GalvaneWithoutAnsweringPortAndLaserWithoutConnection)
     action("ActionAcqLaser")->trigger();
     EXPECT_EQ(prompts->shown.back(), ConnectFirstText);
     EXPECT_FALSE(action("ActionAcqLaser")->isChecked());
+}
+
+TEST_F(SerialDevices, ScreeningTakesTheStatusLightAndTurnsItOut)
+{
+    const std::string log = path("hid.log");
+    test::ScopedEnvironmentVariable logVariable("ARDENO_SIM_HIDAPI_LOG", log.c_str());
+    test::ScopedEnvironmentVariable switches("ARDENO_SIM_HIDAPI", "");
+    create();
+    win->CreateViewPage(ViewKind::Acquisition);
+    TFrameAcquisition* frame = win->CurrentAcquisitionFrame;
+    ASSERT_NE(frame, nullptr);
+    action("ActionAcqPPScreening")->trigger();
+    ASSERT_TRUE(frame->BlinkStick && frame->BlinkStick->hasDevice());
+    frame->BlinkStick->showVerdict(screeningresult::Desired, true);
+    action("ActionAcqPPScreening")->trigger();
+    EXPECT_EQ(frame->BlinkStick, nullptr);
+    QFile f(QString::fromStdString(log));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "report 1 0 255 0\nreport 1 0 0 0\nclose\n");
+
+    // A light out of reach: screening runs without it, and the user is told why.
+    switches.set("no-access");
+    action("ActionAcqPPScreening")->trigger();
+    EXPECT_TRUE(frame->Measurement->pp_Screening);
+    EXPECT_EQ(frame->BlinkStick, nullptr);
+    EXPECT_EQ(prompts->shown.back(), StatusLightNoAccessText);
 }

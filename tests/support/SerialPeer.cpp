@@ -1,5 +1,7 @@
 #include "support/SerialPeer.h"
 
+#include "platform/SerialPort.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -60,14 +62,29 @@ std::string SerialPeer::port() const
 
 std::vector<std::string> SerialPeer::commands() const
 {
+    return fileLines(dir_.filePath("log").toStdString());
+}
+
+std::vector<std::string> fileLines(const std::string& path)
+{
     std::vector<std::string> out;
-    QFile f(dir_.filePath("log"));
+    QFile f(QString::fromStdString(path));
     if (!f.open(QIODevice::ReadOnly))
         return out;
     for (const QByteArray& line : f.readAll().split('\n'))
         if (!line.isEmpty())
             out.push_back(line.toStdString());
     return out;
+}
+
+ScopedSerialPorts::ScopedSerialPorts(std::vector<std::string> names)
+{
+    platform::setSerialPortNames(std::move(names));
+}
+
+ScopedSerialPorts::~ScopedSerialPorts()
+{
+    platform::setSerialPortNames(std::nullopt);
 }
 
 } // namespace ardeno::test

@@ -11,6 +11,18 @@
 
 namespace ardeno::test {
 
+// The lines of a text file a simulator writes (empty when there is none yet).
+std::vector<std::string> fileLines(const std::string& path);
+
+// The serial port list the drivers see, for one scope.
+class ScopedSerialPorts {
+public:
+    explicit ScopedSerialPorts(std::vector<std::string> names);
+    ~ScopedSerialPorts();
+    ScopedSerialPorts(const ScopedSerialPorts&) = delete;
+    ScopedSerialPorts& operator=(const ScopedSerialPorts&) = delete;
+};
+
 class SerialPeer {
 public:
     // kind: velquor, coherent, oxxius, galvane, spectryx; switches as the simulator takes them.
