@@ -257,6 +257,9 @@ void TOutputValueDia::FormActivate()
         aeMapping_In1->setValue(fromY ? yMin() : xMin());
         aeMapping_In2->setValue(fromY ? yMax() : xMax());
     }
+    // An edit whose value did not change emits nothing: each stores its value itself.
+    for (QDoubleSpinBox* e : {ae_range1, ae_range2, ae_position, aeMapping_In1, aeMapping_In2})
+        ae_Change(e, e->value());
     aocbOutputDevice->setCurrentIndex(s.OutputDevice);
     if (s.OutputDevice == 0) {
         apMeasComp->show();
