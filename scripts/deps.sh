@@ -11,6 +11,10 @@ packages=(
   breeze-icon-theme fonts-dejavu-core
   ghostscript poppler-utils emf2svg libwmf-bin xvfb xclip
 )
+# node and npm run the third-party readers the export tests compare with; a machine that
+# has them (from any source) keeps its own.
+command -v node >/dev/null 2>&1 || packages+=(nodejs)
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 if [ "${1:-}" = fuzz ]; then
   # Debian 12's default clang (14) lacks __builtin_source_location, which GCC's <source_location> needs.
   # llvm-16 brings the symbolizer that turns crash reports into readable stacks.

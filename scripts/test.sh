@@ -6,6 +6,16 @@ bash "$root/scripts/deps.sh"
 build="$root/build/test"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DARDENO_SANITIZE=ON -DARDENO_TESTS=ON >/dev/null
 cmake --build "$build"
+# The third-party readers the export tests read their files with, pinned by tests/npm's lock
+# file, into the build folder; without node, npm or the registry those tests are skipped.
+if command -v node >/dev/null 2>&1 && command -v npm >/dev/null 2>&1; then
+  mkdir -p "$build/npm"
+  if ! cmp -s "$root/tests/npm/package-lock.json" "$build/npm/package-lock.json" || [ ! -d "$build/npm/node_modules" ]; then
+    cp "$root/tests/npm/package.json" "$root/tests/npm/package-lock.json" "$build/npm/"
+    (cd "$build/npm" && npm ci --no-audit --no-fund --loglevel=error) ||
+      echo "npm ci failed: the tests with third-party readers will be skipped"
+  fi
+fi
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
