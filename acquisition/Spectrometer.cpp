@@ -3,6 +3,7 @@
 #include "acquisition/AcqSettingsDialog.h"
 #include "acquisition/AcquisitionHost.h"
 #include "acquisition/Measurement.h"
+#include "acquisition/WebcamSnapshot.h"
 
 #include "core/CoreSettings.h"
 #include "core/Errors.h"
@@ -76,6 +77,8 @@ DeviceDriver* builtInDriver(int deviceType)
         UnavailableDriver("Broadcom spectrometer library")};
     if (deviceType == devicetype::Aseq)
         return &aseq;
+    if (deviceType == devicetype::Webcam)
+        return &webcamDevice();
     return &unavailable[static_cast<std::size_t>(deviceType)];
 }
 
@@ -83,7 +86,7 @@ DeviceDriver* builtInDriver(int deviceType)
 
 bool driverBuilt(int deviceType)
 {
-    return deviceType == devicetype::Aseq;
+    return deviceType == devicetype::Aseq || deviceType == devicetype::Webcam;
 }
 
 DeviceDriver* driverFor(int deviceType)

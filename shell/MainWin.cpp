@@ -10,6 +10,7 @@
 #include "shell/RibbonStates.h"
 #include "shell/SpectrumSelection.h"
 #include "shell/StatusFeedbackHooks.h"
+#include "shell/Webcam.h"
 
 #include "acquisition/AcquisitionFrame.h"
 #include "acquisition/AcquisitionHost.h"
@@ -314,6 +315,7 @@ void TMainWin::FormCreate(const CommandLine& commandLine)
     setActionDataModule1(new TActionDataModule1(*this));
     wireLabelModeButtons(*this);
     buildAcquireTab(*this);
+    installScreenshotForm(*this);
     buildIdentifyOptionButtons(*this);
     FileMenuFrame = new TTMSFrame(*this);
     wireQuickAccessAndGroupOptions(*this);
