@@ -27,12 +27,14 @@ ChannelsOK BitmapToSpectrum(Spek_Type& spek, const QImage& bitmap, int left, int
         spek.Zeit = options.seconds;
     ChannelsOK ok;
 
-    // 32-bit pixels are read as they are (bytes blue, green, red, alpha in memory); other
-    // formats go through a 32-bit copy.
-    const bool direct = bitmap.format() == QImage::Format_RGB32 || bitmap.format() == QImage::Format_ARGB32;
+    // 32-bit pixels (bytes blue, green, red, alpha in memory) and 24-bit ones (red, green,
+    // blue) are read as they are; other formats go through a 32-bit copy.
+    const bool rgb24 = bitmap.format() == QImage::Format_RGB888;
+    const bool direct =
+        rgb24 || bitmap.format() == QImage::Format_RGB32 || bitmap.format() == QImage::Format_ARGB32;
     const QImage converted = direct || bitmap.isNull() ? QImage() : bitmap.convertToFormat(QImage::Format_RGB32);
     const QImage& image = direct || bitmap.isNull() ? bitmap : converted;
-    constexpr Layout layout{0, 1, 2, 4};
+    const Layout layout = rgb24 ? Layout{2, 1, 0, 3} : Layout{0, 1, 2, 4};
 
     // Every edge inside the picture; crossed edges leave no columns or no rows.
     left = std::max(left, 1);

@@ -2,7 +2,7 @@
 // edge), as every live read does; at 30 frames per second a read has 33 ms, and the
 // conversion should stay under 5 ms on one core. The reference is a plain copy of the same
 // frame (memcpy), the least any per-frame work costs; a frame in another pixel format goes
-// through a 32-bit copy first.
+// through a 32-bit copy first (24-bit frames are read as they are).
 
 #include "acquisition/ImageSpectrum.h"
 

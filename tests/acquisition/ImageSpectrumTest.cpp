@@ -158,3 +158,21 @@ TEST(WebcamExposure, ExponentsGiveMilliseconds)
     EXPECT_DOUBLE_EQ(webcamExposureMs(0), 1000);
     EXPECT_DOUBLE_EQ(webcamExposureMs(3), 3);
 }
+
+TEST(ImageToSpectrumFormats, EveryPixelFormatGivesTheSameSpectrumAndFlags)
+{
+    QImage image = graded();
+    image.setPixel(4, 2, qRgb(30, 90, 254)); // blue saturates at column 5, row 3
+    Spek_Type reference;
+    const ChannelsOK expected = BitmapToSpectrum(reference, image, 2, 9, 1, 4, {});
+    ASSERT_FALSE(expected.BlueOK);
+    for (QImage::Format format : {QImage::Format_RGB888, QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied,
+                                  QImage::Format_BGR888, QImage::Format_RGBX8888}) {
+        Spek_Type s;
+        const ChannelsOK ok = BitmapToSpectrum(s, image.convertToFormat(format), 2, 9, 1, 4, {});
+        EXPECT_EQ(s.OrdinatenWerte, reference.OrdinatenWerte) << format;
+        EXPECT_EQ(ok.BlueOK, expected.BlueOK) << format;
+        EXPECT_EQ(ok.GreenOK, expected.GreenOK) << format;
+        EXPECT_EQ(ok.RedOK, expected.RedOK) << format;
+    }
+}
