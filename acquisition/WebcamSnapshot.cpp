@@ -237,13 +237,37 @@ void TfrmScreenshot::optionChanged()
 void TfrmScreenshot::cbWlRangeClick(bool checked)
 {
     UseWlRange = checked;
+    enableRangeEdits(checked);
+    optionChanged();
+}
+
+void TfrmScreenshot::enableRangeEdits(bool enabled)
+{
     for (QSpinBox* e : {eStartWl, eEndWl}) {
-        e->setEnabled(checked);
+        e->setEnabled(enabled);
         QPalette pal = e->palette();
-        pal.setColor(QPalette::Base, checked ? palette().color(QPalette::Base) : platform::toQColor(12632256));
+        pal.setColor(QPalette::Base, enabled ? palette().color(QPalette::Base) : platform::toQColor(12632256));
         e->setPalette(pal);
     }
-    optionChanged();
+}
+
+void TfrmScreenshot::ApplyParamsWebcam()
+{
+    cbFlipSpectrum->setChecked(FlipSpectrum);
+    cbUseROI->setChecked(UseSpectrumROI);
+    cbWlRange->setChecked(UseWlRange);
+    enableRangeEdits(UseWlRange);
+    {
+        const QSignalBlocker b1(eStartWl), b2(eEndWl);
+        eStartWl->setValue(StartWl);
+        eEndWl->setValue(EndWl);
+    }
+    if (GraphicsList && GraphicsList->Count() > 0) {
+        GraphicsList->Last().FPointA = PointA;
+        GraphicsList->Last().FPointB = PointB;
+    }
+    if (UseSpectrumROI)
+        DrawAllFigures(THighLightSelectedFigure::sfHighlightSelectedFigure);
 }
 
 void TfrmScreenshot::cbUseROIClick(bool checked)
@@ -792,6 +816,11 @@ public:
 };
 
 } // namespace
+
+void WebcamShowPropertyDialog()
+{
+    ShowMessage(TfrmScreenshot::NoPropertyDialogText);
+}
 
 DeviceDriver& webcamDevice()
 {

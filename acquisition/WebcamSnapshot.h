@@ -79,6 +79,7 @@ public:
     static std::string noFormatText(const std::string& camera);
     static std::string noFrameText();
     static std::string unreadablePictureText(const std::string& file);
+    static constexpr const char* NoPropertyDialogText = "The camera has no settings dialog of its own.";
 
     TfrmScreenshot(std::unique_ptr<ScreenshotHost> host, QWidget* parent = nullptr);
     ~TfrmScreenshot() override;
@@ -138,6 +139,9 @@ public:
     // "load pic".
     void AdvMetroButton1Click();
 
+    // The settings dialog changed the options or the ROI corners: the controls show them.
+    void ApplyParamsWebcam();
+
     // The exposure field as it was before a camera changed it.
     void restoreExposureField();
 
@@ -149,6 +153,7 @@ private:
     void optionChanged();
     void cbUseROIClick(bool checked);
     void cbWlRangeClick(bool checked);
+    void enableRangeEdits(bool enabled);
     void createRoi();
     void readOptions();
     // Converts the picture (ROI or whole) into spek; false when there is nothing to convert.
@@ -169,5 +174,7 @@ TfrmScreenshot* frmScreenshot();
 int& WebcamFormatIndex();
 // The driver of device type 0.
 DeviceDriver& webcamDevice();
+// The camera's own settings dialog; cameras through Qt Multimedia have none, which is said.
+void WebcamShowPropertyDialog();
 
 } // namespace ardeno
