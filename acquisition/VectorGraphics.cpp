@@ -138,9 +138,9 @@ void TVectorGraphicsList::SelectedFigureIncrementIndex(int increment)
         SetSelectedIndex(increment <= 0 ? n - 1 : 0);
         return;
     }
-    SetSelectedFlags(false);
     // Steps of any size wrap around the list.
     const int index = ((FIndexOfSelected + increment) % n + n) % n;
+    SetSelectedFlags(false);
     SetSelectedIndex(index);
 }
 

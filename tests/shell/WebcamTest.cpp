@@ -11,6 +11,8 @@
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -230,6 +232,29 @@ TEST_F(Webcam, TheStillPictureCameraIsReadFromTheAcquireTab)
     EXPECT_EQ(curve.Text4, "webcam_acquired");
     EXPECT_EQ(curve.BelichtungsZeit, 31.25);
     EXPECT_EQ(curve.OrdinatenWerte, columnMeans(image, 50, 150, 50, 70));
+
+    // The settings dialog's panel shows the camera's format and moves the ROI's right edge.
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        auto* dia = win->findChild<QDialog*>("AcqSettingsDia");
+        ASSERT_NE(dia, nullptr);
+        opened = true;
+        auto* formats = dia->findChild<QComboBox*>("aocbWebcamFormat");
+        ASSERT_NE(formats, nullptr);
+        EXPECT_EQ(formats->count(), 1);
+        EXPECT_EQ(formats->itemText(0), "200 x 120 25Hz");
+        EXPECT_EQ(dia->findChild<QSpinBox*>("aeROIEndX")->value(), 150);
+        dia->findChild<QSpinBox*>("aeROIEndX")->setValue(120);
+        dia->findChild<QPushButton*>("ambApply")->click();
+        dia->findChild<QPushButton*>("ambClose")->click();
+    });
+    action("ActionAcqSettings")->trigger();
+    EXPECT_TRUE(opened);
+    prompts->shown.clear(); // the dialog's own say about the saving folder of this fresh setup
+    EXPECT_EQ(form().GraphicsList->Last().FPointB, QPoint(120, 70));
+    action("ActionAcqAcquire")->trigger();
+    ASSERT_EQ(frame.acqu_frame->Spektren.size(), 1u);
+    EXPECT_EQ(frame.acqu_frame->Spektren[0]->OrdinatenWerte, columnMeans(image, 50, 120, 50, 70));
 
     action("ActionAcqConnect")->trigger(); // disconnect
     EXPECT_FALSE(frame.Measurement->Spectrometer && frame.Measurement->Spectrometer->Connected);
