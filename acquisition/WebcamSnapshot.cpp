@@ -29,6 +29,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -398,6 +399,8 @@ void TfrmScreenshot::ConnectCam(const std::string& cameraName)
             WCamera->setExposureAuto(false);
             range = WCamera->ExposureRange();
             if (field) {
+                if (!fieldRange_)
+                    fieldRange_ = FieldRange{field->minimum(), field->maximum(), field->singleStep()};
                 field->setFloatMode(false);
                 field->setRange(range.Min, range.Max);
                 field->setSingleStep(std::max(range.Delta, 1));
@@ -498,8 +501,11 @@ void TfrmScreenshot::restoreExposureField()
     if (platform::SpinEdit* field = host_->exposureField()) {
         const QSignalBlocker quiet(field);
         field->setEnabled(true);
-        field->setMinimum(1);
-        field->setSingleStep(1);
+        if (fieldRange_) {
+            field->setRange(fieldRange_->minimum, fieldRange_->maximum);
+            field->setSingleStep(fieldRange_->step);
+            fieldRange_.reset();
+        }
     }
     if (QLabel* label = host_->exposureLabel())
         label->setText(ExposureMsLabel);

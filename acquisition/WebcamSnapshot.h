@@ -166,6 +166,11 @@ private:
 
     std::unique_ptr<ScreenshotHost> host_;
     QString pictureFolder_;
+    // The exposure field's range before a camera set its own.
+    struct FieldRange {
+        double minimum, maximum, step;
+    };
+    std::optional<FieldRange> fieldRange_;
 };
 
 // The program's one form (created with the main window), null while there is none.

@@ -133,6 +133,10 @@ TEST_F(Webcam, APictureGivesASpectrumThatFollowsItsDraggedRoi)
     // Moving the whole ROI by (-20, +10).
     drag(QPoint(100, 60), QPoint(80, 70));
     EXPECT_EQ(spectrum->OrdinatenWerte, columnMeans(image, 30, 160, 60, 110));
+    // A picture of the form for a look by eye, when ARDENO_SCREENSHOT_DIR names a folder.
+    if (const QString dir = qEnvironmentVariable("ARDENO_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        EXPECT_TRUE(form().grab().save(dir + "/webcam_form.png"));
+    }
     EXPECT_TRUE(prompts->shown.empty()) << prompts->shown.front();
 }
 
@@ -261,6 +265,8 @@ TEST_F(Webcam, TheStillPictureCameraIsReadFromTheAcquireTab)
     EXPECT_FALSE(form().isVisible());
     EXPECT_EQ(form().AdvPanel2->title(), "Webcam: none");
     EXPECT_EQ(win->findChild<QLabel*>("lAcqExpTime")->text(), "exposure (msec)");
+    EXPECT_GE(c.aseAcqExpTime->minimum(), 1) << "milliseconds again for the next device";
+    EXPECT_GT(c.aseAcqExpTime->maximum(), 1000);
     EXPECT_TRUE(prompts->shown.empty()) << prompts->shown.front();
 }
 
