@@ -6,6 +6,7 @@ namespace ardeno {
 
 // Each driver's panel, built with the driver.
 std::unique_ptr<DevicePanel> makeAseqPanel(QWidget* parent);
+std::unique_ptr<DevicePanel> makeWebcamPanel(QWidget* parent);
 
 namespace {
 
@@ -15,6 +16,7 @@ struct PanelMaker {
 };
 constexpr PanelMaker Panels[] = {
     {devicetype::Aseq, makeAseqPanel},
+    {devicetype::Webcam, makeWebcamPanel},
 };
 
 } // namespace

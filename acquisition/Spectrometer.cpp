@@ -5,6 +5,7 @@
 #include "acquisition/Measurement.h"
 #include "acquisition/SerialLasers.h"
 #include "acquisition/SerialSpectrometers.h"
+#include "acquisition/WebcamSnapshot.h"
 
 #include "core/CoreSettings.h"
 #include "core/Edition.h"
@@ -83,6 +84,8 @@ DeviceDriver* builtInDriver(int deviceType)
         return &galvaneDriver();
     if (deviceType == devicetype::Spectryx)
         return &spectryxDriver();
+    if (deviceType == devicetype::Webcam)
+        return &webcamDevice();
     return &unavailable[static_cast<std::size_t>(deviceType)];
 }
 
@@ -91,7 +94,7 @@ DeviceDriver* builtInDriver(int deviceType)
 bool driverBuilt(int deviceType)
 {
     return deviceType == devicetype::Aseq || deviceType == devicetype::GalvaneOptics ||
-           deviceType == devicetype::Spectryx;
+           deviceType == devicetype::Spectryx || deviceType == devicetype::Webcam;
 }
 
 DeviceDriver* driverFor(int deviceType)

@@ -5,6 +5,7 @@
 
 #include "shell/Commands.h"
 #include "shell/MainWin.h"
+#include "shell/Webcam.h"
 
 #include "core/Arithmetic.h"
 #include "core/Corrections.h"
@@ -425,6 +426,10 @@ void registerProcessCommands(std::vector<CommandDef>& c)
     c.push_back(scaled);
     c.push_back(transformCommand("ActionSpectrumResample", "Interpolate, resample...", &ActionSpectrumResampleExecute,
                                  "atbResample", true));
+    CommandDef fromImage = transformCommand("ActionSpectrumFromImage", "Spectrum from image...",
+                                            &ActionSpectrumFromImageExecute, "atbResample");
+    fromImage.hint = "create spectrum from image cross-section";
+    c.push_back(fromImage);
 }
 
 } // namespace ardeno

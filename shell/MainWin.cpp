@@ -11,6 +11,7 @@
 #include "shell/RibbonStates.h"
 #include "shell/SpectrumSelection.h"
 #include "shell/StatusFeedbackHooks.h"
+#include "shell/Webcam.h"
 
 #include "acquisition/AcquisitionFrame.h"
 #include "acquisition/AcquisitionHost.h"
@@ -315,6 +316,7 @@ void TMainWin::FormCreate(const CommandLine& commandLine)
     setActionDataModule1(new TActionDataModule1(*this));
     wireLabelModeButtons(*this);
     buildAcquireTab(*this);
+    installScreenshotForm(*this);
     buildIdentifyOptionButtons(*this);
     FileMenuFrame = new TTMSFrame(*this);
     wireQuickAccessAndGroupOptions(*this);
