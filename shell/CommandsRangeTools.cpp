@@ -111,8 +111,9 @@ void ActionCutOffSpectrumExecute(TMainWin& win)
     if (!view)
         return;
     static QPointer<QWidget> slot;
+    // A window closed a moment ago is on its way out; one on another view is closed.
     auto* open = qobject_cast<TCutOffDia*>(slot.data());
-    if (open && open->view() != view) {
+    if (open && (!open->isVisible() || open->view() != view)) {
         open->close();
         slot = nullptr;
         open = nullptr;

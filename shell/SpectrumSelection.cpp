@@ -9,6 +9,7 @@
 #include "shell/Commands.h"
 #include "shell/MainWin.h"
 
+#include "acquisition/AcquisitionFrame.h"
 #include "acquisition/Measurement.h"
 #include "core/CoreSettings.h"
 #include "core/Edition.h"

@@ -134,7 +134,8 @@ TCutOffDia::TCutOffDia(TFrameSpectra& view, std::function<void(TFrameSpectra&)> 
 TCutOffDia::~TCutOffDia()
 {
     detach();
-    coreSettings().CutOffDiaActive = false;
+    if (!closed_)
+        coreSettings().CutOffDiaActive = false;
 }
 
 void TCutOffDia::showEvent(QShowEvent* event)
@@ -330,6 +331,8 @@ void TCutOffDia::detach()
 void TCutOffDia::closeEvent(QCloseEvent* event)
 {
     detach();
+    // A window of the same kind may be opened before this one is deleted: its flag stays.
+    closed_ = true;
     coreSettings().CutOffDiaActive = false;
     QDialog::closeEvent(event);
 }

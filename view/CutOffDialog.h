@@ -80,6 +80,7 @@ private:
     QPointer<TFrameSpectra> view_;
     std::function<void(TFrameSpectra&)> updateFlipping_;
     bool filling_ = false;
+    bool closed_ = false;
     platform::chart::ColorLineTool* startLine_ = nullptr;
     platform::chart::ColorLineTool* endLine_ = nullptr;
 };

@@ -22,6 +22,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -359,8 +360,9 @@ TEST_F(RangeTools, AxisDoubleClicksOpenTheTitleAndBoundaryDialogs)
     add(line("a", 1, 0.5));
     fixAxes();
     view().Achsen.XandereBeschriftung = true;
+    view().Achsen.XBeschriftungAn = view().Achsen.YBeschriftungAn = true;
+    view().Setachsen();
     platform::chart::Chart& c = *view().SpectraChart;
-    c.bottomAxis().title = "x";
     c.updateCache();
     const auto doubleClick = [this](QPointF p, bool release) {
         mouse(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
