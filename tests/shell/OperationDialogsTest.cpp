@@ -618,7 +618,6 @@ TEST_F(OperationDialogs, RamanOnAConnectedAcquisitionPageRenewsTheLiveSpectrumOn
     ActionDataModule1()->action("ActionAcqAcquire")->trigger();
     TFrameSpectra& live = *frame->acqu_frame;
     ASSERT_EQ(live.Spektren.size(), 1u);
-    const std::string legend = live.Spektren[0]->Text1.str();
     auto found = onDialog("RamanShiftDia", [](QDialog& d) {
         d.findChild<QDoubleSpinBox*>("ae_LaserWavelength")->setValue(532);
         d.accept();
@@ -627,7 +626,7 @@ TEST_F(OperationDialogs, RamanOnAConnectedAcquisitionPageRenewsTheLiveSpectrumOn
     ASSERT_TRUE(*found);
     EXPECT_EQ(options().Process_Raman_LaserWavelength, 532) << "the live processing takes the new settings";
     ASSERT_EQ(live.Spektren.size(), 1u) << "no spectrum converted or removed";
-    EXPECT_EQ(live.Spektren[0]->Text1.str(), legend);
+    EXPECT_EQ(live.Spektren[0]->Text1.str().rfind("Live Spectrum", 0), 0u) << "the live spectrum, acquired anew";
     EXPECT_EQ(live.UndoContainer->LastUndoStepName(), "Raman shift transf.");
     ActionDataModule1()->action("ActionAcqConnect")->trigger();
 }
