@@ -7,6 +7,8 @@
 #include "core/StatusFeedback.h"
 #include "processing/DialogControls.h"
 #include "processing/OperationRecords.h"
+#include "platform/chart/Chart.h"
+#include "platform/chart/ChartParts.h"
 #include "view/SpectraFrame.h"
 
 #include <QCheckBox>
@@ -120,6 +122,12 @@ TGroupingDialog::TGroupingDialog(TFrameSpectra* view, OperationHost host, const 
 
 void TGroupingDialog::fillSelection()
 {
+    // The dark styles give the list a dark ground of its own.
+    if (isDarkStyle(options().AppStyle)) {
+        QPalette pal = selectionList->palette();
+        pal.setColor(QPalette::Base, QColor(54, 54, 54));
+        selectionList->setPalette(pal);
+    }
     selectionList->clear();
     if (TFrameSpectra* v = view())
         for (std::size_t i = 0; i < v->Spektren.size(); ++i)
@@ -207,7 +215,17 @@ bool TGroupingDialog::eventFilter(QObject* watched, QEvent* event)
         const int row = selectionList->row(selectionList->itemAt(e->position().toPoint()));
         TFrameSpectra* v = view();
         if (row >= 0 && v && row < static_cast<int>(v->Spektren.size())) {
-            if (e->button() == Qt::RightButton) {
+            if (e->button() == Qt::LeftButton && std::strcmp(texts_.listName, "lb_AverageSelection") == 0) {
+                // The item's spectrum becomes the view's current one, drawn wide while chosen.
+                const bool chosen = selectionList->item(row)->isSelected();
+                v->Frame_SpekNummer = row;
+                const int series = v->seriesOfSpectrum(row);
+                if (platform::chart::LineSeries* s = series >= 0 ? v->SpectraChart->series(series) : nullptr) {
+                    s->penWidth = chosen ? v->GlobalLineWidth + 2
+                                         : v->normalPenWidth(*v->Spektren[static_cast<std::size_t>(row)]);
+                    v->SpectraChart->changed();
+                }
+            } else if (e->button() == Qt::RightButton) {
                 setName(row);
             } else if (e->button() == Qt::MiddleButton) {
                 QString name = nameEdit->text();

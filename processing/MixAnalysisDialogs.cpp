@@ -97,6 +97,42 @@ std::vector<std::string> MixAnalysisRow(const SpekList& components, const std::v
     return cells;
 }
 
+std::string MixAnalysisResultText(const SpekList& components, const Spek_Type& spectrum, int method,
+                                  const TPendrix* pendrix)
+{
+    if (components.empty())
+        return {};
+    const SpekPtr copy = CopySpek(spectrum, true);
+    Achsdata own;
+    own.XTyp = copy->xachse;
+    own.YTyp = copy->yachse;
+    std::vector<SpekPointer> fitted;
+    for (const SpekPtr& c : components)
+        fitted.push_back(c.get());
+    std::vector<double> factors(fitted.size(), 0.0);
+    const int n = static_cast<int>(copy->OrdinatenWerte.size());
+    double mean = 0, sd = 0;
+    if (n > 0)
+        RangeMeanStdDev(*copy, own, mean, sd, GetXWert(*copy, 0, own), GetXWert(*copy, n - 1, own));
+    if (!(mean == 0 && sd == 0)) {
+        MultiComponentFit(std::span<const SpekPointer>(fitted), *copy, method == 1,
+                          static_cast<int>(fitted.size()) - 1, factors);
+        factors.resize(fitted.size());
+        for (double& f : factors)
+            f = std::max(f, 0.0);
+    }
+    if (pendrix)
+        ApplyGasCorrections(factors, fitted, *copy, *pendrix, "CO2 ");
+    double sum = 0;
+    for (double f : factors)
+        sum += f;
+    std::string text = "relative | absolute\r\n\r\n";
+    for (std::size_t k = 0; k < fitted.size(); ++k)
+        text += fitted[k]->Text1.str() + "\r\n" + formatF(SafeDiv(factors[k], sum) * 100, 5, 2) + " % | " +
+                formatF(factors[k] * 100, 5, 2) + " %\r\n\r\n";
+    return text;
+}
+
 // ---- shared ------------------------------------------------------------------------------
 
 TMixAnalysisBase::TMixAnalysisBase(std::string openFilter, QWidget* parent)

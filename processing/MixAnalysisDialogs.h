@@ -48,6 +48,15 @@ std::vector<std::string> MixAnalysisRow(const SpekList& components, const std::v
                                         const Spek_Type& sample, const Achsdata& achsen, int method,
                                         int percentageType, const TPendrix* pendrix);
 
+// The composition of one spectrum as the main window's mixture result shows it: the header
+// "relative | absolute" and per component its legend and the relative and absolute shares
+// in percent. The spectrum is fitted in its own units against every component (negative
+// factors 0, gas corrections applied when pendrix is given); a spectrum without mean and
+// spread gives 0 for every component. Empty without components; throws MathError for a
+// singular system.
+std::string MixAnalysisResultText(const SpekList& components, const Spek_Type& spectrum, int method,
+                                  const TPendrix* pendrix);
+
 // What both dialogs share: the component file, its components to tick, the method and the
 // percentage type.
 class TMixAnalysisBase : public QDialog {

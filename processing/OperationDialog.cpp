@@ -107,21 +107,6 @@ bool TOperationDialog::flipping() const { return view_ && view_->Flipping; }
 
 void TOperationDialog::applyStyle() { applyDialogStyle(*this); }
 
-void applyDialogStyle(QWidget& dialog)
-{
-    if (isDarkStyle(options().AppStyle)) {
-        QPalette pal = dialog.palette();
-        const QColor dark(34, 34, 34), silver(192, 192, 192);
-        for (auto role : {QPalette::Window, QPalette::Button, QPalette::Base})
-            pal.setColor(role, dark);
-        for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-            pal.setColor(role, silver);
-        dialog.setPalette(pal);
-    } else {
-        dialog.setPalette(QApplication::palette());
-    }
-}
-
 void TOperationDialog::fillList(QComboBox* list, int select)
 {
     if (list)
@@ -182,26 +167,6 @@ void TOperationDialog::highlight(int index)
 {
     if (view_)
         HighlightSpectrum(*view_, index);
-}
-
-void HighlightSpectrum(TFrameSpectra& v, int index)
-{
-    platform::chart::Chart& chart = *v.SpectraChart;
-    const int count = static_cast<int>(v.Spektren.size());
-    auto setWidth = [&](int spectrum, bool highlight) {
-        if (spectrum < 0 || spectrum >= count)
-            return;
-        // The view maps spectra to series, the flip window included (-1: not drawn).
-        const int series = v.seriesOfSpectrum(spectrum);
-        if (series < 0 || series >= chart.seriesCount())
-            return;
-        const Spek_Type& s = *v.Spektren[static_cast<std::size_t>(spectrum)];
-        chart.series(series)->penWidth = highlight ? v.GlobalLineWidth + 2 : v.normalPenWidth(s);
-    };
-    setWidth(v.Frame_SpekNummer, false);
-    v.Frame_SpekNummer = index;
-    setWidth(v.Frame_SpekNummer, true);
-    chart.changed();
 }
 
 void visibleXRange(const TFrameSpectra& view, double& low, double& high)

@@ -13,6 +13,7 @@
 
 #include "core/Axes.h"
 #include "core/Spectrum.h"
+#include "view/DialogSupport.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -37,17 +38,15 @@ struct OperationHost {
     // number of spectra changed (rebuild: the window's own series were removed or replaced,
     // so it is drawn anew).
     std::function<void(TFrameSpectra&, bool rebuild)> updateFlipping;
+    // The current page acquires with a connected spectrometer (its live spectrum is then
+    // converted rather than the view's spectra), and the live spectrum acquired and
+    // post-processed once with the settings stored now.
+    std::function<bool()> liveAcquisition;
+    std::function<void()> updateLiveSpectrum;
 };
 
-// The view's current spectrum (Frame_SpekNummer) becomes `index`: the series of the previous
-// one gets back its own pen width, the new one the highlight width (while flipping only
-// series inside the flip window are touched).
-void HighlightSpectrum(TFrameSpectra& view, int index);
 // The x range the bottom axis shows: its fixed range, or every drawn x when automatic.
 void visibleXRange(const TFrameSpectra& view, double& low, double& high);
-// The two dark application styles paint a dialog dark grey with silver text; the light ones
-// give it the application's own colours back.
-void applyDialogStyle(QWidget& dialog);
 // A drop-down list of the legends of the view's spectra, item `select` chosen.
 void fillSpectraList(QComboBox& list, const TFrameSpectra* view, int select);
 
@@ -190,6 +189,7 @@ protected:
 
     CommonFlags flags_;
     Shape shape_;
+    const OperationHost& host() const { return host_; }
 
 private:
     void applyStyle();

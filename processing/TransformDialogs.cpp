@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace ardeno {
 
@@ -353,6 +354,19 @@ SpekPtr TRamanShiftDia::compute(const Spek_Type& source, const Achsdata& achsen)
 
 void TRamanShiftDia::applyOnClose()
 {
+    // On a page acquiring with a connected spectrometer the live spectrum is converted: it
+    // is acquired and post-processed once with the new settings, and no spectrum of the
+    // view is converted or removed.
+    if (host().liveAcquisition && host().liveAcquisition()) {
+        if (!host().updateLiveSpectrum)
+            throw std::logic_error("Raman dialog opened without the live spectrum update");
+        writeSettings();
+        pushUndo(undoText());
+        host().updateLiveSpectrum();
+        if (view())
+            view()->Setachsen();
+        return;
+    }
     // Treat all removes only the sources that were converted: a spectrum that gave no
     // result stays.
     applyPattern();

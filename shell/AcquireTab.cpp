@@ -346,6 +346,14 @@ void buildAcquireTab(TMainWin& win)
         screen->setPopupMode(QToolButton::MenuButtonPopup);
     }
 
+    // The mixture result of the chosen spectrum, shown while the live mixture analysis is on.
+    platform::RibbonGroup* mix = page->addGroup("apMixAnalysis", "Mixture Analysis");
+    win.lMixResult = new QLabel(mix);
+    win.lMixResult->setObjectName("lMixResult");
+    win.lMixResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    mix->addWidget(win.lMixResult, true);
+    mix->setVisible(false);
+
     // The user's changes; values set from code emit nothing (the ribbon states block them).
     QObject::connect(mode, &QComboBox::activated, &win, [&win](int i) { aocbAcquisitionmodeChange(win, i); });
     QObject::connect(loop, &QDoubleSpinBox::valueChanged, &win, [&win](double v) { aseAcqLooptimeChange(win, v); });

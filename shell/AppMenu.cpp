@@ -435,7 +435,9 @@ void TTMSFrame::Print()
             go = !file.isEmpty();
             printer_->setOutputFileName(file);
         }
-        if (go)
+        if (go && view && chart == view->SpectraChart)
+            view->Print(*printer_);
+        else if (go)
             platform::chart::printChart(*chart, *printer_);
     }
     closeBackstage();

@@ -3,10 +3,13 @@
 
 #include "shell/ProcessCommands.h"
 
+#include "shell/Acquire.h"
 #include "shell/Commands.h"
 #include "shell/MainWin.h"
 #include "shell/Webcam.h"
 
+#include "acquisition/Measurement.h"
+#include "acquisition/Spectrometer.h"
 #include "core/Arithmetic.h"
 #include "core/Corrections.h"
 #include "core/Errors.h"
@@ -48,6 +51,14 @@ OperationHost operationHost(TMainWin& win)
             RedrawFlipWindow(view);
         if (guarded)
             guarded->UpdateFlipping(view);
+    };
+    host.liveAcquisition = [guarded] {
+        const TMeasurement* m = guarded ? currentMeasurement(*guarded) : nullptr;
+        return m && m->Spectrometer && m->Spectrometer->Connected;
+    };
+    host.updateLiveSpectrum = [guarded] {
+        if (TMeasurement* m = guarded ? currentMeasurement(*guarded) : nullptr)
+            m->PlotUpdateLiveSpec(true);
     };
     return host;
 }

@@ -1,7 +1,8 @@
 // The range tools of the Analyze page: Extract Data, Center of Gravity and the two
 // integrations wait for an x range dragged on the chart (the integrations reuse the range of
 // the last integration while the view shows the same x unit), give the chart its axis range
-// back and open their tool window on the current view.
+// back and open their tool window on the current view. The cut-off window of the Process
+// page works on the view the same way.
 
 #include "shell/Commands.h"
 #include "shell/MainWin.h"
@@ -9,6 +10,7 @@
 #include "core/Prompts.h"
 #include "platform/chart/Chart.h"
 #include "platform/chart/ChartParts.h"
+#include "view/CutOffDialog.h"
 #include "view/ExtractDataDialog.h"
 #include "view/RangeDialogs.h"
 #include "view/SpectraFrame.h"
@@ -102,6 +104,36 @@ void runRangeTool(TMainWin& win, RangeTool tool)
     win.SetRibbons();
 }
 
+// "Spectrum Part Cut off ...": the one cut-off window, on the current view.
+void ActionCutOffSpectrumExecute(TMainWin& win)
+{
+    TFrameSpectra* view = win.CurrentSpectraFrame;
+    if (!view)
+        return;
+    static QPointer<QWidget> slot;
+    // A window closed a moment ago is on its way out; one on another view is closed.
+    auto* open = qobject_cast<TCutOffDia*>(slot.data());
+    if (open && (!open->isVisible() || open->view() != view)) {
+        open->close();
+        slot = nullptr;
+        open = nullptr;
+    }
+    QPointer<TMainWin> guarded(&win);
+    showToolWindow(
+        slot,
+        [&]() -> QWidget* {
+            return new TCutOffDia(
+                *view, [guarded](TFrameSpectra& v) { if (guarded) guarded->UpdateFlipping(v); }, &win);
+        },
+        330, 230);
+    // Shown again: it takes the view's list anew.
+    if (open)
+        open->Activate();
+    win.SetRibbons();
+    if (auto* dia = qobject_cast<TCutOffDia*>(slot.data()))
+        dia->Starting = false;
+}
+
 } // namespace
 
 void registerRangeToolCommands(std::vector<CommandDef>& c)
@@ -114,6 +146,8 @@ void registerRangeToolCommands(std::vector<CommandDef>& c)
     command("ActionIntegrateBaseline", "Integration with Baseline", RangeTool::IntegrateBaseline);
     command("ActionCenterOfGravity", "Center of Gravity...", RangeTool::CenterOfGravity);
     command("ActionExtractData", "Extract Data...", RangeTool::ExtractData);
+    c.push_back(ribbonCommand("ActionCutOffSpectrum", "Spectrum Part Cut off ...", Guard::S, 1,
+                              &ActionCutOffSpectrumExecute, "atpProcess", "atbCorrections"));
 }
 
 } // namespace ardeno

@@ -54,6 +54,7 @@ class TFrameIdentity;
 class TFrameSpectra;
 class TMeasurement;
 class TTMSFrame;
+struct Spek_Type;
 
 namespace platform {
 class ColorSelector;
@@ -141,6 +142,10 @@ public:
     // The multi cursor's values, beside the view pages while the cursor is shown.
     QWidget* MultiCursorPanel = nullptr;
     QLabel* MultiCursorLabel = nullptr;
+    // The composition of the chosen spectrum, on the Acquire page while the live mixture
+    // analysis is on.
+    QLabel* lMixResult = nullptr;
+    void UpdateMixAnalysisResult(const Spek_Type& spectrum);
     // Flip bar.
     QWidget* aosbFlipping = nullptr;
     QToolButton* agbJumpLeft = nullptr;

@@ -262,6 +262,7 @@ AcquisitionStates acquisitionStates(const TMeasurement& m)
         {"agbAcqPPDeriv", K::Down, m.pp_Derivative},
         {"agbAcqPPOutput", K::Down, m.pp_OutputValue},
         {"agbAcqPPMixAnalysis", K::Down, m.pp_MixAnalysis},
+        {"apMixAnalysis", K::Visible, m.pp_MixAnalysis},
         {"ActionAcqUseCalibration", K::Checked, m.UseCalibration},
         {"ActionAcqCalibrate", K::Checked, m.UseCalibration},
     };

@@ -9,13 +9,20 @@
 #include "shell/Commands.h"
 #include "shell/MainWin.h"
 
+#include "acquisition/AcquisitionFrame.h"
+#include "acquisition/Measurement.h"
 #include "core/CoreSettings.h"
+#include "core/Edition.h"
+#include "core/Errors.h"
+#include "core/MultiFit.h"
+#include "core/StatusFeedback.h"
 #include "core/Numbers.h"
 #include "core/Options.h"
 #include "platform/Colors.h"
 #include "platform/chart/Chart.h"
 #include "platform/ribbon/ColorSelector.h"
 #include "platform/ribbon/Ribbon.h"
+#include "processing/MixAnalysisDialogs.h"
 #include "view/SpectraFrame.h"
 #include "view/SpectraPropertiesDialog.h"
 
@@ -238,6 +245,24 @@ void TMainWin::ChangeSpectrumSelection(int n)
     // The open spectrum-properties window shows the spectrum chosen.
     if (TSpectraProperties* properties = TSpectraProperties::openInstance(); properties && properties->view() == view)
         properties->SelectSpectrum(n);
+    // The live mixture analysis reports the composition of the chosen spectrum.
+    if (TMeasurement* m = measurementOf(CurrentAcquisitionFrame); m && m->pp_MixAnalysis)
+        UpdateMixAnalysisResult(*view->Spektren[static_cast<std::size_t>(n)]);
+}
+
+void TMainWin::UpdateMixAnalysisResult(const Spek_Type& spectrum)
+{
+    if (!lMixResult || PureComponentSpectra().empty())
+        return;
+    lMixResult->clear();
+    const TMeasurement* m = measurementOf(CurrentAcquisitionFrame);
+    const TPendrix* pendrix = editionConstants().MixAnalysisFeature && m ? &m->PendrixData : nullptr;
+    try {
+        lMixResult->setText(QString::fromStdString(
+            MixAnalysisResultText(PureComponentSpectra(), spectrum, mixAnalysis().regressionmethod, pendrix)));
+    } catch (const Error& e) {
+        SetStatusPanel(1, e.what());
+    }
 }
 
 void TMainWin::AdvToolBarPager1Enter()

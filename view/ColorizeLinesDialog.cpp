@@ -1,5 +1,6 @@
 #include "view/ColorizeLinesDialog.h"
 
+#include "view/DialogSupport.h"
 #include "view/SpectraFrame.h"
 #include "view/SpectraListEdits.h"
 
@@ -93,6 +94,7 @@ QLabel* label(const QString& text, QWidget* parent)
 TColorizeLinesDia::TColorizeLinesDia(TFrameSpectra& view, QWidget* parent) : QDialog(parent), view_(&view)
 {
     setObjectName("ColorizeLinesDia");
+    applyDialogStyle(*this);
     setWindowTitle("colorize spectrum lines based on property");
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;

@@ -2,6 +2,7 @@
 
 #include "core/CoreSettings.h"
 #include "core/Numbers.h"
+#include "core/Options.h"
 #include "core/Statistics.h"
 #include "platform/chart/Chart.h"
 #include "platform/chart/ChartTools.h"
@@ -143,6 +144,17 @@ TExtractDataDia::TExtractDataDia(TFrameSpectra& view, QWidget* parent) : TRangeD
 }
 
 TExtractDataDia::~TExtractDataDia() = default;
+
+void TExtractDataDia::styled()
+{
+    // The dark styles give the table a light grey ground.
+    if (isDarkStyle(options().AppStyle)) {
+        QPalette pal = sgResults->palette();
+        pal.setColor(QPalette::Base, QColor(0xA0, 0xA0, 0xA4));
+        pal.setColor(QPalette::Text, Qt::black);
+        sgResults->setPalette(pal);
+    }
+}
 
 void TExtractDataDia::closing()
 {

@@ -42,6 +42,7 @@ protected:
     void selectionChanged() override;
     void rangeToolsUpdated() override;
     void closing() override;
+    void styled() override;
 
 private:
     int columnOf(const std::string& caption) const;

@@ -1,5 +1,6 @@
 #include "view/ListDialogs.h"
 
+#include "view/DialogSupport.h"
 #include "view/SpectraFrame.h"
 #include "view/SpectraListEdits.h"
 #include "view/SpectraPropertiesDialog.h"
@@ -76,6 +77,7 @@ void keepNumberOrder(QListWidget& list)
 TRemoveSelectedSpectra::TRemoveSelectedSpectra(TFrameSpectra& view, QWidget* parent) : QDialog(parent), view_(&view)
 {
     setObjectName("RemoveSelectedSpectra");
+    applyDialogStyle(*this);
     setWindowTitle("Remove Spectra");
     auto* layout = new QVBoxLayout(this);
     auto* dual = new QWidget(this);
@@ -241,6 +243,7 @@ const QColor Red(0xFF, 0x00, 0x00);
 TSpectraSort::TSpectraSort(TFrameSpectra& view, QWidget* parent) : QDialog(parent), view_(&view)
 {
     setObjectName("SpectraSort");
+    applyDialogStyle(*this);
     setWindowTitle("Spectra Sorting");
     auto* layout = new QHBoxLayout(this);
     ListBox1 = multiSelectList("ListBox1", this);
@@ -425,6 +428,7 @@ void TSpectraSort::accept()
 TEditLegendeDia::TEditLegendeDia(TFrameSpectra& view, QWidget* parent) : QDialog(parent), view_(&view)
 {
     setObjectName("EditLegendeDia");
+    applyDialogStyle(*this);
     setWindowTitle("edit legend texts (all spectra)");
     auto* layout = new QVBoxLayout(this);
     LegendeMemo = new QPlainTextEdit(this);

@@ -6,6 +6,7 @@
 #include "platform/ribbon/RibbonControls.h"
 #include "platform/chart/Chart.h"
 #include "platform/chart/ChartTools.h"
+#include "view/DialogSupport.h"
 #include "view/SpectraFrame.h"
 
 #include <QClipboard>
@@ -158,6 +159,8 @@ int TRangeDialog::chosen() const
 void TRangeDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    applyDialogStyle(*this);
+    styled();
     if (shown_ || event->spontaneous() || !view_)
         return;
     shown_ = true;

@@ -90,6 +90,8 @@ protected:
     virtual void selectionChanged() {}
     // The window closes (its flag is cleared).
     virtual void closing() {}
+    // The window took the application style's colours.
+    virtual void styled() {}
     // After the tools moved (the area window remembers its range).
     virtual void rangeToolsUpdated() {}
     void UpdateRangeTools();

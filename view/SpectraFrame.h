@@ -23,6 +23,7 @@
 #include <vector>
 
 class QListWidget;
+class QPrinter;
 class QToolBar;
 class QToolButton;
 
@@ -170,6 +171,8 @@ public:
     void ChangeChartLegende(int Index, const std::string& newtext);
     void BeginUpdate();
     void EndUpdate();
+    // Prints the chart over the whole page as the next numbered print job of the program.
+    void Print(QPrinter& printer);
 
     // Removal: the record only, its peak list, its drawing only, both, or everything.
     void DeleteSpectrum(int Number);
@@ -286,5 +289,7 @@ void SetSpectraChartColors(platform::chart::Chart& chart, int appStyle);
 // legend text); a chart colour outside the table keeps them.
 void ApplyChartColourTable(platform::chart::Chart& chart);
 bool isDarkStyle(int appStyle);
+// The print jobs started so far (their titles number them from 1).
+int& PrintJobCounter();
 
 } // namespace ardeno

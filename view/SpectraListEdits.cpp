@@ -144,6 +144,10 @@ void reorderSpectra(TFrameSpectra& view, const std::vector<int>& order)
     list = std::move(reordered);
 
     view.BeginUpdate();
+    // A stacked view is stacked again afterwards, each series on its own band axis.
+    const bool stacked = view.Stacked;
+    if (stacked)
+        view.SetStacked(false);
     view.SpectraChart->clearSeries();
     view.AutomaticPeaks.clear();
     if (view.Flipping) {
@@ -152,6 +156,8 @@ void reorderSpectra(TFrameSpectra& view, const std::vector<int>& order)
         for (const SpekPtr& s : list)
             view.ChartAddSpectrum(s.get(), false);
     }
+    if (stacked)
+        view.SetStacked(true);
     view.EndUpdate();
 }
 

@@ -4,6 +4,7 @@
 // the double clicks. What the main window does for a click (commands, the spectrum
 // selection, the status bar) goes through the view host or the status feedback.
 
+#include "view/AxisDialogs.h"
 #include "view/SpectraFrame.h"
 
 #include "view/FlipThrough.h"
@@ -304,11 +305,18 @@ void TFrameSpectra::ChartMouseUp(QPointF pos, Qt::MouseButton button, Qt::Keyboa
         MultiCursor->annotation = QString::fromStdString(FloatToStr(x));
         SetMultiCursorValues();
     }
-    // 8. A double click on the left or bottom axis title: the custom axis titles dialog
-    // opens here once it exists.
+    // 8. A double click on the left or bottom axis title: the custom axis titles dialog.
     if (button == Qt::LeftButton && DoubleClicked) {
         const ChartAxis* title = c.axisTitleAt(pos);
         if (title && (title == &c.leftAxis() || title == &c.bottomAxis())) {
+            DoubleClicked = false;
+            {
+                TCustomAxisTitlesDia dia(*this, this);
+                dia.resize(320, 170);
+                dia.exec();
+            }
+            if (!self)
+                return;
             SetStatusPanel(0, spectraCountText(*this).toStdString());
             spectraViewHost().ribbonsChanged();
             if (!self)
@@ -426,9 +434,17 @@ void TFrameSpectra::ChartLegendClick(int entry, Qt::MouseButton, Qt::KeyboardMod
 void TFrameSpectra::SpectraChartClickAxis(ChartAxis* axis, Qt::MouseButton button)
 {
     // A double click on an axis: the custom axis boundaries dialog (y for a vertical axis,
-    // else x) opens here once it exists.
+    // else x).
     if (DoubleClicked && button == Qt::LeftButton && axis) {
         DoubleClicked = false;
+        QPointer<TFrameSpectra> self(this);
+        {
+            TCustomAxisBoundariesDia dia(*this, axis == &SpectraChart->bottomAxis() ? 0 : 1, this);
+            dia.resize(350, 200);
+            dia.exec();
+        }
+        if (!self)
+            return;
         SetStatusPanel(0, spectraCountText(*this).toStdString());
         spectraViewHost().ribbonsChanged();
         return;

@@ -4,6 +4,8 @@
 
 #include "ShellFixture.h"
 
+#include "acquisition/Measurement.h"
+
 #include "core/Gauss.h"
 #include "core/MultiFit.h"
 #include "core/Undo.h"
@@ -20,6 +22,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -129,6 +132,70 @@ TEST_F(AnalyzeCommands, EveryCommandOpensItsDialogByActionAndKeyAndEscapeChanges
     ASSERT_NE(win->CreateViewPage(ViewKind::Acquisition), nullptr);
     run("ActionAcqPPMixAnalysisSettings");
     EXPECT_TRUE(*found);
+}
+
+// Two components that do not overlap, and a sample of them in the given amounts.
+SpekPtr component(const char* legend, int at)
+{
+    std::vector<double> y(20, 0.0);
+    for (int i = at; i < 20; i += 2)
+        y[static_cast<std::size_t>(i)] = 1;
+    SpekPtr s = test::record(xunit::Nanometer, yunit::Absorbance, 400, 1, std::move(y));
+    s->Text1 = legend;
+    return s;
+}
+
+SpekPtr mixture(double a, double b)
+{
+    std::vector<double> y(20);
+    for (std::size_t i = 0; i < 20; ++i)
+        y[i] = i % 2 == 0 ? a : b;
+    return test::record(xunit::Nanometer, yunit::Absorbance, 400, 1, std::move(y));
+}
+
+TEST(MixAnalysisResult, RelativeAndAbsoluteSharesOfEachComponent)
+{
+    SpekList comps;
+    comps.push_back(component("water", 0));
+    comps.push_back(component("oil", 1));
+    struct Case {
+        double a, b;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.3, 0.1, "relative | absolute\r\n\r\nwater\r\n75.00 % | 30.00 %\r\n\r\noil\r\n25.00 % | 10.00 %\r\n\r\n"},
+        {-0.2, 0.1, "relative | absolute\r\n\r\nwater\r\n0.00 % | 0.00 %\r\n\r\noil\r\n100.00 % | 10.00 %\r\n\r\n"},
+        {0, 0, "relative | absolute\r\n\r\nwater\r\n0.00 % | 0.00 %\r\n\r\noil\r\n0.00 % | 0.00 %\r\n\r\n"},
+    };
+    for (const Case& c : cases)
+        for (int method : {0, 1})
+            EXPECT_EQ(MixAnalysisResultText(comps, *mixture(c.a, c.b), method, nullptr), c.text) << c.a << " " << method;
+    EXPECT_EQ(MixAnalysisResultText({}, *mixture(1, 1), 1, nullptr), "");
+}
+
+TEST_F(AnalyzeCommands, ChoosingASpectrumShowsItsCompositionWhileTheLiveAnalysisIsOn)
+{
+    createShown();
+    ASSERT_NE(win->CreateViewPage(ViewKind::Acquisition), nullptr);
+    TMeasurement* m = TMainWin::measurementOf(win->CurrentAcquisitionFrame);
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(win->CurrentSpectraFrame, nullptr);
+    add(mixture(0.3, 0.1));
+    add(mixture(0.1, 0.3));
+    PureComponentSpectra().push_back(component("water", 0));
+    PureComponentSpectra().push_back(component("oil", 1));
+    QLabel* label = win->findChild<QLabel*>("lMixResult");
+    ASSERT_NE(label, nullptr);
+    win->ChangeSpectrumSelection(1);
+    EXPECT_EQ(label->text(), "") << "the analysis is off";
+    m->pp_MixAnalysis = true;
+    win->SetRibbons();
+    EXPECT_FALSE(win->findChild<QWidget*>("apMixAnalysis")->isHidden());
+    win->ChangeSpectrumSelection(1);
+    EXPECT_TRUE(label->text().contains("water\r\n25.00 % | 10.00 %")) << label->text().toStdString();
+    m->pp_MixAnalysis = false;
+    win->SetRibbons();
+    EXPECT_TRUE(win->findChild<QWidget*>("apMixAnalysis")->isHidden());
 }
 
 TEST_F(AnalyzeCommands, PeakDialogSearchesWithFortyPointsUnlessTheIntervalIsTickedAndCopiesTables)

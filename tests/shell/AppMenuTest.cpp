@@ -10,6 +10,7 @@
 #include "shell/Commands.h"
 
 #include <QComboBox>
+#include <QPrinter>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -129,12 +130,27 @@ TEST_F(AppMenu, PrintWritesThePlotOfASpectraViewOnly)
     emit printers->activated(printers->count() - 1);
     const std::string pdf = path("plot");
     prompts->fileAnswers = {{{pdf}, 0}};
+    const int jobs = PrintJobCounter();
     menu().findChild<QToolButton*>("agbPrint")->click();
     EXPECT_FALSE(menu().isOpen());
+    EXPECT_EQ(PrintJobCounter(), jobs + 1) << "each print is the next numbered job";
     QFile written(QString::fromStdString(pdf + ".pdf"));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << "the name gets its extension";
-    EXPECT_TRUE(written.read(5).startsWith("%PDF"));
-    EXPECT_GT(written.size(), 1000);
+    const QByteArray bytes = written.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    EXPECT_GT(bytes.size(), 1000);
+    EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 1)
+        << "one page";
+
+    // The job titles count up from one job to the next.
+    for (int k = 1; k <= 2; ++k) {
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(path("job" + std::to_string(k) + ".pdf")));
+        view().Print(printer);
+        EXPECT_EQ(printer.docName().toStdString(),
+                  editionConstants().ProductName + " print job No.. " + std::to_string(jobs + 1 + k));
+    }
 
     // Another kind of page prints nothing.
     win->CreateViewPage(ViewKind::Identity);

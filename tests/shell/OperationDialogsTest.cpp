@@ -4,6 +4,7 @@
 
 #include "OperationDialogFixture.h"
 
+#include "acquisition/AcquisitionFrame.h"
 #include "core/Arithmetic.h"
 #include "core/Axes.h"
 #include "core/Corrections.h"
@@ -606,6 +607,53 @@ TEST_F(OperationDialogs, ManualAveragingNeedsTwoSelectedAndTakesTheNameEdit)
     ASSERT_TRUE(*found);
     EXPECT_EQ(legends(), (std::vector<std::string>{"b", "a - averaged"}));
     EXPECT_DOUBLE_EQ(last().OrdinatenWerte[0], 3);
+}
+
+TEST_F(OperationDialogs, RamanOnAConnectedAcquisitionPageRenewsTheLiveSpectrumOnly)
+{
+    createShown();
+    ActionDataModule1()->action("ActionCreateAcquisitionPage")->trigger();
+    TFrameAcquisition* frame = test::connectAseq(*win);
+    ASSERT_NE(frame, nullptr);
+    ActionDataModule1()->action("ActionAcqAcquire")->trigger();
+    TFrameSpectra& live = *frame->acqu_frame;
+    ASSERT_EQ(live.Spektren.size(), 1u);
+    auto found = onDialog("RamanShiftDia", [](QDialog& d) {
+        d.findChild<QDoubleSpinBox*>("ae_LaserWavelength")->setValue(532);
+        d.accept();
+    });
+    run("ActionRamanShift");
+    ASSERT_TRUE(*found);
+    EXPECT_EQ(options().Process_Raman_LaserWavelength, 532) << "the live processing takes the new settings";
+    ASSERT_EQ(live.Spektren.size(), 1u) << "no spectrum converted or removed";
+    EXPECT_EQ(live.Spektren[0]->Text1.str().rfind("Live Spectrum", 0), 0u) << "the live spectrum, acquired anew";
+    EXPECT_EQ(live.UndoContainer->LastUndoStepName(), "Raman shift transf.");
+    ActionDataModule1()->action("ActionAcqConnect")->trigger();
+}
+
+TEST_F(OperationDialogs, AveragingListClicksDrawTheChosenSpectrumWide)
+{
+    createShown();
+    for (const char* name : {"a", "b", "c"})
+        add(level(name, 2, yunit::Absorbance));
+    auto found = onDialog("AverageDia", [this](QDialog& d) {
+        auto* list = d.findChild<QListWidget*>("lb_AverageSelection");
+        const QPoint at = list->visualItemRect(list->item(1)).center();
+        const auto width = [this] { return view().SpectraChart->series(1)->penWidth; };
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        EXPECT_TRUE(list->item(1)->isSelected());
+        EXPECT_EQ(view().Frame_SpekNummer, 1);
+        EXPECT_EQ(width(), view().GlobalLineWidth + 2);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        EXPECT_FALSE(list->item(1)->isSelected());
+        EXPECT_EQ(width(), view().normalPenWidth(*view().Spektren[1]));
+        // The right button names the result after the item.
+        QTest::mouseClick(list->viewport(), Qt::RightButton, {}, at);
+        EXPECT_EQ(d.findChild<QLineEdit*>("ae_AveragedSpectrumName")->text().toStdString(), "b - averaged");
+        press(d, "CloseButton");
+    });
+    run("ActionAverageSpectra");
+    ASSERT_TRUE(*found);
 }
 
 TEST_F(OperationDialogs, MergingJoinsTheSubfilesOfEachFile)

@@ -6,9 +6,14 @@
 
 #include "core/CoreSettings.h"
 #include "core/EventPump.h"
+#include "platform/Colors.h"
 #include "platform/chart/Chart.h"
 #include "platform/chart/ChartParts.h"
 #include "platform/chart/ChartTools.h"
+#include "core/Options.h"
+#include "core/Undo.h"
+#include "view/AxisDialogs.h"
+#include "view/CutOffDialog.h"
 #include "view/ExtractDataDialog.h"
 #include "view/RangeDialogs.h"
 
@@ -16,6 +21,9 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -38,7 +46,7 @@ protected:
     void TearDown() override
     {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<TRangeDialog*>(w))
+            if (qobject_cast<TRangeDialog*>(w) || qobject_cast<TCutOffDia*>(w))
                 w->close();
         eventPump() = {};
         ShellFixture::TearDown();
@@ -92,6 +100,16 @@ protected:
         for (int c = 0; c < t.columnCount(); ++c)
             out.push_back(t.item(r, c) ? t.item(r, c)->text().toStdString() : "");
         return out;
+    }
+    // The first pixel along a line from `from` in steps of `step` where `hit` holds.
+    template <class Hit>
+    QPointF findPixel(QPointF from, QPointF step, Hit hit)
+    {
+        for (QPointF p = from; view().SpectraChart->rect().contains(p.toPoint()); p += step)
+            if (hit(p))
+                return p;
+        ADD_FAILURE() << "nothing found";
+        return from;
     }
     static SpekPtr line(const char* legend, double a, double b)
     {
@@ -249,6 +267,169 @@ TEST_F(RangeTools, ExtractDataColumnsAndCopiedText)
     x->close();
     EXPECT_TRUE(coreSettings().ShortcutsEnabled);
     EXPECT_EQ(view().Spektren.size(), 2u);
+}
+
+TEST_F(RangeTools, CutOffTakesTheLastSpectrumsEndsWhenNoRangeIsSet)
+{
+    createShown();
+    struct Case {
+        int xTyp;
+        double from, to;
+    };
+    // 399.4 .. 411.4 nm, rounded; wavenumbers ascending.
+    const Case cases[] = {{xunit::Nanometer, 399, 411},
+                          {xunit::Wavenumber, std::round(1e7 / 411.4), std::round(1e7 / 399.4)}};
+    add(test::record(xunit::Nanometer, yunit::Absorbance, 399.4, 1, std::vector<double>(13, 1)));
+    for (const Case& c : cases) {
+        options().Process_Cutoff_XAnf = options().Process_Cutoff_XEnd = -1;
+        view().Achsen.XTyp = c.xTyp;
+        view().ReCalcPlotSpectra();
+        view().SpectraChart->updateCache();
+        ASSERT_TRUE(ActionDataModule1()->execute("ActionCutOffSpectrum"));
+        auto* dia = window<TCutOffDia>("CutOffDia");
+        ASSERT_NE(dia, nullptr);
+        EXPECT_TRUE(coreSettings().CutOffDiaActive);
+        EXPECT_EQ(options().Process_Cutoff_XAnf, c.from) << c.xTyp;
+        EXPECT_EQ(options().Process_Cutoff_XEnd, c.to) << c.xTyp;
+        EXPECT_EQ(dia->aeFrom->value(), c.from);
+        EXPECT_EQ(dia->StartLinieX()->value, c.from);
+        EXPECT_FALSE(dia->Starting);
+        dia->close();
+        EXPECT_FALSE(coreSettings().CutOffDiaActive);
+    }
+}
+
+TEST_F(RangeTools, CutOffOfAllKeepsOrderAndColoursInOneUndoStep)
+{
+    createShown();
+    add(line("a", 1, 0.5));
+    // No point in the kept range: it stays.
+    SpekPtr away = test::record(xunit::Nanometer, yunit::Absorbance, 500, 1, std::vector<double>(13, 2));
+    away->Text1 = "away";
+    add(std::move(away));
+    add(line("c", 3, 0));
+    view().Spektren[0]->Farbe = 0x123456;
+    view().Spektren[2]->Farbe = 0x654321;
+    view().ReCalcPlotSpectra();
+    fixAxes();
+    options().Process_Cutoff_XAnf = 401;
+    options().Process_Cutoff_XEnd = 405;
+    options().Process_Cutoff_treatall = true;
+    options().Process_Cutoff_RemoveOriginal = true;
+    options().Process_Cutoff_KeepLegend = false;
+    // The command's key.
+    hover(view());
+    QTest::keySequence(view().SpectraChart, QKeySequence("Ctrl+Shift+C"));
+    auto* dia = window<TCutOffDia>("CutOffDia");
+    ASSERT_NE(dia, nullptr);
+    EXPECT_EQ(dia->aocbSpectra_List->count(), 3);
+    EXPECT_EQ(view().Frame_SpekNummer, 0) << "the chosen spectrum is highlighted";
+    EXPECT_EQ(view().SpectraChart->series(0)->penWidth, view().GlobalLineWidth + 2);
+
+    // The end line dragged from 405 to 407 moves the bound.
+    platform::chart::Chart& c = *view().SpectraChart;
+    c.updateCache();
+    const double y0 = c.leftAxis().pixelOf(-5);
+    const QPointF from(c.bottomAxis().pixelOf(405), y0), to(c.bottomAxis().pixelOf(407), y0);
+    mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    EXPECT_NEAR(dia->aeTo->value(), 407, 0.1);
+    dia->aeTo->setValue(405);
+
+    dia->ApplyButton->click();
+    std::vector<std::string> legends;
+    for (const SpekPtr& s : view().Spektren)
+        legends.push_back(s->Text1.str());
+    EXPECT_EQ(legends, (std::vector<std::string>{"away", "Part of: a", "Part of: c"}));
+    EXPECT_EQ(view().Spektren[1]->AnzahlWerte, 5);
+    EXPECT_EQ(view().Spektren[1]->Farbe, TColor(0x123456));
+    EXPECT_EQ(view().Spektren[2]->Farbe, TColor(0x654321));
+    EXPECT_EQ(platform::fromQColor(view().SpectraChart->series(2)->color), TColor(0x654321));
+    EXPECT_EQ(view().UndoContainer->Steps(), 1);
+    EXPECT_EQ(view().UndoContainer->LastUndoStepName(), cutofftext::UndoName);
+    EXPECT_EQ(dia->aocbSpectra_List->count(), 3) << "the list follows the view";
+    ASSERT_TRUE(ActionDataModule1()->execute("ActionUndoStep"));
+    EXPECT_EQ(view().Spektren.size(), 3u);
+    EXPECT_EQ(view().Spektren[0]->Text1.str(), "a");
+}
+
+TEST_F(RangeTools, AxisDoubleClicksOpenTheTitleAndBoundaryDialogs)
+{
+    createShown();
+    add(line("a", 1, 0.5));
+    fixAxes();
+    view().Achsen.XandereBeschriftung = true;
+    view().Achsen.XBeschriftungAn = view().Achsen.YBeschriftungAn = true;
+    view().Setachsen();
+    platform::chart::Chart& c = *view().SpectraChart;
+    c.updateCache();
+    const auto doubleClick = [this](QPointF p, bool release) {
+        mouse(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+        mouse(QEvent::MouseButtonDblClick, p, Qt::LeftButton, Qt::LeftButton);
+        if (release)
+            mouse(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+    };
+    const double midX = c.width() / 2.0, midY = c.plotRect().center().y();
+
+    // The bottom axis title: typed titles are kept also when the dialog is left by "Close".
+    auto found = onDialog("CustomAxisTitlesDia", [](QDialog& d) {
+        auto& dia = static_cast<TCustomAxisTitlesDia&>(d);
+        EXPECT_EQ(dia.aeYTitle->text(), axistext::Unset);
+        dia.aeXTitle->setText("Energy");
+        dia.CloseButton->click();
+    });
+    const QPointF title = findPixel(QPointF(midX, c.height() - 1), QPointF(0, -1),
+                                    [&c](QPointF p) { return c.axisTitleAt(p) == &c.bottomAxis(); });
+    doubleClick(title, true);
+    ASSERT_TRUE(*found);
+    EXPECT_EQ(view().Achsen.XString, "Energy");
+    EXPECT_EQ(view().Achsen.YString, "");
+    EXPECT_EQ(c.bottomAxis().title, "Energy");
+
+    // The bottom axis: bounds stored ascending; "Close" alone stores nothing.
+    struct Case {
+        double from, to;
+        bool apply;
+        double minX, maxX;
+    };
+    const Case cases[] = {{500, 400, true, 400, 500}, {100, 200, false, 400, 500}};
+    const QPointF axis = findPixel(QPointF(midX, c.plotRect().bottom() + 1), QPointF(0, 1),
+                                   [&c](QPointF p) { return c.axisAt(p) == &c.bottomAxis(); });
+    for (const Case& k : cases) {
+        found = onDialog("CustomAxisBoundariesDia", [k](QDialog& d) {
+            auto& dia = static_cast<TCustomAxisBoundariesDia&>(d);
+            EXPECT_EQ(dia.Achse, 0);
+            EXPECT_EQ(dia.agbRange->title(), "x axis range");
+            EXPECT_EQ(dia.aeFrom->suffix(), " nm");
+            dia.aeFrom->setValue(k.from);
+            dia.aeTo->setValue(k.to);
+            if (k.apply)
+                dia.ApplyButton->click();
+            dia.CloseButton->click();
+        });
+        doubleClick(axis, false);
+        ASSERT_TRUE(*found);
+        EXPECT_EQ(view().Achsen.MinX, k.minX);
+        EXPECT_EQ(view().Achsen.MaxX, k.maxX);
+        EXPECT_EQ(options().Plot_LayOut_CustBoundXStart, k.minX);
+    }
+
+    // The left axis opens the y bounds, which show a stored value in place of the view's.
+    options().Plot_LayOut_CustBoundYEnd = 7;
+    found = onDialog("CustomAxisBoundariesDia", [](QDialog& d) {
+        auto& dia = static_cast<TCustomAxisBoundariesDia&>(d);
+        EXPECT_EQ(dia.Achse, 1);
+        EXPECT_EQ(dia.agbRange->title(), "y axis range");
+        EXPECT_EQ(dia.aeTo->value(), 7);
+        EXPECT_EQ(dia.aeFrom->value(), 0);
+        dia.CloseButton->click();
+    });
+    const QPointF left = findPixel(QPointF(c.plotRect().left() - 1, midY), QPointF(-1, 0),
+                                   [&c](QPointF p) { return c.axisAt(p) == &c.leftAxis(); });
+    doubleClick(left, false);
+    ASSERT_TRUE(*found);
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -256,6 +258,16 @@ TEST_F(ListEdits, ReorderingDrawsEverySpectrumInThePaletteColourOfItsPlace)
         EXPECT_EQ(seriesColour(k), view->Farbskala(k)) << k;
         EXPECT_EQ(view->SpectraChart->series(k)->title.toStdString(), legends()[std::size_t(k)]);
     }
+    // A stacked view stays stacked, every series on a band axis of its own.
+    ASSERT_TRUE(view->SetStacked(true));
+    reorderSpectra(*view, {2, 1, 0});
+    EXPECT_TRUE(view->Stacked);
+    EXPECT_EQ(view->SpectraChart->customAxisCount(), 3);
+    std::set<const void*> axes;
+    for (int k = 0; k < 3; ++k)
+        axes.insert(view->SpectraChart->series(k)->verticalAxis);
+    EXPECT_EQ(axes.size(), 3u);
+    EXPECT_EQ(legends(), (std::vector<std::string>{"s2", "s1", "s3"}));
 }
 
 TEST_F(ListEdits, RemovalsKeepTheOtherSpectraInOrder)
@@ -412,6 +424,26 @@ TEST_F(ListEdits, RemoveDialogMovesEntriesAndRemovesTheRightList)
     dia.btnRight->click();
     dia.btnOK->click();
     EXPECT_EQ(legends(), (std::vector<std::string>{"s1", "s3", "s4", "s6"}));
+}
+
+TEST_F(ListEdits, ListDialogsTakeTheDarkLookOfTheDarkStyles)
+{
+    fill({1, 2});
+    const int before = options().AppStyle;
+    for (const int style : {9, 12, 11}) {
+        options().AppStyle = style;
+        const bool dark = style != 11;
+        std::vector<std::unique_ptr<QDialog>> dialogs;
+        dialogs.push_back(std::make_unique<TRemoveSelectedSpectra>(*view));
+        dialogs.push_back(std::make_unique<TSpectraSort>(*view));
+        dialogs.push_back(std::make_unique<TEditLegendeDia>(*view));
+        dialogs.push_back(std::make_unique<TColorizeLinesDia>(*view));
+        for (const auto& d : dialogs) {
+            EXPECT_EQ(d->palette().color(QPalette::Window) == QColor(34, 34, 34), dark) << style << d->objectName().toStdString();
+            EXPECT_EQ(d->palette().color(QPalette::WindowText) == QColor(192, 192, 192), dark) << style;
+        }
+    }
+    options().AppStyle = before;
 }
 
 } // namespace
