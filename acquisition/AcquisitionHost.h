@@ -35,6 +35,8 @@ public:
     // Switches the user x calibration of the live spectra on or off as the ribbon's command
     // does (it refuses, with its message, without a connected device or coefficients).
     virtual void ActionAcqUseCalibrationExecute() = 0;
+    // The main window's screening timer runs (it screens the live spectrum then).
+    virtual bool screeningTimerActive() const { return false; }
 };
 
 void setAcquisitionHost(AcquisitionHost* host);
