@@ -7,6 +7,7 @@
 #include "acquisition/Measurement.h"
 
 #include "core/CoreSettings.h"
+#include "core/EventPump.h"
 #include "core/Errors.h"
 #include "core/CorrectionSpectra.h"
 #include "core/Numbers.h"
@@ -23,6 +24,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -1053,12 +1055,15 @@ protected:
         setDriver(devicetype::Avantes, &driver);
         statusFeedback().busyCursor = [](bool) {};
         statusFeedback().statusPanel = [](int, const std::string&) {};
+        // The wait lets the ready notices in, as the program's event loop does.
+        eventPump().delay = [](int ms) { QTest::qWait(ms); };
         setMeasurementReadyReceiver([this](int status, long long handle) {
             if (m)
                 m->MeasurementReady(status, handle);
         });
         frame.InitialConfigure(1);
         m = frame.Measurement.get();
+        activeSpectrometerProvider() = [this] { return m ? m->Spectrometer : nullptr; };
         m->Spectrometer->DeviceType = devicetype::Avantes;
         m->Spectrometer->GetDeviceList();
         m->FillSelectedDevicesList({m->Spectrometer->DeviceList, {true, true}});
@@ -1071,10 +1076,12 @@ protected:
     {
         frame.Release();
         m = nullptr;
+        activeSpectrometerProvider() = nullptr;
         setMeasurementReadyReceiver({});
         setDriver(devicetype::Avantes, nullptr);
         setAcquisitionHost(nullptr);
         statusFeedback() = {};
+        eventPump() = {};
     }
 };
 

@@ -5,6 +5,7 @@
 
 #include "core/Screening.h"
 #include "formats/OpenPipeline.h"
+#include "platform/ribbon/RibbonControls.h"
 #include "processing/CorrectionDialogs.h"
 #include "view/ScreeningDisplay.h"
 
@@ -50,7 +51,7 @@ protected:
     }
 };
 
-TEST_F(LiveShell, TheEditionConnectConnectsTheDevicesInOrderAndGoesOnAfterARefusal)
+TEST_F(LiveShell, TheEditionConnectConnectsTheTickedDevicesInOrderAndGoesOnAfterARefusal)
 {
     Scene two("ARDENO_SIM_ASEQ_DEVICES", "2");
     create();
@@ -63,12 +64,29 @@ TEST_F(LiveShell, TheEditionConnectConnectsTheDevicesInOrderAndGoesOnAfterARefus
     auto* button = named<QToolButton>("agbAcqConnect");
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->defaultAction(), action("ActionAcqConnectBrimwell"));
+    {
+        // Every device refuses: each says so, the loop goes on, the button stays up.
+        Scene refusing("ARDENO_SIM_ASEQ", "refuse-connect");
+        button->click();
+        EXPECT_EQ(prompts->shown, (std::vector<std::string>{NoConnectionText, NoConnectionText}));
+        EXPECT_FALSE(action("ActionAcqConnectBrimwell")->isChecked());
+        EXPECT_FALSE(button->isChecked());
+    }
+    prompts->shown.clear();
     button->click();
     TMeasurement& m = *win->CurrentAcquisitionFrame->Measurement;
     ASSERT_EQ(m.SelectedDevices.size(), 2u);
+    EXPECT_EQ(m.SelectedDevices[0]->DeviceIndex, 0);
+    EXPECT_EQ(m.SelectedDevices[1]->DeviceIndex, 1);
     EXPECT_TRUE(m.SelectedDevices[0]->Connected);
-    EXPECT_FALSE(m.SelectedDevices[1]->Connected);
-    EXPECT_EQ(prompts->shown, std::vector<std::string>{NoConnectionText});
+    EXPECT_TRUE(m.SelectedDevices[1]->Connected);
+    EXPECT_TRUE(prompts->shown.empty());
+    EXPECT_TRUE(action("ActionAcqConnectBrimwell")->isChecked());
+    EXPECT_TRUE(action("ActionAcqConnect")->isChecked());
+    // The second press disconnects.
+    button->click();
+    EXPECT_TRUE(m.SelectedDevices.empty());
+    EXPECT_FALSE(action("ActionAcqConnectBrimwell")->isChecked());
 }
 
 TEST_F(LiveShell, TheLoopSavesBatchesIntoTheChosenFolder)
@@ -164,12 +182,10 @@ TEST_F(LiveShell, ScreeningShowsItsPanelAndTheVerdictOfTheLiveSpectrum)
 
 TEST_F(LiveShell, LiveSettingsReplaceTheLiveSpectrumInPlace)
 {
-    create();
-    action("ActionCreateAcquisitionPage")->trigger();
+    connected();
     action("ActionAcqPPAdvSmoothSettings")->trigger();
     EXPECT_EQ(prompts->shown, std::vector<std::string>{"No settings available: please collect data first!"});
 
-    connected();
     action("ActionAcqAcquire")->trigger();
     action("ActionAcqAcquire")->trigger();
     chooseMode(2);
