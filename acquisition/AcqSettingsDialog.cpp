@@ -598,6 +598,7 @@ void TAcqSettingsDia::FillCommonSettings()
     p.raman = m_.pp_RamanShift;
     p.sensitivity = m_.pp_Sensitivity;
     p.screening = m_.pp_Screening;
+    p.screeningFile = m_.ScreeningSettingsFile;
     p.mixAnalysis = m_.pp_MixAnalysis;
     showValues(s);
     aorgMCnumbering->setEnabled(several);
@@ -659,6 +660,8 @@ void TAcqSettingsDia::ApplyCommonSettings()
             acquisitionHost().ActionAcqUseCalibrationExecute();
     }
 
+    // The spectra of an incomplete batch are written under the settings they were taken with.
+    m_.writeWaitingSpectra();
     TFileSaving& f = m_.FileSafe;
     if (const std::string folder = existingFolder(s.liveSaving.folder); !folder.empty())
         f.Filepath = folder;
@@ -702,6 +705,7 @@ void TAcqSettingsDia::ApplyCommonSettings()
     m_.pp_Sensitivity = p.sensitivity;
     m_.pp_Screening = p.screening;
     m_.pp_MixAnalysis = p.mixAnalysis;
+    m_.ScreeningSettingsFile = p.screeningFile;
 }
 
 void TAcqSettingsDia::ApplyDeviceSettings()

@@ -109,6 +109,8 @@ bool TFrameAcquisition::CanClose() const
 void TFrameAcquisition::Release()
 {
     if (Measurement) {
+        // An incomplete batch of live saving is written, not dropped.
+        Measurement->writeWaitingSpectra();
         DisconnectDevices();
         Measurement.reset();
     }

@@ -39,6 +39,8 @@ public:
     // Shows a laser's polled state on the laser panel and its ribbon buttons. A host without
     // the panel throws std::logic_error.
     virtual void showLaserStatus(const LaserStatus& status);
+    // The main window's screening timer runs (it screens the live spectrum then).
+    virtual bool screeningTimerActive() const { return false; }
 };
 
 void setAcquisitionHost(AcquisitionHost* host);

@@ -35,6 +35,26 @@ struct TrackReadout {
     bool tracked() const { return readMode == 1 || readMode == 2; }
 };
 
+// Devices of a kind that measure at once (Avantes): every selected device is started, each
+// announces its end through measurementReadyNotifier() (from any thread; the main window
+// takes it as a queued signal), and then its spectrum is fetched.
+class ParallelMeasurement {
+public:
+    virtual ~ParallelMeasurement() = default;
+    // Sends the device's measurement settings where they changed and starts one measurement.
+    virtual void startMeasurement(int deviceIndex, const AcquisitionContext& context) = 0;
+    // The device index a ready notice's handle belongs to; -1 when none.
+    virtual int deviceOfHandle(long long handle) const = 0;
+    // The pixels the device reads (first to last) and its number of pixels.
+    virtual void pixelRange(int deviceIndex, int& first, int& last) const = 0;
+    virtual int pixelCount(int deviceIndex) const = 0;
+    // The integration time of the last measurement in ms.
+    virtual double integrationTime(int deviceIndex) const = 0;
+    // n (wavelength, value) pairs of the last measurement, first pixel to last, the driver's
+    // calibration applied. False when the device has no data.
+    virtual bool scopeData(int deviceIndex, int n, std::vector<double>& wavelengths, std::vector<double>& values) = 0;
+};
+
 class DeviceDriver {
 public:
     virtual ~DeviceDriver() = default;
@@ -61,7 +81,17 @@ public:
     virtual std::vector<std::string> readoutLines() const { return {}; }
     // The track layout of the reads (cameras).
     virtual TrackReadout trackReadout() const { return {}; }
+    // The parallel measurement of several devices; null for kinds read one after the other.
+    virtual ParallelMeasurement* parallel() { return nullptr; }
 };
+
+// Where drivers announce that a device's parallel measurement ended: status 0 for success,
+// the device's handle. The main window installs the receiver at start-up.
+using MeasurementReadyReceiver = std::function<void(int status, long long handle)>;
+void setMeasurementReadyReceiver(MeasurementReadyReceiver receiver);
+// Called by a driver from any thread; the receiver runs later on the GUI thread. Without a
+// receiver it throws std::logic_error (a wiring fault).
+void postMeasurementReady(int status, long long handle);
 
 // Device kinds.
 namespace devicetype {

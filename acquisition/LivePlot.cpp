@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 namespace ardeno {
 
@@ -119,6 +120,22 @@ int TMeasurement::DeviceCurveIndex(int typ, int index) const
     return view ? DeviceCurveIndex(view->Spektren, typ, index, trackReadout().readMode) : -1;
 }
 
+bool TMeasurement::displayLive() const
+{
+    return !(LiveSaving && !FileSafe.DisplaySpectra);
+}
+
+void TMeasurement::saveLive(const Spek_Type& live, std::exception_ptr& error)
+{
+    // A batch that failed keeps its spectra; the others of the pass are still handed in.
+    try {
+        FileSafe.AddSpek(live, savingContext());
+    } catch (...) {
+        if (!error)
+            error = std::current_exception();
+    }
+}
+
 void TMeasurement::showLive(Spek_Type& live, int curve)
 {
     TFrameSpectra& view = *liveView;
@@ -141,7 +158,7 @@ void TMeasurement::showLive(Spek_Type& live, int curve)
     }
 }
 
-void TMeasurement::mergeLive(bool tracks)
+bool TMeasurement::mergeLive(bool tracks, bool save, std::exception_ptr& error)
 {
     TFrameSpectra& view = *liveView;
     const int mode = AcquisitionMode;
@@ -149,12 +166,21 @@ void TMeasurement::mergeLive(bool tracks)
     std::vector<SpekPointer> list;
     for (const SpekPtr& s : sources) {
         if (!s || s->OrdinatenWerte.size() < 2)
-            return;
+            return false;
         list.push_back(s.get());
     }
     if (list.size() < 2)
-        return;
-    if ((mode == 0 || mode == 1) && MergeMultichannel) {
+        return false;
+    // Every source is saved, device by device (a batch counts the spectra of all devices).
+    if (save) {
+        for (std::size_t k = 0; k < list.size(); ++k) {
+            if (!tracks)
+                SelectDevice(k);
+            saveLive(*list[k], error);
+        }
+    }
+    const bool display = displayLive();
+    if (display && (mode == 0 || mode == 1) && MergeMultichannel) {
         for (const auto& device : SelectedDevices)
             for (int q = DeviceCurveIndex(typ::AcqLive, device->DeviceIndex); q >= 0;
                  q = DeviceCurveIndex(typ::AcqLive, device->DeviceIndex))
@@ -167,7 +193,7 @@ void TMeasurement::mergeLive(bool tracks)
     SpekPtr merged;
     MergeSpektren(merged, list, view.Achsen);
     if (!merged || merged->OrdinatenWerte.empty())
-        return;
+        return false;
     merged->Typ = typ::AcqPlot;
     merged->Text4 = "mergedlivespec";
     const std::string now = DateTimeToStr(NowDateTime());
@@ -193,6 +219,11 @@ void TMeasurement::mergeLive(bool tracks)
         merged->Text3 = list.front()->Text3;
     }
 
+    if (pp_Screening && !acquisitionHost().screeningTimerActive() && !view.UpdateScreeningResult(merged.get()))
+        Acquiring = false;
+    if (!display)
+        return false;
+
     int curve = lastCurveOf(view, typ::AcqPlot);
     if (curve < 0 || mode == 2 || mode == 3 || mode == 4) {
         addCopy(view, *merged, mode, typ::AcqPlot);
@@ -207,6 +238,7 @@ void TMeasurement::mergeLive(bool tracks)
         view.CalcPlotKurve(curve);
         view.UpdateChartLegende(curve);
     }
+    return true;
 }
 
 void TMeasurement::finishPass(bool drawn)
@@ -273,9 +305,17 @@ void TMeasurement::PlotUpdateLiveSpec(bool acquire)
     // Reads. A device that delivered nothing keeps its live record and curve as they are.
     std::vector<bool> fresh(SelectedDevices.size(), !acquire);
     if (acquire) {
-        for (std::size_t k = 0; k < SelectedDevices.size(); ++k) {
-            SelectDevice(k);
-            fresh[k] = Spectrometer->GetRawSpec(*this, n);
+        ++SpectrumNames.AcquisitionCounter;
+        if (ParallelAcquisition && parallelDriver()) {
+            const bool all = runParallelAcquisition();
+            fresh.assign(SelectedDevices.size(), all);
+            SpectrumNames.GlobalCounter += static_cast<int>(SelectedDevices.size());
+        } else {
+            for (std::size_t k = 0; k < SelectedDevices.size(); ++k) {
+                SelectDevice(k);
+                fresh[k] = Spectrometer->GetRawSpec(*this, n);
+                ++SpectrumNames.GlobalCounter;
+            }
         }
         AVS_MessagespecCounter = 0;
     }
@@ -324,20 +364,27 @@ void TMeasurement::PlotUpdateLiveSpec(bool acquire)
     // Merging needs every source of this pass.
     const bool mergeDevices = MergeMultichannel && SelectedDevices.size() > 1;
     const bool mergeTracks = tracks.tracked() && tracks.mergeTracks && tracks.individualCalibration;
+    // Only acquired spectra are saved: a pass that re-processes the last raw spectra (a
+    // switch, the end of a stopped burst) would save copies of spectra already saved.
+    const bool save = acquire && LiveSaving;
+    const bool display = displayLive();
+    std::exception_ptr saveError;
     bool drawn = false;
     if (mergeDevices || mergeTracks) {
         const std::vector<bool>& sources = mergeTracks ? trackFresh : fresh;
-        if (!sources.empty() && std::find(sources.begin(), sources.end(), false) == sources.end()) {
-            mergeLive(mergeTracks);
-            drawn = true;
-        }
+        if (!sources.empty() && std::find(sources.begin(), sources.end(), false) == sources.end())
+            drawn = mergeLive(mergeTracks, save, saveError);
     } else if (!tracks.tracked() || tracks.mergeTracks) {
         for (std::size_t k = 0; k < SelectedDevices.size(); ++k) {
             if (!fresh[k])
                 continue;
             SelectDevice(k);
-            showLive(*LiveSpec, DeviceCurveIndex(typ::AcqLive, Spectrometer->DeviceIndex));
-            drawn = true;
+            if (display) {
+                showLive(*LiveSpec, DeviceCurveIndex(typ::AcqLive, Spectrometer->DeviceIndex));
+                drawn = true;
+            }
+            if (save)
+                saveLive(*LiveSpec, saveError);
         }
     } else {
         for (int t = 0; t < tracks.trackCount; ++t) {
@@ -345,11 +392,18 @@ void TMeasurement::PlotUpdateLiveSpec(bool acquire)
                 continue;
             TrackNumber = t;
             LiveSpec = MultiTrackLiveSpecList[static_cast<std::size_t>(t)].get();
-            showLive(*LiveSpec, DeviceCurveIndex(typ::AcqLive, t));
-            drawn = true;
+            if (display) {
+                showLive(*LiveSpec, DeviceCurveIndex(typ::AcqLive, t));
+                drawn = true;
+            }
+            if (save)
+                saveLive(*LiveSpec, saveError);
         }
     }
     finishPass(drawn);
+    // A batch that could not be written ends the run once the pass is shown.
+    if (saveError)
+        std::rethrow_exception(saveError);
 }
 
 void TMeasurement::UpdateStatus()

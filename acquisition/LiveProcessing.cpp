@@ -38,6 +38,12 @@ std::string modeNeedsReferenceText(int mode)
     return std::string("Measurement mode \"") + what + "\" not possible:\r\nno reference spectrum present";
 }
 
+std::string parallelTimeout(int silentDevices, int ms)
+{
+    return "Parallel measurement: " + std::to_string(silentDevices) + " device(s) did not report within " +
+           std::to_string(ms) + " ms. Acquisition stopped.";
+}
+
 } // namespace acqtext
 
 namespace {
@@ -137,9 +143,13 @@ bool TMeasurement::ProcessRawSpec()
 
     live->Datum = raw->Datum;
     live->Text2 = "deviceindex=" + std::to_string(index);
-    if (tracked) {
-        live->Text1 = "Live Spectrum, track " + std::to_string(TrackNumber) + ", " + raw->Datum.str();
+    // The track stays in Text2 with custom names too: the track's curve is found by it.
+    if (tracked)
         live->Text2 = live->Text2.str() + " track number=" + std::to_string(TrackNumber);
+    if (SpectrumNames.CustomNaming) {
+        live->Text1 = SpectrumNames.CreateSpectrumName(device->DeviceID, static_cast<int>(SelectedDevices.size()));
+    } else if (tracked) {
+        live->Text1 = "Live Spectrum, track " + std::to_string(TrackNumber) + ", " + raw->Datum.str();
     } else if (SelectedDevices.size() <= 1) {
         live->Text1 = utf8Left("Live Spectrum " + raw->Datum.str(), 64);
     } else {
@@ -361,8 +371,15 @@ void TMeasurement::PostProcessLiveSpec()
     }
     if (pp_OutputValue)
         SendOutputValue(*LiveSpec, axes);
-    // The screening and mixture analysis of the live spectrum come with those operations;
-    // their switches stay off until then.
+    // Screening (the screening timer screens during a continuous run; merged spectra are
+    // screened once merged). No criteria stop a running acquisition.
+    if (pp_Screening && !acquisitionHost().screeningTimerActive() &&
+        (!MergeMultichannel || SelectedDevices.size() <= 1)) {
+        if (TFrameSpectra* view = liveView; view && !view->UpdateScreeningResult(LiveSpec))
+            Acquiring = false;
+    }
+    // The mixture analysis of the live spectrum comes with that operation; its switch stays
+    // off until then.
 }
 
 } // namespace ardeno

@@ -2,8 +2,11 @@
 
 #include "acquisition/AcquisitionHost.h"
 
+#include "core/Errors.h"
 #include "core/Prompts.h"
+#include "view/SpectraFrame.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ardeno {
@@ -116,6 +119,29 @@ void TMeasurement::Terminate()
 {
     // Only the Pyxo system's accessory is switched off at the end of a run; its driver does
     // that once it is part of the program.
+}
+
+TFileSaving::Context TMeasurement::savingContext() const
+{
+    TFileSaving::Context c;
+    c.devices = static_cast<int>(std::max<std::size_t>(SelectedDevices.size(), 1));
+    c.deviceId = Spectrometer ? Spectrometer->DeviceID : std::string();
+    if (const TFrameSpectra* view = liveView) {
+        c.axes = &view->Achsen;
+        c.colour = [view = liveView](int position) { return view ? view->Farbskala(position) : TColor{0}; };
+    }
+    return c;
+}
+
+void TMeasurement::writeWaitingSpectra()
+{
+    if (FileSafe.waiting() == 0)
+        return;
+    try {
+        FileSafe.ClearLists(savingContext());
+    } catch (const std::exception& e) {
+        ShowMessage(e.what());
+    }
 }
 
 AcquisitionContext TMeasurement::context() const

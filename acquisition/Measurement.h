@@ -10,6 +10,8 @@
 
 #include <QPointer>
 
+#include <exception>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +45,9 @@ inline constexpr const char* TrackOutsideRead = "Track not in the camera read: t
 std::string noReferenceText(int mode);
 // The message of choosing a ratio mode without a reference spectrum.
 std::string modeNeedsReferenceText(int mode);
+inline constexpr const char* NoParallelData = "Error in Data retrieval: no data available";
+// The parallel measurement's wait that gave up.
+std::string parallelTimeout(int silentDevices, int ms);
 } // namespace acqtext
 
 // A record that holds a spectrum (dark, reference and blank records start empty).
@@ -98,6 +103,9 @@ public:
     // Live saving and the names of live spectra.
     TFileSaving FileSafe;
     TSpectrumNaming SpectrumNames;
+    // The screening settings file named in the acquisition settings (loaded when live
+    // screening is switched on).
+    std::string ScreeningSettingsFile;
 
     // The live view of the page (set by the acquisition view).
     QPointer<TFrameSpectra> liveView;
@@ -129,6 +137,21 @@ public:
     void PlotUpdateLiveSpec(bool acquire);
     // Device and laser status of the current spectrometer.
     void UpdateStatus();
+    // Starts every selected device of a kind that measures in parallel.
+    void StartParallelAcquisition();
+    // A device announced the end of its parallel measurement (status 0: success): its
+    // spectrum goes into its raw record; every successful notice is counted.
+    void MeasurementReady(int status, long long handle);
+    // The longest wait for the devices of a parallel measurement in ms: their exposure and
+    // averages and this margin.
+    int parallelWaitLimit() const;
+    int ParallelWaitMarginMs = 5000;
+
+    // What live saving needs of the running acquisition (devices, current device, live view).
+    TFileSaving::Context savingContext() const;
+    // Writes the spectra of an incomplete batch (settings applied, page closed); a failure
+    // is shown and the spectra stay in their list.
+    void writeWaitingSpectra();
 
     // Dark, reference and blank spectra of every selected device.
     void UpdateDarkSpec();
@@ -151,7 +174,12 @@ private:
     void replaceLive(SpekPtr replacement);
     bool calibrate(Spek_Type& spek);
     void showLive(Spek_Type& live, int curve);
-    void mergeLive(bool tracks);
+    bool mergeLive(bool tracks, bool save, std::exception_ptr& error);
+    bool displayLive() const;
+    void saveLive(const Spek_Type& live, std::exception_ptr& error);
+    ParallelMeasurement* parallelDriver() const;
+    bool runParallelAcquisition();
+    void fetchParallel(ParallelMeasurement& p, std::size_t j);
     void finishPass(bool drawn);
     enum class Role { Dark, Reference, Blank };
     void updateStored(Role role);

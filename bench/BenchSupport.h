@@ -8,9 +8,14 @@
 
 #include <QApplication>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -139,5 +144,22 @@ inline double residentMemoryMB(const char* field = "VmHWM")
     return kb / 1024.0;
 }
 inline double peakMemoryMB() { return residentMemoryMB("VmHWM"); }
+
+// The reference figure of file writers: bytes written to a file and synced. False on failure.
+inline bool writeAndSync(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    std::size_t done = 0;
+    while (fd >= 0 && done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    const bool ok = fd >= 0 && done == bytes.size() && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return ok;
+}
 
 } // namespace ardeno::bench

@@ -8,6 +8,8 @@
 #include "core/FileIO.h"
 #include "formats/TqdFile.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -105,20 +107,9 @@ void PlainWriteAndSyncSameBytes(benchmark::State& state)
             list.push_back(p.get());
         return encodeTqdFile(list, "x.tqd");
     }();
-    for (auto _ : state) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        std::size_t done = 0;
-        while (fd >= 0 && done < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (n <= 0)
-                break;
-            done += static_cast<std::size_t>(n);
-        }
-        if (fd < 0 || done != bytes.size() || ::fsync(fd) != 0)
+    for (auto _ : state)
+        if (!bench::writeAndSync(path, bytes))
             state.SkipWithError("write failed");
-        if (fd >= 0)
-            ::close(fd);
-    }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
     fs::remove(path);
 }

@@ -18,6 +18,8 @@ class QLabel;
 namespace ardeno {
 
 class AcquisitionHost;
+struct CommandDef;
+class ScreeningDisplay;
 class TFrameAcquisition;
 class TMainWin;
 class TMeasurement;
@@ -109,6 +111,18 @@ void buildLaserGroup(TMainWin& win, platform::RibbonPage& page);
 void atbLaserPowerChanged(TMainWin& win, int position);
 void acddLaserControlDropDown(TMainWin& win);
 void showLaserStatus(TMainWin& win, const LaserStatus& status);
+// This edition's connect command and the settings commands of the live processing steps.
+void registerAcqLiveCommands(std::vector<CommandDef>& c);
+
+// The live screening panel (apScreening) of the tab, hidden until screening is switched on.
+void buildScreeningPanel(TMainWin& win, platform::RibbonPage& page);
+// The display the views show screening verdicts in.
+std::unique_ptr<ScreeningDisplay> makeScreeningDisplay(TMainWin& win);
+// Shows or hides the panel; shown, it first loads and applies the screening settings file
+// (when it exists) and then says that there is no result yet.
+void showScreeningPanel(TMainWin& win, bool on, const std::string& settingsFile);
+// The two result parts share what the panel leaves (nothing happens for available <= 0).
+void setHalfHeights(TMainWin& win, int available);
 
 // Texts.
 inline constexpr const char* NotConnectedText = "Action not possible: please connect spectrometer first";

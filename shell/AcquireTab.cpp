@@ -71,6 +71,7 @@ public:
     QWidget* dialogParent() const override { return &win_; }
     void ActionAcqUseCalibrationExecute() override { ardeno::ActionAcqUseCalibrationExecute(win_); }
     void showLaserStatus(const LaserStatus& status) override { ardeno::showLaserStatus(win_, status); }
+    bool screeningTimerActive() const override { return win_.ScreeningTimer && win_.ScreeningTimer->isActive(); }
 
 private:
     TMainWin& win_;
@@ -184,6 +185,10 @@ void applyEditionDeviceCommands(TMainWin& win)
         hideKinds({"ActionAcqUSB", "ActionAcqAndorCam", "ActionAcqOceanOptics", "ActionAcqPyxo", "ActionAcqAvantes",
                    "ActionAcqBrennix", "ActionAcqIbsen", "ActionAcqWasatch", "ActionAcqSpectryx"});
         actionOf("ActionAcqASEQ")->setText("Brimwell");
+        // The Connect button runs this edition's connect.
+        if (auto* b = win.findChild<QToolButton*>("agbAcqConnect"))
+            if (QAction* brimwell = actionOf("ActionAcqConnectBrimwell"))
+                b->setDefaultAction(brimwell);
     }
     if (c.GalvaneBranding)
         actionOf("ActionAcqASEQ")->setText("Galvane Optics RS");
@@ -334,8 +339,17 @@ void buildAcquireTab(TMainWin& win)
         {"ActionAcqPPDerivative", "agbAcqPPDeriv"},      {"ActionAcqPPAdvSmooth", "agbAcqPPSmooth"},
         {"ActionAcqPPSpikeRemoval", "agbAcqPPSpikes"},
     };
-    for (const auto& [id, name] : switches)
-        actionButton(*live, id, name, false);
+    for (const auto& [id, name] : switches) {
+        QToolButton* b = actionButton(*live, id, name, false);
+        // The step's settings on the button's menu.
+        QAction* settings = actionOf((std::string(id) + "Settings").c_str());
+        if (b && settings) {
+            auto* menu = new QMenu(b);
+            menu->addAction(settings);
+            b->setMenu(menu);
+            b->setPopupMode(QToolButton::MenuButtonPopup);
+        }
+    }
     actionButton(*live, "ActionAcqPPMixAnalysisSettings", "agbAcqPPMixAnalysisSettings", false);
     if (QToolButton* output = actionButton(*live, "ActionAcqPPCreateOutput", "agbAcqPPOutput", false)) {
         output->setMenu(actionMenu(output, {"ActionAcqPPCreateOutputSettings"}));
@@ -353,6 +367,7 @@ void buildAcquireTab(TMainWin& win)
     win.lMixResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
     mix->addWidget(win.lMixResult, true);
     mix->setVisible(false);
+    buildScreeningPanel(win, *page);
 
     // The user's changes; values set from code emit nothing (the ribbon states block them).
     QObject::connect(mode, &QComboBox::activated, &win, [&win](int i) { aocbAcquisitionmodeChange(win, i); });

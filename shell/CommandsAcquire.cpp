@@ -208,6 +208,8 @@ void runAcquisition(TMainWin& win, QPointer<TFrameAcquisition> frame)
         switch (mode) {
         case 1:
             m->UpdateStatus();
+            if (m->pp_Screening && exposure < win.ScreeningTimer->interval())
+                win.ScreeningTimer->start();
             s.setRunTillAbort(true);
             do {
                 m->PlotUpdateLiveSpec(m->Acquiring);
@@ -259,6 +261,7 @@ void runAcquisition(TMainWin& win, QPointer<TFrameAcquisition> frame)
         return;
 
     // The end of the run, also after an error.
+    win.ScreeningTimer->stop();
     s.setRunTillAbort(false);
     if (mode == 4)
         win.AcquisitionTimer->stop();
@@ -409,6 +412,7 @@ void ActionAcqPPScreeningExecute(TMainWin& win)
             prompts().showError(e.what());
         }
     }
+    showScreeningPanel(win, m.pp_Screening, m.ScreeningSettingsFile);
     m.PlotUpdateLiveSpec(false);
     win.SetRibbons();
     win.AdvToolBarPager1->update();
@@ -833,6 +837,7 @@ void registerAcquireCommands(std::vector<CommandDef>& c)
         c.push_back(command(
             id, s.caption, Guard::Free, [id, flag](TMainWin& win) { toggleLiveStep(win, id, flag); }, true));
     }
+    registerAcqLiveCommands(c);
 }
 
 } // namespace ardeno

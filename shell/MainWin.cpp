@@ -43,6 +43,7 @@
 #include "processing/FrameEEM.h"
 #include "processing/OperationRecords.h"
 #include "view/Palettes.h"
+#include "view/ScreeningDisplay.h"
 #include "view/SpectraFrame.h"
 #include "view/SpectraPropertiesDialog.h"
 
@@ -156,10 +157,16 @@ void releaseFrame(QWidget* frame)
 struct TMainWin::Wiring : SpectraViewHost, AutomationHost, IdentityViewHost {
     TMainWin& win;
     std::unique_ptr<AcquisitionHost> acquisition;
+    std::unique_ptr<ScreeningDisplay> screening;
     platform::SoundEffectPlayer sounds;
-    explicit Wiring(TMainWin& w) : win(w), acquisition(makeAcquisitionHost(w))
+    explicit Wiring(TMainWin& w) : win(w), acquisition(makeAcquisitionHost(w)), screening(makeScreeningDisplay(w))
     {
         setSoundPlayer(&sounds);
+        setScreeningDisplay(screening.get());
+        setMeasurementReadyReceiver([w = QPointer<TMainWin>(&w)](int status, long long handle) {
+            if (w)
+                w->WMMeasurementReady(status, handle);
+        });
         setSpectraViewHost(this);
         setAutomationHost(this);
         setIdentityViewHost(this);
@@ -180,6 +187,8 @@ struct TMainWin::Wiring : SpectraViewHost, AutomationHost, IdentityViewHost {
         setAutomationHost(nullptr);
         setIdentityViewHost(nullptr);
         setAcquisitionHost(nullptr);
+        setScreeningDisplay(nullptr);
+        setMeasurementReadyReceiver({});
         setSoundPlayer(nullptr);
         activeSpectrometerProvider() = nullptr;
         setSpvPaletteColour({});
@@ -329,11 +338,11 @@ void TMainWin::FormCreate(const CommandLine& commandLine)
     StatusTimer->setObjectName("StatusTimer");
     StatusTimer->setInterval(2500);
     connect(StatusTimer, &QTimer::timeout, this, [this] { StatusTimerTimer(); });
-    // Screening has its timer here; the live screening that it drives comes with the
-    // spectral database.
+    // The live screening of a continuous run.
     ScreeningTimer = new QTimer(this);
     ScreeningTimer->setObjectName("ScreeningTimer");
     ScreeningTimer->setInterval(500);
+    connect(ScreeningTimer, &QTimer::timeout, this, [this] { ScreeningTimerTimer(); });
     AcquisitionTimer = new QTimer(this);
     AcquisitionTimer->setObjectName("AcquisitionTimer");
     connect(AcquisitionTimer, &QTimer::timeout, this, [this] { AcquisitionTimerTimer(); });
@@ -884,6 +893,12 @@ void TMainWin::AcquisitionTimerTimer()
     } catch (const std::exception& e) {
         prompts().showError(e.what());
     }
+}
+
+void TMainWin::WMMeasurementReady(int status, long long handle)
+{
+    if (TMeasurement* m = measurementOf(CurrentAcquisitionFrame))
+        m->MeasurementReady(status, handle);
 }
 
 TFrameAutomation* TMainWin::runningAutomationUsing(const QWidget* frame) const

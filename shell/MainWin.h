@@ -226,6 +226,9 @@ public:
     // The timers' events.
     void StatusTimerTimer();
     void AcquisitionTimerTimer();
+    void ScreeningTimerTimer();
+    // A device's parallel measurement ended (status 0: success; the device's handle).
+    void WMMeasurementReady(int status, long long handle);
 
     // ---- styles, colours and fonts (MainWinStyle.cpp) ----------------------------------
     platform::ColorSelector* aocsAppColor = nullptr;

@@ -231,6 +231,8 @@ AcquisitionStates acquisitionStates(const TMeasurement& m)
     a.items = {
         {"agbAcqConnect", K::Down, connected},
         {"ActionAcqConnect", K::Checked, connected},
+        {"ActionAcqConnectBrimwell", K::Checked, connected},
+        {"agbAcqPPScreen", K::Down, m.pp_Screening},
         {"agbAcqAcquire", K::Down, m.Acquiring},
         {"ActionAcqAcquire", K::Checked, m.Acquiring},
         {"aseAcqLooptime", K::Enabled, loop},

@@ -191,6 +191,11 @@ public:
     void SetPlotGridType();
     void AdaptStyle();
 
+    // Screens a spectrum of the view (in its display units) and shows the verdict in the
+    // screening panel. False, after saying so, when no criteria are defined; true otherwise
+    // and for no spectrum.
+    bool UpdateScreeningResult(const Spek_Type* spek);
+
     // Colours of series.
     TColor Farbskala(int Index) const;
     void SetPalette(int palette);

@@ -7,17 +7,25 @@
 #include "acquisition/Measurement.h"
 
 #include "core/CoreSettings.h"
+#include "core/EventPump.h"
+#include "core/Errors.h"
 #include "core/CorrectionSpectra.h"
 #include "core/Numbers.h"
 #include "core/Options.h"
 #include "core/StatusFeedback.h"
 #include "platform/chart/Chart.h"
+#include "formats/OpenPipeline.h"
 #include "view/SpectraFrame.h"
 
 #include "support/Records.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
@@ -729,3 +737,413 @@ TEST_F(Live, ViewingADarkAddsItsCurveOnceAndAFreedBlankHasNothingToView)
 }
 
 } // namespace
+
+// ---- live saving and spectrum names ----------------------------------------------------------
+
+namespace {
+
+LiveClock fixedClock()
+{
+    return {2024, 3, 7, 9, 5, 2, 45};
+}
+
+// The spectra of a list file, read back as File Open reads them.
+SpekList readBack(const std::string& path)
+{
+    return LoadSpectrumListFromFile(path);
+}
+
+std::vector<std::string> filesIn(const QString& folder)
+{
+    std::vector<std::string> out;
+    for (const QString& f : QDir(folder).entryList(QDir::Files, QDir::Name))
+        out.push_back(f.toStdString());
+    return out;
+}
+
+} // namespace
+
+class LiveSaving : public Live {
+protected:
+    QTemporaryDir dir;
+    void SetUp() override
+    {
+        Live::SetUp();
+        TFileSaving& f = m->FileSafe;
+        f.Filepath = dir.path().toStdString();
+        f.clock = fixedClock;
+        f.AppendTime = false;
+        f.AppendDate = false;
+        f.AutoIncrement = true;
+        m->SpectrumNames.clock = fixedClock;
+        m->LiveSaving = true;
+    }
+    // Passes that each read one scan from every device; scan values v, v+1, ...
+    void acquire(int passes, std::size_t devices)
+    {
+        for (int p = 0; p < passes; ++p)
+            for (std::size_t k = 0; k < devices; ++k)
+                driver.scans.push_back(std::vector<double>{double(10 * p + k), 1, 2});
+        for (int p = 0; p < passes; ++p)
+            m->PlotUpdateLiveSpec(true);
+    }
+};
+
+TEST_F(LiveSaving, ABatchOfTwoDevicesIsOneFileInTheOrderHandedIn)
+{
+    select(2);
+    m->FileSafe.batchsize = 3;
+    m->AcquisitionMode = 2;
+    acquire(3, 2);
+    ASSERT_EQ(filesIn(dir.path()), std::vector<std::string>{"my_acquired_spectra_000.tqd"});
+    const SpekList back = readBack(dir.filePath("my_acquired_spectra_000.tqd").toStdString());
+    ASSERT_EQ(back.size(), 6u);
+    for (std::size_t i = 0; i < back.size(); ++i) {
+        EXPECT_EQ(back[i]->OrdinatenWerte.front(), double(10 * (i / 2) + i % 2)) << i;
+        EXPECT_EQ(back[i]->Text2.str(), "deviceindex=" + std::to_string(i % 2)) << i;
+    }
+    EXPECT_EQ(m->FileSafe.GlobalCounter, 6);
+    EXPECT_EQ(m->FileSafe.waiting(), 0u);
+    // The next batch fills the other list and carries the counter in its name.
+    acquire(3, 2);
+    EXPECT_EQ(filesIn(dir.path()),
+              (std::vector<std::string>{"my_acquired_spectra_000.tqd", "my_acquired_spectra_006.tqd"}));
+}
+
+TEST_F(LiveSaving, MergedDevicesSaveEverySourceAndReprocessingSavesNothing)
+{
+    select(2);
+    m->MergeMultichannel = true;
+    m->FileSafe.batchsize = 1;
+    acquire(1, 2);
+    const SpekList back = readBack(dir.filePath("my_acquired_spectra_000.tqd").toStdString());
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0]->Text2.str(), "deviceindex=0");
+    EXPECT_EQ(back[1]->Text2.str(), "deviceindex=1");
+    m->PlotUpdateLiveSpec(false);
+    EXPECT_EQ(m->FileSafe.waiting(), 0u);
+    EXPECT_EQ(filesIn(dir.path()).size(), 1u);
+}
+
+TEST_F(LiveSaving, HiddenSpectraAreSavedButNotShown)
+{
+    select(1);
+    m->FileSafe.DisplaySpectra = false;
+    m->FileSafe.batchsize = 2;
+    m->AcquisitionMode = 2;
+    acquire(3, 1);
+    EXPECT_TRUE(live().empty());
+    EXPECT_EQ(filesIn(dir.path()).size(), 1u);
+    EXPECT_EQ(m->FileSafe.waiting(), 1u);
+    EXPECT_EQ(panels[0], " 0 Spectra");
+}
+
+TEST_F(LiveSaving, EqualNamesTakeTheNextFreeNameAndPartsStayInTheFolder)
+{
+    select(1);
+    TFileSaving& f = m->FileSafe;
+    f.AutoIncrement = false;
+    f.AppendID = true;
+    f.batchsize = 1;
+    m->SelectedDevices[0]->DeviceID = "LR1  s/n: 7315/../x";
+    acquire(2, 1);
+    EXPECT_EQ(filesIn(dir.path()).size(), 2u);
+    for (const std::string& name : filesIn(dir.path()))
+        EXPECT_EQ(name.find('/'), std::string::npos) << name;
+    EXPECT_TRUE(QDir(dir.path()).exists(QString::fromStdString(f.CreateFilename("LR1  s/n: 7315/../x"))));
+}
+
+TEST_F(LiveSaving, AFailedBatchIsKeptNamedAndWrittenWithTheNext)
+{
+    select(1);
+    TFileSaving& f = m->FileSafe;
+    f.batchsize = 2;
+    // A file where the folder should be: nothing can be created in it.
+    const QString blocked = dir.filePath("blocked");
+    QFile file(blocked);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    f.Filepath = blocked.toStdString();
+    driver.scans = {std::vector<double>{1, 2}, std::vector<double>{3, 4}};
+    m->PlotUpdateLiveSpec(true);
+    try {
+        m->PlotUpdateLiveSpec(true);
+        FAIL() << "the failed batch was not reported";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find(blocked.toStdString() + "/my_acquired_spectra_000.tqd"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(f.waiting(), 2u);
+    EXPECT_EQ(f.GlobalCounter, 0);
+    EXPECT_FALSE(m->PassRunning);
+    // The folder back: the kept spectra go with the next one.
+    f.Filepath = dir.path().toStdString();
+    driver.scans = {std::vector<double>{5, 6}};
+    m->PlotUpdateLiveSpec(true);
+    EXPECT_EQ(readBack(dir.filePath("my_acquired_spectra_000.tqd").toStdString()).size(), 3u);
+    EXPECT_EQ(f.waiting(), 0u);
+}
+
+TEST_F(LiveSaving, AnIncompleteBatchIsWrittenWhenThePageCloses)
+{
+    select(1);
+    m->FileSafe.batchsize = 10;
+    acquire(3, 1);
+    EXPECT_TRUE(filesIn(dir.path()).empty());
+    frame.Release();
+    m = nullptr;
+    ASSERT_EQ(filesIn(dir.path()).size(), 1u);
+    EXPECT_EQ(readBack(dir.filePath(QString::fromStdString(filesIn(dir.path())[0])).toStdString()).size(), 3u);
+}
+
+TEST(LiveNames, FileAndSpectrumNames)
+{
+    initCoreSettings();
+    test::ScopedSeparators point('.');
+    numberSettings().DateTimeFormat = "dd.MM.yyyy hh:mm:ss";
+    struct Case {
+        const char* name;
+        std::function<void(TFileSaving&)> set;
+        const char* expected;
+    };
+    const Case files[] = {
+        {"Defaults", [](TFileSaving&) {}, "my_acquired_spectra_20240307_090502.tqd"},
+        {"EverythingWithDash",
+         [](TFileSaving& f) {
+             f.Separator = "-";
+             f.AppendID = true;
+             f.AutoIncrement = true;
+             f.GlobalCounter = 12345;
+             f.Filetype = 28;
+         },
+         "my_acquired_spectra-dev_1-20240307-090502-12345.dx"},
+        {"NoDateNoTimeCsv",
+         [](TFileSaving& f) {
+             f.AppendDate = f.AppendTime = false;
+             f.Filetype = 21;
+         },
+         "my_acquired_spectra.csv"},
+        {"StemMadeValid",
+         [](TFileSaving& f) {
+             f.Filename_stem = "a/b";
+             f.AppendDate = f.AppendTime = false;
+             f.Filetype = 30;
+         },
+         "a_b.spc"},
+    };
+    for (const Case& c : files) {
+        TFileSaving f;
+        f.clock = fixedClock;
+        c.set(f);
+        EXPECT_EQ(f.CreateFilename("dev/1"), c.expected) << c.name;
+    }
+
+    struct NameCase {
+        const char* name;
+        int devices;
+        std::function<void(TSpectrumNaming&)> set;
+        const char* expected;
+    };
+    const NameCase names[] = {
+        {"Defaults", 1, [](TSpectrumNaming&) {}, "Live Spectrum  2024.03.07 09:05:02.045"},
+        {"StemOnly", 1, [](TSpectrumNaming& n) { n.AppendDate = n.AppendTime = false; }, "Live Spectrum "},
+        {"OneDeviceCountsReads", 1,
+         [](TSpectrumNaming& n) {
+             n.AppendDate = n.AppendTime = false;
+             n.AutoIncrement = n.AppendID = true;
+             n.GlobalCounter = 7;
+             n.AcquisitionCounter = 3;
+         },
+         "Live Spectrum  LR1 007"},
+        {"SeveralByAcquisition", 2,
+         [](TSpectrumNaming& n) {
+             n.AppendDate = n.AppendTime = false;
+             n.AutoIncrement = true;
+             n.GlobalCounter = 7;
+             n.AcquisitionCounter = 3;
+         },
+         "Live Spectrum  003"},
+        {"SeveralByRead", 2,
+         [](TSpectrumNaming& n) {
+             n.AppendDate = n.AppendTime = false;
+             n.AutoIncrement = true;
+             n.Incr_mcNumbering = 1;
+             n.GlobalCounter = 7;
+         },
+         "Live Spectrum  007"},
+    };
+    for (const NameCase& c : names) {
+        TSpectrumNaming n;
+        n.clock = fixedClock;
+        c.set(n);
+        EXPECT_EQ(n.CreateSpectrumName("LR1", c.devices), c.expected) << c.name;
+    }
+}
+
+TEST_F(LiveSaving, CountersMoveOnlyInAcquiringPassesAndNameTheLiveSpectra)
+{
+    select(2);
+    TSpectrumNaming& n = m->SpectrumNames;
+    n.CustomNaming = true;
+    n.AppendDate = n.AppendTime = false;
+    n.AutoIncrement = true;
+    n.Incr_mcNumbering = 1;
+    m->LiveSaving = false;
+    acquire(1, 2);
+    EXPECT_EQ(n.AcquisitionCounter, 1);
+    EXPECT_EQ(n.GlobalCounter, 2);
+    // Every device is read before any is named: both carry the count after the reads.
+    EXPECT_EQ(m->LiveSpecList[0]->Text1.str(), "Live Spectrum  002");
+    EXPECT_EQ(m->LiveSpecList[1]->Text1.str(), "Live Spectrum  002");
+    m->PlotUpdateLiveSpec(false);
+    EXPECT_EQ(n.AcquisitionCounter, 1);
+    EXPECT_EQ(n.GlobalCounter, 2);
+}
+
+// ---- parallel measurement ------------------------------------------------------------------------
+
+namespace {
+
+// Devices that measure at once: a started device answers through the ready notice after the
+// test lets it (or never).
+class ParallelDriver : public ScriptedDriver, public ParallelMeasurement {
+public:
+    std::vector<int> started;
+    int first = 0, last = 3, pixels = 4;
+    bool answer = true;
+    std::vector<double> wavelengths = {400, 401, 403, 404};
+    ParallelMeasurement* parallel() override { return this; }
+    void startMeasurement(int deviceIndex, const AcquisitionContext&) override
+    {
+        started.push_back(deviceIndex);
+        if (answer)
+            postMeasurementReady(0, 100 + deviceIndex);
+    }
+    int deviceOfHandle(long long handle) const override { return static_cast<int>(handle) - 100; }
+    void pixelRange(int, int& f, int& l) const override
+    {
+        f = first;
+        l = last;
+    }
+    int pixelCount(int) const override { return pixels; }
+    double integrationTime(int) const override { return 12.5; }
+    bool scopeData(int deviceIndex, int n, std::vector<double>& wl, std::vector<double>& values) override
+    {
+        wl.assign(wavelengths.begin(), wavelengths.begin() + n);
+        values.clear();
+        for (int k = 0; k < n; ++k)
+            values.push_back(10.0 * deviceIndex + wl[static_cast<std::size_t>(k)] - 400);
+        return true;
+    }
+};
+
+} // namespace
+
+class Parallel : public ::testing::Test {
+protected:
+    test::ScopedPrompts prompts;
+    RecordingHost host;
+    ParallelDriver driver;
+    TFrameAcquisition frame;
+    TMeasurement* m = nullptr;
+    void SetUp() override
+    {
+        initCoreSettings();
+        initOptions();
+        setAcquisitionHost(&host);
+        setDriver(devicetype::Avantes, &driver);
+        statusFeedback().busyCursor = [](bool) {};
+        statusFeedback().statusPanel = [](int, const std::string&) {};
+        // The wait lets the ready notices in, as the program's event loop does.
+        eventPump().delay = [](int ms) { QTest::qWait(ms); };
+        setMeasurementReadyReceiver([this](int status, long long handle) {
+            if (m)
+                m->MeasurementReady(status, handle);
+        });
+        frame.InitialConfigure(1);
+        m = frame.Measurement.get();
+        activeSpectrometerProvider() = [this] { return m ? m->Spectrometer : nullptr; };
+        m->Spectrometer->DeviceType = devicetype::Avantes;
+        m->Spectrometer->GetDeviceList();
+        m->FillSelectedDevicesList({m->Spectrometer->DeviceList, {true, true}});
+        for (auto& d : m->SelectedDevices) {
+            d->Connected = true;
+            d->Parameters.setFloatExposureTime(2);
+        }
+    }
+    void TearDown() override
+    {
+        frame.Release();
+        m = nullptr;
+        activeSpectrometerProvider() = nullptr;
+        setMeasurementReadyReceiver({});
+        setDriver(devicetype::Avantes, nullptr);
+        setAcquisitionHost(nullptr);
+        statusFeedback() = {};
+        eventPump() = {};
+    }
+};
+
+TEST_F(Parallel, AllDevicesStartAndTheirReadyNoticesFillTheRawRecords)
+{
+    m->PlotUpdateLiveSpec(true);
+    EXPECT_EQ(driver.started, (std::vector<int>{1, 0}));
+    ASSERT_EQ(m->RawSpecList.size(), 2u);
+    for (int k = 0; k < 2; ++k) {
+        const Spek_Type& r = *m->RawSpecList[static_cast<std::size_t>(k)];
+        EXPECT_EQ(r.Text4.str(), "avantes_acquired");
+        EXPECT_DOUBLE_EQ(r.StartX, 400);
+        EXPECT_DOUBLE_EQ(r.dX, 4.0 / 3.0);
+        ASSERT_EQ(r.OrdinatenWerte.size(), 4u);
+        // Resampled between the measured pairs: 401.33 lies between 401 and 403.
+        EXPECT_NEAR(r.OrdinatenWerte[1], 10.0 * k + 4.0 / 3.0, 1e-9);
+        EXPECT_DOUBLE_EQ(r.BelichtungsZeit, 12.5);
+    }
+    EXPECT_EQ(m->SpectrumNames.GlobalCounter, 2);
+    EXPECT_EQ(m->AVS_MessagespecCounter, 0);
+}
+
+TEST_F(Parallel, NoticesThatCannotBeReadOnlyCount)
+{
+    m->ParallelAcquisition = true;
+    struct Case {
+        const char* name;
+        int status;
+        long long handle;
+        int first, last;
+        const char* message;
+        int counted;
+    };
+    const Case cases[] = {
+        {"Failure", 1, 100, 0, 3, nullptr, 0},
+        {"NoSelectedDevice", 0, 107, 0, 3, nullptr, 1},
+        {"OnePixel", 0, 100, 2, 2, acqtext::NoParallelData, 1},
+        {"MorePixelsThanTheDevice", 0, 100, 0, 9, acqtext::NoParallelData, 1},
+    };
+    for (const Case& c : cases) {
+        prompts->shown.clear();
+        m->AVS_MessagespecCounter = 0;
+        driver.first = c.first;
+        driver.last = c.last;
+        m->MeasurementReady(c.status, c.handle);
+        EXPECT_EQ(m->AVS_MessagespecCounter, c.counted) << c.name;
+        EXPECT_FALSE(hasSpectrum(m->RawSpecList[0].get())) << c.name;
+        EXPECT_EQ(prompts->shown, c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{})
+            << c.name;
+    }
+}
+
+TEST_F(Parallel, ASilentDeviceEndsTheWaitWithAMessage)
+{
+    driver.answer = false;
+    m->ParallelWaitMarginMs = 30;
+    EXPECT_EQ(m->parallelWaitLimit(), 32);
+    try {
+        m->PlotUpdateLiveSpec(true);
+        FAIL() << "the wait did not end";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), acqtext::parallelTimeout(2, m->parallelWaitLimit()));
+    }
+    EXPECT_FALSE(m->PassRunning);
+}
