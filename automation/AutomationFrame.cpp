@@ -8,6 +8,7 @@
 #include "core/Edition.h"
 #include "core/Errors.h"
 #include "core/FileIO.h"
+#include "core/MultiFit.h"
 #include "core/OperationSettings.h"
 #include "core/Gauss.h"
 #include "core/Options.h"
@@ -798,7 +799,7 @@ void TFrameAutomation::atcbAutomationStepsDropUp(int node)
 
 void TFrameAutomation::LoadPureComponents(const std::string& fileName)
 {
-    SpekList& pure = pureComponentSpectra();
+    SpekList& pure = PureComponentSpectra();
     while (!pure.empty())
         pure.pop_back();
     try {

@@ -11,6 +11,7 @@
 #include "core/Bytes.h"
 #include "core/EventPump.h"
 #include "core/FileIO.h"
+#include "core/MultiFit.h"
 #include "core/OperationSettings.h"
 #include "core/Undo.h"
 #include "core/Utils.h"
@@ -366,13 +367,13 @@ TEST_F(AutomationView, PanelsStartFromTheOptionsAndTheShippedLists)
     ASSERT_EQ(known->count(), 2);
     EXPECT_EQ(known->item(1)->text(), "pure.tqd 1");
     EXPECT_EQ(known->item(1)->checkState(), Qt::Checked);
-    EXPECT_EQ(pureComponentSpectra().size(), 2u);
+    EXPECT_EQ(PureComponentSpectra().size(), 2u);
     EXPECT_EQ(control<QLabel>("lPureComponentsFilename")->text(), "filename: \npure.tqd");
 
     // Without the data folder's label lists and band table: the lists the program ships (the
     // built-in label types, disabled, when it ships none) and the solvents of its band table.
     win.reset();
-    pureComponentSpectra().clear();
+    PureComponentSpectra().clear();
     openAutomation();
     EXPECT_EQ(control<QComboBox>("aocb_LabelType")->isEnabled(), !shipped.empty());
     EXPECT_EQ(control<QComboBox>("aocb_LabelType")->count(), shipped.empty() ? 3 : static_cast<int>(shipped.size()));
