@@ -191,7 +191,7 @@ void TGroupingDialog::SelectionTypeClick()
     // The name shows the key of the current item's legend before or after it.
     const grouping::PatternRule rule = patternRule();
     const QString key = QString::fromStdString(
-        grouping::legendKey(v->Spektren[static_cast<std::size_t>(current)]->Text1.str(), rule.characters, rule.position));
+        legendPart(v->Spektren[static_cast<std::size_t>(current)]->Text1.str(), rule.position, rule.characters));
     if (rule.position == grouping::Last) {
         nameSuffix->setText(key + texts_.suffix);
     } else {
