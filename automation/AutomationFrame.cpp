@@ -16,6 +16,7 @@
 #include "core/Text.h"
 #include "core/Utils.h"
 #include "formats/OpenPipeline.h"
+#include "platform/FileDialogFilter.h"
 #include "platform/Platform.h"
 #include "view/PeakLabels.h"
 #include "view/SpectraFrame.h"
@@ -555,7 +556,7 @@ void TFrameAutomation::connectHandlers()
             const std::string current = mixAnalysis().PureComponents;
             if (!current.empty() && fileExists(current))
                 q.folder = QFileInfo(QString::fromStdString(current)).absolutePath().toStdString();
-            q.filter = openDialogNameFilters();
+            q.filter = spectrumOpenFilter().toStdString();
             const FileDialogAnswer a = prompts().askOpenFileNames(q);
             if (a.fileNames.empty())
                 return;
@@ -625,7 +626,7 @@ void TFrameAutomation::chooseSpectrumFileInto(const char* control)
     q.objectName = "OpenSpek";
     q.caption = "Open";
     q.folder = options().Spektrenordner;
-    q.filter = openDialogNameFilters();
+    q.filter = spectrumOpenFilter().toStdString();
     const FileDialogAnswer a = prompts().askOpenFileNames(q);
     if (!a.fileNames.empty())
         e->setText(QString::fromStdString(a.fileNames.front()));
