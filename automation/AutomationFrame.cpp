@@ -821,6 +821,15 @@ void TFrameAutomation::LoadPureComponents(const std::string& fileName)
     mixAnalysis().PureComponents = fileName;
 }
 
+std::vector<bool> TFrameAutomation::knownSpectraTicked() const
+{
+    std::vector<bool> out;
+    if (auto* list = child<QListWidget>(apAutomationParameters, "clbKnownSpectra"))
+        for (int i = 0; i < list->count(); ++i)
+            out.push_back(list->item(i)->checkState() == Qt::Checked);
+    return out;
+}
+
 void TFrameAutomation::applyStep(const SequenceStep& step, double version)
 {
     QListWidgetItem* item = avplAutomationSteps->item(Item_Index);

@@ -251,6 +251,7 @@ void TFrameAutomation::RunSequence()
     setRunning(true);
     Interrupted = false;
     openAfterRunFile.clear();
+    extractDataFile.clear();
     runOnce();
 }
 
