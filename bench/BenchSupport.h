@@ -8,9 +8,15 @@
 
 #include <QApplication>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdint>
 #include <cstddef>
 #include <cstdio>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -139,5 +145,39 @@ inline double residentMemoryMB(const char* field = "VmHWM")
     return kb / 1024.0;
 }
 inline double peakMemoryMB() { return residentMemoryMB("VmHWM"); }
+
+// The reference figures of file readers and writers: a file's size bytes read into fresh
+// memory, and bytes written to a file and synced; false when that failed.
+inline bool plainReadIntoFreshMemory(const std::string& path, std::size_t size)
+{
+    const std::unique_ptr<char[]> buffer(new char[size]);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::size_t done = 0;
+    while (fd >= 0 && done < size) {
+        const ssize_t n = ::read(fd, buffer.get() + done, size - done);
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return done == size;
+}
+
+inline bool plainWriteAndSync(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    std::size_t done = 0;
+    while (fd >= 0 && done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    const bool ok = fd >= 0 && done == bytes.size() && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return ok;
+}
 
 } // namespace ardeno::bench

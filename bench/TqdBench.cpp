@@ -8,6 +8,8 @@
 #include "core/FileIO.h"
 #include "formats/TqdFile.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -76,20 +78,8 @@ void PlainReadSameBytes(benchmark::State& state)
     SaveTqdListFile(tqdSpectra(), path);
     const auto size = static_cast<std::size_t>(fs::file_size(path));
     for (auto _ : state) {
-        const std::unique_ptr<char[]> buffer(new char[size]);
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        std::size_t done = 0;
-        while (fd >= 0 && done < size) {
-            const ssize_t n = ::read(fd, buffer.get() + done, size - done);
-            if (n <= 0)
-                break;
-            done += static_cast<std::size_t>(n);
-        }
-        if (fd >= 0)
-            ::close(fd);
-        if (done != size)
+        if (!bench::plainReadIntoFreshMemory(path, size))
             state.SkipWithError("short read");
-        benchmark::DoNotOptimize(buffer.get());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
     fs::remove(path);
@@ -106,18 +96,8 @@ void PlainWriteAndSyncSameBytes(benchmark::State& state)
         return encodeTqdFile(list, "x.tqd");
     }();
     for (auto _ : state) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        std::size_t done = 0;
-        while (fd >= 0 && done < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (n <= 0)
-                break;
-            done += static_cast<std::size_t>(n);
-        }
-        if (fd < 0 || done != bytes.size() || ::fsync(fd) != 0)
+        if (!bench::plainWriteAndSync(path, bytes))
             state.SkipWithError("write failed");
-        if (fd >= 0)
-            ::close(fd);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
     fs::remove(path);
