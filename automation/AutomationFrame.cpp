@@ -8,6 +8,7 @@
 #include "core/Edition.h"
 #include "core/Errors.h"
 #include "core/FileIO.h"
+#include "core/MultiFit.h"
 #include "core/OperationSettings.h"
 #include "core/Gauss.h"
 #include "core/Options.h"
@@ -15,6 +16,7 @@
 #include "core/Text.h"
 #include "core/Utils.h"
 #include "formats/OpenPipeline.h"
+#include "platform/FileDialogFilter.h"
 #include "platform/Platform.h"
 #include "view/PeakLabels.h"
 #include "view/SpectraFrame.h"
@@ -554,7 +556,7 @@ void TFrameAutomation::connectHandlers()
             const std::string current = mixAnalysis().PureComponents;
             if (!current.empty() && fileExists(current))
                 q.folder = QFileInfo(QString::fromStdString(current)).absolutePath().toStdString();
-            q.filter = openDialogNameFilters();
+            q.filter = spectrumOpenFilter().toStdString();
             const FileDialogAnswer a = prompts().askOpenFileNames(q);
             if (a.fileNames.empty())
                 return;
@@ -624,7 +626,7 @@ void TFrameAutomation::chooseSpectrumFileInto(const char* control)
     q.objectName = "OpenSpek";
     q.caption = "Open";
     q.folder = options().Spektrenordner;
-    q.filter = openDialogNameFilters();
+    q.filter = spectrumOpenFilter().toStdString();
     const FileDialogAnswer a = prompts().askOpenFileNames(q);
     if (!a.fileNames.empty())
         e->setText(QString::fromStdString(a.fileNames.front()));
@@ -798,7 +800,7 @@ void TFrameAutomation::atcbAutomationStepsDropUp(int node)
 
 void TFrameAutomation::LoadPureComponents(const std::string& fileName)
 {
-    SpekList& pure = pureComponentSpectra();
+    SpekList& pure = PureComponentSpectra();
     while (!pure.empty())
         pure.pop_back();
     try {
@@ -817,6 +819,15 @@ void TFrameAutomation::LoadPureComponents(const std::string& fileName)
         }
     }
     mixAnalysis().PureComponents = fileName;
+}
+
+std::vector<bool> TFrameAutomation::knownSpectraTicked() const
+{
+    std::vector<bool> out;
+    if (auto* list = child<QListWidget>(apAutomationParameters, "clbKnownSpectra"))
+        for (int i = 0; i < list->count(); ++i)
+            out.push_back(list->item(i)->checkState() == Qt::Checked);
+    return out;
 }
 
 void TFrameAutomation::applyStep(const SequenceStep& step, double version)

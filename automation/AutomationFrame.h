@@ -20,6 +20,7 @@
 #include <QWidget>
 
 #include <string>
+#include <vector>
 
 class QListWidget;
 class QPlainTextEdit;
@@ -94,9 +95,14 @@ public:
     // Values of the panels' controls, by control name (monostate for an unknown name).
     FieldValue controlValue(std::string_view control) const;
     void setControlValue(std::string_view control, const FieldValue& value);
+    // The folder chooser of a folder edit's button: the chosen folder, with a trailing '/',
+    // goes into the edit; cancelled, the edit stays as it is.
+    void chooseFolderInto(const char* control);
 
     // Files.
     void LoadPureComponents(const std::string& fileName);
+    // The check state of every line of the pure-component list, in list order.
+    std::vector<bool> knownSpectraTicked() const;
     // Appends the file's steps (the caller clears first). A file of another kind is named in
     // a message and changes nothing; a damaged one keeps the steps read before the damage
     // and says so. True when the whole file was read.
@@ -123,6 +129,8 @@ public:
     void advanceProgress(int by = 1);
     void setProgress(int position);
     QString openAfterRunFile;
+    // The Extract Data result file of the run: its later batches append to it.
+    std::string extractDataFile;
 
 private:
     friend class StepRun;
@@ -131,7 +139,6 @@ private:
     void applyStep(const SequenceStep& step, double version);
     void applyDependentStates(const char* method);
     void connectHandlers();
-    void chooseFolderInto(const char* control);
     void chooseDirectoryInto(const char* control);
     void chooseSpectrumFileInto(const char* control);
     void gaussianMethodChanged(bool fromOptions);

@@ -17,6 +17,7 @@
 #include "core/Text.h"
 #include "formats/MRUListing.h"
 #include "formats/OpenPipeline.h"
+#include "platform/FileDialogFilter.h"
 #include "platform/Shell.h"
 #include "platform/chart/Chart.h"
 #include "view/FlipThrough.h"
@@ -250,6 +251,7 @@ void TFrameAutomation::RunSequence()
     setRunning(true);
     Interrupted = false;
     openAfterRunFile.clear();
+    extractDataFile.clear();
     runOnce();
 }
 
@@ -304,7 +306,7 @@ bool TFrameAutomation::runOnce()
                 q.caption = "Open";
                 if (QFileInfo(QString::fromStdString(options().Spektrenordner)).isDir())
                     q.folder = options().Spektrenordner;
-                q.filter = openDialogNameFilters();
+                q.filter = spectrumOpenFilter().toStdString();
                 run.files = sortedUnique(prompts().askOpenFileNames(q).fileNames);
             } else {
                 std::string folder = std::get<std::string>(controlValue("aebAut_DataIn_FromFiles"));

@@ -39,10 +39,10 @@ constexpr std::array<std::pair<const char*, StepBlock>, 44> Blocks = {{
     {"Kubelka-Munk", kubelkaMunkStep},
     {"Log(1/R)", log1RStep},
     {"Interpolate, Resample", resampleStep},
-    {"Analyze mixture", nullptr},
-    {"Gaussian deconvolution", nullptr},
-    {"Peaks/ FWHM", nullptr},
-    {"Extract Data", nullptr},
+    {"Analyze mixture", analyzeMixtureStep},
+    {"Gaussian deconvolution", gaussianDeconvolutionStep},
+    {"Peaks/ FWHM", peaksFWHMStep},
+    {"Extract Data", extractDataStep},
     {"Correct EM Sensitivity", correctEmissionStep},
     {"Assign EX Wavelengths", assignExWavelengthsStep},
     {"Correct EX Intensity", correctExIntensityStep},
@@ -53,9 +53,9 @@ constexpr std::array<std::pair<const char*, StepBlock>, 44> Blocks = {{
     {"Show 3D-EEM", show3DEEMStep},
     {"Show Final Spectra", showFinalSpectraStep},
     {"Save Data (single file)", saveSingleFileStep},
-    {"Save Individual Plots", nullptr},
+    {"Save Individual Plots", saveIndividualPlotsStep},
     {"Save Combined Plot", saveCombinedPlotStep},
-    {"Save Data (Batch)", nullptr},
+    {"Save Data (Batch)", saveDataBatchStep},
 }};
 
 } // namespace

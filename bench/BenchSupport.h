@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -145,8 +146,25 @@ inline double residentMemoryMB(const char* field = "VmHWM")
 }
 inline double peakMemoryMB() { return residentMemoryMB("VmHWM"); }
 
-// The reference figure of file writers: bytes written to a file and synced. False on failure.
-inline bool writeAndSync(const std::string& path, const std::vector<std::uint8_t>& bytes)
+// The reference figures of file readers and writers: a file's size bytes read into fresh
+// memory, and bytes written to a file and synced; false when that failed.
+inline bool plainReadIntoFreshMemory(const std::string& path, std::size_t size)
+{
+    const std::unique_ptr<char[]> buffer(new char[size]);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::size_t done = 0;
+    while (fd >= 0 && done < size) {
+        const ssize_t n = ::read(fd, buffer.get() + done, size - done);
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return done == size;
+}
+
+inline bool plainWriteAndSync(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     std::size_t done = 0;

@@ -88,7 +88,7 @@ void PlainWriteAndSyncBatchBytes(benchmark::State& state)
         list.push_back(p.get());
     const std::vector<std::uint8_t> bytes = encodeTqdFile(list, path.string());
     for (auto _ : state)
-        if (!bench::writeAndSync(path, bytes))
+        if (!bench::plainWriteAndSync(path, bytes))
             state.SkipWithError("write failed");
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
     fs::remove_all(path.parent_path());

@@ -78,20 +78,8 @@ void PlainReadSameBytes(benchmark::State& state)
     SaveTqdListFile(tqdSpectra(), path);
     const auto size = static_cast<std::size_t>(fs::file_size(path));
     for (auto _ : state) {
-        const std::unique_ptr<char[]> buffer(new char[size]);
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        std::size_t done = 0;
-        while (fd >= 0 && done < size) {
-            const ssize_t n = ::read(fd, buffer.get() + done, size - done);
-            if (n <= 0)
-                break;
-            done += static_cast<std::size_t>(n);
-        }
-        if (fd >= 0)
-            ::close(fd);
-        if (done != size)
+        if (!bench::plainReadIntoFreshMemory(path, size))
             state.SkipWithError("short read");
-        benchmark::DoNotOptimize(buffer.get());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
     fs::remove(path);
@@ -107,9 +95,10 @@ void PlainWriteAndSyncSameBytes(benchmark::State& state)
             list.push_back(p.get());
         return encodeTqdFile(list, "x.tqd");
     }();
-    for (auto _ : state)
-        if (!bench::writeAndSync(path, bytes))
+    for (auto _ : state) {
+        if (!bench::plainWriteAndSync(path, bytes))
             state.SkipWithError("write failed");
+    }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
     fs::remove(path);
 }

@@ -131,44 +131,6 @@ std::string openDialogFilterText()
     return text;
 }
 
-std::string openDialogNameFilters()
-{
-    // File dialogs match case-sensitively on Linux: "*.csv" becomes "*.[cC][sS][vV]".
-    const auto caseFree = [](std::string_view pattern) {
-        std::string out;
-        for (char c : pattern) {
-            const bool lower = c >= 'a' && c <= 'z', upper = c >= 'A' && c <= 'Z';
-            if (lower || upper) {
-                const char l = lower ? c : static_cast<char>(c - 'A' + 'a');
-                const char u = upper ? c : static_cast<char>(c - 'a' + 'A');
-                out += '[';
-                out += l;
-                out += u;
-                out += ']';
-            } else {
-                out += c;
-            }
-        }
-        return out;
-    };
-    std::string text;
-    for (const FileFilterEntry& e : openDialogFilter()) {
-        if (!text.empty())
-            text += ";;";
-        text.append(e.description);
-        text += " (";
-        bool first = true;
-        for (const std::string& p : filterPatterns(e.patterns)) {
-            if (!first)
-                text += ' ';
-            first = false;
-            text += caseFree(p);
-        }
-        text += ')';
-    }
-    return text;
-}
-
 std::vector<std::string> filterPatterns(std::string_view patterns)
 {
     std::vector<std::string> out;

@@ -90,9 +90,6 @@ struct FileFilterEntry {
 const std::vector<FileFilterEntry>& openDialogFilter();
 // The filter as one text, description|patterns|description|patterns...
 std::string openDialogFilterText();
-// The filter as a file dialog takes it: "description (*.[aA][sS][cC] ...);;description (...)",
-// each pattern matching without regard to case.
-std::string openDialogNameFilters();
 // The patterns of one entry as single wildcards ("*.ASC"): split at ';', ':' and blanks.
 std::vector<std::string> filterPatterns(std::string_view patterns);
 // Whether a file name matches one wildcard, without regard to case ('*' and '?').

@@ -26,9 +26,10 @@ struct GaussSpek {
     std::vector<GaussTyp> Kurve;
 };
 
-// Run-time settings of the deconvolution dialog (not stored).
+// Run-time settings of the deconvolution dialog (not stored); the sequence's panel starts from
+// them and its step writes them.
 struct GaussDeconvSettings {
-    int Method = 0;             // 0 "percentage of max - min", 1 "baseline noise level"
+    int Method = 1;             // 0 "percentage of max - min", 1 "baseline noise level"
     double Percentage = 5;
     double Multiplicator = 10;
     double NoiseStart = 1800;   // display x

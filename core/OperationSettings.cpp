@@ -1,5 +1,7 @@
 #include "core/OperationSettings.h"
 
+#include "core/MultiFit.h"
+
 namespace ardeno {
 
 RemovePeakSettings& removePeakSettings()
@@ -50,12 +52,6 @@ TMultiSave& multiSaveSettings()
     return s;
 }
 
-SpekList& pureComponentSpectra()
-{
-    static SpekList list;
-    return list;
-}
-
 void resetOperationSettings()
 {
     removePeakSettings() = {};
@@ -66,7 +62,7 @@ void resetOperationSettings()
     mergeSettings() = {};
     ExcitationSpectraRange() = {};
     multiSaveSettings() = {};
-    pureComponentSpectra().clear();
+    PureComponentSpectra().clear();
 }
 
 } // namespace ardeno

@@ -92,10 +92,8 @@ struct TMultiSave {
 };
 TMultiSave& multiSaveSettings();
 
-// The pure-component spectra of the mixture analysis (the file is TMixAnalysis.PureComponents).
-SpekList& pureComponentSpectra();
-
-// Every record above back to its start values (the pure-component spectra are freed).
+// Every record above back to its start values, and the mixture analysis's pure-component
+// spectra (core/MultiFit.h) freed.
 void resetOperationSettings();
 
 } // namespace ardeno

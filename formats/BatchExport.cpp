@@ -12,6 +12,9 @@
 #include "core/Errors.h"
 #include "core/FileIO.h"
 #include "core/Text.h"
+#include "core/Utils.h"
+
+#include <filesystem>
 
 #include <span>
 #include <vector>
@@ -19,12 +22,6 @@
 namespace ardeno {
 
 namespace {
-
-std::string filePart(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 constexpr std::string_view DataClassLine = "##DATA CLASS= XYDATA\r\n";
 
@@ -97,12 +94,6 @@ void SaveSpectraBatch(SpekList& list, const std::string& fileName, bool multiFil
 
 namespace ardeno {
 
-TMultiSave& multiSave()
-{
-    static TMultiSave m;
-    return m;
-}
-
 std::string batchExportExtension(int saveType)
 {
     switch (saveType) {
@@ -113,6 +104,63 @@ std::string batchExportExtension(int saveType)
     case 4: return ".nir";
     default: return {};
     }
+}
+
+std::string withoutExtension(const std::string& name)
+{
+    const auto dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+std::string filePart(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string withSlash(std::string folder)
+{
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+std::string zeroPadded(long long k, int digits)
+{
+    std::string s = std::to_string(k);
+    return std::string(s.size() < static_cast<std::size_t>(digits) ? digits - s.size() : 0, '0') + s;
+}
+
+int decimalDigits(long long n)
+{
+    int digits = 1;
+    for (; n >= 10; n /= 10)
+        ++digits;
+    return digits;
+}
+
+std::string batchSingleName(const Spek_Type& s, int k, int count, bool newName, bool useLegends,
+                            const std::string& base)
+{
+    if (newName) {
+        std::string name = base + "_" + zeroPadded(k, decimalDigits(count));
+        if (useLegends)
+            name += "_" + MakeValidFileName(s.Text1.str());
+        return name;
+    }
+    return withoutExtension(useLegends ? MakeValidFileName(s.Text1.str()) : filePart(s.DateiName.str()));
+}
+
+std::string freeBatchName(const std::string& folder, const std::string& base, const std::string& ext, int first)
+{
+    const auto exists = [](const std::string& path) {
+        std::error_code ec;
+        return std::filesystem::exists(path, ec);
+    };
+    std::string name = base + ext;
+    for (int k = first; exists(folder + name); ++k)
+        name = base + "(" + std::to_string(k) + ")" + ext;
+    return name;
 }
 
 } // namespace ardeno

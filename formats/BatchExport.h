@@ -33,21 +33,28 @@ std::string encodeJcampLinkFile(std::span<const Spek_Type* const> list, const st
 
 namespace ardeno {
 
-// The choices of the last batch export, shared with the sequence interpreter's batch-save
-// step: SaveType indexes batchExportExtension's formats (0 SPC, 1 DX, 2 CSV, 3 own list file,
-// 4 NIR), SaveOutput 0 single files / 1 one file, SaveLocation 0 beside the sources / 1 a
-// new folder.
-struct TMultiSave {
-    int SaveType = 0;
-    int SaveOutput = 0;
-    int SaveLocation = 0;
-    std::string SaveFilename;
-    bool NewFilename = false;
-    bool UseLegends = false;
-};
-TMultiSave& multiSave();
-
 // ".spc", ".dx", ".csv", ".tqd" (".qel" in the Tamsorin edition), ".nir"; "" outside 0..4.
 std::string batchExportExtension(int saveType);
+
+// The names of a batch export, formed alike by its dialog and the sequence's batch-save step.
+// The base name when none is given.
+inline constexpr const char* BatchDefaultName = "my_file_name";
+// A name without its extension (the text from its last dot); a path's file part; a folder
+// with a trailing '/'.
+std::string withoutExtension(const std::string& name);
+std::string filePart(const std::string& path);
+std::string withSlash(std::string folder);
+// k as text, zero-padded to `digits` digits; the number of decimal digits of n (1 for n <= 0).
+std::string zeroPadded(long long k, int digits);
+int decimalDigits(long long n);
+// The name (no folder, no extension) of spectrum s, the k-th (1-based) of `count`, written as
+// a file of its own: without newName the legend (useLegends) or the file part of its source
+// without extension; with newName, base + "_" + k padded to the digits of count, then with
+// useLegends "_" and the legend. Legends pass MakeValidFileName.
+std::string batchSingleName(const Spek_Type& s, int k, int count, bool newName, bool useLegends,
+                            const std::string& base);
+// The name to write in folder: base + ext when that is free, else base + "(k)" + ext with k
+// counting on from first until the name is free (an existing file is never replaced).
+std::string freeBatchName(const std::string& folder, const std::string& base, const std::string& ext, int first);
 
 } // namespace ardeno

@@ -1,6 +1,7 @@
 #include "processing/ArithmeticDialogs.h"
 
 #include "core/Arithmetic.h"
+#include "core/OperationSettings.h"
 #include "core/Options.h"
 #include "core/Prompts.h"
 #include "core/Utils.h"
@@ -31,9 +32,9 @@ CommonFlags xyFlags(bool x)
     return {&o.Process_YOffset_treatall, &o.Process_YOffset_RemoveOriginal, &o.Process_YOffset_KeepLegend};
 }
 
-ConstOpRecord& xyRecord(const std::string& axistype)
+OffsetSettings& xyRecord(const std::string& axistype)
 {
-    return axistype == "X" ? operationRecords().XOffset : operationRecords().YOffset;
+    return axistype == "X" ? xOffsetSettings() : yOffsetSettings();
 }
 
 // The display x of a spectrum's first and last point.
@@ -82,7 +83,7 @@ TXYOffsetDia::TXYOffsetDia(TFrameSpectra* view, OperationHost host, const std::s
 void TXYOffsetDia::readSettings()
 {
     TOperationDialog::readSettings();
-    const ConstOpRecord& r = xyRecord(Axistype);
+    const OffsetSettings& r = xyRecord(Axistype);
     aorg_CalculationType->setItemIndex(r.CalculationType);
     ae_Konstante->setValue(r.Constant);
 }
@@ -90,7 +91,7 @@ void TXYOffsetDia::readSettings()
 void TXYOffsetDia::writeSettings()
 {
     TOperationDialog::writeSettings();
-    ConstOpRecord& r = xyRecord(Axistype);
+    OffsetSettings& r = xyRecord(Axistype);
     r.CalculationType = std::max(0, aorg_CalculationType->itemIndex());
     r.Constant = ae_Konstante->value();
 }
@@ -99,7 +100,7 @@ std::string TXYOffsetDia::undoText() const { return Axistype == "X" ? "x Offset/
 
 SpekPtr TXYOffsetDia::compute(const Spek_Type& source, const Achsdata& achsen)
 {
-    const ConstOpRecord& r = xyRecord(Axistype);
+    const OffsetSettings& r = xyRecord(Axistype);
     SpekPtr result;
     SpekConstOperation(result, source, aorg_CalculationType->itemText(r.CalculationType).toStdString(), achsen,
                        Axistype, *flags_.keepLegend, r.CalculationType, r.Constant);

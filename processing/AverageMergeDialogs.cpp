@@ -2,6 +2,7 @@
 
 #include "core/Averaging.h"
 #include "core/Errors.h"
+#include "core/OperationSettings.h"
 #include "core/Options.h"
 #include "core/Prompts.h"
 #include "core/StatusFeedback.h"
@@ -198,7 +199,7 @@ void TGroupingDialog::SelectionTypeClick()
     // The name shows the key of the current item's legend before or after it.
     const grouping::PatternRule rule = patternRule();
     const QString key = QString::fromStdString(
-        grouping::legendKey(v->Spektren[static_cast<std::size_t>(current)]->Text1.str(), rule.characters, rule.position));
+        legendPart(v->Spektren[static_cast<std::size_t>(current)]->Text1.str(), rule.position, rule.characters));
     if (rule.position == grouping::Last) {
         nameSuffix->setText(key + texts_.suffix);
     } else {
@@ -339,13 +340,13 @@ void TGroupingDialog::applyWithoutClosing()
 namespace {
 TGroupingDialog::Fields averageFields()
 {
-    AverageRecord& r = operationRecords().Average;
-    return {&r.removeSources, &r.keepLegend, &r.SelectionType, &r.ShareType, &r.PatternPosition, &r.PatternCharacters};
+    AverageSettings& r = averageSettings();
+    return {&r.RemoveOriginal, &r.KeepLegend, &r.SelectionType, &r.ShareType, &r.PatternPosition, &r.PatternCharacters};
 }
 TGroupingDialog::Fields mergeFields()
 {
-    MergeRecord& r = operationRecords().Merge;
-    return {&r.removeSources, &r.keepLegend, &r.SelectionType, &r.ShareType, &r.Position, &r.Characters};
+    MergeSettings& r = mergeSettings();
+    return {&r.RemoveOriginal, &r.KeepLegend, &r.SelectionType, &r.ShareType, &r.Position, &r.Characters};
 }
 } // namespace
 
@@ -414,7 +415,7 @@ TAverageDia::TAverageDia(TFrameSpectra* view, OperationHost host, QWidget* paren
 
 void TAverageDia::readSettings()
 {
-    const AverageRecord& r = operationRecords().Average;
+    const AverageSettings& r = averageSettings();
     aorg_AverageCalculationType->setItemIndex(r.CalculationType);
     aocb_PatternOmitSelection->setChecked(r.PatternOmit);
     acb_PatternOmitPosition->setCurrentIndex(r.PatternOmitPosition);
@@ -435,7 +436,7 @@ void TAverageDia::readSettings()
 void TAverageDia::writeSettings()
 {
     TGroupingDialog::writeSettings();
-    AverageRecord& r = operationRecords().Average;
+    AverageSettings& r = averageSettings();
     r.CalculationType = std::max(0, aorg_AverageCalculationType->itemIndex());
     r.PatternOmit = aocb_PatternOmitSelection->isChecked();
     r.PatternOmitPosition = acb_PatternOmitPosition->currentIndex();
@@ -470,7 +471,7 @@ void TAverageDia::showPanels(int type)
 SpekPtr TAverageDia::combine(const std::vector<SpekPointer>& group, const Achsdata& achsen)
 {
     SpekPtr result;
-    AverageSpektren(result, group, operationRecords().Average.CalculationType, achsen);
+    AverageSpektren(result, group, averageSettings().CalculationType, achsen);
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "processing/OperationRecords.h"
 
 #include "core/Corrections.h"
+#include "core/OperationSettings.h"
 #include "core/Smoothing.h"
 
 namespace ardeno {
@@ -22,6 +23,7 @@ void FreeMSCReference() { mscReference() = MSCReferenceState{}; }
 void resetOperationRecords()
 {
     operationRecords() = OperationRecords{};
+    resetOperationSettings();
     correctionSettings() = CorrectionSettings{};
     smoothingSettings().DetrendKeepLegend = false;
     smoothingSettings().DetrendOrder = 2;

@@ -10,12 +10,6 @@
 
 namespace ardeno {
 
-TPeakFindSettings& PeakFindSettings()
-{
-    static TPeakFindSettings s;
-    return s;
-}
-
 std::string peakTableXTitle(int displayX, int ownX)
 {
     switch (displayX) {

@@ -10,16 +10,8 @@
 
 namespace ardeno {
 
-// The peak-search settings of the peaks dialog, kept for the program run; Inverted and
-// Threshold live in the options (Process_Peakfind_inverted, Process_Peakfind_threshold).
-struct TPeakFindSettings {
-    bool IntervalOn = false;
-    bool TextLabels = false;
-    int IntervalSize = 40; // half width in points of the local-maximum window
-    int LabelType = 0;     // index of the chosen label list
-    double Tolerance = 0.004; // position tolerance of the assignment, a fraction of the position
-};
-TPeakFindSettings& PeakFindSettings();
+// The peak-search settings of the peaks dialog and the sequence's peak step are
+// peakFindSettings() (core/OperationSettings.h).
 
 // The table as lines ended by CR LF: "Spectrum: " + legend, an empty line, the heading, one
 // line per peak (columns separated by two tabs), and a closing empty line unless exactly one

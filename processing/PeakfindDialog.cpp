@@ -2,6 +2,7 @@
 
 #include "core/CoreSettings.h"
 #include "core/Errors.h"
+#include "core/OperationSettings.h"
 #include "core/Options.h"
 #include "core/Prompts.h"
 #include "core/Statistics.h"
@@ -169,7 +170,7 @@ void TPeakfindDia::FormActivate()
     fillSpectraList(*aocbSpectra_List, view_, 0);
     aocbSpectra_List->setFocus();
 
-    const TPeakFindSettings& s = PeakFindSettings();
+    const PeakFindSettings& s = peakFindSettings();
     aocb_InvertedPeaks->setChecked(options().Process_Peakfind_inverted);
     ase_LowerPeakThreshold->setValue(options().Process_Peakfind_threshold);
     aocbPeakInterval->setChecked(s.IntervalOn);
@@ -250,7 +251,7 @@ void TPeakfindDia::copyAllData()
 
 void TPeakfindDia::done(int result)
 {
-    TPeakFindSettings& s = PeakFindSettings();
+    PeakFindSettings& s = peakFindSettings();
     options().Process_Peakfind_inverted = aocb_InvertedPeaks->isChecked();
     options().Process_Peakfind_threshold = ase_LowerPeakThreshold->value();
     s.IntervalOn = aocbPeakInterval->isChecked();

@@ -1,21 +1,17 @@
 #pragma once
-// The automatic groups of the averaging and merging dialogs, found from the spectra's
-// legends (and file names) alone: by a pattern of characters at the start or end of the
-// legend, by numbers inside the legends in windows of a group size, or by the file that
-// several subfiles came from. Pure functions over texts, so the rules are tested without a
-// view.
+// The automatic groups of the averaging and merging dialogs with the legends the dialogs give
+// their results and the spectra they mark for removal. The groups themselves are found by
+// core/SpectrumGroups.h, which the sequence steps use too; pure functions over texts, so the
+// rules are tested without a view.
+
+#include "core/SpectrumGroups.h"
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace ardeno::grouping {
 
-inline constexpr int First = 0, Last = 1;
-
-// The first or last n characters of a legend (all of it when shorter), cut at character
-// boundaries.
-std::string legendKey(std::string_view legend, int n, int position);
+inline constexpr int First = GroupKeyFirst, Last = GroupKeyLast;
 
 // One group: the view positions of its members in the order the operation takes them (the
 // result carries the legend of the first), and the result's legend.

@@ -5,6 +5,7 @@
 #include "core/Corrections.h"
 #include "core/Errors.h"
 #include "core/Numbers.h"
+#include "core/OperationSettings.h"
 #include "core/Options.h"
 #include "core/Prompts.h"
 #include "core/Smoothing.h"
@@ -378,8 +379,7 @@ void TRamanShiftDia::applyOnClose()
 
 TRemovePeakDia::TRemovePeakDia(TFrameSpectra* view, OperationHost host, QWidget* parent)
     : TOperationDialog(view, std::move(host),
-                       {&operationRecords().RemovePeak.treatAll, &operationRecords().RemovePeak.removeSources,
-                        &operationRecords().RemovePeak.keepLegend},
+                       {&removePeakSettings().TreatAll, &removePeakSettings().RemoveOriginal, &removePeakSettings().KeepLegend},
                        Shape{}, parent)
 {
     setObjectName("RemovePeakDia");
@@ -397,7 +397,7 @@ TRemovePeakDia::TRemovePeakDia(TFrameSpectra* view, OperationHost host, QWidget*
 void TRemovePeakDia::readSettings()
 {
     TOperationDialog::readSettings();
-    const RemovePeakRecord& r = operationRecords().RemovePeak;
+    const RemovePeakSettings& r = removePeakSettings();
     for (QDoubleSpinBox* e : {aePeakPos, aePeakWidth})
         e->setSuffix(unitSuffix(view()));
     aePeakPos->setValue(r.PeakPosition);
@@ -407,17 +407,17 @@ void TRemovePeakDia::readSettings()
 void TRemovePeakDia::writeSettings()
 {
     TOperationDialog::writeSettings();
-    RemovePeakRecord& r = operationRecords().RemovePeak;
+    RemovePeakSettings& r = removePeakSettings();
     r.PeakPosition = aePeakPos->value();
     r.PeakHalfWidth = aePeakWidth->value();
 }
 
 SpekPtr TRemovePeakDia::compute(const Spek_Type& source, const Achsdata& achsen)
 {
-    const RemovePeakRecord& r = operationRecords().RemovePeak;
+    const RemovePeakSettings& r = removePeakSettings();
     SpekPtr result = CopySpek(source, true);
     BridgeRange(*result, source, achsen, r.PeakPosition - r.PeakHalfWidth, r.PeakPosition + r.PeakHalfWidth);
-    if (!r.keepLegend)
+    if (!r.KeepLegend)
         result->Text1 = source.Text1 + transformdialogtext::PeakRemovedAt + FloatToStr(r.PeakPosition);
     return result;
 }

@@ -6,6 +6,7 @@
 #include "core/CoreSettings.h"
 #include "core/Edition.h"
 #include "core/Numbers.h"
+#include "core/OperationSettings.h"
 #include "core/Options.h"
 #include "core/Prompts.h"
 #include "core/Utils.h"
@@ -41,48 +42,6 @@ namespace ardeno {
 namespace {
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
-
-// The file part of a path without its extension.
-std::string withoutExtension(const std::string& name)
-{
-    const auto dot = name.rfind('.');
-    return dot == std::string::npos ? name : name.substr(0, dot);
-}
-
-std::string filePart(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string withSlash(std::string folder)
-{
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
-    return folder;
-}
-
-bool exists(const std::string& path)
-{
-    std::error_code ec;
-    return std::filesystem::exists(path, ec);
-}
-
-// The name to write in folder: base + ext when that is free, else base + "(k)" + ext with k
-// counting on from first until the name is free.
-std::string freeName(const std::string& folder, const std::string& base, const std::string& ext, int first)
-{
-    std::string name = base + ext;
-    for (int k = first; exists(folder + name); ++k)
-        name = base + "(" + std::to_string(k) + ")" + ext;
-    return name;
-}
-
-std::string zeroPadded(int k, int digits)
-{
-    std::string s = std::to_string(k);
-    return std::string(s.size() < static_cast<std::size_t>(digits) ? digits - s.size() : 0, '0') + s;
-}
 
 struct BusyCursor {
     BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -176,7 +135,7 @@ TMultiSaveDia::TMultiSaveDia(TMainWin& win, TFrameSpectra& view, QWidget* parent
     layout->addLayout(buttons);
 
     // The choices of the last export.
-    const TMultiSave& m = multiSave();
+    const TMultiSave& m = multiSaveSettings();
     (m.SaveOutput == 1 ? MultiFile : SingleFiles)->setChecked(true);
     (m.SaveLocation == 1 ? NewLocation : SameLocation)->setChecked(true);
     SaveType->setCurrentIndex(m.SaveType >= 0 && m.SaveType < SaveType->count() ? m.SaveType : 0);
@@ -205,7 +164,7 @@ TMultiSaveDia::TMultiSaveDia(TMainWin& win, TFrameSpectra& view, QWidget* parent
     connect(AdvMetroButton1, &QPushButton::clicked, this, [this] { Export(); });
     connect(AdvMetroButton2, &QPushButton::clicked, this, [this] {
         storeChoices();
-        multiSave().SaveFilename.clear();
+        multiSaveSettings().SaveFilename.clear();
         options().Speicherordner = Filepath;
         accept();
     });
@@ -240,7 +199,7 @@ void TMultiSaveDia::CheckBoxSpekNameClick() { ESpekname->setEnabled(CheckBoxSpek
 
 void TMultiSaveDia::storeChoices()
 {
-    TMultiSave& m = multiSave();
+    TMultiSave& m = multiSaveSettings();
     m.SaveType = SaveType->currentIndex();
     m.SaveOutput = MultiFile->isChecked() ? 1 : 0;
     m.SaveLocation = NewLocation->isChecked() ? 1 : 0;
@@ -255,13 +214,13 @@ void TMultiSaveDia::Export()
     QElapsedTimer timer;
     timer.start();
     storeChoices();
-    multiSave().SaveFilename = ESpekname->text().toStdString();
+    multiSaveSettings().SaveFilename = ESpekname->text().toStdString();
     options().Speicherordner = Filepath;
     ExportMemo->clear();
     {
         BusyCursor busy;
         try {
-            if (multiSave().SaveOutput == 1)
+            if (multiSaveSettings().SaveOutput == 1)
                 exportMultiFile();
             else
                 exportSingleFiles();
@@ -286,15 +245,15 @@ void TMultiSaveDia::exportMultiFile()
         return;
     }
     const std::string folder = withSlash(Filepath);
-    std::string name = multiSave().SaveFilename;
+    std::string name = multiSaveSettings().SaveFilename;
     if (name.empty()) {
         name = BatchDefaultName;
         ESpekname->setText(qs(name));
-        multiSave().SaveFilename = name;
+        multiSaveSettings().SaveFilename = name;
     }
     // The name as it is written is the one tested: an existing file is never replaced.
     const std::string final =
-        freeName(folder, withoutExtension(MakeValidFileName(name)), batchExportExtension(multiSave().SaveType), 1);
+        freeBatchName(folder, withoutExtension(MakeValidFileName(name)), batchExportExtension(multiSaveSettings().SaveType), 1);
     SaveSpectraBatch(view_.Spektren, folder + final, true, -1, view_.Achsen, &win_.MRUList);
     log("multifile path: " + folder);
     log("multifile name: " + final);
@@ -303,7 +262,7 @@ void TMultiSaveDia::exportMultiFile()
 
 void TMultiSaveDia::exportSingleFiles()
 {
-    const TMultiSave& m = multiSave();
+    const TMultiSave& m = multiSaveSettings();
     const bool fresh = m.SaveLocation == 1;
     const int n = static_cast<int>(view_.Spektren.size());
     log("exporting " + std::to_string(n) + " spectra as single files into " +
@@ -317,9 +276,8 @@ void TMultiSaveDia::exportSingleFiles()
     if (m.NewFilename && base.empty()) {
         base = BatchDefaultName;
         ESpekname->setText(qs(base));
-        multiSave().SaveFilename = base;
+        multiSaveSettings().SaveFilename = base;
     }
-    const int digits = n > 0 ? static_cast<int>(std::floor(std::log10(n))) + 1 : 1;
     const std::string ext = batchExportExtension(m.SaveType);
     QElapsedTimer timer;
     timer.start();
@@ -352,17 +310,10 @@ void TMultiSaveDia::exportSingleFiles()
             }
             folder = source.substr(0, slash + 1);
         }
-        std::string name;
-        if (m.NewFilename) {
-            name = base + "_" + zeroPadded(k, digits);
-            if (m.UseLegends)
-                name += "_" + MakeValidFileName(s.Text1.str());
-        } else {
-            name = withoutExtension(m.UseLegends ? MakeValidFileName(s.Text1.str()) : filePart(source));
-        }
+        std::string name = batchSingleName(s, k, n, m.NewFilename, m.UseLegends, base);
         if (name.empty())
             name = std::string(BatchDefaultName) + "_" + std::to_string(k);
-        const std::string final = freeName(folder, MakeValidFileName(name), ext, k);
+        const std::string final = freeBatchName(folder, MakeValidFileName(name), ext, k);
         SaveSpectraBatch(view_.Spektren, folder + final, false, i, view_.Achsen, &win_.MRUList);
         win_.AdvOfficeStatusBar1->setPanelText(
             3, "  save file(s): " + qs(FloatToStr(static_cast<double>(timer.elapsed()) / 1000)) + " sec\r\n");

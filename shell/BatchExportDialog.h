@@ -63,7 +63,6 @@ private:
 void ActionBatchExportExecute(TMainWin& win);
 
 inline constexpr const char* BatchNoFolderText = "Please enter the folder for the exported files.";
-inline constexpr const char* BatchDefaultName = "my_file_name";
 // Up to this many single files the log shows each file as it is written; beyond it the lines
 // are gathered and shown in blocks of a tenth of the list.
 inline constexpr int BatchLogLineByLineMax = 29;

@@ -84,6 +84,75 @@ std::string extractYUnitText(int displayY, int ownY)
     }
 }
 
+std::string extractStoredText(const std::string& caption, const Spek_Type& s)
+{
+    if (caption == "legend text")
+        return s.Text1.str();
+    if (caption == "creation date")
+        return s.Datum.str();
+    if (caption == "time stamp")
+        return formatG(s.Zeit, 5, 2);
+    if (caption == "x axis type")
+        return xTypeName(s.xachse);
+    if (caption == "y axis type")
+        return yTypeName(s.yachse);
+    if (caption == "x position" || caption == "y position" || caption == "z position")
+        return formatG(caption[0] == 'x' ? s.xPosition : caption[0] == 'y' ? s.yPosition : s.zPosition, 15);
+    const std::pair<const char*, double> values[] = {{"x axis first value", s.StartX},
+                                                     {"x axis last value", s.StartX + (s.AnzahlWerte - 1) * s.dX},
+                                                     {"x step width", s.dX},
+                                                     {"(exc.) wavelength", s.Wellenlaenge},
+                                                     {"spectral bandwidth", s.Bandbreite},
+                                                     {"exposure time", s.BelichtungsZeit},
+                                                     {"concentration", s.Konzentration}};
+    for (const auto& [name, value] : values)
+        if (caption == name)
+            return formatG(value, 5, 1);
+    return {};
+}
+
+std::optional<double> extractMeasuredValue(const std::string& caption, const Spek_Type& s, const Achsdata& a,
+                                           double lo, double hi, bool individualBaseline)
+{
+    if (caption == "peak position") {
+        double position = 0;
+        return strongestPeak(s, a, lo, hi, &position) < 0 ? std::nullopt : std::optional<double>(position);
+    }
+    if (caption == "peak FWHM") {
+        const int index = strongestPeak(s, a, lo, hi, nullptr);
+        return index < 0 ? std::nullopt : std::optional<double>(PeakFWHM(s, index, a));
+    }
+    if (caption == "average")
+        return MeanYInPixelRange(s, a, lo, hi);
+    if (caption == "std. dev.") {
+        double mean = 0, sd = 0;
+        RangeMeanStdDev(s, a, mean, sd, lo, hi);
+        return sd;
+    }
+    if (caption == "minimum value" || caption == "maximum value") {
+        double mn = 0, mx = 0;
+        RangeMinMax(s, a, mn, mx, lo, hi);
+        return caption == "minimum value" ? mn : mx;
+    }
+    if (caption == "area under curve") {
+        double area = AreaUnderCurve(s, 200, a, lo, hi);
+        if (individualBaseline) {
+            SpekPtr copy = CopySpek(s, true);
+            BridgeRange(*copy, s, a, lo, hi);
+            area -= AreaUnderCurve(*copy, 200, a, lo, hi);
+        }
+        return area;
+    }
+    if (caption == "center of gravity") {
+        if (!individualBaseline)
+            return CenterOfGravity(s, 200, a, lo, hi);
+        SpekPtr copy = CopySpek(s, true);
+        BridgeRange(*copy, s, a, lo, hi);
+        return CenterOfGravityOfDifference(s, *copy, 200, a, lo, hi);
+    }
+    return std::nullopt;
+}
+
 TExtractDataDia::TExtractDataDia(TFrameSpectra& view, QWidget* parent) : TRangeDialog(view, "integration type", parent)
 {
     setObjectName("ExtractDataDia");
@@ -245,83 +314,33 @@ void TExtractDataDia::FillPropertyColumn(const std::string& caption, bool show)
         };
         if (caption == "legend text") {
             put(row, aocbSpectra_List->itemText(row - 2).toStdString());
-        } else if (caption == "creation date") {
-            put(row, s.Datum.str());
-        } else if (caption == "x axis type") {
-            put(row, xTypeName(s.xachse));
-        } else if (caption == "y axis type") {
-            put(row, yTypeName(s.yachse));
-        } else if (caption == "x position" || caption == "y position" || caption == "z position") {
-            put(row, formatG(caption[0] == 'x' ? s.xPosition : caption[0] == 'y' ? s.yPosition : s.zPosition, 15));
-        } else if (caption == "x axis first value") {
-            unit(ownX);
-            put(row, formatG(s.StartX, 5, 1));
-        } else if (caption == "x axis last value") {
-            unit(ownX);
-            put(row, formatG(s.StartX + (s.AnzahlWerte - 1) * s.dX, 5, 1));
-        } else if (caption == "x step width") {
-            unit(ownX);
-            put(row, formatG(s.dX, 5, 1));
-        } else if (caption == "spectral bandwidth") {
-            unit(ownX);
-            put(row, formatG(s.Bandbreite, 5, 1));
-        } else if (caption == "exposure time") {
-            unit("milliseconds");
-            put(row, formatG(s.BelichtungsZeit, 5, 1));
-        } else if (caption == "time stamp") {
-            put(row, formatG(s.Zeit, 5, 2));
-        } else if (caption == "concentration") {
-            unit("mol/l");
-            put(row, formatG(s.Konzentration, 5, 1));
-        } else if (caption == "(exc.) wavelength") {
-            unit(ownX);
-            put(row, formatG(s.Wellenlaenge, 5, 1));
-        } else if (caption == "peak position") {
-            unit(viewX);
-            double pos = 0;
-            put(row, strongestPeak(s, a, lo, hi, &pos) < 0 ? std::string()
-                                                            : fine ? formatG(pos, 7, 3) : formatG(pos, 5, 2));
-        } else if (caption == "peak FWHM") {
-            unit(viewX);
-            const int index = strongestPeak(s, a, lo, hi, nullptr);
-            const double w = index < 0 ? 0 : PeakFWHM(s, index, a);
-            put(row, index < 0 ? std::string() : fine ? formatG(w, 7, 3) : formatG(w, 5, 1));
-        } else if (caption == "average") {
-            unit(yUnit);
-            put(row, formatG(MeanYInPixelRange(s, a, lo, hi), 5, 1));
-        } else if (caption == "std. dev.") {
-            unit(yUnit);
-            double mean = 0, sd = 0;
-            RangeMeanStdDev(s, a, mean, sd, lo, hi);
-            put(row, formatG(sd, 5, 1));
-        } else if (caption == "minimum value" || caption == "maximum value") {
-            unit(yUnit);
-            double mn = 0, mx = 0;
-            RangeMinMax(s, a, mn, mx, lo, hi);
-            put(row, formatG(caption == "minimum value" ? mn : mx, 5, 1));
         } else if (caption == extracttext::ValueAt) {
             unit(yUnit);
             if (aeValueAt->value() != 0)
                 put(row, formatG(YWertAtX(s, a, aeValueAt->value()), 5, 1));
-        } else if (caption == "area under curve") {
-            double area = AreaUnderCurve(s, 200, a, lo, hi);
-            if (withBaseline()) {
-                SpekPtr copy = CopySpek(s, true);
-                BridgeRange(*copy, s, a, lo, hi);
-                area -= AreaUnderCurve(*copy, 200, a, lo, hi);
-            }
-            put(row, formatG(area, 5, 1));
-        } else if (caption == "center of gravity") {
-            unit(viewX);
-            double value = 0;
-            if (withBaseline()) {
-                SpekPtr copy = CopySpek(s, true);
-                BridgeRange(*copy, s, a, lo, hi);
-                value = CenterOfGravityOfDifference(s, *copy, 200, a, lo, hi);
-            } else {
-                value = CenterOfGravity(s, 200, a, lo, hi);
-            }
-            put(row, fine ? formatG(value, 6, 2) : formatG(value, 5, 2));
+        } else if (const std::optional<double> v = extractMeasuredValue(caption, s, a, lo, hi, withBaseline());
+                   v || caption == "peak position" || caption == "peak FWHM") {
+            if (caption == "peak position" || caption == "peak FWHM" || caption == "center of gravity")
+                unit(viewX);
+            else if (caption != "area under curve")
+                unit(yUnit);
+            if (!v)
+                put(row, std::string());
+            else if (caption == "peak position" || caption == "peak FWHM")
+                put(row, fine ? formatG(*v, 7, 3) : caption == "peak position" ? formatG(*v, 5, 2) : formatG(*v, 5, 1));
+            else if (caption == "center of gravity")
+                put(row, fine ? formatG(*v, 6, 2) : formatG(*v, 5, 2));
+            else
+                put(row, formatG(*v, 5, 1));
+        } else {
+            if (caption == "x axis first value" || caption == "x axis last value" || caption == "x step width" ||
+                caption == "spectral bandwidth" || caption == "(exc.) wavelength")
+                unit(ownX);
+            else if (caption == "exposure time")
+                unit("milliseconds");
+            else if (caption == "concentration")
+                unit("mol/l");
+            put(row, extractStoredText(caption, s));
         }
         ++row;
     }

@@ -5,7 +5,12 @@
 
 #include "view/RangeDialogs.h"
 
+#include "core/Axes.h"
+#include "core/Spectrum.h"
+
 #include <map>
+#include <optional>
+#include <string>
 
 class QCheckBox;
 
@@ -19,6 +24,18 @@ inline constexpr const char* UseRange = "use spectral range:";
 
 // The unit text of a measured y value for a display y type and a record's own y type.
 std::string extractYUnitText(int displayY, int ownY);
+
+// The properties the dialog and the sequence's Extract Data step extract, by caption. A
+// stored property as text in the record's own units ("legend text" ... "z position"); empty
+// for another caption.
+std::string extractStoredText(const std::string& caption, const Spek_Type& s);
+// A property measured over lo..hi in the display units of a ("peak position", "peak FWHM",
+// "minimum value", "maximum value", "average", "std. dev.", "area under curve", "center of
+// gravity"): the main peak is the lowest in the transmittance displays, else the highest;
+// with individualBaseline the area and centre are taken above the straight line between the
+// range ends. nullopt for a peak property without a peak, and for another caption.
+std::optional<double> extractMeasuredValue(const std::string& caption, const Spek_Type& s, const Achsdata& a,
+                                           double lo, double hi, bool individualBaseline);
 
 class TExtractDataDia : public TRangeDialog {
     Q_OBJECT

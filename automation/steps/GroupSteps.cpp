@@ -40,6 +40,14 @@ void deleteMarked(TFrameSpectra& view, const std::vector<bool>& used)
             view.DeleteSpectrum(static_cast<int>(i));
 }
 
+std::vector<std::string> legends(const SpekList& list)
+{
+    std::vector<std::string> out;
+    for (const SpekPtr& sp : list)
+        out.push_back(sp->Text1.str());
+    return out;
+}
+
 std::string withSuffix(const std::string& legend, const char* suffix) { return legend + suffix; }
 
 void averageAllTogether(StepRun& s, const AverageSettings& a)
@@ -60,22 +68,15 @@ void averagePatterns(StepRun& s, const AverageSettings& a)
     TFrameSpectra& v = s.view;
     std::vector<bool> used(v.Spektren.size(), false);
     SpekList results;
-    for (std::vector<int>& group : patternGroups(v.Spektren, a.ShareType, a.PatternPosition, a.PatternCharacters)) {
-        if (group.size() < 2)
-            continue;
+    for (std::vector<int>& group :
+         patternGroups(legends(v.Spektren), a.ShareType != 0, a.PatternPosition, a.PatternCharacters)) {
         for (int i : group)
             used[std::size_t(i)] = true;
         if (a.PatternOmit) {
-            // Members in view order; the group lists them the other way round.
-            std::vector<int> ordered(group.rbegin(), group.rend());
             const int m = a.PatternOmitCount;
-            if (m < 0 || m > static_cast<int>(ordered.size()))
+            if (m < 0 || m > static_cast<int>(group.size()))
                 throw ListIndexError(m);
-            if (a.PatternOmitPosition == 0)
-                ordered.erase(ordered.begin(), ordered.begin() + m);
-            else
-                ordered.erase(ordered.end() - m, ordered.end());
-            group.assign(ordered.rbegin(), ordered.rend());
+            omitPatternMembers(group, a.PatternOmitPosition, m);
         }
         if (group.empty())
             throw ListIndexError(0);
@@ -97,25 +98,15 @@ void averageNumbers(StepRun& s, const AverageSettings& a)
     std::vector<bool> used(v.Spektren.size(), false);
     SpekList results;
     const int g = std::max(a.NumberGroupSize, 1);
-    for (NumberGroup& group : numberGroups(v.Spektren, g, a.NumberPosition, a.NumberCharacters)) {
-        if (group.members.size() < 2)
-            continue;
+    for (NumberGroup& group : numberGroups(legends(v.Spektren), g, a.NumberPosition, a.NumberCharacters)) {
         for (int i : group.members)
             used[std::size_t(i)] = true;
-        std::vector<int> members = group.members;
-        if (a.NumberOmit) {
-            const int m = a.NumberOmitCount;
-            const int low = a.NumberOmitPosition == 0 ? group.start : group.start + g - m;
-            const int high = a.NumberOmitPosition == 0 ? group.start + m - 1 : group.start + g - 1;
-            std::erase_if(members, [&](int i) {
-                const int n = legendNumber(v.Spektren[std::size_t(i)]->Text1, a.NumberPosition, a.NumberCharacters);
-                return n >= low && n <= high;
-            });
-        }
-        if (members.empty())
+        if (a.NumberOmit)
+            omitNumberMembers(group, g, a.NumberOmitPosition, a.NumberOmitCount);
+        if (group.members.empty())
             throw ListIndexError(0);
         SpekPtr result;
-        AverageSpektren(result, pointers(v.Spektren, members), a.CalculationType, v.Achsen);
+        AverageSpektren(result, pointers(v.Spektren, group.members), a.CalculationType, v.Achsen);
         if (!a.KeepLegend) {
             const std::string legend = result->Text1;
             if (a.NumberPosition == 0)
@@ -140,8 +131,6 @@ void mergeGroups(StepRun& s, const std::vector<std::vector<int>>& groups, std::v
     TFrameSpectra& v = s.view;
     SpekList results;
     for (const std::vector<int>& group : groups) {
-        if (group.size() < 2)
-            continue;
         for (int i : group)
             used[std::size_t(i)] = true;
         SpekPtr result;
@@ -206,21 +195,26 @@ StepOutcome mergeStep(StepRun& s)
         }
         break;
     case 2:
-        mergeGroups(s, patternGroups(v.Spektren, m.ShareType, m.Position, m.Characters), used,
+        mergeGroups(s, patternGroups(legends(v.Spektren), m.ShareType != 0, m.Position, m.Characters), used,
                     [&](const std::string& l) { return withSuffix(legendPart(l, m.Position, m.Characters), " - merged"); });
         if (m.RemoveOriginal)
             deleteMarked(v, used);
         break;
-    case 3:
-        for (int i : subfiles(v.Spektren))
+    case 3: {
+        const std::vector<std::string> names = legends(v.Spektren);
+        std::vector<std::string> files;
+        for (const SpekPtr& sp : v.Spektren)
+            files.push_back(sp->DateiName.str());
+        for (int i : subfiles(names))
             used[std::size_t(i)] = true;
-        mergeGroups(s, subfileGroups(v.Spektren), used, [](const std::string& l) {
+        mergeGroups(s, subfileGroups(names, files), used, [](const std::string& l) {
             const std::size_t at = l.find("- subfile");
             return withSuffix(at == std::string::npos ? std::string() : l.substr(0, at), " - merged");
         });
         if (m.RemoveOriginal)
             deleteMarked(v, used);
         break;
+    }
     default: break;
     }
     s.finishWithLine(": \"Merge\" executed, resulting in " + std::to_string(v.Spektren.size()) + " spectra");

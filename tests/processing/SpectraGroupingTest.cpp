@@ -100,9 +100,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LegendKey, CountsCharactersNotBytes)
 {
-    EXPECT_EQ(legendKey("ab µm", 2, Last), "µm");
-    EXPECT_EQ(legendKey("µmol", 1, First), "µ");
-    EXPECT_EQ(legendKey("abc", 5, First), "abc");
+    EXPECT_EQ(legendPart("ab µm", Last, 2), "µm");
+    EXPECT_EQ(legendPart("µmol", First, 1), "µ");
+    EXPECT_EQ(legendPart("abc", First, 5), "abc");
 }
 
 NumberRule numbers(int size, int characters, int position)
@@ -170,8 +170,9 @@ TEST(Subfiles, OneGroupPerFileAndALoneSubfileStays)
     const std::vector<std::string> legends{"f1 - subfile 1", "f2 - subfile 1", "f1 - subfile 2", "other",
                                            "f2 - subfile 2", "f1 - subfile 3", "f2 - subfile 3", "f3 - subfile 1"};
     const std::vector<std::string> files{"f1", "f2", "f1", "f1", "f2", "f1", "f2", "f3"};
-    const Grouping g = subfileGroups(legends, files);
-    expectGroups(g, {{{0, 2, 5}, "f1 - merged"}, {{1, 4, 6}, "f2 - merged"}});
+    const Grouping g = grouping::subfileGroups(legends, files);
+    // Scanned from the last member to the first, as the other groups are.
+    expectGroups(g, {{{5, 2, 0}, "f1 - merged"}, {{6, 4, 1}, "f2 - merged"}});
     EXPECT_EQ(g.used, (std::vector<bool>{true, true, true, false, true, true, true, false}));
 }
 

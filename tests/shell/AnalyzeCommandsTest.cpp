@@ -8,6 +8,7 @@
 
 #include "core/Gauss.h"
 #include "core/MultiFit.h"
+#include "core/OperationSettings.h"
 #include "core/Undo.h"
 #include "platform/OptionsStore.h"
 #include "platform/ribbon/RibbonControls.h"
@@ -42,7 +43,7 @@ protected:
     void SetUp() override
     {
         ShellFixture::SetUp();
-        PeakFindSettings() = TPeakFindSettings{};
+        peakFindSettings() = PeakFindSettings{};
         gaussDeconvSettings() = GaussDeconvSettings{};
         mixAnalysis() = TMixAnalysis{};
         PureComponentSpectra().clear();
@@ -202,7 +203,7 @@ TEST_F(AnalyzeCommands, PeakDialogSearchesWithFortyPointsUnlessTheIntervalIsTick
 {
     createShown();
     add(bands("s0", xunit::Nanometer, 400, 1, 201, {{480, 1}, {510, 1}}));
-    PeakFindSettings().IntervalSize = 10; // stored, but not in force
+    peakFindSettings().IntervalSize = 10; // stored, but not in force
     std::vector<std::string> memos;
     std::string copiedOne, copiedAll;
     onDialog("PeakfindDia", [&](QDialog& d) {
@@ -225,7 +226,7 @@ TEST_F(AnalyzeCommands, PeakDialogSearchesWithFortyPointsUnlessTheIntervalIsTick
     EXPECT_EQ(copiedOne.substr(0, 4), "s0\r\n");
     EXPECT_EQ(copiedOne.find("\t\t"), std::string::npos);
     EXPECT_EQ(copiedAll.substr(0, 14), "Spectrum:\ts0\r\n");
-    EXPECT_TRUE(PeakFindSettings().IntervalOn) << "closing stores the settings";
+    EXPECT_TRUE(peakFindSettings().IntervalOn) << "closing stores the settings";
 }
 
 TEST_F(AnalyzeCommands, LambertBeerFromTransmittanceAndPercent)

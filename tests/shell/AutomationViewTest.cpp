@@ -11,6 +11,7 @@
 #include "core/Bytes.h"
 #include "core/EventPump.h"
 #include "core/FileIO.h"
+#include "core/MultiFit.h"
 #include "core/OperationSettings.h"
 #include "core/Undo.h"
 #include "core/Utils.h"
@@ -183,14 +184,15 @@ TEST_F(AutomationView, ASequenceIsSavedLoadedAndRunOnLoadedSpectraAndOverFilesIn
     EXPECT_EQ(value<std::int32_t>("SaveType"), 3);
     EXPECT_EQ(prompts->fileDialogs.back().folder, tmp.path().toStdString() + "/") << "the folder just used";
 
-    // On the loaded spectra: steps without a block say so; the spectra stay.
+    // On the loaded spectra: spectra without a folder of their own are not saved; they stay.
     fill(view(), 3);
     prompts->shown.clear();
     ASSERT_TRUE(run("ActionAutomate_RunSq"));
     EXPECT_TRUE(prompts->shown.empty());
     EXPECT_EQ(protocol(), (std::vector<std::string>{": Starting processing sequence",
                                                      ": \"Remove Spikes\" executed for 3 spectra",
-                                                     stepNotAvailableText("Save Data (Batch)"), ": Processing finished"}));
+                                                     ": \"Save Data (Batch)\" executed for 3 spectra. Last file: ",
+                                                     ": Processing finished"}));
     EXPECT_EQ(view().Spektren.size(), 3u);
     EXPECT_EQ(a.ampbRunSequence->value(), 30);
     EXPECT_FALSE(a.Running);
@@ -201,13 +203,18 @@ TEST_F(AutomationView, ASequenceIsSavedLoadedAndRunOnLoadedSpectraAndOverFilesIn
     a.atcbAutomationSteps->pick(FromFiles);
     EXPECT_EQ(captions()[0], "Data Input:  From Files");
     folderMode(folderOfFiles(25), true, 10);
+    // The batch save writes into a folder of its own, not among the input files.
+    QDir().mkpath(QString::fromStdString(path("out")));
+    a.setControlValue("SaveLocation", std::int32_t(1));
+    a.setControlValue("EFileLocation", path("out"));
     whenProtocolSays("batch 1 of 2", [] { run("ActionAutomate_StopSq"); });
     ASSERT_TRUE(run("ActionAutomate_RunSq"));
     const std::string spikes = ": \"Remove Spikes\" executed for 10 spectra";
     EXPECT_EQ(protocol(), (std::vector<std::string>{
                               ": Starting processing sequence", ": Removing previous content: 3 spectra.",
                               ": \"From Files\" executed, resulting in 10 spectra.", spikes,
-                              stepNotAvailableText("Save Data (Batch)"), ": Processing finished: batch 1 of 2",
+                              ": \"Save Data (Batch)\" executed for 10 spectra. Last file: " + path("out") + "/f09.tqd",
+                              ": Processing finished: batch 1 of 2",
                               ": \"From Files\" executed, resulting in 10 spectra.",
                               ": Processing finished. Incomplete due to user interruption. Results not shown."}));
     EXPECT_TRUE(a.Interrupted);
@@ -366,13 +373,13 @@ TEST_F(AutomationView, PanelsStartFromTheOptionsAndTheShippedLists)
     ASSERT_EQ(known->count(), 2);
     EXPECT_EQ(known->item(1)->text(), "pure.tqd 1");
     EXPECT_EQ(known->item(1)->checkState(), Qt::Checked);
-    EXPECT_EQ(pureComponentSpectra().size(), 2u);
+    EXPECT_EQ(PureComponentSpectra().size(), 2u);
     EXPECT_EQ(control<QLabel>("lPureComponentsFilename")->text(), "filename: \npure.tqd");
 
     // Without the data folder's label lists and band table: the lists the program ships (the
     // built-in label types, disabled, when it ships none) and the solvents of its band table.
     win.reset();
-    pureComponentSpectra().clear();
+    PureComponentSpectra().clear();
     openAutomation();
     EXPECT_EQ(control<QComboBox>("aocb_LabelType")->isEnabled(), !shipped.empty());
     EXPECT_EQ(control<QComboBox>("aocb_LabelType")->count(), shipped.empty() ? 3 : static_cast<int>(shipped.size()));

@@ -7,6 +7,7 @@
 #include "shell/Commands.h"
 
 #include "core/FileIO.h"
+#include "core/OperationSettings.h"
 #include "core/Options.h"
 #include "formats/BatchExport.h"
 #include "formats/OpenPipeline.h"
@@ -32,7 +33,7 @@ protected:
     void SetUp() override
     {
         ShellFixture::SetUp();
-        multiSave() = {};
+        multiSaveSettings() = {};
     }
     void withSpectra(int n)
     {
@@ -102,9 +103,9 @@ TEST_F(BatchExportDialog, EveryFormatAsSingleFilesAndAsOneFile)
         EXPECT_EQ(all.size(), 6u) << ext;
     }
     // The choices stay for the next export, the base name does not.
-    EXPECT_EQ(multiSave().SaveType, 4);
-    EXPECT_EQ(multiSave().SaveOutput, 1);
-    EXPECT_TRUE(multiSave().SaveFilename.empty());
+    EXPECT_EQ(multiSaveSettings().SaveType, 4);
+    EXPECT_EQ(multiSaveSettings().SaveOutput, 1);
+    EXPECT_TRUE(multiSaveSettings().SaveFilename.empty());
     EXPECT_EQ(options().Speicherordner, path("out"));
 }
 
@@ -153,7 +154,7 @@ TEST_F(BatchExportDialog, LongListsAreLoggedInBlocks)
         {40, {1, 4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 1}},
     };
     for (const auto& c : cases) {
-        multiSave() = {};
+        multiSaveSettings() = {};
         withSpectra(c.n);
         std::filesystem::create_directory(path("log" + std::to_string(c.n)));
         std::vector<int> counts;

@@ -1,6 +1,6 @@
 #pragma once
-// The main window as the program creates it, with helpers to drive its operation dialogs:
-// act on a dialog as soon as it is shown, press its buttons, tick its boxes, choose in its
+// The main window as the program creates it, with helpers to drive its operation dialogs
+// (ShellFixture::onDialog acts on one as soon as it is shown): press its buttons, tick its boxes, choose in its
 // lists, and check the view's spectra and series afterwards.
 
 #include "ShellFixture.h"
@@ -13,10 +13,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QPushButton>
-#include <QTimer>
 
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,26 +21,6 @@ namespace ardeno::test {
 
 class OperationDialogFixture : public ShellFixture {
 protected:
-    // Acts on the dialog named `name` as soon as it is shown (the modal loop runs the timer).
-    // Returns a flag that tells whether it was ever found.
-    std::shared_ptr<bool> onDialog(const char* name, std::function<void(QDialog&)> act)
-    {
-        auto found = std::make_shared<bool>(false);
-        auto* timer = new QTimer(win.get());
-        timer->setInterval(5);
-        QObject::connect(timer, &QTimer::timeout, [timer, name, act, found] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == name && d->isVisible()) {
-                    timer->stop();
-                    timer->deleteLater();
-                    *found = true;
-                    act(*d);
-                    return;
-                }
-        });
-        timer->start();
-        return found;
-    }
     static void press(QDialog& d, const char* button) { d.findChild<QPushButton*>(button)->click(); }
     static void check(QDialog& d, const char* box, bool on) { d.findChild<QCheckBox*>(box)->setChecked(on); }
     static void choose(QDialog& d, int index) { d.findChild<QComboBox*>("aocbSpectra_List")->setCurrentIndex(index); }

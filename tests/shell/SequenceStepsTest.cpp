@@ -23,12 +23,23 @@
 #include "processing/SmoothDialog.h"
 #include "core/Averaging.h"
 #include "core/EventPump.h"
+#include "core/FileIO.h"
+#include "core/Numbers.h"
+#include "core/Gauss.h"
+#include "core/MultiFit.h"
+#include "formats/BatchExport.h"
 #include "formats/TqdFile.h"
 #include "processing/FrameEEM.h"
+#include "processing/MixAnalysisDialogs.h"
+#include "view/ExtractDataDialog.h"
 #include "processing/Fluorescence.h"
 
 #include <QDir>
+#include <QClipboard>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QListWidget>
 #include <QPlainTextEdit>
 
 #include <cmath>
@@ -91,6 +102,8 @@ protected:
         eventPump() = {};
         FreeCorrectionSpectra();
         resetOperationSettings();
+        gaussDeconvSettings() = {};
+        mixAnalysis() = {};
     }
     static bool run(const char* id) { return ActionDataModule1()->execute(id); }
     TFrameAutomation& automation() { return *win->CurrentAutomationFrame; }
@@ -343,6 +356,34 @@ const StepCase stepCases[] = {
      [] {
          EXPECT_EQ(options().Process_Resample_NewXAxis, xunit::Nanometer);
          EXPECT_EQ(options().Process_Resample_NewStepwidth, 0.5);
+     }},
+    // The threshold method passes the prominence option where the noise method has its range.
+    {"GaussianByThreshold", "Gaussian deconvolution",
+     {{"aocb_KeepLegend_Gaussian", false}, {"aorg_PeakFindingMethod", std::int32_t(0)}, {"asePercMult", std::int32_t(20)}},
+     each([](const Spek_Type& s, const Achsdata& a) {
+         SpekPtr r;
+         GaussDeconvolution(r, s, false, 0, 20, 0, 3.0, a);
+         return r;
+     }),
+     ": \"Gaussian deconvolution\" executed for 4 spectra",
+     [] {
+         EXPECT_EQ(gaussDeconvSettings().Method, 0);
+         EXPECT_EQ(gaussDeconvSettings().Percentage, 20);
+         EXPECT_EQ(gaussDeconvSettings().Multiplicator, 10) << "the other method's factor stays";
+     }},
+    {"GaussianByNoise", "Gaussian deconvolution",
+     {{"aocb_KeepLegend_Gaussian", true}, {"aorg_PeakFindingMethod", std::int32_t(1)}, {"aeStart", 400.0},
+      {"aeEnd", 415.0}, {"asePercMult", std::int32_t(3)}},
+     each([](const Spek_Type& s, const Achsdata& a) {
+         SpekPtr r;
+         GaussDeconvolution(r, s, true, 1, 3, 400, 415, a);
+         return r;
+     }),
+     ": \"Gaussian deconvolution\" executed for 4 spectra",
+     [] {
+         EXPECT_EQ(gaussDeconvSettings().Multiplicator, 3);
+         EXPECT_EQ(gaussDeconvSettings().NoiseStart, 400);
+         EXPECT_EQ(gaussDeconvSettings().NoiseEnd, 415);
      }},
 };
 
@@ -624,6 +665,214 @@ TEST_F(SequenceSteps, TheCombinedPlotTakesTheNextFreeNameAndNeedsAFolder)
     EXPECT_EQ(view().SpectraChart->seriesCount(), 4) << "the plot shows the run's spectra";
     EXPECT_TRUE(stepLine().starts_with(": \"Save Combined Plot\" executed for 4 spectra. Filename: " + tmp.path().toStdString() +
                                        "/CombinedPlot_"));
+}
+
+// The fixture's spectra as read from files in the test's folder.
+void fromTestFolder(TFrameSpectra& v, const std::string& folder)
+{
+    for (SpekPtr& s : v.Spektren)
+        s->DateiName = folder + "/" + filePart(s->DateiName.str());
+}
+
+std::vector<std::string> filesIn(const QTemporaryDir& dir, const QString& pattern)
+{
+    std::vector<std::string> out;
+    for (const QString& f : QDir(dir.path()).entryList({pattern}, QDir::Files, QDir::Name))
+        out.push_back(f.toStdString());
+    return out;
+}
+
+TEST_F(SequenceSteps, SaveDataBatchNumbersNamesAndNeverReplacesAFile)
+{
+    const std::string folder = tmp.path().toStdString();
+    prepare("Save Data (Batch)", {{"SaveType", std::int32_t(3)}, {"SaveOutput", std::int32_t(0)},
+                                  {"SaveLocation", std::int32_t(1)}, {"CheckBoxSpekName", true},
+                                  {"ESpekname", std::string("run")}, {"CheckBoxLegends", false},
+                                  {"EFileLocation", folder}});
+    ASSERT_TRUE(run("ActionAutomate_RunSq"));
+    EXPECT_EQ(filesIn(tmp, "*.tqd"), (std::vector<std::string>{"run_1.tqd", "run_2.tqd", "run_3.tqd", "run_4.tqd"}));
+    EXPECT_EQ(stepLine(), ": \"Save Data (Batch)\" executed for 4 spectra. Last file: " + folder + "/run_4.tqd");
+    EXPECT_EQ(options().Speicherordner, folder);
+    EXPECT_EQ(multiSaveSettings().SaveFilename, "run");
+    SpekList back;
+    LoadTqdFile(back, path("run_2.tqd"));
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0]->Text1.str(), "sample2 rep");
+
+    // Again: the next free names, the first ones stay.
+    ASSERT_TRUE(run("ActionAutomate_RunSq"));
+    EXPECT_EQ(stepLine(), ": \"Save Data (Batch)\" executed for 4 spectra. Last file: " + folder + "/run_4(4).tqd");
+    EXPECT_EQ(filesIn(tmp, "*.tqd").size(), 8u);
+}
+
+TEST_F(SequenceSteps, SaveDataBatchNamesFromSourcesOrLegendsAndIntoOneFile)
+{
+    const std::string folder = tmp.path().toStdString();
+    prepare("Save Data (Batch)", {{"SaveType", std::int32_t(2)}, {"SaveOutput", std::int32_t(0)},
+                                  {"SaveLocation", std::int32_t(0)}, {"CheckBoxSpekName", false},
+                                  {"CheckBoxLegends", false}, {"EFileLocation", folder}});
+    fromTestFolder(view(), folder);
+    std::ofstream(path("x1.csv")) << "taken";
+    ASSERT_TRUE(run("ActionAutomate_RunSq"));
+    // Beside each source; x1.csv is there already, so the first spectrum takes x1(1).csv.
+    EXPECT_EQ(filesIn(tmp, "*.csv"), (std::vector<std::string>{"x1(1).csv", "x1.csv", "x2.csv", "x3.csv", "x4.csv"}));
+
+    // Legends as names: the semicolon goes, the colon is made valid.
+    view().Spektren[0]->Text1 = "a;b:c";
+    automation().setControlValue("CheckBoxLegends", true);
+    automation().setControlValue("SaveType", std::int32_t(3));
+    ASSERT_TRUE(run("ActionAutomate_RunSq"));
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(path("ab_c.tqd"))));
+
+    // One file of them all; an empty name becomes the default, shown in the panel.
+    automation().setControlValue("SaveOutput", std::int32_t(1));
+    automation().setControlValue("ESpekname", std::string());
+    ASSERT_TRUE(run("ActionAutomate_RunSq"));
+    SpekList back;
+    LoadTqdFile(back, path("my_file_name.tqd"));
+    EXPECT_EQ(back.size(), 4u);
+    EXPECT_EQ(std::get<std::string>(automation().controlValue("ESpekname")), "my_file_name");
+    EXPECT_EQ(stepLine(), ": \"Save Data (Batch)\" executed for 4 spectra. Last file: " + folder + "/my_file_name.tqd");
+}
+
+TEST_F(SequenceSteps, IndividualPlotsOnePerSpectrumUnderItsLegend)
+{
+    const std::string folder = tmp.path().toStdString();
+    prepare("Save Individual Plots", {{"aocobPlotType_SinglePlots", std::int32_t(4)},
+                                      {"aorgAut_DataOut_SinglePlot", std::int32_t(1)},
+                                      {"aocbAut_OriginalFolder", false},
+                                      {"aebAut_DataOut_SinglePlotsFolder", folder + "/"}});
+    view().Spektren[3]->Text1 = view().Spektren[2]->Text1;
+    view().Spektren[3]->xachse = xunit::Wavenumber;
+    ASSERT_TRUE(run("ActionAutomate_RunSq"));
+    // The second plot of a legend takes (k) with k its spectrum's position.
+    EXPECT_EQ(filesIn(tmp, "*.png"),
+              (std::vector<std::string>{"sample1 rep.png", "sample2 rep.png", "sample3 rep(4).png", "sample3 rep.png"}));
+    EXPECT_EQ(QImage(QString::fromStdString(path("sample1 rep.png"))).width(), 2000);
+    EXPECT_EQ(stepLine(), ": \"Save Individual Plots\" executed for 4 spectra");
+    EXPECT_EQ(view().SpectraChart->seriesCount(), 0);
+    EXPECT_EQ(view().SpectraChart->bottomAxis().title, "Wavenumbers [1/cm]");
+    EXPECT_TRUE(view().SpectraChart->bottomAxis().inverted);
+    EXPECT_TRUE(view().Spektren.empty()) << "without Live Processing the undrawn spectra go at the end";
+
+    // By file name into the sources' folders.
+    for (SpekPtr& sp : fixture())
+        view().Spektren.push_back(std::move(sp));
+    fromTestFolder(view(), folder);
+    automation().setControlValue("aorgAut_DataOut_SinglePlot", std::int32_t(0));
+    automation().setControlValue("aocbAut_OriginalFolder", true);
+    ASSERT_TRUE(run("ActionAutomate_RunSq"));
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(path("x2.png"))));
+}
+
+TEST_F(SequenceSteps, IndividualPlotsWithoutAFolderSaveNothing)
+{
+    prepare("Save Individual Plots", {{"aocbAut_OriginalFolder", false}, {"aebAut_DataOut_SinglePlotsFolder", std::string()}});
+    ASSERT_TRUE(run("ActionAutomate_RunSq")); // the folder chooser is cancelled
+    EXPECT_EQ(stepLine(), ": \"Save Individual Plots\" not executed! No folder for the plots.");
+    EXPECT_EQ(protocol().back(), ": Processing finished");
+}
+
+TEST_F(SequenceSteps, PeaksFWHMPutsEveryPeakTableOnTheClipboardAndIntoAFile)
+{
+    const std::string folder = tmp.path().toStdString();
+    prepare("Peaks/ FWHM", {{"aocb_InvertedPeaks", false}, {"ase_LowerPeakThreshold", 20.0},
+                            {"ade_Filepath_PF", folder}});
+    const NumberSettings saved = numberSettings();
+    numberSettings().ListSeparator = ';';
+    ASSERT_TRUE(run("ActionAutomate_RunSq"));
+    numberSettings() = saved;
+    const std::vector<std::string> files = filesIn(tmp, "PeaksFWHM_*.csv");
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(stepLine(), ": \"Peaks/ FWHM\" executed for 4 spectra. Results copied to clipboard and saved to: " + folder +
+                              "/" + files[0]);
+    const QString table = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(table.startsWith("Spectrum:\tsample1 rep\r\n")) << table.toStdString();
+    EXPECT_EQ(table.count("Spectrum:\t"), 4);
+    EXPECT_FALSE(table.contains("\t\t"));
+    // The file: the same lines with the list separator for the tabs.
+    const std::vector<std::uint8_t> raw = readWholeFile(path(files[0]));
+    const std::string bytes(raw.begin(), raw.end());
+    EXPECT_TRUE(bytes.starts_with("Spectrum:;sample1 rep\r\n")) << bytes;
+    EXPECT_EQ(bytes.find('\t'), std::string::npos);
+    expectSameSpectra(fixture());
+    EXPECT_EQ(options().Process_Peakfind_threshold, 20);
+}
+
+TEST_F(SequenceSteps, AnalyzeMixtureWritesTheDialogsRowsForTheTickedComponents)
+{
+    const std::string folder = tmp.path().toStdString();
+    prepare("Analyze mixture", {{"aorg_RegressionMethod", std::int32_t(0)}, {"aorgPercentageType", std::int32_t(1)},
+                                {"ade_Filepath_AM", folder}});
+    // Components on the fixture's grid: the tilt, the peak and a flat line.
+    SpekList components;
+    std::vector<double> tilt(64), peak(64), flat(64, 1.0);
+    for (int i = 0; i < 64; ++i) {
+        tilt[std::size_t(i)] = 0.01 * i;
+        peak[std::size_t(i)] = std::exp(-std::pow((i - 30) / 3.0, 2));
+    }
+    for (auto& [legend, y] : {std::pair{"tilt", tilt}, std::pair{"peak", peak}, std::pair{"flat", flat}}) {
+        components.push_back(test::record(xunit::Nanometer, yunit::Absorbance, 400, 1, y));
+        components.back()->Text1 = legend;
+    }
+    SaveTqdListFile(components, path("pure.tqd"));
+    automation().LoadPureComponents(path("pure.tqd"));
+    automation().findChild<QListWidget*>("clbKnownSpectra")->item(2)->setCheckState(Qt::Unchecked);
+    ASSERT_TRUE(run("ActionAutomate_RunSq"));
+
+    const std::vector<std::string> files = filesIn(tmp, "AnalyzeMixture*.csv");
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(stepLine(), ": \"Mixture analysis\" executed for 4 spectra. Results copied to clipboard and saved to: " +
+                              folder + "/" + files[0]);
+    const QStringList lines = QGuiApplication::clipboard()->text().split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines[0], "sample\ttilt\tpeak\tflat");
+    const SpekList data = fixture();
+    for (int k = 0; k < 4; ++k) {
+        std::string want = data[std::size_t(k)]->Text1.str() + "\t";
+        for (const std::string& cell :
+             MixAnalysisRow(PureComponentSpectra(), {true, true, false}, *data[std::size_t(k)], view().Achsen, 0, 1, nullptr))
+            want += cell + "\t";
+        EXPECT_EQ(lines[k + 1].toStdString(), want);
+    }
+    EXPECT_TRUE(lines[1].endsWith("\t --\t"));
+    EXPECT_EQ(mixAnalysis().regressionmethod, 0);
+    EXPECT_EQ(mixAnalysis().PercentageType, 1);
+}
+
+TEST_F(SequenceSteps, ExtractDataMeasuresEveryRangeAndNamesItOnce)
+{
+    const std::string folder = tmp.path().toStdString();
+    prepare("Extract Data", {{"aocb_legendtext_ED", true}, {"aocb_xstart_ED", true}, {"aocb_peakposition_ED", true},
+                             {"aocb_integral_ED", true}, {"aorg_IntegrationType_ED", std::int32_t(1)},
+                             {"aocb_SpectralRange_ED", true},
+                             {"asgRangeGrid", RangeColumns{{"peak", 440, 420}, {"tail", 440, 463}}},
+                             {"aocb_valueat_ED", true}, {"asgValuesGrid", ValueRows{430}}, {"ade_Filepath_ED", folder}});
+    ASSERT_TRUE(run("ActionAutomate_RunSq"));
+    const std::vector<std::string> files = filesIn(tmp, "ExtractData_*.csv");
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(stepLine(), ": \"Extract Data\" executed for 4 spectra. Results copied to clipboard and saved to: " + folder +
+                              "/" + files[0]);
+    const QStringList lines = QGuiApplication::clipboard()->text().split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 7);
+    // The first measured column of a range carries its name and its ordered limits.
+    EXPECT_EQ(lines[0], "\t\t\tpeak\t\ttail\t\tvalue at\t");
+    EXPECT_EQ(lines[1], "\t\t\t420 - 440\t\t440 - 463\t\t430\t");
+    EXPECT_EQ(lines[2], "#\tlegend text\tx axis first value\tpeak position\tarea under curve\tpeak position\t"
+                        "area under curve\t");
+    const SpekList data = fixture();
+    const Spek_Type& s = *data[1];
+    const Achsdata& a = view().Achsen;
+    const auto value = [&](const char* caption, double x1, double x2, int digits) {
+        const std::optional<double> v = extractMeasuredValue(caption, s, a, x1, x2, true);
+        return v ? formatG(*v, 5, digits) : std::string();
+    };
+    EXPECT_EQ(lines[4].toStdString(), "2\tsample2 rep\t400\t" + value("peak position", 420, 440, 2) + "\t" +
+                                          value("area under curve", 420, 440, 1) + "\t" +
+                                          value("peak position", 440, 463, 2) + "\t" +
+                                          value("area under curve", 440, 463, 1) + "\t" +
+                                          formatG(YWertAtX(s, a, 430), 5, 1) + "\t");
+    EXPECT_FALSE(value("area under curve", 420, 440, 1).empty());
 }
 
 TEST_F(SequenceSteps, ShowEEMOpensAnEEMViewOfTheRunViewOnce)
