@@ -211,6 +211,8 @@ void TMeasurement::mergeLive(bool tracks)
 
 void TMeasurement::finishPass(bool drawn)
 {
+    if (drawn)
+        ++FreshPasses;
     TFrameSpectra& view = *liveView;
     const int mode = AcquisitionMode;
     const int count = static_cast<int>(view.Spektren.size());

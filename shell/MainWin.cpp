@@ -7,6 +7,7 @@
 #include "shell/Commands.h"
 #include "shell/CommandsAutomate.h"
 #include "shell/FileOpen.h"
+#include "shell/ModbusWiring.h"
 #include "shell/RibbonStates.h"
 #include "shell/SpectrumSelection.h"
 #include "shell/StatusFeedbackHooks.h"
@@ -155,7 +156,9 @@ struct TMainWin::Wiring : SpectraViewHost, AutomationHost, IdentityViewHost {
     TMainWin& win;
     std::unique_ptr<AcquisitionHost> acquisition;
     platform::SoundEffectPlayer sounds;
-    explicit Wiring(TMainWin& w) : win(w), acquisition(makeAcquisitionHost(w))
+    // The Modbus server where the edition offers it (after the acquisition host it answers through).
+    std::unique_ptr<MainWinModbus> modbus;
+    explicit Wiring(TMainWin& w) : win(w), acquisition(makeAcquisitionHost(w)), modbus(makeMainWinModbus(w, *acquisition))
     {
         setSoundPlayer(&sounds);
         setSpectraViewHost(this);
@@ -174,6 +177,7 @@ struct TMainWin::Wiring : SpectraViewHost, AutomationHost, IdentityViewHost {
     }
     ~Wiring() override
     {
+        modbus.reset();
         setSpectraViewHost(nullptr);
         setAutomationHost(nullptr);
         setIdentityViewHost(nullptr);
