@@ -106,6 +106,16 @@ void enable(QWidget* w, bool on)
     }
 }
 
+// A push button of a button row; Enter does not press it unless it is the default button.
+QPushButton* pushButton(QWidget* parent, QHBoxLayout* row, const char* caption, const char* name)
+{
+    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    row->addWidget(b);
+    return b;
+}
+
 void showError(const std::exception& e)
 {
     prompts().showError(e.what());
@@ -213,19 +223,12 @@ TModbusConnectionEditDia::TModbusConnectionEditDia(platform::modbus::TModbusConn
     PageControl1->addTab(TransactionMgmtTabSheet, "Modbus Transaction Management");
 
     auto* buttons = new QHBoxLayout;
-    const auto button = [this, buttons](const char* caption, const char* name) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-        return b;
-    };
-    RTUDefaultsButton = button("Set &RTU Defaults", "RTUDefaultsButton");
-    ASCIIDefaultsButton = button("Set AS&CII Defaults", "ASCIIDefaultsButton");
+    RTUDefaultsButton = pushButton(this, buttons, "Set &RTU Defaults", "RTUDefaultsButton");
+    ASCIIDefaultsButton = pushButton(this, buttons, "Set AS&CII Defaults", "ASCIIDefaultsButton");
     buttons->addStretch(1);
-    ApplyButton = button("Apply", "ApplyButton");
+    ApplyButton = pushButton(this, buttons, "Apply", "ApplyButton");
     ApplyButton->setDefault(true);
-    CancelButton = button("Close", "CancelButton");
+    CancelButton = pushButton(this, buttons, "Close", "CancelButton");
     layout->addLayout(buttons);
 
     connect(BaudRateComboBox, &QComboBox::currentIndexChanged, this, [this] { BaudRateComboBoxClick(); });
@@ -509,13 +512,9 @@ TServerItemEditorForm::TServerItemEditorForm(TServerItem& item, bool isNewItem, 
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    OKButton = new QPushButton("OK", this);
-    OKButton->setObjectName("OKButton");
+    OKButton = pushButton(this, buttons, "OK", "OKButton");
     OKButton->setDefault(true);
-    Button1 = new QPushButton("Cancel", this);
-    Button1->setObjectName("Button1");
-    buttons->addWidget(OKButton);
-    buttons->addWidget(Button1);
+    Button1 = pushButton(this, buttons, "Cancel", "Button1");
     layout->addLayout(buttons);
     connect(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(); });
     connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
@@ -593,10 +592,7 @@ ModbusPage::ModbusPage(QWidget* parent) : QWidget(parent)
     aseModbusServerID->setRange(1, 247);
     aseModbusServerID->setValue(1);
     top->addWidget(aseModbusServerID);
-    ambModBusComSettings = new QPushButton("COM Settings", this);
-    ambModBusComSettings->setObjectName("ambModBusComSettings");
-    ambModBusComSettings->setAutoDefault(false);
-    top->addWidget(ambModBusComSettings);
+    ambModBusComSettings = pushButton(this, top, "COM Settings", "ambModBusComSettings");
     top->addStretch(1);
     layout->addLayout(top);
 
@@ -608,17 +604,10 @@ ModbusPage::ModbusPage(QWidget* parent) : QWidget(parent)
     layout->addWidget(ServerItemsListView, 1);
 
     auto* buttons = new QHBoxLayout;
-    const auto button = [this, buttons](const char* caption, const char* name) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-        return b;
-    };
-    AddButton = button("Add...", "AddButton");
-    EditButton = button("Edit", "EditButton");
-    RemoveButton = button("Remove", "RemoveButton");
-    RemoveAllButton = button("Remove All", "RemoveAllButton");
+    AddButton = pushButton(this, buttons, "Add...", "AddButton");
+    EditButton = pushButton(this, buttons, "Edit", "EditButton");
+    RemoveButton = pushButton(this, buttons, "Remove", "RemoveButton");
+    RemoveAllButton = pushButton(this, buttons, "Remove All", "RemoveAllButton");
     buttons->addStretch(1);
     layout->addLayout(buttons);
 

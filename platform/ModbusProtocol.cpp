@@ -204,6 +204,23 @@ std::optional<Frame> decodeRtu(std::span<const std::uint8_t> bytes)
     return Frame{body[0], {body.begin() + 1, body.end()}};
 }
 
+std::size_t rtuRequestSize(std::span<const std::uint8_t> bytes)
+{
+    if (bytes.size() < 2)
+        return 0;
+    switch (bytes[1]) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6: return 8;
+    case 15:
+    case 16: return bytes.size() < 7 ? 0 : 9 + static_cast<std::size_t>(bytes[6]);
+    default: return 0;
+    }
+}
+
 std::vector<std::uint8_t> encodeAscii(std::uint8_t address, std::span<const std::uint8_t> pdu)
 {
     static constexpr char Hex[] = "0123456789ABCDEF";
@@ -291,6 +308,11 @@ void RtuCollector::feed(std::span<const std::uint8_t> bytes)
         return;
     }
     bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+}
+
+bool RtuCollector::holdsRequest() const
+{
+    return !overlong_ && !bytes_.empty() && rtuRequestSize(bytes_) == bytes_.size() && decodeRtu(bytes_).has_value();
 }
 
 std::vector<std::uint8_t> RtuCollector::take()

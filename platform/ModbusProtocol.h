@@ -79,6 +79,10 @@ std::vector<std::uint8_t> encodeRtu(std::uint8_t address, std::span<const std::u
 // the CRC is wrong.
 std::optional<Frame> decodeRtu(std::span<const std::uint8_t> bytes);
 
+// The size of the RTU request frame that begins with the bytes, once its function code (and
+// for 15 and 16 its byte count) has arrived; 0 while unknown or for other function codes.
+std::size_t rtuRequestSize(std::span<const std::uint8_t> bytes);
+
 std::vector<std::uint8_t> encodeAscii(std::uint8_t address, std::span<const std::uint8_t> pdu);
 // The frame of one line from ':' to CR LF (both included); nothing when it is malformed
 // (no start or end mark, a character that is no hexadecimal digit, an odd digit count,
@@ -108,6 +112,8 @@ public:
     // The bytes since the last silence (empty when the frame was overlong); starts anew.
     std::vector<std::uint8_t> take();
     bool collecting() const { return !bytes_.empty() || overlong_; }
+    // The bytes since the last silence hold exactly one whole request with a valid CRC.
+    bool holdsRequest() const;
 
 private:
     std::vector<std::uint8_t> bytes_;

@@ -84,6 +84,12 @@ void TModbusConnection::readAvailable()
         }
     } else {
         rtu_.feed(bytes);
+        // A whole request is answered at once; the silence only ends other frames.
+        if (rtu_.holdsRequest()) {
+            silence_->stop();
+            deliver(rtu_.take(), false);
+            return;
+        }
         // The silence that ends a frame: SilentInterval character times of 11 bits.
         const double ms = std::ceil(std::min<double>(settings.SilentInterval, 10000.0) * 11.0 * 1000.0 /
                                     std::max<std::uint32_t>(baudRateOf(settings), 1));
@@ -94,6 +100,11 @@ void TModbusConnection::readAvailable()
 
 void TModbusConnection::lineSilent()
 {
+    // Bytes that arrived while the timer was due continue the frame.
+    if (port_->bytesAvailable() > 0) {
+        readAvailable();
+        return;
+    }
     if (asciiMode_) {
         ascii_.reset();
         return;

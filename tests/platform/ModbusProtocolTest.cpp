@@ -176,3 +176,24 @@ TEST(ModbusAnswers, WritesStoreInOrderAndOnlyWhenAllPass)
     h.accepted = {1};
     EXPECT_EQ(answerPdu(Bytes{3, 0, 100, 0, 1}, h, stored), (Bytes{0x83, 1}));
 }
+
+// A whole request is recognised as soon as it has arrived, also in pieces.
+TEST(ModbusFrames, WholeRtuRequests)
+{
+    RtuCollector rtu;
+    const Bytes read = encodeRtu(1, Bytes{3, 0, 100, 0, 1});
+    rtu.feed(std::span(read).first(5));
+    EXPECT_FALSE(rtu.holdsRequest());
+    rtu.feed(std::span(read).subspan(5));
+    EXPECT_TRUE(rtu.holdsRequest());
+    EXPECT_EQ(rtu.take(), read);
+
+    const Bytes write = encodeRtu(1, Bytes{16, 0, 100, 0, 1, 2, 0, 5});
+    EXPECT_EQ(rtuRequestSize(write), write.size());
+    EXPECT_EQ(rtuRequestSize(std::span(write).first(6)), 0u);
+    EXPECT_EQ(rtuRequestSize(Bytes{1, 43}), 0u);
+    Bytes damaged = read;
+    damaged[3] ^= 1;
+    rtu.feed(damaged);
+    EXPECT_FALSE(rtu.holdsRequest());
+}
