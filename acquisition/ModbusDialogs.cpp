@@ -600,6 +600,10 @@ ModbusPage::ModbusPage(QWidget* parent) : QWidget(parent)
     ServerItemsListView->setObjectName("ServerItemsListView");
     ServerItemsListView->setRootIsDecorated(false);
     ServerItemsListView->setHeaderLabels({"Addr", "Kind", "Value", "Min", "Max", "Status", "Function"});
+    ServerItemsListView->header()->setDefaultSectionSize(60);
+    ServerItemsListView->header()->resizeSection(1, 110);
+    ServerItemsListView->header()->resizeSection(5, 80);
+    ServerItemsListView->header()->setStretchLastSection(true);
     ServerItemsListView->installEventFilter(this);
     layout->addWidget(ServerItemsListView, 1);
 
