@@ -4,6 +4,7 @@
 #include "acquisition/CoefficientEdits.h"
 #include "acquisition/DevicePanels.h"
 #include "acquisition/Measurement.h"
+#include "acquisition/ModbusDialogs.h"
 #include "core/CoreSettings.h"
 #include "core/Edition.h"
 #include "core/Errors.h"
@@ -162,6 +163,11 @@ void TAcqSettingsDia::build()
         page->setObjectName(p.name);
         (this->*p.build)(page);
         aopAcquisitionSettings->addTab(page, p.caption);
+    }
+    // The Modbus server's page, where the edition offers the server.
+    if (coreSettings().ModbusAvailable) {
+        modbusPage_ = new ModbusPage(aopAcquisitionSettings);
+        aopAcquisitionSettings->addTab(modbusPage_, "ModBus");
     }
     layout->addWidget(aopAcquisitionSettings, 1);
 
@@ -603,6 +609,8 @@ void TAcqSettingsDia::FillCommonSettings()
     showValues(s);
     aorgMCnumbering->setEnabled(several);
     setUpLoopField(s.acquisitionMode);
+    if (modbusPage_)
+        modbusPage_->fill(m_);
 }
 
 void TAcqSettingsDia::FillDeviceSettings()
@@ -706,6 +714,8 @@ void TAcqSettingsDia::ApplyCommonSettings()
     m_.pp_Screening = p.screening;
     m_.pp_MixAnalysis = p.mixAnalysis;
     m_.ScreeningSettingsFile = p.screeningFile;
+    if (modbusPage_)
+        modbusPage_->apply(m_);
 }
 
 void TAcqSettingsDia::ApplyDeviceSettings()

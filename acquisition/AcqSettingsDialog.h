@@ -25,6 +25,7 @@ namespace ardeno {
 
 class CoefficientEdits;
 class DevicePanel;
+class ModbusPage;
 class TMeasurement;
 
 namespace platform {
@@ -74,6 +75,8 @@ public:
     void showValues(const AcqSettings& s);
 
     DevicePanel* devicePanel() const { return panel_.get(); }
+    // The ModBus page (null where the edition offers no Modbus server).
+    ModbusPage* modbusPage() const { return modbusPage_; }
 
 private:
     void build();
@@ -141,6 +144,7 @@ private:
     QComboBox* aocbSeparator = nullptr;
 
     std::string lastFileName_;
+    ModbusPage* modbusPage_ = nullptr;
 };
 
 } // namespace ardeno

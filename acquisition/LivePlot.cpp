@@ -243,6 +243,8 @@ bool TMeasurement::mergeLive(bool tracks, bool save, std::exception_ptr& error)
 
 void TMeasurement::finishPass(bool drawn)
 {
+    if (drawn)
+        ++FreshPasses;
     TFrameSpectra& view = *liveView;
     const int mode = AcquisitionMode;
     const int count = static_cast<int>(view.Spektren.size());

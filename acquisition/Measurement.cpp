@@ -1,7 +1,9 @@
 #include "acquisition/Measurement.h"
 
 #include "acquisition/AcquisitionHost.h"
+#include "acquisition/ModBusInterface.h"
 
+#include "core/CoreSettings.h"
 #include "core/Errors.h"
 #include "core/Prompts.h"
 #include "view/SpectraFrame.h"
@@ -14,6 +16,8 @@ namespace ardeno {
 TMeasurement::TMeasurement() : template_(std::make_unique<TSpectrometer>())
 {
     Spectrometer = template_.get();
+    if (coreSettings().ModbusAvailable)
+        ModBusInterface = std::make_unique<TModBusInterface>();
 }
 
 TMeasurement::~TMeasurement() = default;

@@ -19,6 +19,8 @@
 namespace ardeno {
 
 class TFrameSpectra;
+class TModBusInterface;
+struct TServerItem;
 
 // The device check list of the acquisition ribbon.
 struct DeviceCheckList {
@@ -85,6 +87,10 @@ public:
          pp_MixAnalysis = false;
     // Gas-analyser calibration data, read by the mixture analysis.
     TPendrix PendrixData;
+    // The Modbus server interface, where the edition offers it.
+    std::unique_ptr<TModBusInterface> ModBusInterface;
+    // Live updates that brought a new spectrum.
+    int FreshPasses = 0;
     bool Acquiring = false;
     bool UseCalibration = false;
     bool MergeMultichannel = false;
@@ -168,6 +174,13 @@ public:
 
     // The track layout of the current spectrometer's reads.
     TrackReadout trackReadout() const;
+
+    // Modbus: the action bound to an item a master wrote, the value of an item a master is
+    // about to read (null: nothing), and the span factors from the stored zero and span
+    // spectra.
+    void TriggerModBusAction(TServerItem* item);
+    void UpdateModBusValue(TServerItem* item);
+    void PendrixSpanCalibration();
 
 private:
     // The live record in a list entry and the cursor (a step replaced it).

@@ -31,6 +31,11 @@ void initCoreSettings(int editionVariant)
 #else
     s.ScreeningAvailable = editionConstants(editionVariant).ScreeningFeature;
 #endif
+#ifdef ARDENO_MODBUS
+    s.ModbusAvailable = true;
+#else
+    s.ModbusAvailable = editionConstants(editionVariant).ModbusInterface;
+#endif
 }
 
 std::string ownListExtension()

@@ -71,6 +71,9 @@ struct CoreSettings {
     // Screening commands and values are offered (the edition's flag, or the build option
     // ARDENO_SCREENING).
     bool ScreeningAvailable = false;
+    // The program is a Modbus server for a process controller (the edition's flag, or the
+    // build option ARDENO_MODBUS).
+    bool ModbusAvailable = false;
 };
 
 CoreSettings& coreSettings();

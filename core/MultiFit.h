@@ -36,6 +36,13 @@ struct TPendrix {
     bool CalibrationValid = false;
     bool CorrectTemp = false;
     double FactorN2 = 1, FactorO2 = 1, FactorH2 = 1, FactorCO = 1, FactorCO2 = 1, FactorCH4 = 1, FactorH2O = 1;
+    // The zero and span spectra of the gas calibration (empty until taken or loaded).
+    SpekPtr ZeroSpec = NewSpek(), Span1Spec = NewSpek(), Span2Spec = NewSpek();
+    double CellTemp = 0; // kelvin
+    double ResultN2 = 0, ResultO2 = 0, ResultH2 = 0, ResultCO = 0, ResultCO2 = 0, ResultCH4 = 0, ResultH2O = 0;
+    // Composition of the span-2 gas in percent.
+    double Span2_N2Input = 18.801, Span2_H2Input = 10.12, Span2_COInput = 35.0, Span2_CO2Input = 35.05,
+           Span2_CH4Input = 1.029;
 };
 
 // The gas corrections of fitted factors: with CalibrationValid, the factor of each component

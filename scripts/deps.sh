@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-serialport-dev qt6-multimedia-dev libgl-dev
   libeigen3-dev libhdf5-dev libzip-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev libopenblas-dev
-  python3 python3-numpy python3-scipy python3-pymodbus socat libhidapi-hidraw0
+  python3 python3-numpy python3-scipy python3-pymodbus python3-serial python3-serial-asyncio socat mbpoll libhidapi-hidraw0
   breeze-icon-theme fonts-dejavu-core
   ghostscript poppler-utils emf2svg libwmf-bin xvfb xclip
 )

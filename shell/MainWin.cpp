@@ -8,6 +8,7 @@
 #include "shell/Commands.h"
 #include "shell/CommandsAutomate.h"
 #include "shell/FileOpen.h"
+#include "shell/ModbusWiring.h"
 #include "shell/RibbonStates.h"
 #include "shell/SpectrumSelection.h"
 #include "shell/StatusFeedbackHooks.h"
@@ -159,7 +160,11 @@ struct TMainWin::Wiring : SpectraViewHost, AutomationHost, IdentityViewHost {
     std::unique_ptr<AcquisitionHost> acquisition;
     std::unique_ptr<ScreeningDisplay> screening;
     platform::SoundEffectPlayer sounds;
-    explicit Wiring(TMainWin& w) : win(w), acquisition(makeAcquisitionHost(w)), screening(makeScreeningDisplay(w))
+    // The Modbus server where the edition offers it (after the acquisition host it answers through).
+    std::unique_ptr<MainWinModbus> modbus;
+    explicit Wiring(TMainWin& w)
+        : win(w), acquisition(makeAcquisitionHost(w)), screening(makeScreeningDisplay(w)),
+          modbus(makeMainWinModbus(w, *acquisition))
     {
         setSoundPlayer(&sounds);
         setScreeningDisplay(screening.get());
@@ -183,6 +188,7 @@ struct TMainWin::Wiring : SpectraViewHost, AutomationHost, IdentityViewHost {
     }
     ~Wiring() override
     {
+        modbus.reset();
         setSpectraViewHost(nullptr);
         setAutomationHost(nullptr);
         setIdentityViewHost(nullptr);

@@ -1,0 +1,262 @@
+// What a Modbus master's writes do to the measurement of the current acquisition view, and
+// the values its reads get. Writes act through the ribbon's own controls and commands, so
+// the ribbon stays in step.
+
+#include "acquisition/Measurement.h"
+
+#include "acquisition/AcqSettingsDialog.h"
+#include "acquisition/ModBusInterface.h"
+#include "core/CoreSettings.h"
+#include "core/FileIO.h"
+#include "core/Text.h"
+#include "formats/OpenPipeline.h"
+#include "formats/TqdFile.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace ardeno {
+
+namespace {
+
+ModbusRibbon* ribbon_ = nullptr;
+
+// A register word of a number: rounded (halves to even) in 64 bits, the low 16 bits kept,
+// negative numbers as two's complement. Not-a-number reads 0.
+std::uint16_t wordOf(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    const double r = std::nearbyint(std::clamp(v, -9.0e18, 9.0e18));
+    return static_cast<std::uint16_t>(static_cast<std::uint64_t>(static_cast<std::int64_t>(r)) & 0xFFFF);
+}
+
+std::uint16_t bit(bool b)
+{
+    return b ? 1 : 0;
+}
+
+struct StoredSpectrum {
+    SpekPtr TPendrix::*spec;
+    int typ;
+    const char* name;         // file in the settings folder
+    const char* archiveStem;  // time-stamped copy in the calibrations folder
+    const char* legend;
+    std::size_t legendLength;
+};
+
+const StoredSpectrum& storedSpectrum(int function)
+{
+    static const StoredSpectrum Table[] = {
+        {&TPendrix::ZeroSpec, typ::Modbus1, "Zero_Spectrum.tqd", " Zero_Spectrum_", "Zero Spectrum ", 64},
+        {&TPendrix::Span1Spec, typ::Modbus2, "Span1_Spectrum.tqd", "Span1_Spectrum_", "Span1 Spectrum ", 65},
+        {&TPendrix::Span2Spec, typ::Modbus3, "Span2_Spectrum.tqd", "Span2_Spectrum_", "Span2 Spectrum ", 65},
+    };
+    return Table[function - sfTakeZeroSpectrum];
+}
+
+} // namespace
+
+void setModbusRibbon(ModbusRibbon* ribbon)
+{
+    ribbon_ = ribbon;
+}
+
+ModbusRibbon& modbusRibbon()
+{
+    if (!ribbon_)
+        throw std::logic_error("no Modbus ribbon installed");
+    return *ribbon_;
+}
+
+bool actionAcceptsValue(const TServerItem& item, std::uint16_t value)
+{
+    switch (item.SWFunction) {
+    case sfSetExposureTime:
+    case sfSetNumAverages:
+    case sfSetLoopTime: return value >= 1;
+    case sfSetAcquisitionMode: return value <= 4;
+    case sfSetLaserPower: return value <= 100;
+    default: return true;
+    }
+}
+
+namespace {
+
+// Stops a running acquisition and acquires one intensity spectrum into the live view;
+// whatever happens, the measurement ends up not acquiring with the acquire button up.
+// True when a new spectrum was acquired.
+bool referenceAcquisition(TMeasurement& m)
+{
+    ModbusRibbon& ribbon = modbusRibbon();
+    if (ribbon.isDown(ModbusRibbon::Button::Acquire))
+        ribbon.pressAndRun(ModbusRibbon::Button::Acquire, false);
+    m.MeasMode = 5;
+    m.AcquisitionMode = 0;
+    m.Acquiring = true;
+    struct Finish {
+        TMeasurement& m;
+        ModbusRibbon& ribbon;
+        ~Finish()
+        {
+            if (m.Spectrometer)
+                m.Spectrometer->setRunTillAbort(false);
+            m.Acquiring = false;
+            ribbon.releaseAcquire();
+            m.UpdateStatus();
+        }
+    } finish{m, ribbon};
+    const int before = m.FreshPasses;
+    m.PlotUpdateLiveSpec(true);
+    return m.FreshPasses != before && hasSpectrum(m.LiveSpec);
+}
+
+void takeCalibrationSpectrum(TMeasurement& m, int function)
+{
+    if (!referenceAcquisition(m))
+        return; // nothing new: the stored spectrum stays
+    const StoredSpectrum& s = storedSpectrum(function);
+    SpekPtr copy = CopySpek(*m.LiveSpec, true);
+    const std::string legend = s.legend + copy->Datum.str();
+    copy->Text1 = utf8Left(legend, s.legendLength);
+    copy->Typ = s.typ;
+    SpekPtr& target = m.PendrixData.*(s.spec);
+    target = std::move(copy);
+    SaveSingleTqdFile(*target, AcqSettingsFolder() + s.name);
+    const std::string stamp = QDateTime::currentDateTime().toString("yyyyMMdd_HHmmss").toStdString();
+    SaveSingleTqdFile(*target, nextFreeFileName(coreSettings().CalibrationFolder + s.archiveStem + stamp + ".tqd"));
+}
+
+} // namespace
+
+void TMeasurement::TriggerModBusAction(TServerItem* item)
+{
+    if (!item)
+        return;
+    const std::uint16_t value = item->Value;
+    const auto button = [&](ModbusRibbon::Button b) {
+        ModbusRibbon& ribbon = modbusRibbon();
+        const bool down = ribbon.isDown(b);
+        if (value != 0 && !down)
+            ribbon.pressAndRun(b, true);
+        else if (value == 0 && down)
+            ribbon.pressAndRun(b, false);
+    };
+    TPendrix& p = PendrixData;
+    switch (item->SWFunction) {
+    case sfSpectrometerConnect: button(ModbusRibbon::Button::Connect); break;
+    case sfLaserTurnOffOn: button(ModbusRibbon::Button::Laser); break;
+    case sfLaserShutterCloseOpen: button(ModbusRibbon::Button::Shutter); break;
+    case sfSpectraAveraging: modbusRibbon().setAveraging(value != 0); break;
+    case sfAcquisitionStopStart: button(ModbusRibbon::Button::Acquire); break;
+    case sfTakeDarkSpectrum:
+    case sfTakeZeroSpectrum:
+    case sfTakeSpan1Spectrum:
+    case sfTakeSpan2Spectrum: {
+        if (value != 1)
+            break;
+        // The coil returns to off, also when the acquisition or the saving fails.
+        struct Off {
+            TServerItem& item;
+            ~Off() { item.Value = 0; }
+        } off{*item};
+        if (item->SWFunction == sfTakeDarkSpectrum) {
+            DarkSubtract = false;
+            if (referenceAcquisition(*this))
+                UpdateDarkSpec();
+        } else {
+            takeCalibrationSpectrum(*this, item->SWFunction);
+        }
+        break;
+    }
+    case sfUseDarkSpectrum: DarkSubtract = value == 1; break;
+    case sfCalibrate:
+        if (value == 1)
+            PendrixSpanCalibration();
+        else
+            p.CalibrationValid = false;
+        break;
+    case sfEnableAnalysis:
+        p.AnalysisRunning = value != 0;
+        button(ModbusRibbon::Button::MixAnalysis);
+        break;
+    case sfCorrectTemperature: p.CorrectTemp = value == 1; break;
+    case sfSetExposureTime: modbusRibbon().setExposureTime(value); break;
+    case sfSetNumAverages: modbusRibbon().setAverageNumber(value); break;
+    case sfSetLoopTime: modbusRibbon().setLoopTime(value); break;
+    case sfSetAcquisitionMode: modbusRibbon().setAcquisitionMode(value); break;
+    case sfSetLaserPower: modbusRibbon().setLaserPower(value); break;
+    case sfSpan2N2Perc: p.Span2_N2Input = value / 100.0; break;
+    case sfSpan2H2Perc: p.Span2_H2Input = value / 100.0; break;
+    case sfSpan2COPerc: p.Span2_COInput = value / 100.0; break;
+    case sfSpan2CO2Perc: p.Span2_CO2Input = value / 100.0; break;
+    case sfSpan2CH4Perc: p.Span2_CH4Input = value / 100.0; break;
+    case sfTemperature: p.CellTemp = value / 100.0 + 273.15; break;
+    default: break; // the laser of the editions that have one; reads
+    }
+}
+
+void TMeasurement::UpdateModBusValue(TServerItem* item)
+{
+    if (!item)
+        return;
+    const TSpectrometer* s = Spectrometer;
+    const TPendrix& p = PendrixData;
+    std::uint16_t& v = item->Value;
+    switch (item->SWFunction) {
+    case sfSpectrometerStatus: v = bit(s && s->Connected); break;
+    case sfAveragingStatus: v = bit(Averaging); break;
+    case sfAcquisitionStatus: v = bit(Acquiring); break;
+    case sfCalibrationStatus: v = bit(p.CalibrationValid); break;
+    case sfAnalysisStatus: v = bit(p.AnalysisRunning); break;
+    case sfDarkSubtractionStatus: v = bit(DarkSubtract); break;
+    case sfTempCorrectionStatus: v = bit(p.CorrectTemp); break;
+    // The serial laser and the detector temperatures belong to drivers this program does
+    // not offer: they read 0.
+    case sfLaserConnectionStatus:
+    case sfDetectorTECStatus:
+    case sfDetectorTempstatus:
+    case sfLaserStatus:
+    case sfLaserReadinessStatus:
+    case sfLaserShutterStatus:
+    case sfLaserHours:
+    case sfLaserPowerSetPoint:
+    case sfLaserOutputPower:
+    case sfLaserBaseTemp:
+    case sfLaserBoardTemp:
+    case sfLaserHeadVoltage:
+    case sfDetectorTemperature: v = 0; break;
+    case sfExposureTime: v = wordOf(s ? s->Parameters.ExposureTime() : 0); break;
+    case sfAverages: v = wordOf(AverageNumber); break;
+    case sfLoopTime: v = wordOf(LoopTime / 1000.0); break;
+    case sfAcquisitionMode: v = wordOf(AcquisitionMode); break;
+    case sfResultN2: v = wordOf(p.ResultN2 * 100); break;
+    case sfResultO2: v = wordOf(p.ResultO2 * 100); break;
+    case sfResultH2: v = wordOf(p.ResultH2 * 100); break;
+    case sfResultCO: v = wordOf(p.ResultCO * 100); break;
+    case sfResultCO2: v = wordOf(p.ResultCO2 * 100); break;
+    case sfResultCH4: v = wordOf(p.ResultCH4 * 100); break;
+    case sfResultH2O: v = wordOf(p.ResultH2O * 100); break;
+    default: break; // coils and holding registers keep their stored value
+    }
+}
+
+void TMeasurement::PendrixSpanCalibration()
+{
+    TPendrix& p = PendrixData;
+    p.CalibrationValid = false;
+    for (int f = sfTakeZeroSpectrum; f <= sfTakeSpan2Spectrum; ++f) {
+        const StoredSpectrum& s = storedSpectrum(f);
+        const std::string file = AcqSettingsFolder() + s.name;
+        if (fileExists(file))
+            if (SpekPtr loaded = LoadSingleSpectrumFromFile(file))
+                p.*(s.spec) = std::move(loaded);
+    }
+    // The span factors come from the live mixture analysis of the span spectra, which this
+    // program does not offer yet: the calibration stays invalid and the factors unchanged.
+}
+
+} // namespace ardeno
