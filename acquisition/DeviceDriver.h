@@ -18,6 +18,7 @@ struct AcquisitionContext {
     bool Averaging = false;        // average AverageNumber scans (in the device where it can)
     int AverageNumber = 1;
     bool RunTillAbort = false;     // the camera runs free (Andor)
+    bool ParallelAcquisition = false; // several devices measure at once (Avantes)
     double FirstTickCount = 0;     // ms, when the running acquisition started
     int TotalAcquTime = 0;         // ms, expected duration (progress bar)
     // Advances the progress display by a fraction of its range (long exposures only).
@@ -61,7 +62,23 @@ public:
     virtual std::vector<std::string> readoutLines() const { return {}; }
     // The track layout of the reads (cameras).
     virtual TrackReadout trackReadout() const { return {}; }
+
+    // Parallel measurement: starts a measurement whose end the vendor library announces with a
+    // ready notice (postReadyNotice). False when the kind cannot or the start failed.
+    virtual bool startMeasurement(int /*deviceIndex*/, const AcquisitionContext&) { return false; }
+    // The device index a ready notice's handle belongs to, -1 when none.
+    virtual int deviceOfReadyNotice(int /*handle*/) const { return -1; }
+    // The data of a finished started measurement into spek; false leaves spek unchanged.
+    virtual bool readFinished(Spek_Type&, int /*deviceIndex*/, const AcquisitionContext&) { return false; }
 };
+
+// Ready notices of vendor libraries: wparam 0 for success, lparam the library's handle of the
+// device. They are posted from the library's thread and handled on the GUI thread by the
+// handler the main window installs.
+using ReadyNoticeHandler = std::function<void(int wparam, int lparam)>;
+void setReadyNoticeHandler(ReadyNoticeHandler handler);
+// Callable from any thread: queues the notice for the GUI thread.
+void postReadyNotice(int wparam, int lparam);
 
 // Device kinds.
 namespace devicetype {

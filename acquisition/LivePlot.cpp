@@ -265,17 +265,20 @@ void TMeasurement::PlotUpdateLiveSpec(bool acquire)
         TotalAcquTime = avantes ? static_cast<int>(std::nearbyint(s.Parameters.FloatExposureTime()))
                                 : s.Parameters.ExposureTime();
     }
-    // Several Avantes devices measure at once where their driver offers it; until then they
-    // are read one after the other as every other kind.
+    // Several Avantes devices measure at once.
     ParallelAcquisition = SelectedDevices.size() > 1 && avantes;
     const TrackReadout tracks = trackReadout();
 
     // Reads. A device that delivered nothing keeps its live record and curve as they are.
     std::vector<bool> fresh(SelectedDevices.size(), !acquire);
     if (acquire) {
-        for (std::size_t k = 0; k < SelectedDevices.size(); ++k) {
-            SelectDevice(k);
-            fresh[k] = Spectrometer->GetRawSpec(*this, n);
+        if (ParallelAcquisition) {
+            fresh = AcquireParallel();
+        } else {
+            for (std::size_t k = 0; k < SelectedDevices.size(); ++k) {
+                SelectDevice(k);
+                fresh[k] = Spectrometer->GetRawSpec(*this, n);
+            }
         }
         AVS_MessagespecCounter = 0;
     }

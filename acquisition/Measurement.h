@@ -38,6 +38,8 @@ inline constexpr const char* CalibrationNotApplicable =
 inline constexpr const char* CutOffNotSet = "Cut off spectrum part not possible. Please set parameters first!";
 inline constexpr const char* RamanNeedsWavelength =
     "Raman shift transformation only for spectrum with\r\nx axis type : wavelength";
+inline constexpr const char* ParallelTimeout =
+    "Parallel acquisition: not every spectrometer delivered its spectrum in time";
 inline constexpr const char* TrackOutsideRead = "Track not in the camera read: the live spectrum is left as it was";
 // The message of a ratio mode (1, 2, 6) without a reference spectrum.
 std::string noReferenceText(int mode);
@@ -129,6 +131,17 @@ public:
     void PlotUpdateLiveSpec(bool acquire);
     // Device and laser status of the current spectrometer.
     void UpdateStatus();
+    // Starts every selected device that measures by itself (parallel acquisition); returns
+    // how many started.
+    int StartParallelAcquisition();
+    // A device's ready notice (wparam 0: success; handle: the library's handle of the device):
+    // reads its spectrum into its raw record and counts the notice.
+    void MeasurementReady(int wparam, int handle);
+    // The reads of one pass in parallel: starts the devices and waits, bounded, until every
+    // started one has reported. Which devices delivered.
+    std::vector<bool> AcquireParallel();
+    // The devices that delivered in the running parallel pass.
+    std::vector<bool> ParallelDelivered;
 
     // Dark, reference and blank spectra of every selected device.
     void UpdateDarkSpec();

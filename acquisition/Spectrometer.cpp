@@ -2,7 +2,11 @@
 
 #include "acquisition/AcqSettingsDialog.h"
 #include "acquisition/AcquisitionHost.h"
+#include "acquisition/AndorDriver.h"
+#include "acquisition/AvantesDriver.h"
+#include "acquisition/BrennixDriver.h"
 #include "acquisition/Measurement.h"
+#include "acquisition/OceanOpticsDriver.h"
 
 #include "core/CoreSettings.h"
 #include "core/Errors.h"
@@ -76,6 +80,14 @@ DeviceDriver* builtInDriver(int deviceType)
         UnavailableDriver("Broadcom spectrometer library")};
     if (deviceType == devicetype::Aseq)
         return &aseq;
+    if (deviceType == devicetype::Avantes)
+        return &avantesDeviceDriver();
+    if (deviceType == devicetype::Andor)
+        return &andorDeviceDriver();
+    if (deviceType == devicetype::Brennix)
+        return &brennixDeviceDriver();
+    if (deviceType == devicetype::OceanOptics)
+        return &oceanOpticsDeviceDriver();
     return &unavailable[static_cast<std::size_t>(deviceType)];
 }
 
@@ -83,7 +95,8 @@ DeviceDriver* builtInDriver(int deviceType)
 
 bool driverBuilt(int deviceType)
 {
-    return deviceType == devicetype::Aseq;
+    return deviceType == devicetype::Aseq || deviceType == devicetype::Avantes || deviceType == devicetype::Andor ||
+           deviceType == devicetype::Brennix || deviceType == devicetype::OceanOptics;
 }
 
 DeviceDriver* driverFor(int deviceType)
@@ -174,10 +187,11 @@ void TSpectrometerSettings::setLaserOn(bool on)
 
 void TSpectrometer::setRunTillAbort(bool value)
 {
-    // Only the Andor camera has a free-running mode, and its driver is not part of this build.
+    // Only the Andor camera has a free-running mode.
     if (DeviceType != devicetype::Andor || value == Run_Till_Abort)
         return;
-    Run_Till_Abort = false;
+    const bool switched = andorDriver().AndorSetRunTillAbort(value);
+    Run_Till_Abort = value ? switched : !switched && Run_Till_Abort;
 }
 
 void TSpectrometer::GetDeviceList()

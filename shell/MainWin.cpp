@@ -166,6 +166,7 @@ struct TMainWin::Wiring : SpectraViewHost, AutomationHost, IdentityViewHost {
             TMeasurement* m = measurementOf(win.CurrentAcquisitionFrame);
             return m ? m->Spectrometer : nullptr;
         };
+        setReadyNoticeHandler([this](int wparam, int lparam) { win.WMMeasurementReady(wparam, lparam); });
         // Oldest Morlix32 list files take the palette colour of their position.
         setSpvPaletteColour([this](int position) -> std::optional<TColor> {
             TFrameSpectra* view = win.CurrentSpectraFrame;
@@ -180,6 +181,8 @@ struct TMainWin::Wiring : SpectraViewHost, AutomationHost, IdentityViewHost {
         setAcquisitionHost(nullptr);
         setSoundPlayer(nullptr);
         activeSpectrometerProvider() = nullptr;
+        // Notices of measurements still under way when the window closes find no view.
+        setReadyNoticeHandler([](int, int) {});
         setSpvPaletteColour({});
     }
     bool identificationPageIsCurrent() override { return win.CurrentPageType == ViewKind::Identity; }
@@ -864,6 +867,12 @@ void TMainWin::StatusTimerTimer()
     TMeasurement* m = measurementOf(CurrentAcquisitionFrame);
     if (m && !m->Acquiring)
         m->UpdateStatus();
+}
+
+void TMainWin::WMMeasurementReady(int wparam, int lparam)
+{
+    if (TMeasurement* m = measurementOf(CurrentAcquisitionFrame))
+        m->MeasurementReady(wparam, lparam);
 }
 
 void TMainWin::AcquisitionTimerTimer()

@@ -221,6 +221,8 @@ public:
     // The timers' events.
     void StatusTimerTimer();
     void AcquisitionTimerTimer();
+    // A vendor library's notice that a started measurement is ready (parallel acquisition).
+    void WMMeasurementReady(int wparam, int lparam);
 
     // ---- styles, colours and fonts (MainWinStyle.cpp) ----------------------------------
     platform::ColorSelector* aocsAppColor = nullptr;
