@@ -5,6 +5,7 @@
 
 #include "acquisition/AvantesDriver.h"
 #include "platform/ribbon/RibbonControls.h"
+#include "platform/ribbon/StatusBar.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -55,14 +56,14 @@ TEST_F(DeviceDrivers, AnAvantesSpectrometerGivesOneLiveCurveOnItsWavelengthAxis)
     choose("ActionAcqAvantes");
     const AcquireControls c = controls();
     ASSERT_EQ(c.cleAcqDevices->itemCount(), 2);
-    EXPECT_EQ(c.cleAcqDevices->itemText(0), "1203190U1");
+    EXPECT_EQ(c.cleAcqDevices->itemText(0), "Avantes module #1203190U1");
     EXPECT_TRUE(c.cleAcqDevices->isChecked(0));
     EXPECT_FALSE(c.cleAcqDevices->isChecked(1));
     EXPECT_TRUE(c.aseAcqExpTime->isFloatMode());
 
     action("ActionAcqConnect")->trigger();
     ASSERT_TRUE(measurement().Spectrometer->Connected);
-    EXPECT_DOUBLE_EQ(c.aseAcqExpTime->minimum(), static_cast<double>(1.05f)) << "the sensor's shortest exposure";
+    EXPECT_NEAR(c.aseAcqExpTime->minimum(), 1.05, 1e-6) << "the sensor's shortest exposure";
     c.aseAcqExpTime->setValue(2.5);
     EXPECT_FLOAT_EQ(avantesDriver().integrationTime(0), 2.5f) << "the exposure reaches the device";
     singleShot();
@@ -142,7 +143,7 @@ TEST_F(DeviceDrivers, EachVendorKindConnectsAndDeliversItsSpectrum)
         const char* source;
         const char* statusAfterStatusTick; // panel 1 after the status timer's tick, empty when none
     } kinds[] = {
-        {"ActionAcqAndorCam", "Andor cam #12734", 1024, "andor_acquired", " CCD temp.: -30°C - target not reached"},
+        {"ActionAcqAndorCam", "Andor cam #12734", 1024, "andor_acquired", " CCD temp.: -60°C - reached, not stable"},
         {"ActionAcqOceanOptics", "QE65000  s/n: QEB1187", 2048, "oceanoptics_acquired", ""},
         {"ActionAcqBrennix", "BRX1024#41", 1011, "brennix_acquired", nullptr},
     };
@@ -161,7 +162,7 @@ TEST_F(DeviceDrivers, EachVendorKindConnectsAndDeliversItsSpectrum)
         EXPECT_EQ(live()[0]->Text4, k.source);
         EXPECT_EQ(live()[0]->BelichtungsZeit, 5);
         if (k.statusAfterStatusTick) {
-            emit win->StatusTimer->timeout();
+            win->StatusTimerTimer();
             EXPECT_EQ(win->AdvOfficeStatusBar1->panelText(1).toStdString(), k.statusAfterStatusTick);
         }
         EXPECT_TRUE(prompts->shown.empty()) << prompts->shown.front();

@@ -110,7 +110,6 @@ struct Device {
 
     Device() = default;
     Device(const Device&) = delete;
-    // Joins a running measurement before the library goes away.
     ~Device() { stop(); }
 
     int pixels() const { return 2048; }
@@ -140,23 +139,30 @@ struct Device {
     }
 };
 
-std::vector<Device>& devices()
-{
-    static std::vector<Device> list(kMaxDevices);
-    static bool numbered = false;
-    if (!numbered) {
+// Set once the device table is gone (the process ends before its callers' own static objects).
+bool libraryGone = false;
+
+struct DeviceTable {
+    std::vector<Device> list = std::vector<Device>(kMaxDevices);
+    DeviceTable()
+    {
         for (int i = 0; i < kMaxDevices; ++i) {
             list[static_cast<std::size_t>(i)].index = i;
             list[static_cast<std::size_t>(i)].noise.seed(static_cast<unsigned>(1000 + i));
         }
-        numbered = true;
     }
-    return list;
+    ~DeviceTable() { libraryGone = true; }
+};
+
+std::vector<Device>& devices()
+{
+    static DeviceTable table;
+    return table.list;
 }
 
 Device* byHandle(int handle)
 {
-    if (handle == kInvalidHandle)
+    if (handle == kInvalidHandle || libraryGone)
         return nullptr;
     for (Device& d : devices())
         if (d.handle == handle)
@@ -222,6 +228,8 @@ AVS_EXPORT int AVS_Init(short port)
 
 AVS_EXPORT int AVS_Done()
 {
+    if (libraryGone)
+        return 0;
     for (Device& d : devices()) {
         d.stop();
         d.handle = kInvalidHandle;
@@ -258,7 +266,7 @@ AVS_EXPORT int AVS_GetList(unsigned int listBytes, unsigned int* requiredBytes, 
 
 AVS_EXPORT int AVS_Activate(const AvsIdentity* identity)
 {
-    if (!identity || has("activate"))
+    if (!identity || has("activate") || libraryGone)
         return kInvalidHandle;
     const std::string serial(identity->SerialNumber, ::strnlen(identity->SerialNumber, 10));
     for (int i = 0; i < deviceCount(); ++i)
