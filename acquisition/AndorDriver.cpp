@@ -391,6 +391,8 @@ bool AndorDriver::AndorSetCooling(int target)
 
 void AndorDriver::AndorUpdateTemperature()
 {
+    if (!lib_->isLoaded())
+        return;
     if (!AndorCoolerOn) {
         SetStatusPanel(1, " CCD temp.: TEC cooling off");
         return;
@@ -502,19 +504,25 @@ bool AndorDriver::readFrame(Spek_Type& spek, const AcquisitionContext& context, 
     return true;
 }
 
-bool AndorDriver::AndorGetSpectrum(Spek_Type& spek, const AcquisitionContext& context)
+unsigned AndorDriver::beginRead()
 {
     AndorBusy = false;
     if (!lib_->isLoaded())
-        return false;
+        return 0;
     if (!ParamsDone)
         AndorSetReadMode();
     if (ExposureMs != static_cast<int>(std::lround(AndorExposureSec * 1000)))
         AndorSetExposure(ExposureMs);
     int status = 0;
     lib_->function<IntPtrFn>("GetStatus")(&status);
+    return static_cast<unsigned>(status);
+}
+
+bool AndorDriver::AndorGetSpectrum(Spek_Type& spek, const AcquisitionContext& context)
+{
+    const unsigned status = beginRead();
     bool ok = false;
-    if (static_cast<unsigned>(status) == Idle && ParamsDone) {
+    if (status == Idle && ParamsDone) {
         AndorBusy = true;
         lib_->function<IntFn>("SetTriggerMode")(0);
         const double zeit = (TickCountMs() - context.FirstTickCount) / 1000.0;
@@ -543,17 +551,9 @@ bool AndorDriver::AndorGetSpectrum(Spek_Type& spek, const AcquisitionContext& co
 
 bool AndorDriver::AndorGetSpectrumRunTillAbort(Spek_Type& spek, const AcquisitionContext& context)
 {
-    AndorBusy = false;
-    if (!lib_->isLoaded())
-        return false;
-    if (!ParamsDone)
-        AndorSetReadMode();
-    if (ExposureMs != static_cast<int>(std::lround(AndorExposureSec * 1000)))
-        AndorSetExposure(ExposureMs);
-    int status = 0;
-    lib_->function<IntPtrFn>("GetStatus")(&status);
+    const unsigned status = beginRead();
     bool ok = false;
-    if (static_cast<unsigned>(status) == Acquiring && ParamsDone) {
+    if (status == Acquiring && ParamsDone) {
         AndorBusy = true;
         lib_->function<IntFn>("SetTriggerMode")(0);
         const double zeit = (TickCountMs() - context.FirstTickCount) / 1000.0;

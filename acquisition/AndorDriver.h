@@ -83,6 +83,9 @@ private:
     // Calls by name; shows the call's message on failure. True on success.
     bool check(const std::string& call, unsigned code);
     bool readFrame(Spek_Type& spek, const AcquisitionContext& context, bool newest);
+    // The start of both reads: settings and exposure sent when due; the camera's status (0
+    // without the library).
+    unsigned beginRead();
     std::unique_ptr<platform::VendorLibrary> lib_;
     int appliedReadMode_ = 0;
     int appliedTracks_ = 1;
