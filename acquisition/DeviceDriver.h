@@ -18,6 +18,7 @@ struct AcquisitionContext {
     bool Averaging = false;        // average AverageNumber scans (in the device where it can)
     int AverageNumber = 1;
     bool RunTillAbort = false;     // the camera runs free (Andor)
+    bool ParallelAcquisition = false; // several devices measure at once (Avantes)
     double FirstTickCount = 0;     // ms, when the running acquisition started
     int TotalAcquTime = 0;         // ms, expected duration (progress bar)
     // Advances the progress display by a fraction of its range (long exposures only).
@@ -33,26 +34,6 @@ struct TrackReadout {
     bool mergeTracks = false;       // the tracks' live spectra are merged into one
     bool individualCalibration = false; // each track has its own x calibration
     bool tracked() const { return readMode == 1 || readMode == 2; }
-};
-
-// Devices of a kind that measure at once (Avantes): every selected device is started, each
-// announces its end through measurementReadyNotifier() (from any thread; the main window
-// takes it as a queued signal), and then its spectrum is fetched.
-class ParallelMeasurement {
-public:
-    virtual ~ParallelMeasurement() = default;
-    // Sends the device's measurement settings where they changed and starts one measurement.
-    virtual void startMeasurement(int deviceIndex, const AcquisitionContext& context) = 0;
-    // The device index a ready notice's handle belongs to; -1 when none.
-    virtual int deviceOfHandle(long long handle) const = 0;
-    // The pixels the device reads (first to last) and its number of pixels.
-    virtual void pixelRange(int deviceIndex, int& first, int& last) const = 0;
-    virtual int pixelCount(int deviceIndex) const = 0;
-    // The integration time of the last measurement in ms.
-    virtual double integrationTime(int deviceIndex) const = 0;
-    // n (wavelength, value) pairs of the last measurement, first pixel to last, the driver's
-    // calibration applied. False when the device has no data.
-    virtual bool scopeData(int deviceIndex, int n, std::vector<double>& wavelengths, std::vector<double>& values) = 0;
 };
 
 class DeviceDriver {
@@ -81,17 +62,23 @@ public:
     virtual std::vector<std::string> readoutLines() const { return {}; }
     // The track layout of the reads (cameras).
     virtual TrackReadout trackReadout() const { return {}; }
-    // The parallel measurement of several devices; null for kinds read one after the other.
-    virtual ParallelMeasurement* parallel() { return nullptr; }
+
+    // Parallel measurement: starts a measurement whose end the vendor library announces with a
+    // ready notice (postReadyNotice). False when the kind cannot or the start failed.
+    virtual bool startMeasurement(int /*deviceIndex*/, const AcquisitionContext&) { return false; }
+    // The device index a ready notice's handle belongs to, -1 when none.
+    virtual int deviceOfReadyNotice(int /*handle*/) const { return -1; }
+    // The data of a finished started measurement into spek; false leaves spek unchanged.
+    virtual bool readFinished(Spek_Type&, int /*deviceIndex*/, const AcquisitionContext&) { return false; }
 };
 
-// Where drivers announce that a device's parallel measurement ended: status 0 for success,
-// the device's handle. The main window installs the receiver at start-up.
-using MeasurementReadyReceiver = std::function<void(int status, long long handle)>;
-void setMeasurementReadyReceiver(MeasurementReadyReceiver receiver);
-// Called by a driver from any thread; the receiver runs later on the GUI thread. Without a
-// receiver it throws std::logic_error (a wiring fault).
-void postMeasurementReady(int status, long long handle);
+// Ready notices of vendor libraries: wparam 0 for success, lparam the library's handle of the
+// device. They are posted from the library's thread and handled on the GUI thread by the
+// handler the main window installs.
+using ReadyNoticeHandler = std::function<void(int wparam, int lparam)>;
+void setReadyNoticeHandler(ReadyNoticeHandler handler);
+// Callable from any thread: queues the notice for the GUI thread.
+void postReadyNotice(int wparam, int lparam);
 
 // Device kinds.
 namespace devicetype {

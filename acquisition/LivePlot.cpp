@@ -299,8 +299,7 @@ void TMeasurement::PlotUpdateLiveSpec(bool acquire)
         TotalAcquTime = avantes ? static_cast<int>(std::nearbyint(s.Parameters.FloatExposureTime()))
                                 : s.Parameters.ExposureTime();
     }
-    // Several Avantes devices measure at once where their driver offers it; until then they
-    // are read one after the other as every other kind.
+    // Several Avantes devices measure at once.
     ParallelAcquisition = SelectedDevices.size() > 1 && avantes;
     const TrackReadout tracks = trackReadout();
 
@@ -308,10 +307,8 @@ void TMeasurement::PlotUpdateLiveSpec(bool acquire)
     std::vector<bool> fresh(SelectedDevices.size(), !acquire);
     if (acquire) {
         ++SpectrumNames.AcquisitionCounter;
-        if (ParallelAcquisition && parallelDriver()) {
-            const bool all = runParallelAcquisition();
-            fresh.assign(SelectedDevices.size(), all);
-            SpectrumNames.GlobalCounter += static_cast<int>(SelectedDevices.size());
+        if (ParallelAcquisition) {
+            fresh = AcquireParallel();
         } else {
             for (std::size_t k = 0; k < SelectedDevices.size(); ++k) {
                 SelectDevice(k);

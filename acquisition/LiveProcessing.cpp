@@ -38,12 +38,6 @@ std::string modeNeedsReferenceText(int mode)
     return std::string("Measurement mode \"") + what + "\" not possible:\r\nno reference spectrum present";
 }
 
-std::string parallelTimeout(int silentDevices, int ms)
-{
-    return "Parallel measurement: " + std::to_string(silentDevices) + " device(s) did not report within " +
-           std::to_string(ms) + " ms. Acquisition stopped.";
-}
-
 } // namespace acqtext
 
 namespace {

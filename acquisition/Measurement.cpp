@@ -156,6 +156,7 @@ AcquisitionContext TMeasurement::context() const
     c.FirstTickCount = FirstTickCount;
     c.TotalAcquTime = TotalAcquTime;
     c.RunTillAbort = Spectrometer && Spectrometer->RunTillAbort();
+    c.ParallelAcquisition = ParallelAcquisition;
     // Drivers that wait long advance the progress bar of status panel 3.
     c.advanceProgress = [](double fraction) {
         AcquisitionHost& host = acquisitionHost();

@@ -42,14 +42,13 @@ inline constexpr const char* CalibrationNotApplicable =
 inline constexpr const char* CutOffNotSet = "Cut off spectrum part not possible. Please set parameters first!";
 inline constexpr const char* RamanNeedsWavelength =
     "Raman shift transformation only for spectrum with\r\nx axis type : wavelength";
+inline constexpr const char* ParallelTimeout =
+    "Parallel acquisition: not every spectrometer delivered its spectrum in time";
 inline constexpr const char* TrackOutsideRead = "Track not in the camera read: the live spectrum is left as it was";
 // The message of a ratio mode (1, 2, 6) without a reference spectrum.
 std::string noReferenceText(int mode);
 // The message of choosing a ratio mode without a reference spectrum.
 std::string modeNeedsReferenceText(int mode);
-inline constexpr const char* NoParallelData = "Error in Data retrieval: no data available";
-// The parallel measurement's wait that gave up.
-std::string parallelTimeout(int silentDevices, int ms);
 } // namespace acqtext
 
 // A record that holds a spectrum (dark, reference and blank records start empty).
@@ -143,15 +142,17 @@ public:
     void PlotUpdateLiveSpec(bool acquire);
     // Device and laser status of the current spectrometer.
     void UpdateStatus();
-    // Starts every selected device of a kind that measures in parallel.
-    void StartParallelAcquisition();
-    // A device announced the end of its parallel measurement (status 0: success): its
-    // spectrum goes into its raw record; every successful notice is counted.
-    void MeasurementReady(int status, long long handle);
-    // The longest wait for the devices of a parallel measurement in ms: their exposure and
-    // averages and this margin.
-    int parallelWaitLimit() const;
-    int ParallelWaitMarginMs = 5000;
+    // Starts every selected device that measures by itself (parallel acquisition); returns
+    // how many started.
+    int StartParallelAcquisition();
+    // A device's ready notice (wparam 0: success; handle: the library's handle of the device):
+    // reads its spectrum into its raw record and counts the notice.
+    void MeasurementReady(int wparam, int handle);
+    // The reads of one pass in parallel: starts the devices and waits, bounded, until every
+    // started one has reported. Which devices delivered.
+    std::vector<bool> AcquireParallel();
+    // The devices that delivered in the running parallel pass.
+    std::vector<bool> ParallelDelivered;
 
     // What live saving needs of the running acquisition (devices, current device, live view).
     TFileSaving::Context savingContext() const;
@@ -190,9 +191,6 @@ private:
     bool mergeLive(bool tracks, bool save, std::exception_ptr& error);
     bool displayLive() const;
     void saveLive(const Spek_Type& live, std::exception_ptr& error);
-    ParallelMeasurement* parallelDriver() const;
-    bool runParallelAcquisition();
-    void fetchParallel(ParallelMeasurement& p, std::size_t j);
     void finishPass(bool drawn);
     enum class Role { Dark, Reference, Blank };
     void updateStored(Role role);

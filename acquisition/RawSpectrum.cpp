@@ -265,6 +265,12 @@ bool TSpectrometer::GetRawSpec(TMeasurement& m, int averages)
         }
     }
 
+    StampRawSpec(m);
+    return true;
+}
+
+void TSpectrometer::StampRawSpec(TMeasurement& m)
+{
     Spek_Type& raw = *m.RawSpec;
     raw.Datum = acquisitionDate();
     raw.Text2 = "deviceindex=" + std::to_string(DeviceIndex);
@@ -273,7 +279,6 @@ bool TSpectrometer::GetRawSpec(TMeasurement& m, int averages)
     m.schtring.clear();
     for (const std::string& line : raw.LogText)
         m.schtring += line + "\r\n";
-    return true;
 }
 
 void TMeasurement::UpdateAveraging()

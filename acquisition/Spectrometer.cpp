@@ -2,10 +2,14 @@
 
 #include "acquisition/AcqSettingsDialog.h"
 #include "acquisition/AcquisitionHost.h"
+#include "acquisition/AndorDriver.h"
+#include "acquisition/AvantesDriver.h"
+#include "acquisition/BrennixDriver.h"
 #include "acquisition/Measurement.h"
 #include "acquisition/SerialLasers.h"
 #include "acquisition/SerialSpectrometers.h"
 #include "acquisition/WebcamSnapshot.h"
+#include "acquisition/OceanOpticsDriver.h"
 
 #include "core/CoreSettings.h"
 #include "core/Edition.h"
@@ -86,6 +90,14 @@ DeviceDriver* builtInDriver(int deviceType)
         return &spectryxDriver();
     if (deviceType == devicetype::Webcam)
         return &webcamDevice();
+    if (deviceType == devicetype::Avantes)
+        return &avantesDeviceDriver();
+    if (deviceType == devicetype::Andor)
+        return &andorDeviceDriver();
+    if (deviceType == devicetype::Brennix)
+        return &brennixDeviceDriver();
+    if (deviceType == devicetype::OceanOptics)
+        return &oceanOpticsDeviceDriver();
     return &unavailable[static_cast<std::size_t>(deviceType)];
 }
 
@@ -94,7 +106,9 @@ DeviceDriver* builtInDriver(int deviceType)
 bool driverBuilt(int deviceType)
 {
     return deviceType == devicetype::Aseq || deviceType == devicetype::GalvaneOptics ||
-           deviceType == devicetype::Spectryx || deviceType == devicetype::Webcam;
+           deviceType == devicetype::Spectryx || deviceType == devicetype::Webcam ||
+           deviceType == devicetype::Avantes || deviceType == devicetype::Andor ||
+           deviceType == devicetype::Brennix || deviceType == devicetype::OceanOptics;
 }
 
 DeviceDriver* driverFor(int deviceType)
@@ -200,10 +214,11 @@ bool TSpectrometer::kwpLaser() const
 
 void TSpectrometer::setRunTillAbort(bool value)
 {
-    // Only the Andor camera has a free-running mode, and its driver is not part of this build.
+    // Only the Andor camera has a free-running mode.
     if (DeviceType != devicetype::Andor || value == Run_Till_Abort)
         return;
-    Run_Till_Abort = false;
+    const bool switched = andorDriver().AndorSetRunTillAbort(value);
+    Run_Till_Abort = value ? switched : !switched && Run_Till_Abort;
 }
 
 void TSpectrometer::GetDeviceList()

@@ -85,6 +85,8 @@ public:
     // Acquires m's current raw record (m.RawSpec) as the average of `averages` scans, dates
     // it and writes its acquisition log. False when no scan arrived: the record is unchanged.
     bool GetRawSpec(TMeasurement& m, int averages);
+    // Date, device tag and acquisition log of the current raw record after a read.
+    void StampRawSpec(TMeasurement& m);
     // The settings dialog of the device kind (only on an acquisition page).
     void SetParameters();
     // Loads an acquisition settings file and applies it, then shows the measurement's

@@ -13,6 +13,7 @@
 #include "acquisition/AcquisitionFrame.h"
 #include "acquisition/Blinker.h"
 #include "acquisition/AcquisitionHost.h"
+#include "acquisition/AvantesDriver.h"
 #include "acquisition/Measurement.h"
 #include "core/CoreSettings.h"
 #include "core/Edition.h"
@@ -637,8 +638,18 @@ void ActionAcqConnectExecute(TMainWin& win)
                     ShowMessage(std::string("connect result: ") + (d.Connected ? "True" : "False"));
                 if (d.Connected) {
                     d.SetLoadedParameters(settingsFileOf(d.DeviceType));
-                    if (c.aseAcqExpTime->isEnabled())
-                        d.Parameters.setExposureTime(static_cast<int>(std::nearbyint(c.aseAcqExpTime->value())));
+                    if (d.DeviceType == devicetype::Avantes) {
+                        // The exposure range of the sensor connected last.
+                        const QSignalBlocker block(c.aseAcqExpTime);
+                        c.aseAcqExpTime->setMinimum(avantesDriver().AvantesMinExposure);
+                        c.aseAcqExpTime->setMaximum(avantesDriver().AvantesMaxExposure);
+                    }
+                    if (c.aseAcqExpTime->isEnabled()) {
+                        if (c.aseAcqExpTime->isFloatMode())
+                            d.Parameters.setFloatExposureTime(static_cast<float>(c.aseAcqExpTime->value()));
+                        else
+                            d.Parameters.setExposureTime(static_cast<int>(std::nearbyint(c.aseAcqExpTime->value())));
+                    }
                     a->setChecked(true);
                 } else {
                     ShowMessage(NoConnectionText);

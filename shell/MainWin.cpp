@@ -168,10 +168,6 @@ struct TMainWin::Wiring : SpectraViewHost, AutomationHost, IdentityViewHost {
     {
         setSoundPlayer(&sounds);
         setScreeningDisplay(screening.get());
-        setMeasurementReadyReceiver([w = QPointer<TMainWin>(&w)](int status, long long handle) {
-            if (w)
-                w->WMMeasurementReady(status, handle);
-        });
         setSpectraViewHost(this);
         setAutomationHost(this);
         setIdentityViewHost(this);
@@ -180,6 +176,7 @@ struct TMainWin::Wiring : SpectraViewHost, AutomationHost, IdentityViewHost {
             TMeasurement* m = measurementOf(win.CurrentAcquisitionFrame);
             return m ? m->Spectrometer : nullptr;
         };
+        setReadyNoticeHandler([this](int wparam, int lparam) { win.WMMeasurementReady(wparam, lparam); });
         // Oldest Morlix32 list files take the palette colour of their position.
         setSpvPaletteColour([this](int position) -> std::optional<TColor> {
             TFrameSpectra* view = win.CurrentSpectraFrame;
@@ -194,9 +191,10 @@ struct TMainWin::Wiring : SpectraViewHost, AutomationHost, IdentityViewHost {
         setIdentityViewHost(nullptr);
         setAcquisitionHost(nullptr);
         setScreeningDisplay(nullptr);
-        setMeasurementReadyReceiver({});
         setSoundPlayer(nullptr);
         activeSpectrometerProvider() = nullptr;
+        // Notices of measurements still under way when the window closes find no view.
+        setReadyNoticeHandler([](int, int) {});
         setSpvPaletteColour({});
     }
     bool identificationPageIsCurrent() override { return win.CurrentPageType == ViewKind::Identity; }
@@ -885,6 +883,12 @@ void TMainWin::StatusTimerTimer()
         m->UpdateStatus();
 }
 
+void TMainWin::WMMeasurementReady(int wparam, int lparam)
+{
+    if (TMeasurement* m = measurementOf(CurrentAcquisitionFrame))
+        m->MeasurementReady(wparam, lparam);
+}
+
 void TMainWin::AcquisitionTimerTimer()
 {
     // The next live spectrum of a loop-mode acquisition; a tick while the last one still
@@ -899,12 +903,6 @@ void TMainWin::AcquisitionTimerTimer()
     } catch (const std::exception& e) {
         prompts().showError(e.what());
     }
-}
-
-void TMainWin::WMMeasurementReady(int status, long long handle)
-{
-    if (TMeasurement* m = measurementOf(CurrentAcquisitionFrame))
-        m->MeasurementReady(status, handle);
 }
 
 TFrameAutomation* TMainWin::runningAutomationUsing(const QWidget* frame) const

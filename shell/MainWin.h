@@ -227,8 +227,8 @@ public:
     void StatusTimerTimer();
     void AcquisitionTimerTimer();
     void ScreeningTimerTimer();
-    // A device's parallel measurement ended (status 0: success; the device's handle).
-    void WMMeasurementReady(int status, long long handle);
+    // A vendor library's notice that a started measurement is ready (parallel acquisition).
+    void WMMeasurementReady(int wparam, int lparam);
 
     // ---- styles, colours and fonts (MainWinStyle.cpp) ----------------------------------
     platform::ColorSelector* aocsAppColor = nullptr;

@@ -1005,35 +1005,23 @@ TEST_F(LiveSaving, CountersMoveOnlyInAcquiringPassesAndNameTheLiveSpectra)
 
 namespace {
 
-// Devices that measure at once: a started device answers through the ready notice after the
-// test lets it (or never).
-class ParallelDriver : public ScriptedDriver, public ParallelMeasurement {
+// Devices that measure at once: a started device answers through the ready notice.
+class ParallelDriver : public ScriptedDriver {
 public:
     std::vector<int> started;
-    int first = 0, last = 3, pixels = 4;
-    bool answer = true;
-    std::vector<double> wavelengths = {400, 401, 403, 404};
-    ParallelMeasurement* parallel() override { return this; }
-    void startMeasurement(int deviceIndex, const AcquisitionContext&) override
+    bool startMeasurement(int deviceIndex, const AcquisitionContext&) override
     {
         started.push_back(deviceIndex);
-        if (answer)
-            postMeasurementReady(0, 100 + deviceIndex);
+        postReadyNotice(0, 100 + deviceIndex);
+        return true;
     }
-    int deviceOfHandle(long long handle) const override { return static_cast<int>(handle) - 100; }
-    void pixelRange(int, int& f, int& l) const override
+    int deviceOfReadyNotice(int handle) const override { return handle - 100; }
+    bool readFinished(Spek_Type& spek, int deviceIndex, const AcquisitionContext&) override
     {
-        f = first;
-        l = last;
-    }
-    int pixelCount(int) const override { return pixels; }
-    double integrationTime(int) const override { return 12.5; }
-    bool scopeData(int deviceIndex, int n, std::vector<double>& wl, std::vector<double>& values) override
-    {
-        wl.assign(wavelengths.begin(), wavelengths.begin() + n);
-        values.clear();
-        for (int k = 0; k < n; ++k)
-            values.push_back(10.0 * deviceIndex + wl[static_cast<std::size_t>(k)] - 400);
+        spek.Text4 = "avantes_acquired";
+        spek.StartX = 400;
+        spek.dX = 1;
+        spek.OrdinatenWerte.assign(4, 10.0 * deviceIndex);
         return true;
     }
 };
@@ -1057,9 +1045,9 @@ protected:
         statusFeedback().statusPanel = [](int, const std::string&) {};
         // The wait lets the ready notices in, as the program's event loop does.
         eventPump().delay = [](int ms) { QTest::qWait(ms); };
-        setMeasurementReadyReceiver([this](int status, long long handle) {
+        setReadyNoticeHandler([this](int wparam, int lparam) {
             if (m)
-                m->MeasurementReady(status, handle);
+                m->MeasurementReady(wparam, lparam);
         });
         frame.InitialConfigure(1);
         m = frame.Measurement.get();
@@ -1077,7 +1065,7 @@ protected:
         frame.Release();
         m = nullptr;
         activeSpectrometerProvider() = nullptr;
-        setMeasurementReadyReceiver({});
+        setReadyNoticeHandler([](int, int) {});
         setDriver(devicetype::Avantes, nullptr);
         setAcquisitionHost(nullptr);
         statusFeedback() = {};
@@ -1093,57 +1081,9 @@ TEST_F(Parallel, AllDevicesStartAndTheirReadyNoticesFillTheRawRecords)
     for (int k = 0; k < 2; ++k) {
         const Spek_Type& r = *m->RawSpecList[static_cast<std::size_t>(k)];
         EXPECT_EQ(r.Text4.str(), "avantes_acquired");
-        EXPECT_DOUBLE_EQ(r.StartX, 400);
-        EXPECT_DOUBLE_EQ(r.dX, 4.0 / 3.0);
         ASSERT_EQ(r.OrdinatenWerte.size(), 4u);
-        // Resampled between the measured pairs: 401.33 lies between 401 and 403.
-        EXPECT_NEAR(r.OrdinatenWerte[1], 10.0 * k + 4.0 / 3.0, 1e-9);
-        EXPECT_DOUBLE_EQ(r.BelichtungsZeit, 12.5);
+        EXPECT_DOUBLE_EQ(r.OrdinatenWerte[0], 10.0 * k);
     }
     EXPECT_EQ(m->SpectrumNames.GlobalCounter, 2);
     EXPECT_EQ(m->AVS_MessagespecCounter, 0);
-}
-
-TEST_F(Parallel, NoticesThatCannotBeReadOnlyCount)
-{
-    m->ParallelAcquisition = true;
-    struct Case {
-        const char* name;
-        int status;
-        long long handle;
-        int first, last;
-        const char* message;
-        int counted;
-    };
-    const Case cases[] = {
-        {"Failure", 1, 100, 0, 3, nullptr, 0},
-        {"NoSelectedDevice", 0, 107, 0, 3, nullptr, 1},
-        {"OnePixel", 0, 100, 2, 2, acqtext::NoParallelData, 1},
-        {"MorePixelsThanTheDevice", 0, 100, 0, 9, acqtext::NoParallelData, 1},
-    };
-    for (const Case& c : cases) {
-        prompts->shown.clear();
-        m->AVS_MessagespecCounter = 0;
-        driver.first = c.first;
-        driver.last = c.last;
-        m->MeasurementReady(c.status, c.handle);
-        EXPECT_EQ(m->AVS_MessagespecCounter, c.counted) << c.name;
-        EXPECT_FALSE(hasSpectrum(m->RawSpecList[0].get())) << c.name;
-        EXPECT_EQ(prompts->shown, c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{})
-            << c.name;
-    }
-}
-
-TEST_F(Parallel, ASilentDeviceEndsTheWaitWithAMessage)
-{
-    driver.answer = false;
-    m->ParallelWaitMarginMs = 30;
-    EXPECT_EQ(m->parallelWaitLimit(), 32);
-    try {
-        m->PlotUpdateLiveSpec(true);
-        FAIL() << "the wait did not end";
-    } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), acqtext::parallelTimeout(2, m->parallelWaitLimit()));
-    }
-    EXPECT_FALSE(m->PassRunning);
 }

@@ -76,12 +76,12 @@ TEST(Measurement, DeviceCurveIndexFindsTheLastMatchingCurve)
 TEST(SpectrometerDispatch, KindsWithoutADriverAnswerAsAMissingLibrary)
 {
     TSpectrometer s;
-    s.DeviceType = devicetype::Avantes;
+    s.DeviceType = devicetype::Wasatch;
     EXPECT_THROW(s.GetDeviceList(), platform::VendorLibraryError);
     test::ScopedPrompts prompts;
     EXPECT_FALSE(s.Connect(0));
     ASSERT_EQ(prompts->shown.size(), 1u);
-    EXPECT_EQ(prompts->shown[0], "The driver library \"avaspec.dll\" is not available.");
+    EXPECT_EQ(prompts->shown[0], "The driver library \"Wasatch.NET\" is not available.");
     s.DeviceType = 42;
     EXPECT_FALSE(s.Connect(0));
     EXPECT_FALSE(s.Disconnect(0));

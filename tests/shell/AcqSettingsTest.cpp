@@ -257,10 +257,13 @@ TEST_F(AcqSettings_, DevicePanelsFollowTheDrivers)
     create();
     constexpr int NoPanel[] = {devicetype::Pyxo, devicetype::GalvaneOptics, devicetype::Spectryx};
     constexpr int HiddenHere[] = {devicetype::Avantes}; // its panel shows only where its settings are offered
+    // Drivers whose settings panels are still to come.
+    constexpr int PanelToCome[] = {devicetype::Brennix, devicetype::OceanOptics, devicetype::Andor};
     for (int type = 0; type < devicetype::Count; ++type) {
         SCOPED_TRACE(type);
         const bool panelKind = std::find(std::begin(NoPanel), std::end(NoPanel), type) == std::end(NoPanel);
-        const bool hidden = std::find(std::begin(HiddenHere), std::end(HiddenHere), type) != std::end(HiddenHere);
+        const bool hidden = std::find(std::begin(HiddenHere), std::end(HiddenHere), type) != std::end(HiddenHere) ||
+                            std::find(std::begin(PanelToCome), std::end(PanelToCome), type) != std::end(PanelToCome);
         std::unique_ptr<DevicePanel> panel = makeDevicePanel(type);
         if (!driverBuilt(type) || !panelKind || hidden) {
             EXPECT_EQ(panel, nullptr) << "a panel without its driver";

@@ -1,0 +1,173 @@
+// The vendor spectrometers on the main window as the program creates it, each driven through
+// its simulated library as a user does it: choose the kind, connect, acquire.
+
+#include "ShellFixture.h"
+
+#include "acquisition/AvantesDriver.h"
+#include "platform/ribbon/RibbonControls.h"
+#include "platform/ribbon/StatusBar.h"
+
+#include <QComboBox>
+#include <QLabel>
+
+using namespace ardeno;
+
+namespace {
+
+// The vendor kinds are offered in the base edition (the Brimwell edition offers only its own).
+class DeviceDrivers : public test::LiveShellFixture {
+protected:
+    void SetUp() override
+    {
+        LiveShellFixture::SetUp();
+        initCoreSettings(edition::None);
+        initOptions();
+    }
+    void TearDown() override
+    {
+        LiveShellFixture::TearDown();
+        initCoreSettings();
+        initOptions();
+    }
+    AcquireControls controls() const { return acquireControls(*win); }
+    // An acquisition page with the kind chosen.
+    void choose(const char* kindCommand)
+    {
+        create();
+        action("ActionCreateAcquisitionPage")->trigger();
+        EXPECT_TRUE(action(kindCommand)->isVisible());
+        EXPECT_TRUE(action(kindCommand)->isEnabled());
+        action(kindCommand)->trigger();
+    }
+    TMeasurement& measurement() { return *win->CurrentAcquisitionFrame->Measurement; }
+    SpekList& live() { return win->CurrentAcquisitionFrame->acqu_frame->Spektren; }
+    void singleShot()
+    {
+        controls().aocbAcquisitionmode->setCurrentIndex(0);
+        emit controls().aocbAcquisitionmode->activated(0);
+        action("ActionAcqAcquire")->trigger();
+    }
+};
+
+} // namespace
+
+TEST_F(DeviceDrivers, AnAvantesSpectrometerGivesOneLiveCurveOnItsWavelengthAxis)
+{
+    choose("ActionAcqAvantes");
+    const AcquireControls c = controls();
+    ASSERT_EQ(c.cleAcqDevices->itemCount(), 2);
+    EXPECT_EQ(c.cleAcqDevices->itemText(0), "Avantes module #1203190U1");
+    EXPECT_TRUE(c.cleAcqDevices->isChecked(0));
+    EXPECT_FALSE(c.cleAcqDevices->isChecked(1));
+    EXPECT_TRUE(c.aseAcqExpTime->isFloatMode());
+
+    action("ActionAcqConnect")->trigger();
+    ASSERT_TRUE(measurement().Spectrometer->Connected);
+    EXPECT_NEAR(c.aseAcqExpTime->minimum(), 1.05, 1e-6) << "the sensor's shortest exposure";
+    c.aseAcqExpTime->setValue(2.5);
+    EXPECT_FLOAT_EQ(avantesDriver().integrationTime(0), 2.5f) << "the exposure reaches the device";
+    singleShot();
+
+    ASSERT_EQ(live().size(), 1u);
+    const Spek_Type& curve = *live()[0];
+    EXPECT_EQ(curve.AnzahlWerte, 2048);
+    EXPECT_EQ(curve.Text4, "avantes_acquired");
+    EXPECT_EQ(curve.xachse, xunit::Nanometer);
+    EXPECT_NEAR(curve.StartX, 200.0, 1e-6);
+    EXPECT_FALSE(measurement().ParallelAcquisition);
+    EXPECT_TRUE(prompts->shown.empty()) << prompts->shown.front();
+
+    action("ActionAcqConnect")->trigger();
+    EXPECT_FALSE(action("ActionAcqConnect")->isChecked());
+    EXPECT_EQ(avantesDriver().AvantesDevices[0].Handle, AvantesDriver::NoHandle);
+}
+
+TEST_F(DeviceDrivers, TwoAvantesSpectrometersMeasureInParallel)
+{
+    choose("ActionAcqAvantes");
+    controls().cleAcqDevices->setChecked(1, true);
+    action("ActionAcqConnect")->trigger();
+    TMeasurement& m = measurement();
+    ASSERT_EQ(m.SelectedDevices.size(), 2u);
+    ASSERT_TRUE(m.SelectedDevices[0]->Connected && m.SelectedDevices[1]->Connected);
+    controls().aseAcqExpTime->setValue(20);
+    singleShot();
+
+    EXPECT_TRUE(m.ParallelAcquisition);
+    EXPECT_EQ(m.AVS_MessagespecCounter, 0) << "the pass counted its notices and started afresh";
+    ASSERT_EQ(live().size(), 2u);
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        const Spek_Type& curve = *live()[static_cast<std::size_t>(k)];
+        EXPECT_EQ(curve.AnzahlWerte, 2048);
+        EXPECT_EQ(curve.Text4, "avantes_acquired");
+        EXPECT_EQ(curve.Text2.str(), "deviceindex=" + std::to_string(k));
+    }
+    EXPECT_NEAR(live()[0]->StartX, 200.0, 1e-6);
+    EXPECT_NEAR(live()[1]->StartX, 350.0, 1e-6);
+    EXPECT_TRUE(prompts->shown.empty()) << prompts->shown.front();
+
+    // Notices outside a pass: a failed one is ignored, one of no selected device only counted.
+    const struct {
+        int wparam, handle, counted;
+    } notices[] = {{1, avantesDriver().AvantesDevices[0].Handle, 0}, {0, 999, 1}};
+    for (const auto& n : notices) {
+        m.AVS_MessagespecCounter = 0;
+        const double before = live()[0]->OrdinatenWerte[100];
+        win->WMMeasurementReady(n.wparam, n.handle);
+        EXPECT_EQ(m.AVS_MessagespecCounter, n.counted);
+        EXPECT_EQ(live()[0]->OrdinatenWerte[100], before);
+    }
+}
+
+TEST_F(DeviceDrivers, AParallelPassWithASilentDeviceEndsWithItsMessage)
+{
+    test::ScopedEnvironmentVariable silent("ARDENO_SIM_AVANTES", "never-ready");
+    choose("ActionAcqAvantes");
+    controls().cleAcqDevices->setChecked(1, true);
+    action("ActionAcqConnect")->trigger();
+    controls().aseAcqExpTime->setValue(1);
+    singleShot();
+    ASSERT_FALSE(prompts->shown.empty());
+    EXPECT_EQ(prompts->shown.back(), acqtext::ParallelTimeout);
+    EXPECT_TRUE(live().empty());
+    EXPECT_FALSE(measurement().Acquiring);
+}
+
+TEST_F(DeviceDrivers, EachVendorKindConnectsAndDeliversItsSpectrum)
+{
+    const struct {
+        const char* command;
+        const char* device;
+        int points;
+        const char* source;
+        const char* statusAfterStatusTick; // panel 1 after the status timer's tick, empty when none
+    } kinds[] = {
+        {"ActionAcqAndorCam", "Andor cam #12734", 1024, "andor_acquired", " CCD temp.: -60°C - reached, not stable"},
+        {"ActionAcqOceanOptics", "QE65000  s/n: QEB1187", 2048, "oceanoptics_acquired", ""},
+        {"ActionAcqBrennix", "BRX1024#41", 1011, "brennix_acquired", nullptr},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.command);
+        choose(k.command);
+        ASSERT_EQ(controls().cleAcqDevices->itemCount(), 1);
+        EXPECT_EQ(controls().cleAcqDevices->itemText(0).toStdString(), k.device);
+        action("ActionAcqConnect")->trigger();
+        ASSERT_TRUE(measurement().Spectrometer->Connected);
+        controls().aseAcqExpTime->setValue(5);
+        EXPECT_EQ(measurement().Spectrometer->Parameters.ExposureTime(), 5);
+        singleShot();
+        ASSERT_EQ(live().size(), 1u);
+        EXPECT_EQ(live()[0]->AnzahlWerte, k.points);
+        EXPECT_EQ(live()[0]->Text4, k.source);
+        EXPECT_EQ(live()[0]->BelichtungsZeit, 5);
+        if (k.statusAfterStatusTick) {
+            win->StatusTimerTimer();
+            EXPECT_EQ(win->AdvOfficeStatusBar1->panelText(1).toStdString(), k.statusAfterStatusTick);
+        }
+        EXPECT_TRUE(prompts->shown.empty()) << prompts->shown.front();
+        action("ActionAcqConnect")->trigger();
+        EXPECT_FALSE(measurement().Spectrometer->Connected);
+        win.reset();
+    }
+}
