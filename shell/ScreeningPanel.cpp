@@ -7,6 +7,7 @@
 #include "shell/MainWin.h"
 
 #include "acquisition/AcquisitionFrame.h"
+#include "acquisition/Blinker.h"
 #include "acquisition/Measurement.h"
 #include "core/EventPump.h"
 #include "core/Screening.h"
@@ -83,6 +84,9 @@ public:
         if (!area || !good || !bad || !none)
             return;
         const ScreeningValues& v = screeningValues();
+        // The status light of the acquisition page shows the verdict as well.
+        if (TFrameAcquisition* frame = win_.CurrentAcquisitionFrame; frame && frame->BlinkStick)
+            frame->BlinkStick->showVerdict(result.Result, v.DriveStatusLight);
         paint(good, DesiredColour);
         paint(bad, UndesiredColour);
         if (QLabel* l = part<QLabel>(win_, "lScreeningSpectrum"))

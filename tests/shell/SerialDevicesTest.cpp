@@ -10,6 +10,7 @@
 #include "support/SerialPeer.h"
 
 #include "core/Screening.h"
+#include "view/ScreeningDisplay.h"
 
 #include <QFile>
 #include <QLabel>
@@ -153,7 +154,12 @@ TEST_F(SerialDevices, ScreeningTakesTheStatusLightAndTurnsItOut)
     ASSERT_NE(frame, nullptr);
     action("ActionAcqPPScreening")->trigger();
     ASSERT_TRUE(frame->BlinkStick && frame->BlinkStick->hasDevice());
-    frame->BlinkStick->showVerdict(screeningresult::Desired, true);
+    // A verdict on the panel lights it, with the status-light switch on.
+    screeningValues().DriveStatusLight = true;
+    TScreeningResult verdict;
+    verdict.Result = screeningresult::Desired;
+    screeningDisplay().showScreeningResult(verdict, "sample");
+    screeningValues().DriveStatusLight = false;
     action("ActionAcqPPScreening")->trigger();
     EXPECT_EQ(frame->BlinkStick, nullptr);
     QFile f(QString::fromStdString(log));
