@@ -441,21 +441,11 @@ std::vector<StepFields> buildTable()
           since(check("aocb_PF_CsvOpen", "open csv file after creation", false), 104)}});
     {
         std::vector<ControlSpec> c;
-        const std::pair<const char*, const char*> boxes[] = {
-            {"aocb_legendtext_ED", "legend text"},         {"aocb_creationdate_ED", "creation date"},
-            {"aocb_timestamp_ED", "time stamp"},           {"aocb_xaxistype_ED", "x axis type"},
-            {"aocb_yaxistype_ED", "y axis type"},          {"aocb_xstart_ED", "x axis first value"},
-            {"aocb_xend_ED", "x axis last value"},         {"aocb_stepwidth_ED", "x step width"},
-            {"aocb_wavelength_ED", "(exc.) wavelength"},   {"aocb_bandwidth_ED", "spectral bandwidth"},
-            {"aocb_exposuretime_ED", "exposure time"},     {"aocb_concentration_ED", "concentration"},
-            {"aocb_xposition_ED", "x position"},           {"aocb_yposition_ED", "y position"},
-            {"aocb_zposition_ED", "z position"},           {"aocb_peakposition_ED", "peak position"},
-            {"aocb_fwhm_ED", "peak FWHM"},                 {"aocb_minvalue_ED", "minimum value"},
-            {"aocb_maxvalue_ED", "maximum value"},         {"aocb_average_ED", "average"},
-            {"aocb_stdev_ED", "std. dev."},                {"aocb_integral_ED", "area under curve"},
-            {"aocb_centergravity_ED", "center of gravity"}};
+        std::vector<std::pair<const char*, const char*>> boxes(std::begin(ExtractDataStoredColumns),
+                                                              std::end(ExtractDataStoredColumns));
+        boxes.insert(boxes.end(), std::begin(ExtractDataMeasuredColumns), std::end(ExtractDataMeasuredColumns));
         const int tags[] = {0, 1, 9, 2, 3, 4, 5, 6, 11, 7, 8, 10, 6, 6, 6, 12, 13, 16, 17, 14, 15, 20, 21};
-        for (std::size_t i = 0; i < std::size(boxes); ++i)
+        for (std::size_t i = 0; i < boxes.size(); ++i)
             c.push_back(withTag(check(boxes[i].first, boxes[i].second, i == 0), tags[i]));
         c.push_back(radio("aorg_IntegrationType_ED", "integration type", {"\"zero\" baseline", "individual baseline"}, 0));
         c.push_back(check("aocb_SpectralRange_ED", "use spectral range(s):", true));

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -105,5 +106,21 @@ FieldValue startValue(const ControlSpec& spec);
 // Item texts shared by two panels.
 const std::vector<const char*>& plotFileTypes();
 const std::vector<const char*>& batchExportTypes();
+
+// The check boxes of the Extract Data panel with their captions, stored ones then measured ones.
+inline constexpr std::pair<const char*, const char*> ExtractDataStoredColumns[] = {
+    {"aocb_legendtext_ED", "legend text"},       {"aocb_creationdate_ED", "creation date"},
+    {"aocb_timestamp_ED", "time stamp"},         {"aocb_xaxistype_ED", "x axis type"},
+    {"aocb_yaxistype_ED", "y axis type"},        {"aocb_xstart_ED", "x axis first value"},
+    {"aocb_xend_ED", "x axis last value"},       {"aocb_stepwidth_ED", "x step width"},
+    {"aocb_wavelength_ED", "(exc.) wavelength"}, {"aocb_bandwidth_ED", "spectral bandwidth"},
+    {"aocb_exposuretime_ED", "exposure time"},   {"aocb_concentration_ED", "concentration"},
+    {"aocb_xposition_ED", "x position"},         {"aocb_yposition_ED", "y position"},
+    {"aocb_zposition_ED", "z position"}};
+inline constexpr std::pair<const char*, const char*> ExtractDataMeasuredColumns[] = {
+    {"aocb_peakposition_ED", "peak position"}, {"aocb_fwhm_ED", "peak FWHM"},
+    {"aocb_minvalue_ED", "minimum value"},     {"aocb_maxvalue_ED", "maximum value"},
+    {"aocb_average_ED", "average"},            {"aocb_stdev_ED", "std. dev."},
+    {"aocb_integral_ED", "area under curve"},  {"aocb_centergravity_ED", "center of gravity"}};
 
 } // namespace ardeno

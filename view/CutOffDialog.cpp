@@ -48,15 +48,6 @@ bool hasPointInRange(const Spek_Type& spectrum, const Achsdata& achsen, double f
 
 namespace {
 
-QDoubleSpinBox* boundEdit(QWidget* parent, const char* name)
-{
-    auto* e = new QDoubleSpinBox(parent);
-    e->setObjectName(name);
-    e->setDecimals(2);
-    e->setRange(-DBL_MAX, DBL_MAX);
-    return e;
-}
-
 QCheckBox* checkBox(QWidget* parent, const char* name, const char* caption)
 {
     auto* b = new QCheckBox(caption, parent);

@@ -6,8 +6,11 @@
 #include "view/SpectraFrame.h"
 
 #include <QApplication>
+#include <QDoubleSpinBox>
 #include <QPalette>
 #include <QWidget>
+
+#include <cfloat>
 
 namespace ardeno {
 
@@ -44,6 +47,15 @@ void HighlightSpectrum(TFrameSpectra& v, int index)
     v.Frame_SpekNummer = index;
     setWidth(v.Frame_SpekNummer, true);
     chart.changed();
+}
+
+QDoubleSpinBox* boundEdit(QWidget* parent, const char* name)
+{
+    auto* e = new QDoubleSpinBox(parent);
+    e->setObjectName(name);
+    e->setDecimals(2);
+    e->setRange(-DBL_MAX, DBL_MAX);
+    return e;
 }
 
 } // namespace ardeno

@@ -2,6 +2,7 @@
 // What the dialogs acting on a spectra view share: their look under the application styles
 // and the highlight of the spectrum they work on.
 
+class QDoubleSpinBox;
 class QWidget;
 
 namespace ardeno {
@@ -17,5 +18,7 @@ void applyDialogStyle(QWidget& dialog);
 // one gets back its own pen width, the new one the highlight width (while flipping only
 // series inside the flip window are touched).
 void HighlightSpectrum(TFrameSpectra& view, int index);
+// An edit of an x bound (any value, two decimals) named `name`.
+QDoubleSpinBox* boundEdit(QWidget* parent, const char* name);
 
 } // namespace ardeno

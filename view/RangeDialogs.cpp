@@ -39,19 +39,6 @@ TIntegrationRange& IntegrationRange()
     return r;
 }
 
-namespace {
-
-QDoubleSpinBox* boundEdit(QWidget* parent, const char* name)
-{
-    auto* e = new QDoubleSpinBox(parent);
-    e->setObjectName(name);
-    e->setDecimals(2);
-    e->setRange(-DBL_MAX, DBL_MAX);
-    return e;
-}
-
-} // namespace
-
 TRangeDialog::TRangeDialog(TFrameSpectra& view, const char* baselineCaption, QWidget* parent)
     : QDialog(parent), view_(&view)
 {

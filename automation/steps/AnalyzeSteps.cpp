@@ -6,6 +6,7 @@
 #include "automation/steps/Steps.h"
 
 #include "automation/AutomationFrame.h"
+#include "automation/StepFields.h"
 
 #include "core/Errors.h"
 #include "core/FileIO.h"
@@ -167,22 +168,6 @@ StepOutcome peaksFWHMStep(StepRun& s)
 
 namespace {
 
-// The check boxes of the Extract Data panel with their captions, stored ones then measured ones.
-constexpr std::pair<const char*, const char*> StoredColumns[] = {
-    {"aocb_legendtext_ED", "legend text"},       {"aocb_creationdate_ED", "creation date"},
-    {"aocb_timestamp_ED", "time stamp"},         {"aocb_xaxistype_ED", "x axis type"},
-    {"aocb_yaxistype_ED", "y axis type"},        {"aocb_xstart_ED", "x axis first value"},
-    {"aocb_xend_ED", "x axis last value"},       {"aocb_stepwidth_ED", "x step width"},
-    {"aocb_wavelength_ED", "(exc.) wavelength"}, {"aocb_bandwidth_ED", "spectral bandwidth"},
-    {"aocb_exposuretime_ED", "exposure time"},   {"aocb_concentration_ED", "concentration"},
-    {"aocb_xposition_ED", "x position"},         {"aocb_yposition_ED", "y position"},
-    {"aocb_zposition_ED", "z position"}};
-constexpr std::pair<const char*, const char*> MeasuredColumns[] = {
-    {"aocb_peakposition_ED", "peak position"}, {"aocb_fwhm_ED", "peak FWHM"},
-    {"aocb_minvalue_ED", "minimum value"},     {"aocb_maxvalue_ED", "maximum value"},
-    {"aocb_average_ED", "average"},            {"aocb_stdev_ED", "std. dev."},
-    {"aocb_integral_ED", "area under curve"},  {"aocb_centergravity_ED", "center of gravity"}};
-
 std::string measuredText(const std::string& caption, const std::optional<double>& v, const Spek_Type& s)
 {
     if (!v)
@@ -224,10 +209,10 @@ StepOutcome extractDataStep(StepRun& s)
             valuesAt = *rows;
     const bool individual = s.integer("aorg_IntegrationType_ED") == 1;
     std::vector<const char*> stored, measured;
-    for (const auto& [box, caption] : StoredColumns)
+    for (const auto& [box, caption] : ExtractDataStoredColumns)
         if (s.checked(box))
             stored.push_back(caption);
-    for (const auto& [box, caption] : MeasuredColumns)
+    for (const auto& [box, caption] : ExtractDataMeasuredColumns)
         if (s.checked(box))
             measured.push_back(caption);
 

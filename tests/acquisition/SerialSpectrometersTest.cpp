@@ -109,8 +109,11 @@ TEST_F(SerialSpectrometers, GalvaneRefusesASilentPortAndKeepsTheSpectrumOfAShort
     GalvaneDriver d;
     std::vector<std::string> list;
     d.getDeviceList(list);
+    // The answering ports, in the order of their names (the peers' folders are random).
     ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list[0], shortFrame.port());
+    const int shortIndex = list[0] == shortFrame.port() ? 0 : 1;
+    ASSERT_EQ(list[static_cast<std::size_t>(shortIndex)], shortFrame.port());
+    ASSERT_EQ(list[static_cast<std::size_t>(1 - shortIndex)], noStart.port());
 
     d.setExposure(0, 5);
     // A device that does not acknowledge the probe is not connected.
@@ -118,7 +121,7 @@ TEST_F(SerialSpectrometers, GalvaneRefusesASilentPortAndKeepsTheSpectrumOfAShort
     EXPECT_FALSE(d.connect(0));
     d.Ports = list;
 
-    ASSERT_TRUE(d.connect(0));
+    ASSERT_TRUE(d.connect(shortIndex));
     SpekPtr spec = NewSpek();
     spec->OrdinatenWerte = {1, 2, 3};
     spec->AnzahlWerte = 3;
@@ -128,7 +131,7 @@ TEST_F(SerialSpectrometers, GalvaneRefusesASilentPortAndKeepsTheSpectrumOfAShort
     d.disconnect();
 
     // A frame without start byte decodes from byte 8.
-    ASSERT_TRUE(d.connect(1));
+    ASSERT_TRUE(d.connect(1 - shortIndex));
     ASSERT_TRUE(d.read(*spec, 0, {}));
     EXPECT_EQ(spec->AnzahlWerte, 2048);
     EXPECT_EQ(spec->OrdinatenWerte[0], 65538);
