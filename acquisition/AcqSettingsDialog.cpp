@@ -5,6 +5,7 @@
 #include "acquisition/DevicePanels.h"
 #include "acquisition/Measurement.h"
 #include "acquisition/ModbusDialogs.h"
+#include "acquisition/SerialLasers.h"
 #include "core/CoreSettings.h"
 #include "core/Edition.h"
 #include "core/Errors.h"
@@ -15,6 +16,7 @@
 #include "core/StatusFeedback.h"
 #include "platform/FolderEdit.h"
 #include "platform/ribbon/Ribbon.h"
+#include "platform/SerialPort.h"
 #include "platform/ribbon/RibbonControls.h"
 
 #include <QCheckBox>
@@ -109,6 +111,7 @@ TAcqSettingsDia::TAcqSettingsDia(TMeasurement& m, int deviceType, QWidget* paren
     setObjectName("AcqSettingsDia");
     setWindowTitle(AcqSettingsCaption);
     build();
+    prepareLaserPage();
     prepareSelector();
     FillCommonSettings();
     FillDeviceSettings();
@@ -157,6 +160,7 @@ void TAcqSettingsDia::build()
         {"apPostProcessing", "Post processing", &TAcqSettingsDia::buildPostProcessingPage},
         {"apSpectraNaming", "Spectra naming", &TAcqSettingsDia::buildNamingPage},
         {"apFileSaving", "File saving", &TAcqSettingsDia::buildSavingPage},
+        {"apVelquorLaser", "Velquor/Coherent laser", &TAcqSettingsDia::buildLaserPage},
     };
     for (const auto& p : pages) {
         auto* page = new QWidget(aopAcquisitionSettings);
@@ -399,6 +403,56 @@ void TAcqSettingsDia::calibrationChoiceChanged()
     }
 }
 
+void TAcqSettingsDia::buildLaserPage(QWidget* page)
+{
+    apVelquorLaser = page;
+    auto* grid = new QGridLayout(page);
+    aocbUseVelquorLaser = check(page, "aocbUseVelquorLaser", "use & control Velquor laser");
+    aorgConnectionType = new platform::RadioGroup("aorgConnectionType", {}, {"serial", "Ethernet"}, 2, page);
+    aorgConnectionType->setItemIndex(0);
+    aocbComPort = new QComboBox(page);
+    aocbComPort->setObjectName("aocbComPort");
+    aocbUseCoherentLaser = check(page, "aocbUseCoherentLaser", "use & control Coherent Sapphire laser");
+    aocbSapphireComPort = new QComboBox(page);
+    aocbSapphireComPort->setObjectName("aocbSapphireComPort");
+    grid->addWidget(aocbUseVelquorLaser, 0, 0);
+    grid->addWidget(aorgConnectionType, 0, 1);
+    grid->addWidget(aocbComPort, 0, 2);
+    grid->addWidget(aocbUseCoherentLaser, 1, 0);
+    grid->addWidget(aocbSapphireComPort, 1, 2);
+    grid->setRowStretch(2, 1);
+    // One laser at a time.
+    connect(aocbUseVelquorLaser, &QCheckBox::clicked, this, [this](bool on) {
+        if (on)
+            aocbUseCoherentLaser->setChecked(false);
+    });
+    connect(aocbUseCoherentLaser, &QCheckBox::clicked, this, [this](bool on) {
+        if (on)
+            aocbUseVelquorLaser->setChecked(false);
+    });
+}
+
+void TAcqSettingsDia::prepareLaserPage()
+{
+    const int tab = aopAcquisitionSettings->indexOf(apVelquorLaser);
+    aopAcquisitionSettings->setTabVisible(tab, false);
+    if (coreSettings().EditionVariant == edition::Kwp) {
+        aopAcquisitionSettings->setTabText(tab, "Velquor/Coherent laser");
+        aopAcquisitionSettings->setTabVisible(tab, true);
+    }
+    if (editionConstants().LaserControl) {
+        aopAcquisitionSettings->setTabText(tab, "Oxxius laser");
+        aopAcquisitionSettings->setTabVisible(tab, true);
+        aocbUseVelquorLaser->setText("use & control Oxxius laser");
+        aorgConnectionType->setItemIndex(0);
+        aorgConnectionType->setEnabled(false);
+        if (coreSettings().EditionVariant != edition::Kwp) {
+            aocbUseCoherentLaser->hide();
+            aocbSapphireComPort->hide();
+        }
+    }
+}
+
 void TAcqSettingsDia::prepareSelector()
 {
     if (m_.SelectedDevices.size() < 2)
@@ -435,6 +489,9 @@ AcqSettings TAcqSettingsDia::values() const
     s.polynomOrder = std::max(aorgCalibPolynomOrder->itemIndex(), 0);
     s.coefficients = aeCoeff->values();
     s.mergeMultiChannel = aocbMergeMultiChannel->isChecked();
+    s.laserUse = aocbUseVelquorLaser->isChecked();
+    s.connectionType = std::max(aorgConnectionType->itemIndex(), 0);
+    s.comPort = aocbComPort->count() > 0 ? aocbComPort->currentText().trimmed().toStdString() : "none";
 
     AcqLiveSaving& l = s.liveSaving;
     l.on = aocbLiveSaving->isChecked();
@@ -495,6 +552,13 @@ void TAcqSettingsDia::showValues(const AcqSettings& s)
     aeCoeff->setValues(s.coefficients);
     aeCoeff->enableByOrder(s.polynomOrder);
     aocbMergeMultiChannel->setChecked(s.mergeMultiChannel);
+    aocbUseVelquorLaser->setChecked(s.laserUse);
+    aorgConnectionType->setItemIndex(s.connectionType);
+    if (s.comPortRead && s.comPortIndex >= 0 && s.comPortIndex < aocbComPort->count())
+        aocbComPort->setCurrentIndex(s.comPortIndex);
+    else if (s.comPortRead && !s.comPort.empty() && s.comPort != "none")
+        if (const int k = aocbComPort->findText(QString::fromStdString(s.comPort), Qt::MatchContains); k >= 0)
+            aocbComPort->setCurrentIndex(k);
 
     const AcqLiveSaving& l = s.liveSaving;
     aocbLiveSaving->setChecked(l.on);
@@ -607,10 +671,47 @@ void TAcqSettingsDia::FillCommonSettings()
     p.screeningFile = m_.ScreeningSettingsFile;
     p.mixAnalysis = m_.pp_MixAnalysis;
     showValues(s);
+    fillLaserPage();
     aorgMCnumbering->setEnabled(several);
     setUpLoopField(s.acquisitionMode);
     if (modbusPage_)
         modbusPage_->fill(m_);
+}
+
+void TAcqSettingsDia::fillLaserPage()
+{
+    const std::vector<std::string> ports = platform::serialPortNames();
+    for (QComboBox* list : {aocbComPort, aocbSapphireComPort}) {
+        list->clear();
+        if (ports.empty()) {
+            list->setToolTip(NoComPortText);
+            continue;
+        }
+        for (const std::string& port : ports)
+            list->addItem(QString::fromStdString(port).trimmed());
+        list->setToolTip({});
+        list->setCurrentIndex(0);
+    }
+    const TSpectrometer& d = *m_.Spectrometer;
+    const auto selectPort = [&d](QComboBox* list) {
+        if (const int k = list->findText(QString::fromStdString(d.Parameters.ComPort));
+            !d.Parameters.ComPort.empty() && k >= 0)
+            list->setCurrentIndex(k);
+    };
+    if (coreSettings().EditionVariant == edition::Kwp) {
+        aocbUseVelquorLaser->setChecked(d.Use_Laser && d.Laser_Type == 1);
+        aocbUseCoherentLaser->setChecked(d.Use_Laser && d.Laser_Type == 2);
+        if (d.Use_Laser && d.Laser_Type == 1 && d.Velquor_Laser)
+            aorgConnectionType->setItemIndex(d.Velquor_Laser->connectiontype);
+        selectPort(aocbComPort);
+        selectPort(aocbSapphireComPort);
+    }
+    if (editionConstants().LaserControl) {
+        aocbUseVelquorLaser->setChecked(d.Use_Laser);
+        if (d.Oxxius_Laser)
+            aorgConnectionType->setItemIndex(d.Oxxius_Laser->connectiontype);
+        selectPort(aocbComPort);
+    }
 }
 
 void TAcqSettingsDia::FillDeviceSettings()
@@ -647,6 +748,7 @@ void TAcqSettingsDia::ApplyCommonSettings()
     else if (s.acquisitionMode == 4)
         m_.LoopTime = s.loopTime * 1000;
 
+    applyLasers();
     if (coreSettings().EditionVariant == edition::Kwp)
         m_.MADSpikeRemoval = s.postProcessing.spikeRemoval;
     if (m_.Averaging != s.averaging || m_.AverageNumber != s.averagesNumber)
@@ -716,6 +818,79 @@ void TAcqSettingsDia::ApplyCommonSettings()
     m_.ScreeningSettingsFile = p.screeningFile;
     if (modbusPage_)
         modbusPage_->apply(m_);
+}
+
+namespace {
+
+// Takes the port chosen in `list` for a laser that is not connected yet and connects it; a
+// connected laser keeps its port, which the list then shows. False when the connect failed.
+template <class Laser>
+bool connectLaser(Laser& laser, TSpectrometer& d, QComboBox* list, const char* failed, bool setConnected)
+{
+    if (list->count() == 0)
+        return true;
+    if (laser.Connected) {
+        if (const int k = list->findText(QString::fromStdString(d.Parameters.ComPort)); k >= 0)
+            list->setCurrentIndex(k);
+        return true;
+    }
+    d.Parameters.ComPort = list->currentText().toStdString();
+    if (!d.Use_Laser)
+        return true;
+    bool ok = false;
+    try {
+        ok = laser.Connect();
+    } catch (const std::exception& e) {
+        ShowMessage(e.what());
+    }
+    if (ok && setConnected)
+        laser.Connected = true;
+    if (!ok) {
+        // A port that did not answer is let go, so that the next try opens the one then chosen.
+        laser.SerialConnection.close();
+        ShowMessage(failed);
+    }
+    return ok;
+}
+
+} // namespace
+
+void TAcqSettingsDia::applyLasers()
+{
+    TSpectrometer& d = *m_.Spectrometer;
+    if (coreSettings().EditionVariant == edition::Kwp && DeviceType != devicetype::Wasatch) {
+        d.Laser_Type = aocbUseVelquorLaser->isChecked() ? 1 : aocbUseCoherentLaser->isChecked() ? 2 : 0;
+        if (d.Laser_Type == 1 && d.Velquor_Laser) {
+            TVelquorLaser& laser = *d.Velquor_Laser;
+            laser.connectiontype = std::max(aorgConnectionType->itemIndex(), 0);
+            d.Use_Laser = true;
+            if (!connectLaser(laser, d, aocbComPort, "Velquor Laser: connection failed", false)) {
+                d.Use_Laser = false;
+                aocbUseVelquorLaser->setChecked(false);
+            }
+            laser.UpdateStatus();
+        } else if (d.Laser_Type == 2 && d.Coherent_Laser) {
+            TCoherentLaser& laser = *d.Coherent_Laser;
+            d.Use_Laser = true;
+            if (!connectLaser(laser, d, aocbSapphireComPort, "Coherent Laser: connection failed", true)) {
+                d.Use_Laser = false;
+                aocbUseCoherentLaser->setChecked(false);
+            }
+            laser.UpdateStatus();
+        } else {
+            d.Use_Laser = false;
+        }
+    }
+    if (editionConstants().LaserControl && d.Oxxius_Laser) {
+        TOxxiusLaser& laser = *d.Oxxius_Laser;
+        laser.connectiontype = 0;
+        d.Use_Laser = aocbUseVelquorLaser->isChecked();
+        if (!connectLaser(laser, d, aocbComPort, "Oxxius Laser: connection failed", false)) {
+            d.Use_Laser = false;
+            aocbUseVelquorLaser->setChecked(false);
+        }
+        laser.UpdateStatusOxxiusLaser();
+    }
 }
 
 void TAcqSettingsDia::ApplyDeviceSettings()

@@ -1,7 +1,7 @@
 #pragma once
 // The acquisition settings dialog: the common acquisition values, the user x calibration,
-// post-processing switches, spectrum naming and live saving of the current acquisition view,
-// with the device kind's own panel above them. Values reach the measurement when applied;
+// post-processing switches, spectrum naming, live saving and the serial laser of the current
+// acquisition view, with the device kind's own panel above them. Values reach the measurement when applied;
 // the acquisition mode acts at once. Settings are saved to and loaded from .tqas files.
 
 #include "acquisition/AcqSettingsFile.h"
@@ -36,6 +36,7 @@ class SpinEdit;
 
 inline constexpr const char* AcqSettingsCaption = "define, load & save spectrometer settings";
 inline constexpr const char* FolderNotCreatedText = "Folder name invalid: Folder not created!";
+inline constexpr const char* NoComPortText = "no COM port present!";
 
 // The folder last used for acquisition settings files (initially the settings folder).
 std::string& AcqSettingsFolder();
@@ -84,6 +85,11 @@ private:
     void buildPostProcessingPage(QWidget* page);
     void buildNamingPage(QWidget* page);
     void buildSavingPage(QWidget* page);
+    void buildLaserPage(QWidget* page);
+    // Shows the laser page where the edition drives a serial laser.
+    void prepareLaserPage();
+    void fillLaserPage();
+    void applyLasers();
     void setUpLoopField(int mode);
     void prepareSelector();
     void aocbDevicelistChange(int index);
@@ -142,6 +148,13 @@ private:
     platform::SpinEdit* aeIncrementStartValue = nullptr;
     platform::SpinEdit* aseIncrementDigits = nullptr;
     QComboBox* aocbSeparator = nullptr;
+
+    QWidget* apVelquorLaser = nullptr;
+    QCheckBox* aocbUseVelquorLaser = nullptr;
+    platform::RadioGroup* aorgConnectionType = nullptr;
+    QComboBox* aocbComPort = nullptr;
+    QCheckBox* aocbUseCoherentLaser = nullptr;
+    QComboBox* aocbSapphireComPort = nullptr;
 
     std::string lastFileName_;
     ModbusPage* modbusPage_ = nullptr;
