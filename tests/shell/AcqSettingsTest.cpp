@@ -1,20 +1,24 @@
 // The acquisition settings dialog on the main window as the program creates it: opened from
 // the Acquire tab on the connected simulated ASEQ spectrometer, applied, saved and loaded,
-// and the settings file the connect command loads.
+// the settings file the connect command loads, and the laser page against simulated lasers.
 
 #include "ShellFixture.h"
 
 #include "acquisition/AcqSettingsDialog.h"
 #include "acquisition/AseqDriver.h"
 #include "acquisition/CalibrateDialog.h"
+#include "acquisition/SerialLasers.h"
+#include "core/Edition.h"
 #include "acquisition/DevicePanels.h"
 #include "core/EventPump.h"
 #include "core/FileIO.h"
 #include "platform/ribbon/RibbonControls.h"
+#include "support/SerialPeer.h"
 
 #include <QCheckBox>
 #include <QClipboard>
 #include <QLabel>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QComboBox>
 #include <QGroupBox>
@@ -460,4 +464,90 @@ TEST_F(AcqSettings_, CalibrateASpectrumInAView)
     action("ActionUndoStep")->trigger();
     EXPECT_EQ(v.Spektren[0]->xachse, 8);
     dia->close();
+}
+
+namespace {
+
+void choosePort(TAcqSettingsDia& dia, const char* list, const std::string& port)
+{
+    auto* box = dia.findChild<QComboBox*>(QString::fromLatin1(list));
+    ASSERT_NE(box, nullptr) << list;
+    const int k = box->findText(QString::fromStdString(port));
+    ASSERT_GE(k, 0) << port;
+    box->setCurrentIndex(k);
+}
+
+} // namespace
+
+TEST_F(AcqSettings_, LaserPageShownWithItsCaptionOnlyInTheLaserEdition)
+{
+    const struct {
+        int edition;
+        bool shown;
+    } cases[] = {{builtEdition(), false}, {edition::Kwp, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edition);
+        coreSettings().EditionVariant = c.edition;
+        connected();
+        withSettingsDialog([&](TAcqSettingsDia& dia) {
+            auto& pages = *in<QTabWidget>(dia, "aopAcquisitionSettings");
+            const int tab = pages.indexOf(in<QWidget>(dia, "apVelquorLaser"));
+            ASSERT_GE(tab, 0);
+            EXPECT_EQ(pages.isTabVisible(tab), c.shown);
+            if (!c.shown)
+                return;
+            EXPECT_EQ(pages.tabText(tab), "Velquor/Coherent laser");
+            auto& velquor = *in<QCheckBox>(dia, "aocbUseVelquorLaser");
+            auto& coherent = *in<QCheckBox>(dia, "aocbUseCoherentLaser");
+            EXPECT_EQ(velquor.text(), "use & control Velquor laser");
+            EXPECT_EQ(coherent.text(), "use & control Coherent Sapphire laser");
+            // One laser at a time.
+            velquor.click();
+            coherent.click();
+            EXPECT_FALSE(velquor.isChecked());
+            velquor.click();
+            EXPECT_FALSE(coherent.isChecked());
+        });
+        win.reset();
+    }
+}
+
+// A port that does not answer fails the connect and leaves the laser off; the port then chosen
+// connects it.
+TEST_F(AcqSettings_, LaserPageCoherentLaserConnectedOnApply)
+{
+    coreSettings().EditionVariant = edition::Kwp;
+    test::SerialPeer laser("coherent"), silent("coherent", {"silent"});
+    ASSERT_TRUE(laser.ready() && silent.ready());
+    test::ScopedSerialPorts ports({laser.port(), silent.port()});
+    TSpectrometer* d = connected().Measurement->Spectrometer;
+    d->Coherent_Laser->FaultPolls = 1; // a silent laser fails within a second
+
+    withSettingsDialog([&](TAcqSettingsDia& dia) {
+        auto& coherent = *in<QCheckBox>(dia, "aocbUseCoherentLaser");
+        EXPECT_EQ(in<QComboBox>(dia, "aocbSapphireComPort")->count(), 2);
+        coherent.click();
+        choosePort(dia, "aocbSapphireComPort", silent.port());
+        in<QPushButton>(dia, "ambApply")->click();
+        ASSERT_FALSE(prompts->shown.empty());
+        EXPECT_EQ(prompts->shown.back(), "Coherent Laser: connection failed");
+        EXPECT_FALSE(coherent.isChecked());
+        EXPECT_FALSE(d->Use_Laser);
+        EXPECT_FALSE(d->Coherent_Laser->Connected);
+
+        coherent.click();
+        choosePort(dia, "aocbSapphireComPort", laser.port());
+        in<QPushButton>(dia, "ambApply")->click();
+        EXPECT_TRUE(coherent.isChecked());
+    });
+    EXPECT_TRUE(d->Use_Laser);
+    EXPECT_EQ(d->Laser_Type, 2);
+    EXPECT_EQ(d->Parameters.ComPort, laser.port());
+    EXPECT_TRUE(d->Coherent_Laser->Connected);
+
+    // Opened again, the page shows the laser in use on its port.
+    withSettingsDialog([&](TAcqSettingsDia& dia) {
+        EXPECT_TRUE(in<QCheckBox>(dia, "aocbUseCoherentLaser")->isChecked());
+        EXPECT_EQ(in<QComboBox>(dia, "aocbSapphireComPort")->currentText().toStdString(), laser.port());
+    });
 }
