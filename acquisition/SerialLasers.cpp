@@ -63,6 +63,22 @@ double number(const std::string& reply)
     return StrToFloat(s);
 }
 
+// A polled status value: a reply that is late, cut short or garbled reads 0, since the value
+// is shown again with the next poll and one bad answer must not end the connection.
+double statusNumber(const std::string& reply)
+{
+    std::string s = trimmed(reply);
+    LocalizeDecimalSeparator(s);
+    return tryStrToFloat(s).value_or(0);
+}
+
+// The operating hours of a reply (the whole hours before any ':'), 0 when unreadable.
+int hoursOf(const std::string& reply)
+{
+    const double h = statusNumber(reply.substr(0, reply.find(':')));
+    return std::isfinite(h) && std::abs(h) < 1e9 ? static_cast<int>(h) : 0;
+}
+
 std::string line(const char* label, double value, int precision, int digits, const char* unit)
 {
     return std::string(label) + "\t" + formatG(value, precision, digits) + unit + "\r\n";
@@ -319,7 +335,7 @@ bool TCoherentLaser::Connect()
     serialnr = hid.substr(0, hid.find('.'));
     lasertype = ask("?LT");
     const std::string hours = ask("?HH");
-    operationtime = StrToInt(trimmed(hours.substr(0, hours.find(':'))));
+    operationtime = hoursOf(hours);
     wavelength = ask("?WAVE");
     ask("L=1");
     FLaserRunning = ask("?L") == "1";
@@ -340,10 +356,10 @@ void TCoherentLaser::QueryParameters()
         return;
     }
     LaserLockGuard lock(CommLocked);
-    baseplatetemp = number(ask("?BT"));
-    boardtemp = number(ask("?PST"));
-    laseroutputpower = number(ask("?P"));
-    laserpowersetpoint = number(ask("?SP"));
+    baseplatetemp = statusNumber(ask("?BT"));
+    boardtemp = statusNumber(ask("?PST"));
+    laseroutputpower = statusNumber(ask("?P"));
+    laserpowersetpoint = statusNumber(ask("?SP"));
     powerFromSetPoint();
     readStatus();
     if (ask("?L") == "0" && FLaserRunning) {
@@ -434,7 +450,7 @@ bool TOxxiusLaser::Connect()
     ask("T 1", 50);
     serialnr = ask("HID?", 50);
     lasertype = ask("INF?", 50);
-    operationtime = StrToInt(trimmed(ask("?HH", 50)));
+    operationtime = hoursOf(ask("?HH", 50));
     readShutter(50);
     FLaserRunning = trimmed(ask("DL?", 50)) == "Laser on";
     checkKeyAndInterlock(50);
@@ -455,11 +471,11 @@ void TOxxiusLaser::QueryParameters()
     LaserLockGuard lock(CommLocked);
     if (connectiontype != 0)
         return;
-    baseplatetemp = number(ask("?BT"));
-    boardtemp = number(ask("?PST"));
-    laserheadvoltage = number(ask("?IV"));
-    laseroutputpower = number(ask("?P"));
-    laserpowersetpoint = number(ask("?SP"));
+    baseplatetemp = statusNumber(ask("?BT"));
+    boardtemp = statusNumber(ask("?PST"));
+    laserheadvoltage = statusNumber(ask("?IV"));
+    laseroutputpower = statusNumber(ask("?P"));
+    laserpowersetpoint = statusNumber(ask("?SP"));
     powerFromSetPoint();
     status = ask("DL?");
     const std::string state = trimmed(ask("DL?"));
