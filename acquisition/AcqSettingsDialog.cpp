@@ -15,8 +15,8 @@
 #include "core/Prompts.h"
 #include "core/StatusFeedback.h"
 #include "platform/FolderEdit.h"
-#include "platform/ribbon/Ribbon.h"
 #include "platform/SerialPort.h"
+#include "platform/ribbon/Ribbon.h"
 #include "platform/ribbon/RibbonControls.h"
 
 #include <QCheckBox>
