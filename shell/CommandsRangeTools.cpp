@@ -118,12 +118,10 @@ void ActionCutOffSpectrumExecute(TMainWin& win)
         slot = nullptr;
         open = nullptr;
     }
-    QPointer<TMainWin> guarded(&win);
     showToolWindow(
         slot,
         [&]() -> QWidget* {
-            return new TCutOffDia(
-                *view, [guarded](TFrameSpectra& v) { if (guarded) guarded->UpdateFlipping(v); }, &win);
+            return new TCutOffDia(*view, &win);
         },
         330, 230);
     // Shown again: it takes the view's list anew.

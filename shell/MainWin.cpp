@@ -230,6 +230,7 @@ struct TMainWin::Wiring : SpectraViewHost, AutomationHost, IdentityViewHost {
             win.AdvOfficePager1TabMouseEnter(index);
     }
     void ribbonsChanged() override { win.SetRibbons(); }
+    void updateFlipping(TFrameSpectra& view) override { win.UpdateFlipping(view); }
     void setMultiCursorText(const QString& text) override
     {
         QString shown = text;

@@ -29,7 +29,6 @@
 #include <cfloat>
 #include <cmath>
 #include <memory>
-#include <stdexcept>
 
 namespace ardeno {
 
@@ -57,8 +56,8 @@ QCheckBox* checkBox(QWidget* parent, const char* name, const char* caption)
 
 } // namespace
 
-TCutOffDia::TCutOffDia(TFrameSpectra& view, std::function<void(TFrameSpectra&)> updateFlipping, QWidget* parent)
-    : QDialog(parent), view_(&view), updateFlipping_(std::move(updateFlipping))
+TCutOffDia::TCutOffDia(TFrameSpectra& view, QWidget* parent)
+    : QDialog(parent), view_(&view)
 {
     setObjectName("CutOffDia");
     setWindowTitle(cutofftext::Caption);
@@ -240,8 +239,6 @@ void TCutOffDia::Apply()
     const int n = static_cast<int>(v.Spektren.size());
     if (n == 0)
         return;
-    if (v.Flipping && !updateFlipping_)
-        throw std::logic_error("the cut-off window needs the flip controls' update");
     v.UndoContainer->AddUndoItem(v.Spektren, v.Achsen, cutofftext::UndoName);
     ProgramOptions& o = options();
     o.Process_Cutoff_treatall = aocb_AlleRechnen->isChecked();
@@ -299,7 +296,7 @@ void TCutOffDia::Apply()
     }
     v.EndUpdate();
     if (v.Flipping)
-        updateFlipping_(v);
+        spectraViewHost().updateFlipping(v);
     else
         v.ReCalcPlotSpectra();
     fillList(chosen);

@@ -10,7 +10,6 @@
 #include <QDialog>
 #include <QPointer>
 
-#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -36,9 +35,7 @@ bool hasPointInRange(const Spek_Type& spectrum, const Achsdata& achsen, double f
 class TCutOffDia : public QDialog {
     Q_OBJECT
 public:
-    // updateFlipping keeps a flipping view's window and the main window's flip controls in
-    // step after the number of spectra changed.
-    TCutOffDia(TFrameSpectra& view, std::function<void(TFrameSpectra&)> updateFlipping, QWidget* parent = nullptr);
+    TCutOffDia(TFrameSpectra& view, QWidget* parent = nullptr);
     ~TCutOffDia() override;
 
     TFrameSpectra* view() const { return view_; }
@@ -78,7 +75,6 @@ private:
     void detach();
 
     QPointer<TFrameSpectra> view_;
-    std::function<void(TFrameSpectra&)> updateFlipping_;
     bool filling_ = false;
     bool closed_ = false;
     platform::chart::ColorLineTool* startLine_ = nullptr;

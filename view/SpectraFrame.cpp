@@ -105,6 +105,7 @@ void SpectraViewHost::ribbonsChanged() { noMainWindow("the ribbon states"); }
 void SpectraViewHost::setMultiCursorText(const QString&) { noMainWindow("the multi-cursor label"); }
 void SpectraViewHost::spectroscopeRangeChanged() { noMainWindow("the spectroscope strip"); }
 void SpectraViewHost::labelTextPicked(const QString&) { noMainWindow("the label text field"); }
+void SpectraViewHost::updateFlipping(TFrameSpectra&) { noMainWindow("the flip controls"); }
 
 void setSpectraViewHost(SpectraViewHost* host)
 {

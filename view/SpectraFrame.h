@@ -75,6 +75,9 @@ public:
     virtual void spectroscopeRangeChanged();
     // A label was picked for annotation: its text goes to the main window's label field.
     virtual void labelTextPicked(const QString& text);
+    // The number of the view's spectra changed while it flips through them: its flip window
+    // and the main window's flip controls follow.
+    virtual void updateFlipping(TFrameSpectra& view);
 };
 void setSpectraViewHost(SpectraViewHost* host);
 SpectraViewHost& spectraViewHost();
