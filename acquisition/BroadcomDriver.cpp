@@ -126,8 +126,8 @@ bool BroadcomDriver::BroadcomConnect(int k)
     std::int32_t averages = 0;
     check("Averages", lib_->function<CodeFn>("RgbGetAverages")(device_, &averages));
     BroadcomAverages = averages;
-    BroadcomMaxExposure = maxExposure * 1000.0;
-    BroadcomMinExposure = minExposure * 1000.0;
+    BroadcomMaxExposure = maxExposure * 1000.0f;
+    BroadcomMinExposure = minExposure * 1000.0f;
 
     // One wavelength per pixel, at least two of them.
     std::vector<double> wl(MaxPixels);
