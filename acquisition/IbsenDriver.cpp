@@ -183,17 +183,23 @@ void IbsenDriver::FTSetUSBParameters(std::uint32_t in, std::uint32_t out)
 
 // ---- board access -------------------------------------------------------------------------
 
-bool IbsenDriver::readRegister(int r, std::uint16_t& value)
+bool IbsenDriver::registerTransaction(const char* what, int r, std::uint8_t (&out)[3], std::uint8_t (&in)[3])
 {
-    std::uint8_t out[3] = {static_cast<std::uint8_t>(r * 4 + 2), 0, 0}, in[3] = {};
     std::uint16_t transferred = 0;
     const int status = ft4222_->function<SpiReadWriteFn>("FT4222_SPIMaster_SingleReadWrite")(IbsenHandleB, in, out, 3,
                                                                                           &transferred, 1);
-    if (status != 0 || transferred != 3) {
-        prompts().showError("FT4222_SPIMaster_SingleReadWrite: reading register " + std::to_string(r) +
-                            " failed (status " + std::to_string(status) + ")");
+    if (status == 0 && transferred == 3)
+        return true;
+    prompts().showError(std::string("FT4222_SPIMaster_SingleReadWrite: ") + what + " register " + std::to_string(r) +
+                        " failed (status " + std::to_string(status) + ")");
+    return false;
+}
+
+bool IbsenDriver::readRegister(int r, std::uint16_t& value)
+{
+    std::uint8_t out[3] = {static_cast<std::uint8_t>(r * 4 + 2), 0, 0}, in[3] = {};
+    if (!registerTransaction("reading", r, out, in))
         return false;
-    }
     value = static_cast<std::uint16_t>(in[1] * 256 + in[2]);
     return true;
 }
@@ -203,15 +209,7 @@ bool IbsenDriver::writeRegister(int r, std::uint16_t value)
     std::uint8_t out[3] = {static_cast<std::uint8_t>(r * 4), static_cast<std::uint8_t>(value >> 8),
                            static_cast<std::uint8_t>(value & 0xFF)};
     std::uint8_t in[3] = {};
-    std::uint16_t transferred = 0;
-    const int status = ft4222_->function<SpiReadWriteFn>("FT4222_SPIMaster_SingleReadWrite")(IbsenHandleB, in, out, 3,
-                                                                                          &transferred, 1);
-    if (status != 0 || transferred != 3) {
-        prompts().showError("FT4222_SPIMaster_SingleReadWrite: writing register " + std::to_string(r) +
-                            " failed (status " + std::to_string(status) + ")");
-        return false;
-    }
-    return true;
+    return registerTransaction("writing", r, out, in);
 }
 
 std::uint32_t IbsenDriver::closeAll()

@@ -97,6 +97,8 @@ private:
     // Register access over interface B; false when the transaction failed.
     bool readRegister(int r, std::uint16_t& value);
     bool writeRegister(int r, std::uint16_t value);
+    // One 3-byte SPI transaction on interface B; a failure is shown.
+    bool registerTransaction(const char* what, int r, std::uint8_t (&out)[3], std::uint8_t (&in)[3]);
     // Closes the interfaces that are open (C, A, B); the status of the last close.
     std::uint32_t closeAll();
     std::unique_ptr<platform::VendorLibrary> d2xx_;
