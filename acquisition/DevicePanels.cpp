@@ -7,6 +7,8 @@ namespace ardeno {
 // Each driver's panel, built with the driver.
 std::unique_ptr<DevicePanel> makeAseqPanel(QWidget* parent);
 std::unique_ptr<DevicePanel> makeWebcamPanel(QWidget* parent);
+std::unique_ptr<DevicePanel> makeIbsenPanel(QWidget* parent);
+std::unique_ptr<DevicePanel> makeBroadcomPanel(QWidget* parent);
 
 namespace {
 
@@ -17,6 +19,8 @@ struct PanelMaker {
 constexpr PanelMaker Panels[] = {
     {devicetype::Aseq, makeAseqPanel},
     {devicetype::Webcam, makeWebcamPanel},
+    {devicetype::Ibsen, makeIbsenPanel},
+    {devicetype::Broadcom, makeBroadcomPanel},
 };
 
 } // namespace
