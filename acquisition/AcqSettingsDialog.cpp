@@ -143,6 +143,8 @@ void TAcqSettingsDia::build()
     auto* panelLayout = new QVBoxLayout(AdvPanel3);
     panelLayout->setContentsMargins(0, 0, 0, 0);
     panel_ = makeDevicePanel(DeviceType, AdvPanel3);
+    if (panel_ && !panel_->offered())
+        panel_.reset(); // the edition does not offer the kind's settings
     if (panel_) {
         panelLayout->addWidget(panel_.get());
         connect(panel_.get(), &DevicePanel::calibrationChanged, this, &TAcqSettingsDia::calibrationChoiceChanged);
@@ -556,9 +558,6 @@ void TAcqSettingsDia::showValues(const AcqSettings& s)
     aorgConnectionType->setItemIndex(s.connectionType);
     if (s.comPortRead && s.comPortIndex >= 0 && s.comPortIndex < aocbComPort->count())
         aocbComPort->setCurrentIndex(s.comPortIndex);
-    else if (s.comPortRead && !s.comPort.empty() && s.comPort != "none")
-        if (const int k = aocbComPort->findText(QString::fromStdString(s.comPort), Qt::MatchContains); k >= 0)
-            aocbComPort->setCurrentIndex(k);
 
     const AcqLiveSaving& l = s.liveSaving;
     aocbLiveSaving->setChecked(l.on);
@@ -719,7 +718,7 @@ void TAcqSettingsDia::FillDeviceSettings()
     if (m_.ShowMessages)
         ShowMessage("begin FillDeviceSettings\r\nDevicetype: " + std::to_string(DeviceType));
     if (panel_ && m_.Spectrometer)
-        panel_->fill(*m_.Spectrometer);
+        panel_->fill(*m_.Spectrometer, m_);
     AdvPanel3->setVisible(panel_ != nullptr);
     // Devices calibrated inside the device take no user calibration; the panel says which.
     switch (DeviceType) {
@@ -951,7 +950,7 @@ void TAcqSettingsDia::SaveSettingsToFile(const std::string& fileName)
     AcqSettingsWriteOptions o;
     o.deviceType = DeviceType;
     o.madSpikeRemoval = coreSettings().EditionVariant == edition::Kwp;
-    o.laserBlock = o.madSpikeRemoval && DeviceType != devicetype::Wasatch;
+    o.laserBlock = (o.madSpikeRemoval && DeviceType != devicetype::Wasatch) || editionConstants().LaserControl;
     writeFileAtomically(fileName, encodeAcqSettings(s, o));
 }
 
@@ -961,7 +960,7 @@ void TAcqSettingsDia::LoadSettingsFromFile(const std::string& fileName)
     AcqSettings s = values();
     AcqSettingsReadOptions o;
     o.madSpikeRemoval = coreSettings().EditionVariant == edition::Kwp;
-    o.laserPort = o.madSpikeRemoval;
+    o.laserPort = o.madSpikeRemoval || editionConstants().LaserControl;
     bool read = false;
     try {
         read = decodeAcqSettings(s, bytes, o);
@@ -972,6 +971,33 @@ void TAcqSettingsDia::LoadSettingsFromFile(const std::string& fileName)
     if (!read)
         throw ReadError(fileName + ":\r\n" + NotAcqSettingsFileText);
     showValues(s);
+    if (panel_)
+        panel_->fileLoaded(s, m_);
+    if (s.comPortRead && s.comPortIndex < 0)
+        matchLoadedPort(s.comPort);
+    // The port is matched once, when its file is loaded.
+    base_.comPortRead = false;
+    base_.comPortIndex = -1;
+}
+
+void TAcqSettingsDia::matchLoadedPort(const std::string& name)
+{
+    if (aocbComPort->count() == 0) {
+        ShowMessage(NoComPortsInSystemText);
+        return;
+    }
+    if (name.empty() || name == "none") {
+        ShowMessage(std::string(NoPortInFileText) + "\r\n" + SelectWorkingPortText);
+        return;
+    }
+    if (const int k = aocbComPort->findText(QString::fromStdString(name), Qt::MatchContains); k >= 0) {
+        aocbComPort->setCurrentIndex(k);
+        return;
+    }
+    if (aocbUseVelquorLaser->isChecked())
+        ShowMessage("COM port: \"" + name + "\" could not be found\r\n" + SelectWorkingPortText);
+    aocbComPort->setCurrentIndex(0);
+    aocbUseVelquorLaser->setChecked(false);
 }
 
 void TAcqSettingsDia::ambSaveSettingsClick()

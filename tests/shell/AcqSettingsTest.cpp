@@ -255,29 +255,30 @@ TEST_F(AcqSettings_, ConnectLoadsTheDeviceSettingsFile)
 
 // A panel for every device kind whose driver the program has, none without: each fills from
 // its driver, applies to it and carries its file block. The kinds without a panel, and the
-// panels this edition hides, are named here.
+// panels this edition does not offer, are named here.
 TEST_F(AcqSettings_, DevicePanelsFollowTheDrivers)
 {
     create();
     constexpr int NoPanel[] = {devicetype::Pyxo, devicetype::GalvaneOptics, devicetype::Spectryx};
-    constexpr int HiddenHere[] = {devicetype::Avantes}; // its panel shows only where its settings are offered
+    constexpr int NotOffered[] = {devicetype::Avantes}; // its settings are not offered in these editions
     // Drivers whose settings panels are still to come.
-    constexpr int PanelToCome[] = {devicetype::Brennix, devicetype::OceanOptics, devicetype::Andor};
+    const std::vector<int> PanelToCome = {};
     for (int type = 0; type < devicetype::Count; ++type) {
         SCOPED_TRACE(type);
-        const bool panelKind = std::find(std::begin(NoPanel), std::end(NoPanel), type) == std::end(NoPanel);
-        const bool hidden = std::find(std::begin(HiddenHere), std::end(HiddenHere), type) != std::end(HiddenHere) ||
-                            std::find(std::begin(PanelToCome), std::end(PanelToCome), type) != std::end(PanelToCome);
+        const bool panelKind = std::find(std::begin(NoPanel), std::end(NoPanel), type) == std::end(NoPanel) &&
+                               std::find(PanelToCome.begin(), PanelToCome.end(), type) == PanelToCome.end();
         std::unique_ptr<DevicePanel> panel = makeDevicePanel(type);
-        if (!driverBuilt(type) || !panelKind || hidden) {
+        if (!driverBuilt(type) || !panelKind) {
             EXPECT_EQ(panel, nullptr) << "a panel without its driver";
             continue;
         }
         ASSERT_NE(panel, nullptr) << "a driver without its panel";
+        const bool offered = std::find(std::begin(NotOffered), std::end(NotOffered), type) == std::end(NotOffered);
+        EXPECT_EQ(panel->offered(), offered);
         TSpectrometer device;
         device.DeviceType = type;
-        panel->fill(device);
         TMeasurement m;
+        panel->fill(device, m);
         panel->apply(device, m);
         // The block read from a file comes back out of the controls: the file of this kind
         // written from either record is the same.
