@@ -14,6 +14,7 @@
 #include "core/Options.h"
 #include "core/Prompts.h"
 #include "core/StatusFeedback.h"
+#include "platform/ButtonRow.h"
 #include "platform/FolderEdit.h"
 #include "platform/SerialPort.h"
 #include "platform/ribbon/Ribbon.h"
@@ -71,6 +72,24 @@ QLabel* label(QWidget* parent, const QString& text, const char* name = nullptr)
     if (name)
         l->setObjectName(name);
     return l;
+}
+
+// The checkable "AutoIncrement" group of a page with its start value and digits; its grid.
+QGridLayout* incrementGroup(QWidget* page, const char* name, QGroupBox*& group, const char* startName,
+                            platform::SpinEdit*& start, const char* digitsName, platform::SpinEdit*& digits)
+{
+    group = new QGroupBox("AutoIncrement", page);
+    group->setObjectName(name);
+    group->setCheckable(true);
+    group->setChecked(false);
+    auto* grid = new QGridLayout(group);
+    start = spin(group, startName, 0, 2147483647, 1);
+    digits = spin(group, digitsName, 1, 12, 3);
+    grid->addWidget(label(group, "start value:"), 0, 0);
+    grid->addWidget(start, 0, 1);
+    grid->addWidget(label(group, "digits:"), 1, 0);
+    grid->addWidget(digits, 1, 1);
+    return grid;
 }
 
 int wholeValue(const platform::SpinEdit* s)
@@ -178,21 +197,14 @@ void TAcqSettingsDia::build()
     layout->addWidget(aopAcquisitionSettings, 1);
 
     auto* buttons = new QHBoxLayout;
-    const auto button = [this, buttons](const char* name, const char* caption, auto handler) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, handler);
-        buttons->addWidget(b);
-        return b;
-    };
-    button("ambSaveSettings", "Save Settings", [this] { ambSaveSettingsClick(); });
-    button("ambLoadSettings", "Load Settings", [this] { ambLoadSettingsClick(); });
+    using platform::rowButton;
+    rowButton(this, buttons, "Save Settings", "ambSaveSettings", [this] { ambSaveSettingsClick(); });
+    rowButton(this, buttons, "Load Settings", "ambLoadSettings", [this] { ambLoadSettingsClick(); });
     buttons->addStretch(1);
-    ambApplyAll = button("ambApplyAll", "Apply to all channels", [this] { ambApplyAllClick(); });
+    ambApplyAll = rowButton(this, buttons, "Apply to all channels", "ambApplyAll", [this] { ambApplyAllClick(); });
     ambApplyAll->setVisible(m_.SelectedDevices.size() >= 2);
-    button("ambApply", "Apply", [this] { ambApplyClick(); });
-    QPushButton* close = button("ambClose", "Close", [this] { reject(); });
+    rowButton(this, buttons, "Apply", "ambApply", [this] { ambApplyClick(); });
+    QPushButton* close = rowButton(this, buttons, "Close", "ambClose", [this] { reject(); });
     close->setDefault(true);
     layout->addLayout(buttons);
 }
@@ -298,17 +310,8 @@ void TAcqSettingsDia::buildNamingPage(QWidget* page)
     grid->addWidget(aocbSNAppendDeviceID, 2, 0, 1, 2);
     grid->addWidget(aocbSNAppendDate, 3, 0, 1, 2);
     grid->addWidget(aocbSNAppendTime, 4, 0, 1, 2);
-    agbSNIncrement = new QGroupBox("AutoIncrement", page);
-    agbSNIncrement->setObjectName("agbSNIncrement");
-    agbSNIncrement->setCheckable(true);
-    agbSNIncrement->setChecked(false);
-    auto* inc = new QGridLayout(agbSNIncrement);
-    aeSNIncrementStartValue = spin(agbSNIncrement, "aeSNIncrementStartValue", 0, 2147483647, 1);
-    aseSNIncrementDigits = spin(agbSNIncrement, "aseSNIncrementDigits", 1, 12, 3);
-    inc->addWidget(label(agbSNIncrement, "start value:"), 0, 0);
-    inc->addWidget(aeSNIncrementStartValue, 0, 1);
-    inc->addWidget(label(agbSNIncrement, "digits:"), 1, 0);
-    inc->addWidget(aseSNIncrementDigits, 1, 1);
+    QGridLayout* inc = incrementGroup(page, "agbSNIncrement", agbSNIncrement, "aeSNIncrementStartValue",
+                                      aeSNIncrementStartValue, "aseSNIncrementDigits", aseSNIncrementDigits);
     aorgMCnumbering = new platform::RadioGroup("aorgMCnumbering", "multi-channel numbering",
                                                {"per acquisition", "total count"}, 1, agbSNIncrement);
     aorgMCnumbering->setItemIndex(0);
@@ -355,17 +358,8 @@ void TAcqSettingsDia::buildSavingPage(QWidget* page)
     grid->addWidget(aocbAppendDeviceID, 6, 0, 1, 2);
     grid->addWidget(aocbAppendDate, 7, 0, 1, 2);
     grid->addWidget(aocbAppendTime, 8, 0, 1, 2);
-    agbIncrement = new QGroupBox("AutoIncrement", page);
-    agbIncrement->setObjectName("agbIncrement");
-    agbIncrement->setCheckable(true);
-    agbIncrement->setChecked(false);
-    auto* inc = new QGridLayout(agbIncrement);
-    aeIncrementStartValue = spin(agbIncrement, "aeIncrementStartValue", 0, 2147483647, 1);
-    aseIncrementDigits = spin(agbIncrement, "aseIncrementDigits", 1, 12, 3);
-    inc->addWidget(label(agbIncrement, "start value:"), 0, 0);
-    inc->addWidget(aeIncrementStartValue, 0, 1);
-    inc->addWidget(label(agbIncrement, "digits:"), 1, 0);
-    inc->addWidget(aseIncrementDigits, 1, 1);
+    incrementGroup(page, "agbIncrement", agbIncrement, "aeIncrementStartValue", aeIncrementStartValue,
+                   "aseIncrementDigits", aseIncrementDigits);
     grid->addWidget(agbIncrement, 9, 0, 1, 2);
     aocbSeparator = new QComboBox(page);
     aocbSeparator->setObjectName("aocbSeparator");
