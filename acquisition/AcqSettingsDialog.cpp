@@ -451,6 +451,10 @@ void TAcqSettingsDia::prepareLaserPage()
 
 void TAcqSettingsDia::prepareSelector()
 {
+    if (trackwiseCalibration()) {
+        listTracks(m_.trackReadout().trackCount);
+        return;
+    }
     if (m_.SelectedDevices.size() < 2)
         return;
     Label10->setText("select device:");
@@ -462,10 +466,55 @@ void TAcqSettingsDia::prepareSelector()
     m_.SelectDevice(0);
 }
 
+bool TAcqSettingsDia::trackwiseCalibration() const
+{
+    if (DeviceType < devicetype::Andor || DeviceType > devicetype::Rkv)
+        return false;
+    const TrackReadout r = m_.trackReadout();
+    return r.tracked() && r.individualCalibration;
+}
+
+int TAcqSettingsDia::calibratedTrack() const
+{
+    if (!listingTracks_ || !trackwiseCalibration())
+        return -1;
+    const int k = aocbDevicelist->currentIndex();
+    return k >= 0 && k < static_cast<int>(m_.MultiTrackCoeffList.size()) ? k : -1;
+}
+
+void TAcqSettingsDia::listTracks(int count)
+{
+    listingTracks_ = true;
+    Label10->setText("select track");
+    AdvPanel4->show();
+    aocbDevicelist->clear();
+    for (int k = 0; k < count; ++k)
+        aocbDevicelist->addItem(QString("track %1").arg(k));
+    aocbDevicelist->setCurrentIndex(0);
+}
+
+void TAcqSettingsDia::followTracks()
+{
+    if (DeviceType < devicetype::Andor || DeviceType > devicetype::Rkv)
+        return;
+    const TrackReadout r = m_.trackReadout();
+    if (r.tracked()) {
+        if (AdvPanel4->isHidden() || !listingTracks_ || aocbDevicelist->count() != r.trackCount)
+            listTracks(r.trackCount);
+    } else if (!AdvPanel4->isHidden()) {
+        listingTracks_ = false;
+        Label10->setText("select device");
+        AdvPanel4->hide();
+    }
+}
+
 void TAcqSettingsDia::aocbDevicelistChange(int index)
 {
-    if (m_.SelectedDevices.size() > 1 && index >= 0 && static_cast<std::size_t>(index) < m_.SelectedDevices.size())
+    if (!listingTracks_ && m_.SelectedDevices.size() > 1 && index >= 0 &&
+        static_cast<std::size_t>(index) < m_.SelectedDevices.size())
         m_.SelectDevice(static_cast<std::size_t>(index));
+    if (trackwiseCalibration())
+        FillCommonSettings(); // the chosen track's coefficients
     FillDeviceSettings();
 }
 
@@ -618,6 +667,18 @@ void TAcqSettingsDia::FillCommonSettings()
     for (std::size_t k = 0; k < c.size() && k < 5; ++k)
         s.coefficients[k] = c[k];
     s.postProcessing.useXAxisCal = m_.UseCalibration;
+    // A camera whose tracks are calibrated each on their own shows the chosen track's set.
+    if (const int t = calibratedTrack(); t >= 0) {
+        const std::vector<double>& own = m_.MultiTrackCoeffList[static_cast<std::size_t>(t)];
+        s.coefficients = {};
+        int leading = 0;
+        for (std::size_t k = 0; k < own.size() && k < 5; ++k) {
+            s.coefficients[k] = own[k];
+            if (leading == static_cast<int>(k) && own[k] != 0)
+                ++leading;
+        }
+        s.polynomOrder = std::clamp(leading - 2, 0, 3);
+    }
 
     const TFileSaving& f = m_.FileSafe;
     AcqLiveSaving& l = s.liveSaving;
@@ -759,9 +820,13 @@ void TAcqSettingsDia::ApplyCommonSettings()
         d.Parameters.x_coefficients = aeCoeff->chain(aorgCalibPolynomOrder->itemIndex());
         d.Parameters.TargetXAxisType = TargetAxisCodes[s.targetXAxis];
         options().Process_Calibrate_Jacobian = s.jacobian;
-        if (aocbUseXAxisCal->isChecked() != m_.UseCalibration)
-            acquisitionHost().ActionAcqUseCalibrationExecute();
     }
+    if (const int t = calibratedTrack(); t >= 0) {
+        const std::array<double, 5> c = aeCoeff->values();
+        m_.MultiTrackCoeffList[static_cast<std::size_t>(t)].assign(c.begin(), c.end());
+    }
+    if (agbCalibration->isEnabled() && aocbUseXAxisCal->isChecked() != m_.UseCalibration)
+        acquisitionHost().ActionAcqUseCalibrationExecute();
 
     // The spectra of an incomplete batch are written under the settings they were taken with.
     m_.writeWaitingSpectra();
@@ -890,6 +955,7 @@ void TAcqSettingsDia::ApplyDeviceSettings()
 {
     if (panel_ && m_.Spectrometer)
         panel_->apply(*m_.Spectrometer, m_);
+    followTracks();
 }
 
 void TAcqSettingsDia::ApplySettings()

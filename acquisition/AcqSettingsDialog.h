@@ -100,6 +100,14 @@ private:
     void setUpLoopField(int mode);
     void prepareSelector();
     void aocbDevicelistChange(int index);
+    // A camera whose tracks are calibrated each on their own (its tracks read and calibrated apart).
+    bool trackwiseCalibration() const;
+    // The track the selector chose whose coefficients the calibration edits show; -1 for none.
+    int calibratedTrack() const;
+    // The selector lists a camera's tracks.
+    void listTracks(int count);
+    // After a camera's read mode changed: the selector lists its tracks, or goes.
+    void followTracks();
     void calibrationChoiceChanged();
 
     TMeasurement& m_;
@@ -164,6 +172,7 @@ private:
     QComboBox* aocbSapphireComPort = nullptr;
 
     std::string lastFileName_;
+    bool listingTracks_ = false; // the selector lists tracks, not devices
     ModbusPage* modbusPage_ = nullptr;
 };
 

@@ -170,12 +170,7 @@ public:
         openingTime_->setValue(d.AndorShutterOpeningTime);
         closingTime_->setValue(d.AndorShutterClosingTime);
         showReadoutMode(readout_->itemIndex());
-        trackCoefficients_.clear();
-        for (const std::vector<double>& c : m.MultiTrackCoeffList) {
-            std::array<double, 5> r{};
-            std::copy_n(c.begin(), std::min<std::size_t>(c.size(), 5), r.begin());
-            trackCoefficients_.push_back(r);
-        }
+        measurement_ = &m;
     }
 
     void apply(TSpectrometer& device, TMeasurement& m) override
@@ -233,6 +228,15 @@ public:
         a.mergeTracks = merge_->isChecked();
         a.trackNumber = whole(trackNo_);
         a.trackCoefficients = trackCoefficients_;
+        if (measurement_) {
+            // The tracks' calibrations as the measurement has them now.
+            a.trackCoefficients.clear();
+            for (const std::vector<double>& c : measurement_->MultiTrackCoeffList) {
+                std::array<double, 5> r{};
+                std::copy_n(c.begin(), std::min<std::size_t>(c.size(), 5), r.begin());
+                a.trackCoefficients.push_back(r);
+            }
+        }
         a.randomTracks = randomTracksShown_;
     }
 
@@ -393,7 +397,8 @@ private:
     QComboBox* preAmpGain_ = nullptr;
     QCheckBox* flip_ = nullptr;
     bool connected_ = false;
-    std::vector<std::array<double, 5>> trackCoefficients_;
+    const TMeasurement* measurement_ = nullptr; // whose per-track calibrations a file takes
+    std::vector<std::array<double, 5>> trackCoefficients_; // a file's, without a measurement
     std::vector<int> randomTracksShown_;
 };
 

@@ -753,6 +753,7 @@ TEST_F(DevicePanels_, EachModuleShowsAppliesAndSavesItsPanel)
         withSettingsDialog([&](TAcqSettingsDia& dia) {
             auto& panel = *in<QWidget>(dia, c.panel);
             EXPECT_TRUE(panel.isVisibleTo(&dia));
+            picture(dia, c.panel);
             // The modules calibrate themselves; the camera gives pixels.
             EXPECT_EQ(in<QGroupBox>(dia, "agbCalibration")->isEnabled(), c.panel == std::string("apAndorCam"));
             c.edit(panel);
@@ -812,4 +813,74 @@ TEST_F(DevicePanels_, RandomTrackGridChecked)
     }
     andorDriver().AndorResetSettings();
     andorDriver().AndorYPixels = 0;
+}
+
+// The camera read in tracks, each calibrated on its own (laser edition): Apply lists the
+// tracks in the selector; the calibration edits show and set the chosen track's coefficients;
+// back in full vertical binning the selector goes.
+TEST_F(DevicePanels_, TracksCalibratedEachOnTheirOwn)
+{
+    coreSettings().EditionVariant = edition::Kwp;
+    create();
+    action("ActionCreateAcquisitionPage")->trigger();
+    action("ActionAcqAndorCam")->trigger();
+    action("ActionAcqConnect")->trigger();
+    TMeasurement& m = *win->CurrentAcquisitionFrame->Measurement;
+    ASSERT_TRUE(m.Spectrometer->Connected);
+    const auto chooseTrack = [](TAcqSettingsDia& dia, int track) {
+        auto& list = at<QComboBox>(dia, "aocbDevicelist");
+        list.setCurrentIndex(track);
+        emit list.activated(track);
+    };
+    const auto setEdit = [](TAcqSettingsDia& dia, const char* name, const char* text) {
+        at<QLineEdit>(dia, name).setText(text);
+        emit at<QLineEdit>(dia, name).editingFinished();
+    };
+    withSettingsDialog([&](TAcqSettingsDia& dia) {
+        EXPECT_FALSE(in<QWidget>(dia, "AdvPanel4")->isVisibleTo(&dia));
+        at<platform::RadioGroup>(dia, "aorgReadoutMode").item(2)->click();
+        at<platform::SpinEdit>(dia, "aeAndorTrackNo").setValue(3);
+        at<QCheckBox>(dia, "aocbAndorIndivCalibration").click();
+        in<QPushButton>(dia, "ambApply")->click();
+        EXPECT_TRUE(in<QWidget>(dia, "AdvPanel4")->isVisibleTo(&dia));
+        EXPECT_EQ(at<QLabel>(dia, "Label10").text(), "select track");
+        auto& list = at<QComboBox>(dia, "aocbDevicelist");
+        ASSERT_EQ(list.count(), 3);
+        EXPECT_EQ(list.itemText(2), "track 2");
+        ASSERT_EQ(m.MultiTrackCoeffList.size(), 3u);
+
+        chooseTrack(dia, 1);
+        at<platform::RadioGroup>(dia, "aorgCalibPolynomOrder").item(0)->click();
+        setEdit(dia, "aeCoeffA", "500");
+        setEdit(dia, "aeCoeffB", "0.1");
+        in<QPushButton>(dia, "ambApply")->click();
+        EXPECT_EQ(m.MultiTrackCoeffList[1], (std::vector<double>{500, 0.1, 0, 0, 0}));
+        EXPECT_EQ(m.MultiTrackCoeffList[0], (std::vector<double>(5, 0.0)));
+        chooseTrack(dia, 0);
+        EXPECT_EQ(at<QLineEdit>(dia, "aeCoeffA").text().toDouble(), 0);
+        chooseTrack(dia, 1);
+        EXPECT_EQ(at<QLineEdit>(dia, "aeCoeffA").text().toDouble(), 500);
+        EXPECT_EQ(at<platform::RadioGroup>(dia, "aorgCalibPolynomOrder").itemIndex(), 0);
+
+        // A file takes the tracks' calibrations; loaded, it sets them and the read mode at once.
+        const AcqSettings file = saved(dia);
+        ASSERT_EQ(file.andor.trackCoefficients.size(), 3u);
+        EXPECT_EQ(file.andor.trackCoefficients[1][0], 500);
+        m.MultiTrackCoeffList[1].assign(5, 0.0);
+        andorDriver().AndorReadMode = 0;
+        FileDialogAnswer answer;
+        answer.fileNames = {path("panel.tqas")};
+        prompts->fileAnswers.push_back(answer);
+        in<QPushButton>(dia, "ambLoadSettings")->click();
+        EXPECT_EQ(m.MultiTrackCoeffList[1], (std::vector<double>{500, 0.1, 0, 0, 0}));
+        EXPECT_EQ(andorDriver().AndorReadMode, 1);
+        EXPECT_EQ(andorDriver().AndorMultiTrackNumber, 3);
+
+        at<platform::RadioGroup>(dia, "aorgReadoutMode").item(0)->click();
+        in<QPushButton>(dia, "ambApply")->click();
+        EXPECT_FALSE(in<QWidget>(dia, "AdvPanel4")->isVisibleTo(&dia));
+    });
+    EXPECT_TRUE(prompts->shown.empty()) << prompts->shown.front();
+    action("ActionAcqConnect")->trigger();
+    andorDriver().AndorResetSettings();
 }
