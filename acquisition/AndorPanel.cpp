@@ -82,11 +82,11 @@ public:
         readout_ = new platform::RadioGroup("aorgReadoutMode", "Readout mode", modes, 1, this);
         readout_->setItemIndex(0);
         grid->addWidget(readout_, 6, 0, 4, 1);
-        centre_ = whole("aeAndorCenter", "center", 6, 1, grid);
-        height_ = whole("aeAndorHeight", "height", 7, 1, grid);
-        trackNo_ = whole("aeAndorTrackNo", "track #", 6, 1, grid);
+        centre_ = labelledEdit("aeAndorCenter", "center", 6, 1, grid);
+        height_ = labelledEdit("aeAndorHeight", "height", 7, 1, grid);
+        trackNo_ = labelledEdit("aeAndorTrackNo", "track #", 6, 1, grid);
         trackNo_->setValue(2);
-        gap_ = whole("aeAndorGap", "gap", 7, 1, grid);
+        gap_ = labelledEdit("aeAndorGap", "gap", 7, 1, grid);
         gap_->setValue(10);
         merge_ = check("aocbAndorMergeMultiTracks", "merge multi track");
         indiv_ = check("aocbAndorIndivCalibration", "indiv. calibration");
@@ -283,10 +283,8 @@ public:
     }
 
 private:
-    static int whole(const platform::SpinEdit* s) { return static_cast<int>(std::nearbyint(s->value())); }
-
     // A whole-number edit with its caption in front; the edits of the track modes share cells.
-    platform::SpinEdit* whole(const char* name, const char* caption, int row, int column, QGridLayout* grid)
+    platform::SpinEdit* labelledEdit(const char* name, const char* caption, int row, int column, QGridLayout* grid)
     {
         platform::SpinEdit* e = spin(name, 0, 100000, 0);
         auto* l = new QLabel(caption, this);

@@ -221,8 +221,6 @@ public:
     static constexpr const char* PixelRangeText = "Avantes: the start pixel must lie below the stop pixel";
 
 private:
-    static int whole(const platform::SpinEdit* s) { return static_cast<int>(std::nearbyint(s->value())); }
-
     QLabel* name_ = nullptr;
     platform::SpinEdit* startPixel_ = nullptr;
     platform::SpinEdit* stopPixel_ = nullptr;

@@ -7,6 +7,8 @@
 #include <QGridLayout>
 #include <QLabel>
 
+#include <cmath>
+
 namespace ardeno {
 
 // Each driver's panel, built with the driver.
@@ -77,6 +79,11 @@ std::vector<int> deviceKindsWithPanel()
     for (const PanelMaker& p : Panels)
         kinds.push_back(p.deviceType);
     return kinds;
+}
+
+int DevicePanel::whole(const platform::SpinEdit* s)
+{
+    return static_cast<int>(std::nearbyint(s->value()));
 }
 
 } // namespace ardeno

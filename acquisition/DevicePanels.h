@@ -53,6 +53,8 @@ protected:
     QGridLayout* captionedGrid(const char* captionName, const QString& caption, int columns);
     QCheckBox* check(const char* name, const QString& caption, bool checked = false);
     platform::SpinEdit* spin(const char* name, double min, double max, double value);
+    // A spin's value as a whole number.
+    static int whole(const platform::SpinEdit* s);
 
     QLabel* caption_ = nullptr;
 };
