@@ -41,12 +41,12 @@ public:
         layout->addStretch(1);
     }
 
-    void fill(const TSpectrometer&) override
+    void fill(const TSpectrometer&, const TMeasurement&) override
     {
         for (std::size_t k = 0; k < lines_.size(); ++k)
             labels_[k]->setText(lines_[k].second());
     }
-    void apply(TSpectrometer&, const TMeasurement&) override {}
+    void apply(TSpectrometer&, TMeasurement&) override {}
     void save(AcqSettings&) const override {}
     void load(const AcqSettings&) override {}
 
