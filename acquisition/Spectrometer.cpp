@@ -10,6 +10,8 @@
 #include "acquisition/SerialSpectrometers.h"
 #include "acquisition/WebcamSnapshot.h"
 #include "acquisition/OceanOpticsDriver.h"
+#include "acquisition/PyxoDriver.h"
+#include "acquisition/RkvDriver.h"
 
 #include "core/CoreSettings.h"
 #include "core/Edition.h"
@@ -98,6 +100,10 @@ DeviceDriver* builtInDriver(int deviceType)
         return &brennixDeviceDriver();
     if (deviceType == devicetype::OceanOptics)
         return &oceanOpticsDeviceDriver();
+    if (deviceType == devicetype::Pyxo)
+        return &pyxoDeviceDriver();
+    if (deviceType == devicetype::Rkv)
+        return &rkvDeviceDriver();
     return &unavailable[static_cast<std::size_t>(deviceType)];
 }
 
@@ -108,7 +114,8 @@ bool driverBuilt(int deviceType)
     return deviceType == devicetype::Aseq || deviceType == devicetype::GalvaneOptics ||
            deviceType == devicetype::Spectryx || deviceType == devicetype::Webcam ||
            deviceType == devicetype::Avantes || deviceType == devicetype::Andor ||
-           deviceType == devicetype::Brennix || deviceType == devicetype::OceanOptics;
+           deviceType == devicetype::Brennix || deviceType == devicetype::OceanOptics ||
+           deviceType == devicetype::Pyxo || deviceType == devicetype::Rkv;
 }
 
 DeviceDriver* driverFor(int deviceType)
@@ -184,6 +191,9 @@ int TSpectrometerSettings::LaserPower() const
 void TSpectrometerSettings::setLaserPower(int value)
 {
     laser_power = value;
+    const TSpectrometer* current = activeSpectrometer();
+    if (current && current->Connected && current->DeviceType == devicetype::Rkv)
+        rkvDriver().RkvSetLaserPower(value);
 }
 
 bool TSpectrometerSettings::LaserOn() const
