@@ -205,4 +205,9 @@ TEST_F(CameraSystems, PyxoAccessoryPort)
     EXPECT_NO_THROW(pyxoDriver().PyxoDisconnect());
     QTest::qWait(50);
     EXPECT_EQ(accessory.commands(), expected);
+
+    // With no serial port to choose the chooser leaves the stored port as it was.
+    test::ScopedSerialPorts none({});
+    EXPECT_THROW(connectPyxo(0), platform::SerialPortError);
+    EXPECT_EQ(host.measurement.Spectrometer->Parameters.ComPort, "/dev/null-port");
 }
