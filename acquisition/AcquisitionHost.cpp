@@ -25,4 +25,9 @@ void AcquisitionHost::showLaserStatus(const LaserStatus&)
     throw std::logic_error("acquisition: this host has no laser panel");
 }
 
+void AcquisitionHost::setLaserPowerField(int, std::optional<int>)
+{
+    throw std::logic_error("acquisition: this host has no laser-power field");
+}
+
 } // namespace ardeno

@@ -5,6 +5,8 @@
 // installs the host when it is created; acquiring without one is a wiring fault and throws
 // std::logic_error.
 
+#include <optional>
+
 class QWidget;
 
 namespace ardeno {
@@ -39,6 +41,9 @@ public:
     // Shows a laser's polled state on the laser panel and its ribbon buttons. A host without
     // the panel throws std::logic_error.
     virtual void showLaserStatus(const LaserStatus& status);
+    // The ribbon's laser-power field [mW] of the RKV system: its maximum, checked from now on,
+    // and, when given, its value. A host without the field throws std::logic_error.
+    virtual void setLaserPowerField(int maximum, std::optional<int> value);
     // The main window's screening timer runs (it screens the live spectrum then).
     virtual bool screeningTimerActive() const { return false; }
 };

@@ -241,7 +241,27 @@ void AndorDriver::AndorGetDeviceList(std::vector<std::string>& deviceList)
     deviceList.push_back((zelta ? "ZELTA-Mora #" : "Andor cam #") + std::to_string(AndorSerialNumber));
 }
 
-bool AndorDriver::AndorConnect()
+void AndorDriver::listCameraSystem(const std::string& name, std::vector<std::string>& deviceList)
+{
+    const std::string folder = QCoreApplication::applicationDirPath().toStdString();
+    if (check("Initialize", lib_->function<InitFn>("Initialize")(folder.c_str())) &&
+        check("GetCameraSerialNumber", lib_->function<IntPtrFn>("GetCameraSerialNumber")(&AndorSerialNumber)))
+        deviceList.push_back(name + std::to_string(AndorSerialNumber));
+    deviceList.push_back(name);
+}
+
+void AndorDriver::applySystemPresets()
+{
+    AndorTargetTemperature = -60;
+    AndorAcquisitionMode = 1;
+    AndorReadMode = 0;
+    AndorShutterMode = 5;
+    AndorShutterType = 1;
+    AndorShutterOpeningTime = 0;
+    AndorShutterClosingTime = 0;
+}
+
+bool AndorDriver::AndorConnect(int deviceType)
 {
     const std::string folder = QCoreApplication::applicationDirPath().toStdString();
     if (!check("Initialize", lib_->function<InitFn>("Initialize")(folder.c_str())))
@@ -282,6 +302,11 @@ bool AndorDriver::AndorConnect()
                 AndorMinExposure = exposure;
             AndorExposureSec = -1;
         }
+    }
+    if (deviceType == devicetype::Rkv) {
+        check("SetPreAmpGain", lib_->function<IntFn>("SetPreAmpGain")(0));
+        AndorHSSpeedIndex = 3;
+        check("SetHSSpeed", lib_->function<TwoIntFn>("SetHSSpeed")(0, AndorHSSpeedIndex));
     }
     if (coreSettings().EditionVariant == edition::Kwp)
         check("SetPreAmpGain", lib_->function<IntFn>("SetPreAmpGain")(0));

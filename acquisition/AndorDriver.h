@@ -28,7 +28,13 @@ public:
     // Initialises the SDK and appends "Andor cam #" + serial (or the edition's name).
     void AndorGetDeviceList(std::vector<std::string>& deviceList);
     void AndorResetSettings();
-    bool AndorConnect();
+    // The camera of a system that contains one (Pyxo, RKV): initialises the SDK, appends
+    // name + serial for a camera found, then always the bare name.
+    void listCameraSystem(const std::string& name, std::vector<std::string>& deviceList);
+    // The fixed camera settings of those systems (the other settings keep their values).
+    void applySystemPresets();
+    // Connects the camera of a device kind (the RKV system's camera has its own gain and speed).
+    bool AndorConnect(int deviceType = devicetype::Andor);
     bool AndorSetReadMode();
     bool AndorSetCooling(int target);
     // Reads the sensor temperature into status panel 1.

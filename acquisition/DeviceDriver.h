@@ -19,6 +19,7 @@ struct AcquisitionContext {
     int AverageNumber = 1;
     bool RunTillAbort = false;     // the camera runs free (Andor)
     bool ParallelAcquisition = false; // several devices measure at once (Avantes)
+    int AcquisitionMode = 0;       // 0 single shot, 1 continuous, 2 additive, 3 burst, 4 loop
     double FirstTickCount = 0;     // ms, when the running acquisition started
     int TotalAcquTime = 0;         // ms, expected duration (progress bar)
     // Advances the progress display by a fraction of its range (long exposures only).

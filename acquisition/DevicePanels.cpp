@@ -20,6 +20,7 @@ std::unique_ptr<DevicePanel> makeOceanOpticsPanel(QWidget* parent);
 std::unique_ptr<DevicePanel> makeWebcamPanel(QWidget* parent);
 std::unique_ptr<DevicePanel> makeIbsenPanel(QWidget* parent);
 std::unique_ptr<DevicePanel> makeBroadcomPanel(QWidget* parent);
+std::unique_ptr<DevicePanel> makeRkvPanel(QWidget* parent);
 
 namespace {
 
@@ -36,6 +37,7 @@ constexpr PanelMaker Panels[] = {
     {devicetype::Webcam, makeWebcamPanel},
     {devicetype::Ibsen, makeIbsenPanel},
     {devicetype::Broadcom, makeBroadcomPanel},
+    {devicetype::Rkv, makeRkvPanel},
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "acquisition/AcquisitionHost.h"
 #include "acquisition/ModBusInterface.h"
+#include "acquisition/PyxoDriver.h"
 
 #include "core/CoreSettings.h"
 #include "core/Errors.h"
@@ -121,8 +122,9 @@ int TMeasurement::DeviceCurveIndex(const SpekList& liveSpectra, int typ, int ind
 
 void TMeasurement::Terminate()
 {
-    // Only the Pyxo system's accessory is switched off at the end of a run; its driver does
-    // that once it is part of the program.
+    // Only the Pyxo system's accessory is switched off at the end of a run.
+    if (Spectrometer && Spectrometer->Connected && Spectrometer->DeviceType == devicetype::Pyxo)
+        pyxoDriver().PyxoAccessoryOff();
 }
 
 TFileSaving::Context TMeasurement::savingContext() const
@@ -157,6 +159,7 @@ AcquisitionContext TMeasurement::context() const
     c.TotalAcquTime = TotalAcquTime;
     c.RunTillAbort = Spectrometer && Spectrometer->RunTillAbort();
     c.ParallelAcquisition = ParallelAcquisition;
+    c.AcquisitionMode = AcquisitionMode;
     // Drivers that wait long advance the progress bar of status panel 3.
     c.advanceProgress = [](double fraction) {
         AcquisitionHost& host = acquisitionHost();

@@ -12,6 +12,8 @@
 #include "acquisition/SerialSpectrometers.h"
 #include "acquisition/WebcamSnapshot.h"
 #include "acquisition/OceanOpticsDriver.h"
+#include "acquisition/PyxoDriver.h"
+#include "acquisition/RkvDriver.h"
 
 #include "core/CoreSettings.h"
 #include "core/Edition.h"
@@ -104,6 +106,10 @@ DeviceDriver* builtInDriver(int deviceType)
         return &ibsenDeviceDriver();
     if (deviceType == devicetype::Broadcom)
         return &broadcomDeviceDriver();
+    if (deviceType == devicetype::Pyxo)
+        return &pyxoDeviceDriver();
+    if (deviceType == devicetype::Rkv)
+        return &rkvDeviceDriver();
     return &unavailable[static_cast<std::size_t>(deviceType)];
 }
 
@@ -115,7 +121,8 @@ bool driverBuilt(int deviceType)
            deviceType == devicetype::Spectryx || deviceType == devicetype::Webcam ||
            deviceType == devicetype::Avantes || deviceType == devicetype::Andor ||
            deviceType == devicetype::Brennix || deviceType == devicetype::OceanOptics ||
-           deviceType == devicetype::Ibsen || deviceType == devicetype::Broadcom;
+           deviceType == devicetype::Ibsen || deviceType == devicetype::Broadcom ||
+           deviceType == devicetype::Pyxo || deviceType == devicetype::Rkv;
 }
 
 DeviceDriver* driverFor(int deviceType)
@@ -191,6 +198,9 @@ int TSpectrometerSettings::LaserPower() const
 void TSpectrometerSettings::setLaserPower(int value)
 {
     laser_power = value;
+    const TSpectrometer* current = activeSpectrometer();
+    if (current && current->Connected && current->DeviceType == devicetype::Rkv)
+        rkvDriver().RkvSetLaserPower(value);
 }
 
 bool TSpectrometerSettings::LaserOn() const

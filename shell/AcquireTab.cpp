@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace ardeno {
 
@@ -71,6 +72,15 @@ public:
     QWidget* dialogParent() const override { return &win_; }
     void ActionAcqUseCalibrationExecute() override { ardeno::ActionAcqUseCalibrationExecute(win_); }
     void showLaserStatus(const LaserStatus& status) override { ardeno::showLaserStatus(win_, status); }
+    void setLaserPowerField(int maximum, std::optional<int> value) override
+    {
+        platform::SpinEdit* field = acquireControls(win_).aseAcqLaserPower;
+        if (!field)
+            throw std::logic_error("acquisition: the main window has no laser-power field");
+        field->setMaximum(maximum);
+        if (value)
+            field->setValue(*value);
+    }
     bool screeningTimerActive() const override { return win_.ScreeningTimer && win_.ScreeningTimer->isActive(); }
 
 private:
@@ -284,8 +294,9 @@ void buildAcquireTab(TMainWin& win)
     loop->setRange(1, 100000);
     loop->setValue(1);
     loop->setEnabled(false);
-    platform::SpinEdit* laserPower = spinWithUnit(*control, "aseAcqLaserPower", "laser power", "%", "lAcqLaserPower", 50);
+    platform::SpinEdit* laserPower = spinWithUnit(*control, "aseAcqLaserPower", "laser power", "mW", "lAcqLaserPower", 50);
     laserPower->setRange(0, 100);
+    laserPower->setToolTip("enter laser power (mW)");
 
     // Dark, reference and blank spectra, averaging and the measurement mode.
     platform::RibbonGroup* data = page->addGroup("atbAcqDataControl", "Data Control");

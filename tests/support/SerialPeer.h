@@ -25,7 +25,7 @@ public:
 
 class SerialPeer {
 public:
-    // kind: velquor, coherent, oxxius, galvane, spectryx; switches as the simulator takes them.
+    // kind: velquor, coherent, oxxius, galvane, spectryx, pyxo; switches as the simulator takes them.
     explicit SerialPeer(const std::string& kind, const std::vector<std::string>& switches = {});
     ~SerialPeer();
     SerialPeer(const SerialPeer&) = delete;

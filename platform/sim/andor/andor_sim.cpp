@@ -8,7 +8,8 @@
 //
 // The cooler drifts towards its target a step per temperature query (20037 "not reached"),
 // answers 20035 once there and 20036 from then on; the range is -75 to 20 °C. Two A/D
-// channels with their horizontal speeds and three pre-amplifier gains. GetAcquiredData
+// channels with their horizontal speeds (three on the 16-bit channel, four on the fast one)
+// and three pre-amplifier gains. GetAcquiredData
 // answers 20072 until the exposure has passed.
 //
 // Failure injection for tests, read from the environment at each call:
@@ -98,6 +99,32 @@ double binned(int first, int last, int x, std::normal_distribution<double>& unit
     const double signal = spectrum(x) * light * cam.exposure;
     const double dark = 300.0 + 2.0 * rows;
     return std::max(0.0, dark + signal + std::sqrt(signal + 4.0) * unit(cam.noise));
+}
+
+// Horizontal speeds of an A/D channel [MHz]: channel 0 (16 bit), channel 1 (fast).
+const std::vector<float>& speedsOf(int channel)
+{
+    static const std::vector<float> speeds0{0.05f, 0.1f, 0.032f}, speeds1{2.5f, 1.0f, 0.5f, 0.25f};
+    return channel == 0 ? speeds0 : speeds1;
+}
+
+int speedCount(int channel)
+{
+    return static_cast<int>(speedsOf(channel).size());
+}
+
+// The answer of the setters that take one index: refused before initialisation and, for
+// those that must wait, during an acquisition; the index stored when it lies in [lo, hi].
+unsigned setIndex(int& field, int value, int lo, int hi, bool refusedWhileAcquiring = false)
+{
+    if (!cam.initialized)
+        return DRV_NOT_INITIALIZED;
+    if (refusedWhileAcquiring && cam.acquiring)
+        return DRV_ACQUIRING;
+    if (value < lo || value > hi)
+        return DRV_P1INVALID;
+    field = value;
+    return DRV_SUCCESS;
 }
 
 std::vector<int> frame()
@@ -235,11 +262,7 @@ ANDOR_EXPORT unsigned GetNumberADChannels(int* n)
 
 ANDOR_EXPORT unsigned SetADChannel(int channel)
 {
-    NEEDS_INIT;
-    if (channel < 0 || channel > 1)
-        return DRV_P1INVALID;
-    cam.adChannel = channel;
-    return DRV_SUCCESS;
+    return setIndex(cam.adChannel, channel, 0, 1);
 }
 
 ANDOR_EXPORT unsigned GetNumberHSSpeeds(int channel, int type, int* n)
@@ -249,22 +272,20 @@ ANDOR_EXPORT unsigned GetNumberHSSpeeds(int channel, int type, int* n)
         return DRV_P1INVALID;
     if (type != 0)
         return DRV_P2INVALID;
-    *n = channel == 0 ? 3 : 2;
+    *n = speedCount(channel);
     return DRV_SUCCESS;
 }
 
-// MHz: channel 0 (16 bit) 0.05, 0.1, 0.032; channel 1 (fast) 2.5, 1.0.
 ANDOR_EXPORT unsigned GetHSSpeed(int channel, int type, int index, float* speed)
 {
     NEEDS_INIT;
-    static const float speeds0[] = {0.05f, 0.1f, 0.032f}, speeds1[] = {2.5f, 1.0f};
     if (channel < 0 || channel > 1)
         return DRV_P1INVALID;
     if (type != 0)
         return DRV_P2INVALID;
-    if (index < 0 || index >= (channel == 0 ? 3 : 2))
+    if (index < 0 || index >= speedCount(channel))
         return DRV_P3INVALID;
-    *speed = channel == 0 ? speeds0[index] : speeds1[index];
+    *speed = speedsOf(channel)[static_cast<std::size_t>(index)];
     return DRV_SUCCESS;
 }
 
@@ -273,7 +294,7 @@ ANDOR_EXPORT unsigned SetHSSpeed(int type, int index)
     NEEDS_INIT;
     if (type != 0)
         return DRV_P1INVALID;
-    if (index < 0 || index >= (cam.adChannel == 0 ? 3 : 2))
+    if (index < 0 || index >= speedCount(cam.adChannel))
         return DRV_P2INVALID;
     cam.hsSpeed = index;
     return DRV_SUCCESS;
@@ -289,11 +310,7 @@ ANDOR_EXPORT unsigned GetFastestRecommendedVSSpeed(int* index, float* speed)
 
 ANDOR_EXPORT unsigned SetVSSpeed(int index)
 {
-    NEEDS_INIT;
-    if (index < 0 || index > 3)
-        return DRV_P1INVALID;
-    cam.vsSpeed = index;
-    return DRV_SUCCESS;
+    return setIndex(cam.vsSpeed, index, 0, 3);
 }
 
 ANDOR_EXPORT unsigned GetNumberPreAmpGains(int* n)
@@ -315,33 +332,17 @@ ANDOR_EXPORT unsigned GetPreAmpGain(int index, float* gain)
 
 ANDOR_EXPORT unsigned SetPreAmpGain(int index)
 {
-    NEEDS_INIT;
-    if (index < 0 || index > 2)
-        return DRV_P1INVALID;
-    cam.preAmpGain = index;
-    return DRV_SUCCESS;
+    return setIndex(cam.preAmpGain, index, 0, 2);
 }
 
 ANDOR_EXPORT unsigned SetAcquisitionMode(int mode)
 {
-    NEEDS_INIT;
-    if (cam.acquiring)
-        return DRV_ACQUIRING;
-    if (mode < 1 || mode > 5)
-        return DRV_P1INVALID;
-    cam.acquisitionMode = mode;
-    return DRV_SUCCESS;
+    return setIndex(cam.acquisitionMode, mode, 1, 5, true);
 }
 
 ANDOR_EXPORT unsigned SetReadMode(int mode)
 {
-    NEEDS_INIT;
-    if (cam.acquiring)
-        return DRV_ACQUIRING;
-    if (mode < 0 || mode > 4)
-        return DRV_P1INVALID;
-    cam.readMode = mode;
-    return DRV_SUCCESS;
+    return setIndex(cam.readMode, mode, 0, 4, true);
 }
 
 ANDOR_EXPORT unsigned SetSingleTrack(int centre, int height)
@@ -447,11 +448,7 @@ ANDOR_EXPORT unsigned SetKineticCycleTime(float seconds)
 
 ANDOR_EXPORT unsigned SetTriggerMode(int mode)
 {
-    NEEDS_INIT;
-    if (mode < 0 || mode > 12)
-        return DRV_P1INVALID;
-    cam.triggerMode = mode;
-    return DRV_SUCCESS;
+    return setIndex(cam.triggerMode, mode, 0, 12);
 }
 
 ANDOR_EXPORT unsigned GetStatus(int* status)

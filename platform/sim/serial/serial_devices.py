@@ -3,9 +3,10 @@
 
 Usage: serial_devices.py KIND PORT [--log FILE] [SWITCH ...]
 
-KIND is velquor, coherent, oxxius, galvane or spectryx; PORT is the device side of a
+KIND is velquor, coherent, oxxius, galvane, spectryx or pyxo; PORT is the device side of a
 pseudo-terminal pair (socat), the driver opens the other side. Every command line received
-is appended to the log file. Switches change the device's behaviour:
+is appended to the log file (the Pyxo accessory's commands end in CR alone; a bare CR is
+logged as "<CR>"). Switches change the device's behaviour:
 
   silent          never answers
   keyoff          the safety key is off                      (lasers)
@@ -41,8 +42,14 @@ def lamp(n, peaks, base):
 
 
 class Device:
+    # The byte that ends a command.
+    END = b"\n"
+
     def __init__(self, switches):
         self.switches = switches
+
+    def logged(self, cmd):
+        return cmd
 
     def flag(self, name):
         return name in self.switches
@@ -207,7 +214,26 @@ class Spectryx(Device):
         return frame
 
 
-KINDS = {"velquor": Velquor, "coherent": Coherent, "oxxius": Oxxius, "galvane": Galvane, "spectryx": Spectryx}
+class Pyxo(Device):
+    """The Pyxo system's accessory: "SAPC" sets it up, "SALO" switches it on, "SALS" off."""
+    END = b"\r"
+
+    def __init__(self, switches):
+        super().__init__(switches)
+        self.on = False
+
+    def logged(self, cmd):
+        return cmd if cmd else "<CR>"
+
+    def answer(self, cmd):
+        if not cmd:
+            return ">"
+        if cmd in ("SALO", "SALS"):
+            self.on = cmd == "SALO"
+        return "OK\r" if cmd in ("SAPC", "SALO", "SALS") else "?\r"
+
+
+KINDS = {"velquor": Velquor, "coherent": Coherent, "oxxius": Oxxius, "galvane": Galvane, "spectryx": Spectryx, "pyxo": Pyxo}
 
 
 def write_all(fd, data):
@@ -238,11 +264,11 @@ def main():
         if not chunk:
             break
         pending += chunk
-        while b"\n" in pending:
-            raw, pending = pending.split(b"\n", 1)
+        while device.END in pending:
+            raw, pending = pending.split(device.END, 1)
             cmd = raw.rstrip(b"\r").decode("latin-1")
             if log:
-                log.write(cmd + "\n")
+                log.write(device.logged(cmd) + "\n")
             if device.flag("silent"):
                 continue
             reply = device.answer(cmd)
