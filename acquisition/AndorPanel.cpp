@@ -1,12 +1,15 @@
 // The camera's panel: cooling, shutter, readout mode with its tracks, readout rate, gain and
 // the horizontal flip. A loaded settings file sets the camera's read mode and tracks and the
-// per-track calibrations at once.
+// per-track calibrations at once. The RKV Raman system, a camera with a laser, adds the
+// calibration of its laser power (power byte per mW and the byte at 0 mW).
 
 #include "acquisition/DevicePanels.h"
 
 #include "acquisition/AndorDriver.h"
 #include "acquisition/Measurement.h"
+#include "acquisition/RkvDriver.h"
 #include "core/CoreSettings.h"
+#include "core/Numbers.h"
 #include "core/Prompts.h"
 #include "platform/ribbon/Ribbon.h"
 #include "platform/ribbon/RibbonControls.h"
@@ -16,6 +19,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -45,10 +49,11 @@ int shutterIndexOf(int mode)
 
 class AndorPanel : public DevicePanel {
 public:
-    explicit AndorPanel(QWidget* parent) : DevicePanel(parent)
+    AndorPanel(QWidget* parent, bool rkv) : DevicePanel(parent), rkv_(rkv)
     {
         setObjectName("apAndorCam");
-        QGridLayout* grid = captionedGrid("lAndorCaption", "Device-specific Settings: Andor cams", 4);
+        QGridLayout* grid = captionedGrid(
+            "lAndorCaption", rkv ? "Device-specific Settings: RKV Raman system" : "Device-specific Settings: Andor cams", 4);
         name_ = new QLabel(this);
         name_->setObjectName("lAndorName");
         grid->addWidget(name_, 1, 0, 1, 4);
@@ -117,6 +122,13 @@ public:
         grid->addWidget(preAmpGain_, 11, 3);
         flip_ = check("aocbAndorFlipXDirection", "flip pixel data horizontally");
         grid->addWidget(flip_, 12, 0, 1, 2);
+        if (rkv) {
+            auto* power = new QLabel("laser power calibration:", this);
+            power->setObjectName("lLaserPower");
+            grid->addWidget(power, 13, 0, 1, 4);
+            slope_ = lineEdit(*grid, "aeRKVlaserslope", "slope:", 14, 0);
+            threshold_ = lineEdit(*grid, "aeRKVlaserthreshold", "threshold:", 14, 2);
+        }
 
         connect(readout_, &platform::RadioGroup::itemClicked, this, [this](int index) { showReadoutMode(index); });
         // Tracks are merged only when each has its own calibration.
@@ -130,6 +142,13 @@ public:
 
     void fill(const TSpectrometer& device, const TMeasurement& m) override
     {
+        if (rkv_) {
+            const RkvDriver& r = rkvDriver();
+            if (r.RkvLaserSlope > 0)
+                slope_->setText(QString::fromStdString(FloatToStr(r.RkvLaserSlope)));
+            if (r.RkvLaserThreshold > 0)
+                threshold_->setText(QString::fromStdString(FloatToStr(r.RkvLaserThreshold)));
+        }
         const AndorDriver& d = andorDriver();
         connected_ = device.Connected;
         name_->setText(QString("Andor cam #%1     detector head: %2     dimensions: x: %3  y: %4 pixels")
@@ -175,6 +194,9 @@ public:
 
     void apply(TSpectrometer& device, TMeasurement& m) override
     {
+        // Only positive numbers replace the laser's calibration.
+        if (rkv_)
+            rkvDriver().applyLaserCalibration(lineValue(slope_), lineValue(threshold_));
         AndorDriver& d = andorDriver();
         d.AndorTargetTemperature = static_cast<int>(std::nearbyint(temperature_->value()));
         d.AndorCoolerOn = tecOn_->isChecked();
@@ -238,11 +260,19 @@ public:
             }
         }
         a.randomTracks = randomTracksShown_;
+        if (rkv_) {
+            a.laserSlope = lineValue(slope_);
+            a.laserThreshold = lineValue(threshold_);
+        }
     }
 
     void load(const AcqSettings& s) override
     {
         const AndorBlock& a = s.andor;
+        if (rkv_) {
+            slope_->setText(QString::fromStdString(FloatToStr(a.laserSlope)));
+            threshold_->setText(QString::fromStdString(FloatToStr(a.laserThreshold)));
+        }
         temperature_->setValue(a.detectorTemp);
         readout_->setItemIndex(a.readoutMode);
         centre_->setValue(a.centre);
@@ -283,6 +313,19 @@ public:
     }
 
 private:
+    QLineEdit* lineEdit(QGridLayout& grid, const char* name, const char* caption, int row, int column)
+    {
+        auto* label = new QLabel(caption, this);
+        auto* e = new QLineEdit(this);
+        e->setObjectName(name);
+        label->setBuddy(e);
+        grid.addWidget(label, row, column);
+        grid.addWidget(e, row, column + 1);
+        return e;
+    }
+    // The edit's number; 0 (not applied) when it holds none.
+    static double lineValue(const QLineEdit* e) { return tryStrToFloat(e->text().trimmed().toStdString()).value_or(0); }
+
     // A whole-number edit with its caption in front; the edits of the track modes share cells.
     platform::SpinEdit* labelledEdit(const char* name, const char* caption, int row, int column, QGridLayout* grid)
     {
@@ -398,13 +441,21 @@ private:
     const TMeasurement* measurement_ = nullptr; // whose per-track calibrations a file takes
     std::vector<std::array<double, 5>> trackCoefficients_; // a file's, without a measurement
     std::vector<int> randomTracksShown_;
+    const bool rkv_;
+    QLineEdit* slope_ = nullptr;
+    QLineEdit* threshold_ = nullptr;
 };
 
 } // namespace
 
 std::unique_ptr<DevicePanel> makeAndorPanel(QWidget* parent)
 {
-    return std::make_unique<AndorPanel>(parent);
+    return std::make_unique<AndorPanel>(parent, false);
+}
+
+std::unique_ptr<DevicePanel> makeRkvPanel(QWidget* parent)
+{
+    return std::make_unique<AndorPanel>(parent, true);
 }
 
 } // namespace ardeno
