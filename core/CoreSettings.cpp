@@ -31,6 +31,11 @@ void initCoreSettings(int editionVariant)
 #else
     s.ScreeningAvailable = editionConstants(editionVariant).ScreeningFeature;
 #endif
+#ifdef ARDENO_RKV_SYSTEM
+    s.RkvSystem = true;
+#else
+    s.RkvSystem = editionConstants(editionVariant).ShowRKV && editionConstants(editionVariant).RKVSystem;
+#endif
 #ifdef ARDENO_MODBUS
     s.ModbusAvailable = true;
 #else

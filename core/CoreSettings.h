@@ -71,6 +71,9 @@ struct CoreSettings {
     // Screening commands and values are offered (the edition's flag, or the build option
     // ARDENO_SCREENING).
     bool ScreeningAvailable = false;
+    // The program runs the RKV Raman system: its device command and the ribbon layout with the
+    // laser power (the edition's flags, or the build option ARDENO_RKV_SYSTEM).
+    bool RkvSystem = false;
     // The program is a Modbus server for a process controller (the edition's flag, or the
     // build option ARDENO_MODBUS).
     bool ModbusAvailable = false;

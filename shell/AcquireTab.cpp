@@ -154,6 +154,7 @@ void applyEditionDeviceCommands(TMainWin& win)
 {
     const EditionConstants& c = editionConstants();
     const int ed = coreSettings().EditionVariant;
+    const bool rkvSystem = coreSettings().RkvSystem;
     const auto show = [](const char* id, bool visible) {
         if (QAction* a = actionOf(id))
             a->setVisible(visible);
@@ -165,7 +166,7 @@ void applyEditionDeviceCommands(TMainWin& win)
     show("ActionAcqPyxo", c.ShowPyxo);
     show("ActionAcqWasatch", c.ShowWasatch);
     show("ActionAcqAvantes", c.ShowAvantes);
-    show("ActionAcqRKV", c.ShowRKV);
+    show("ActionAcqRKV", c.ShowRKV || rkvSystem);
     show("ActionAcqGalvaneOptics", c.ShowGalvane);
     show("ActionAcqBrennixZeltaMora", ed == edition::Strovane);
     show("ActionAcqPPScreening", coreSettings().ScreeningAvailable);
@@ -207,7 +208,7 @@ void applyEditionDeviceCommands(TMainWin& win)
                                "ActionAcqAvantes", "ActionAcqRKV", "ActionAcqWasatch", "ActionAcqASEQ",
                                "ActionAcqIbsen"})
             actionOf(id)->setEnabled(false);
-    if (c.RKVSystem) {
+    if (c.RKVSystem || rkvSystem) {
         hideKinds({"ActionAcqUSB", "ActionAcqAndorCam", "ActionAcqOceanOptics", "ActionAcqPyxo", "ActionAcqAvantes",
                    "ActionAcqBrennix"});
         modeGroup->hide();
@@ -215,7 +216,7 @@ void applyEditionDeviceCommands(TMainWin& win)
     }
     // The laser-power edit belongs to the RKV system's layout.
     if (QWidget* row = win.findChild<QWidget*>("aseAcqLaserPowerRow"))
-        row->setVisible(c.RKVSystem);
+        row->setVisible(c.RKVSystem || rkvSystem);
 }
 
 } // namespace

@@ -55,6 +55,7 @@ protected:
 TEST_F(CameraSystems, RkvSystemWithItsLaser)
 {
     initCoreSettings(edition::None);
+    coreSettings().RkvSystem = true; // as the RKV system's build sets it
     const QString usbLog = tmp.filePath("usbm.log");
     test::ScopedEnvironmentVariable log("ARDENO_SIM_USBM_LOG", usbLog.toUtf8().constData());
     const auto spiBytes = [&] {
@@ -67,7 +68,11 @@ TEST_F(CameraSystems, RkvSystemWithItsLaser)
     };
     create();
     action("ActionCreateAcquisitionPage")->trigger();
-    // The edition offers the command hidden; it is the system's way in all the same.
+    // The system's build offers its command and the laser-power field, and hides the
+    // other cameras.
+    ASSERT_TRUE(action("ActionAcqRKV")->isVisible());
+    EXPECT_FALSE(action("ActionAcqAndorCam")->isVisible());
+    EXPECT_FALSE(win->findChild<QWidget*>("aseAcqLaserPowerRow")->isHidden());
     action("ActionAcqRKV")->trigger();
     ASSERT_EQ(controls().cleAcqDevices->itemCount(), 2);
     EXPECT_EQ(controls().cleAcqDevices->itemText(0), "RKV system #12734");
