@@ -436,12 +436,6 @@ void ActionAcqPPCreateOutputExecute(TMainWin& win)
     win.SetRibbons();
 }
 
-void ActionAcqPPScreeningSettingsExecute(TMainWin& win)
-{
-    runModalDialog(win, new TScreeningDia(screeningValues(), &win), 450, 650);
-    win.SetRibbons();
-}
-
 // ---- registration ----------------------------------------------------------------------------
 
 struct ModeCommand {
@@ -472,6 +466,12 @@ CommandDef command(const char* id, const char* caption, Guard guard, std::functi
 }
 
 } // namespace
+
+void ActionAcqPPScreeningSettingsExecute(TMainWin& win)
+{
+    runModalDialog(win, new TScreeningDia(screeningValues(), &win), 450, 650);
+    win.SetRibbons();
+}
 
 // ---- device kinds, Connect ------------------------------------------------------------------
 
@@ -849,6 +849,7 @@ void registerAcquireCommands(std::vector<CommandDef>& c)
             id, s.caption, Guard::Free, [id, flag](TMainWin& win) { toggleLiveStep(win, id, flag); }, true));
     }
     registerAcqLiveCommands(c);
+    registerAcqEditionCommands(c);
 }
 
 } // namespace ardeno
