@@ -245,6 +245,10 @@ TEST_F(AcqEditions, MarevSetAndUseDarkTakesTheRawSpectrum)
     button("agbDark")->click();
     EXPECT_FALSE(m.DarkSubtract);
     EXPECT_FALSE(button("agbDark")->isChecked());
+    // The button shows the dark subtraction however it was switched.
+    action("ActionAcqDarkspectrum")->trigger();
+    EXPECT_TRUE(m.DarkSubtract);
+    EXPECT_TRUE(button("agbDark")->isChecked());
 
     // The screening parameters open on an acquisition view only.
     const auto reject = [](TScreeningDia& d) { d.reject(); };
