@@ -84,6 +84,18 @@ void ChooseDeviceKind(TMainWin& win, int deviceType, bool zeltaMora = false);
 // The start-up connect of this edition's spectrometer: an acquisition view, the ASEQ devices
 // listed and checked, Connect, and one acquisition when connected.
 void AutoConnectSpectrometer(TMainWin& win);
+// With a connected spectrometer on the current acquisition view: one acquisition as at
+// start (status timer stopped meanwhile, the run ended afterwards, also after an error).
+void AcquireOnceAtStart(TMainWin& win);
+// The settings file the Andor camera, the RKV system and (where the edition has it) the
+// Brennix system load when they connect; empty at start, set by opening a .tqas file in the
+// Velquor edition.
+std::string& SharedDeviceSettingsFile();
+// The Velquor edition's start with an acquisition settings file: remembered for its camera,
+// an acquisition view with the camera listed when there is none, loaded into the connected
+// camera or connected with it, then one acquisition. A missing file does nothing.
+void OpenAcquisitionSettingsFile(TMainWin& win, const std::string& file);
+
 // One single-shot acquisition on the current acquisition view (a second start's "acquire");
 // false when no spectrometer is connected.
 bool AcquireSingleShot(TMainWin& win);

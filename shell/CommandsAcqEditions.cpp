@@ -16,6 +16,7 @@
 #include "core/Edition.h"
 #include "core/EventPump.h"
 #include "core/Prompts.h"
+#include "core/FileIO.h"
 #include "core/StatusFeedback.h"
 #include "platform/ribbon/Ribbon.h"
 #include "platform/ribbon/RibbonControls.h"
@@ -231,6 +232,33 @@ CommandDef editionCommand(const char* id, const char* caption, Guard guard, void
 }
 
 } // namespace
+
+void OpenAcquisitionSettingsFile(TMainWin& win, const std::string& file)
+{
+    if (!fileExists(file))
+        return;
+    SharedDeviceSettingsFile() = file;
+    if (!win.CurrentAcquisitionFrame) {
+        if (!win.CreateViewPage(ViewKind::Acquisition))
+            return;
+        win.showRibbonTab("atpAcquire");
+        ChooseDeviceKind(win, editionConstants().BrennixSystem ? devicetype::Brennix : devicetype::Andor);
+        const AcquireControls c = acquireControls(win);
+        for (int i = 0; i < c.cleAcqDevices->itemCount(); ++i)
+            c.cleAcqDevices->setChecked(i, true);
+    }
+    TFrameAcquisition* frame = win.CurrentAcquisitionFrame;
+    if (!frame)
+        return;
+    TMeasurement& m = *frame->Measurement;
+    if (connected(m)) {
+        m.Spectrometer->SetLoadedParameters(file);
+    } else {
+        act("ActionAcqConnectVelquor")->setChecked(true);
+        ActionAcqConnectVelquorExecute(win);
+    }
+    AcquireOnceAtStart(win);
+}
 
 void registerAcqEditionCommands(std::vector<CommandDef>& c)
 {

@@ -135,7 +135,10 @@ std::string settingsFileOf(int type)
     switch (type) {
     case devicetype::Aseq: return options().Acquire_ASEQ_Settings;
     case devicetype::Pyxo: return editionConstants().DefaultDeviceSettingsFile;
-    default: return {}; // the Andor and RKV systems' file comes with their settings
+    case devicetype::Andor:
+    case devicetype::Rkv: return SharedDeviceSettingsFile();
+    case devicetype::Brennix: return editionConstants().BrennixSystem ? SharedDeviceSettingsFile() : std::string();
+    default: return {};
     }
 }
 
@@ -475,6 +478,12 @@ void ActionAcqPPScreeningSettingsExecute(TMainWin& win)
 
 // ---- device kinds, Connect ------------------------------------------------------------------
 
+std::string& SharedDeviceSettingsFile()
+{
+    static std::string file;
+    return file;
+}
+
 QString deviceKindLabel(int type)
 {
     const EditionConstants& c = editionConstants();
@@ -717,6 +726,11 @@ void AutoConnectSpectrometer(TMainWin& win)
         c.cleAcqDevices->setChecked(i, true);
     act("ActionAcqConnect")->trigger();
     win.showRibbonTab("atpAcquire");
+    AcquireOnceAtStart(win);
+}
+
+void AcquireOnceAtStart(TMainWin& win)
+{
     QPointer<TFrameAcquisition> frame = win.CurrentAcquisitionFrame;
     if (!frame || !connected(*frame->Measurement))
         return;

@@ -4,8 +4,10 @@
 
 #include "ShellFixture.h"
 
+#include "acquisition/AcqSettingsFile.h"
 #include "acquisition/SerialLasers.h"
 #include "core/Edition.h"
+#include "core/FileIO.h"
 #include "database/ScreeningDia.h"
 #include "platform/ribbon/RibbonControls.h"
 #include "support/SerialPeer.h"
@@ -255,6 +257,32 @@ TEST_F(AcqEditions, MarevSetAndUseDarkTakesTheRawSpectrum)
     EXPECT_TRUE(runDialog<TScreeningDia>("ActionAcqScreeningSettingsMarev", reject));
     action("ActionCreateSpectraPage")->trigger();
     EXPECT_FALSE(runDialog<TScreeningDia>("ActionAcqScreeningSettingsMarev", reject));
+}
+
+// Started with an acquisition settings file, the Velquor edition connects its camera with
+// those settings and acquires once; the file is not opened as spectra.
+TEST_F(AcqEditions, VelquorStartWithASettingsFileConnectsAndAcquiresOnce)
+{
+    AcqSettings settings;
+    settings.exposureTime = 37;
+    AcqSettingsWriteOptions o;
+    o.deviceType = devicetype::Andor;
+    const std::string file = path("camera.tqas");
+    writeFileAtomically(file, encodeAcqSettings(settings, o));
+
+    coreSettings().EditionVariant = edition::Kwp;
+    create({QString::fromStdString(file)});
+    EXPECT_EQ(SharedDeviceSettingsFile(), file);
+    ASSERT_NE(win->CurrentAcquisitionFrame, nullptr);
+    TMeasurement& m = measurement();
+    ASSERT_TRUE(m.Spectrometer->Connected);
+    EXPECT_EQ(m.Spectrometer->DeviceType, devicetype::Andor);
+    EXPECT_EQ(m.Spectrometer->Parameters.ExposureTime(), 37);
+    EXPECT_TRUE(action("ActionAcqConnectVelquor")->isChecked());
+    EXPECT_EQ(win->CurrentAcquisitionFrame->acqu_frame->Spektren.size(), 1u);
+    EXPECT_FALSE(m.Acquiring);
+    EXPECT_EQ(std::count(prompts->shown.begin(), prompts->shown.end(), NoConnectionText), 0);
+    SharedDeviceSettingsFile().clear();
 }
 
 } // namespace
