@@ -84,6 +84,18 @@ void ChooseDeviceKind(TMainWin& win, int deviceType, bool zeltaMora = false);
 // The start-up connect of this edition's spectrometer: an acquisition view, the ASEQ devices
 // listed and checked, Connect, and one acquisition when connected.
 void AutoConnectSpectrometer(TMainWin& win);
+// With a connected spectrometer on the current acquisition view: one acquisition as at
+// start (status timer stopped meanwhile, the run ended afterwards, also after an error).
+void AcquireOnceAtStart(TMainWin& win);
+// The settings file the Andor camera, the RKV system and (where the edition has it) the
+// Brennix system load when they connect; empty at start, set by opening a .tqas file in the
+// Velquor edition.
+std::string& SharedDeviceSettingsFile();
+// The Velquor edition's start with an acquisition settings file: remembered for its camera,
+// an acquisition view with the camera listed when there is none, loaded into the connected
+// camera or connected with it, then one acquisition. A missing file does nothing.
+void OpenAcquisitionSettingsFile(TMainWin& win, const std::string& file);
+
 // One single-shot acquisition on the current acquisition view (a second start's "acquire");
 // false when no spectrometer is connected.
 bool AcquireSingleShot(TMainWin& win);
@@ -111,8 +123,18 @@ void buildLaserGroup(TMainWin& win, platform::RibbonPage& page);
 void atbLaserPowerChanged(TMainWin& win, int position);
 void acddLaserControlDropDown(TMainWin& win);
 void showLaserStatus(TMainWin& win, const LaserStatus& status);
-// This edition's connect command and the settings commands of the live processing steps.
+// The settings commands of the live processing steps and the transfer of spectra to
+// another view.
 void registerAcqLiveCommands(std::vector<CommandDef>& c);
+// The Transfer button with its target box on the Spectra and Acquire tabs.
+void buildTransferControls(TMainWin& win);
+// The connect, start and dark commands of the editions that have their own (shown only in
+// their edition), and their buttons on the Acquire tab (the Connect button runs the
+// edition's connect).
+void registerAcqEditionCommands(std::vector<CommandDef>& c);
+void buildEditionAcquireButtons(TMainWin& win);
+// The screening settings dialog (modal), then the ribbon states.
+void ActionAcqPPScreeningSettingsExecute(TMainWin& win);
 
 // The live screening panel (apScreening) of the tab, hidden until screening is switched on.
 void buildScreeningPanel(TMainWin& win, platform::RibbonPage& page);
@@ -137,6 +159,15 @@ inline constexpr const char* CalibrationNeedsConnectionText =
     "Calibration cannot be used: please connect spectrometer first";
 inline constexpr const char* NoCalibrationCoefficientsText =
     "No calibration coefficients available: please execute calibration first!";
+inline constexpr const char* NoTransferTargetText =
+    "No target for transfer. Open Identity tab and load database first!";
+inline constexpr const char* NoTransferReferencesText = "No reference entries found. Please load database first!";
+inline constexpr const char* DarkWhileAcquiringText =
+    "Taking dark spectrum not possible: stop running acquisition first!";
+inline constexpr const char* ShutterNotClosedText = "Shutter could not be closed: dark spectrum might be compromised";
+inline constexpr const char* CloseCoherentShutterText = "Please close Coherent laser shutter before dark acquisition!";
+inline constexpr const char* OpenCoherentShutterText =
+    "Please open again Coherent laser shutter, to proceed with normal acquisition.";
 inline constexpr const char* ChangeKindWhileConnectedText =
     "The device type cannot be changed while connected: please disconnect first";
 

@@ -196,10 +196,10 @@ void applyEditionDeviceCommands(TMainWin& win)
         hideKinds({"ActionAcqUSB", "ActionAcqAndorCam", "ActionAcqOceanOptics", "ActionAcqPyxo", "ActionAcqAvantes",
                    "ActionAcqBrennix", "ActionAcqIbsen", "ActionAcqWasatch", "ActionAcqSpectryx"});
         actionOf("ActionAcqASEQ")->setText("Brimwell");
-        // The Connect button runs this edition's connect.
-        if (auto* b = win.findChild<QToolButton*>("agbAcqConnect"))
-            if (QAction* brimwell = actionOf("ActionAcqConnectBrimwell"))
-                b->setDefaultAction(brimwell);
+        // The devices of this edition's kind are listed and connected by its Connect.
+        for (const char* name : {"agbAcqDeviceType", "lAcqSelectedDeviceType", "cleAcqDevices"})
+            if (QWidget* w = win.findChild<QWidget*>(name))
+                w->hide();
     }
     if (c.GalvaneBranding)
         actionOf("ActionAcqASEQ")->setText("Galvane Optics RS");
@@ -394,6 +394,8 @@ void buildAcquireTab(TMainWin& win)
     QObject::connect(laserPower, &QDoubleSpinBox::valueChanged, &win,
                      [&win](double v) { aseAcqLaserPowerChange(win, v); });
 
+    buildTransferControls(win);
+    buildEditionAcquireButtons(win);
     applyEditionDeviceCommands(win);
 }
 

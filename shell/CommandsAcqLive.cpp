@@ -1,6 +1,5 @@
-// Commands of the Acquire page beside the device commands: this edition's connect command
-// and the settings of the live processing steps, which open the interactive operation's
-// dialog on the live spectrum.
+// Commands of the Acquire page beside the device commands: the settings of the live processing steps, which open the interactive operation's dialog
+// on the live spectrum, and the transfer of spectra to an automation or identification view.
 
 #include "shell/Acquire.h"
 
@@ -10,15 +9,22 @@
 
 #include "acquisition/AcquisitionFrame.h"
 #include "acquisition/Measurement.h"
-#include "core/EventPump.h"
+#include "automation/AutomationFrame.h"
+#include "automation/SeqSettingsDia.h"
 #include "core/Options.h"
 #include "core/Prompts.h"
+#include "core/Utils.h"
+#include "database/IdentityFrame.h"
+#include "database/SpectralDataBase.h"
+#include "platform/ribbon/Ribbon.h"
 #include "platform/ribbon/RibbonControls.h"
+#include "platform/ribbon/ViewPager.h"
 #include "processing/BaselineDialog.h"
 #include "processing/CorrectionDialogs.h"
 #include "processing/RemoveSpikesDialog.h"
 #include "processing/SmoothDialog.h"
 #include "processing/TransformDialogs.h"
+#include "view/CutOffDialog.h"
 #include "view/SpectraFrame.h"
 
 #include <QAction>
@@ -35,41 +41,6 @@ QAction* act(const char* id)
 {
     TActionDataModule1* module = ActionDataModule1();
     return module ? module->action(QString::fromLatin1(id)) : nullptr;
-}
-
-// ---- this edition's connect ---------------------------------------------------------------
-
-void ActionAcqConnectBrimwellExecute(TMainWin& win)
-{
-    QAction* own = act("ActionAcqConnectBrimwell");
-    QAction* connect = act("ActionAcqConnect");
-    const bool connecting = own->isChecked();
-    win.DetectCurrentview();
-    if (win.CurrentPageindex == -1 || !win.CurrentAcquisitionFrame)
-        win.CreateViewPage(ViewKind::Acquisition);
-    win.DetectCurrentview();
-    if (!acquisitionPageCurrent(win) || !win.CurrentAcquisitionFrame) {
-        QGuiApplication::setOverrideCursor(Qt::ForbiddenCursor);
-        Delay(350);
-        QGuiApplication::restoreOverrideCursor();
-        own->setChecked(!connecting);
-        return;
-    }
-    TMeasurement& m = *win.CurrentAcquisitionFrame->Measurement;
-    const bool isConnected = m.Spectrometer && m.Spectrometer->Connected;
-    // Connecting lists the devices of this edition's kind unless the list already shows
-    // them (the user's ticks stay).
-    if (connecting && !isConnected) {
-        const AcquireControls c = acquireControls(win);
-        const bool listed = m.Spectrometer && m.Spectrometer->DeviceType == devicetype::Aseq &&
-                            c.cleAcqDevices && c.cleAcqDevices->itemCount() > 0;
-        if (!listed)
-            ChooseDeviceKind(win, devicetype::Aseq);
-    }
-    // The generic Connect does the rest: its button is this command's button.
-    connect->setChecked(connecting);
-    ActionAcqConnectExecute(win);
-    own->setChecked(connect->isChecked());
 }
 
 // ---- settings of the live processing steps --------------------------------------------------
@@ -110,6 +81,29 @@ void openLiveSettings(TMainWin& win, ForcedFlags flags, const std::function<TOpe
             guard->aocbSpectra_List->setCurrentIndex(guard->aocbSpectra_List->count() - 1);
     });
     runModalDialog(win, dialog, width, height);
+}
+
+// The cut-off window is a tool window beside the live view: the same forced values and
+// locked boxes, shown without waiting; it starts on the last spectrum.
+void ActionAcqPPCutoffSettingsExecute(TMainWin& win)
+{
+    TFrameAcquisition* frame = win.CurrentAcquisitionFrame;
+    TFrameSpectra* view = frame ? frame->acqu_frame : nullptr;
+    if (!view || view->Spektren.empty()) {
+        ShowMessage(CollectDataFirstText);
+        return;
+    }
+    ProgramOptions& o = options();
+    o.Process_Cutoff_KeepLegend = true;
+    o.Process_Cutoff_treatall = false;
+    o.Process_Cutoff_RemoveOriginal = true;
+    TCutOffDia* dia = ShowCutOffWindow(win, *view);
+    if (!dia)
+        return;
+    for (QCheckBox* box : {dia->aocb_AlleRechnen, dia->aocb_OrgLoeschen})
+        box->setEnabled(false);
+    if (const int n = dia->aocbSpectra_List->count(); n > 0)
+        dia->aocbSpectra_List->setCurrentIndex(n - 1);
 }
 
 void registerLiveSettings(std::vector<CommandDef>& c)
@@ -171,20 +165,135 @@ void registerLiveSettings(std::vector<CommandDef>& c)
         d.run = [l](TMainWin& win) { openLiveSettings(win, l.flags, l.make, l.width, l.height, l.selectLast); };
         c.push_back(std::move(d));
     }
+    CommandDef cutoff;
+    cutoff.id = "ActionAcqPPCutoffSettings";
+    cutoff.caption = "\"cut off\" settings";
+    cutoff.guard = Guard::Q;
+    cutoff.run = &ActionAcqPPCutoffSettingsExecute;
+    c.push_back(std::move(cutoff));
+}
+
+// ---- transfer to another view -----------------------------------------------------------------
+
+void activatePageOf(TMainWin& win, QWidget* frame)
+{
+    for (QWidget* w = frame; w; w = w->parentWidget())
+        if (auto* page = qobject_cast<platform::ViewPage*>(w)) {
+            win.AdvOfficePager1->setActivePage(page);
+            break;
+        }
+    win.DetectCurrentview();
+}
+
+// The target chosen on the ribbon tab in front: 0 automation, 1 identification.
+int transferTarget(const TMainWin& win)
+{
+    const platform::RibbonPage* tab = win.AdvToolBarPager1->activePage();
+    const char* box = nullptr;
+    if (tab == win.ribbonPage("atpSpectra"))
+        box = "aocbSpectraTransferTarget";
+    else if (tab == win.ribbonPage("atpAcquire"))
+        box = "aocbAcquireTransferTarget";
+    const auto* combo = box ? win.findChild<QComboBox*>(QString::fromLatin1(box)) : nullptr;
+    return combo ? combo->currentIndex() : 0;
+}
+
+// Every spectrum of the source as a new file of the automation view's sequence spectra.
+void transferToAutomation(TMainWin& win, const TFrameSpectra& source)
+{
+    TFrameAutomation* target = win.CurrentAutomationFrame;
+    if (!target || target->objectName() == HiddenAutomationName) {
+        win.CreateViewPage(ViewKind::Automation);
+        target = win.CurrentAutomationFrame;
+        if (!target)
+            return;
+    }
+    activatePageOf(win, target);
+    TFrameSpectra* dest = win.CurrentSpectraFrame;
+    if (!dest)
+        return;
+    dest->Achsen = source.Achsen;
+    for (std::size_t i = 0; i < source.Spektren.size(); ++i) {
+        SpekPtr copy = CopySpek(*source.Spektren[i], true);
+        const std::string stem = ("acquired_" + copy->Datum.str()).substr(0, 59);
+        copy->DateiName = (MakeValidFileName(stem) + std::to_string(i) + ".csv").c_str();
+        dest->Spektren.push_back(std::move(copy));
+        dest->ChartAddSpectrum(dest->Spektren.back().get(), false);
+    }
+    dest->ReCalcPlotSpectra();
+    dest->Setachsen();
+}
+
+// The chosen spectrum (or the last) as a sample of the identification view's database.
+void transferToIdentification(TMainWin& win, const TFrameSpectra& source, int chosen)
+{
+    TFrameIdentity* target = win.CurrentIdentityFrame;
+    if (!target) {
+        ShowMessage(NoTransferTargetText);
+        return;
+    }
+    TSpectralDataBase* db = target->SpecDB.get();
+    if (!db)
+        return;
+    if (db->EntryCount() == 0) {
+        ShowMessage(NoTransferReferencesText);
+        return;
+    }
+    activatePageOf(win, target);
+    const int n = static_cast<int>(source.Spektren.size());
+    const int k = chosen >= 0 && chosen < n ? chosen : n - 1;
+    SpekPtr copy = CopySpek(*source.Spektren[static_cast<std::size_t>(k)], true);
+    db->AddSampleSpec(copy);
+    target->AddSamplesToGrid();
+}
+
+void ActionAcqTransferExecute(TMainWin& win)
+{
+    // The source is held across the page change: a view closed meanwhile ends the command.
+    QPointer<TFrameSpectra> source = win.CurrentSpectraFrame;
+    if (!source || source->Spektren.empty())
+        return;
+    const int chosen = source->Frame_SpekNummer;
+    switch (transferTarget(win)) {
+    case 1: transferToIdentification(win, *source, chosen); break;
+    default: transferToAutomation(win, *source); break;
+    }
+    win.SetRibbons();
 }
 
 } // namespace
 
+void buildTransferControls(TMainWin& win)
+{
+    QAction* transfer = act("ActionAcqTransfer");
+    if (!transfer)
+        return;
+    for (const auto& [tab, box] : {std::pair{"atpSpectra", "aocbSpectraTransferTarget"},
+                                   std::pair{"atpAcquire", "aocbAcquireTransferTarget"}}) {
+        platform::RibbonPage* page = win.ribbonPage(QString::fromLatin1(tab));
+        if (!page)
+            continue;
+        platform::RibbonGroup* group = page->addGroup(QString("atb") + (tab + 3) + "Transfer", "Transfer");
+        group->addLargeButton(transfer, QString("agb") + (tab + 3) + "Transfer");
+        QComboBox* target = group->addDropDown(QString::fromLatin1(box), {}, 110);
+        target->addItems({"Automation", "Identification"});
+        target->setCurrentIndex(0);
+        target->setToolTip("view the spectra are handed to");
+    }
+}
+
 void registerAcqLiveCommands(std::vector<CommandDef>& c)
 {
-    CommandDef connect;
-    connect.id = "ActionAcqConnectBrimwell";
-    connect.caption = "Connect";
-    connect.guard = Guard::Free;
-    connect.checkable = true;
-    connect.run = &ActionAcqConnectBrimwellExecute;
-    c.push_back(std::move(connect));
     registerLiveSettings(c);
+
+    CommandDef transfer;
+    transfer.id = "ActionAcqTransfer";
+    transfer.caption = "Transfer";
+    transfer.hint = "hand the spectra over to an automation or identification view";
+    transfer.guard = Guard::S;
+    transfer.minSeries = 1;
+    transfer.run = &ActionAcqTransferExecute;
+    c.push_back(std::move(transfer));
 }
 
 } // namespace ardeno

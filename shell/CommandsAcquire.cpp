@@ -136,7 +136,10 @@ std::string settingsFileOf(int type)
     switch (type) {
     case devicetype::Aseq: return options().Acquire_ASEQ_Settings;
     case devicetype::Pyxo: return editionConstants().DefaultDeviceSettingsFile;
-    default: return {}; // the Andor and RKV systems' file comes with their settings
+    case devicetype::Andor:
+    case devicetype::Rkv: return SharedDeviceSettingsFile();
+    case devicetype::Brennix: return editionConstants().BrennixSystem ? SharedDeviceSettingsFile() : std::string();
+    default: return {};
     }
 }
 
@@ -437,12 +440,6 @@ void ActionAcqPPCreateOutputExecute(TMainWin& win)
     win.SetRibbons();
 }
 
-void ActionAcqPPScreeningSettingsExecute(TMainWin& win)
-{
-    runModalDialog(win, new TScreeningDia(screeningValues(), &win), 450, 650);
-    win.SetRibbons();
-}
-
 // ---- registration ----------------------------------------------------------------------------
 
 struct ModeCommand {
@@ -474,7 +471,19 @@ CommandDef command(const char* id, const char* caption, Guard guard, std::functi
 
 } // namespace
 
+void ActionAcqPPScreeningSettingsExecute(TMainWin& win)
+{
+    runModalDialog(win, new TScreeningDia(screeningValues(), &win), 450, 650);
+    win.SetRibbons();
+}
+
 // ---- device kinds, Connect ------------------------------------------------------------------
+
+std::string& SharedDeviceSettingsFile()
+{
+    static std::string file;
+    return file;
+}
 
 QString deviceKindLabel(int type)
 {
@@ -724,6 +733,11 @@ void AutoConnectSpectrometer(TMainWin& win)
         c.cleAcqDevices->setChecked(i, true);
     act("ActionAcqConnect")->trigger();
     win.showRibbonTab("atpAcquire");
+    AcquireOnceAtStart(win);
+}
+
+void AcquireOnceAtStart(TMainWin& win)
+{
     QPointer<TFrameAcquisition> frame = win.CurrentAcquisitionFrame;
     if (!frame || !connected(*frame->Measurement))
         return;
@@ -856,6 +870,7 @@ void registerAcquireCommands(std::vector<CommandDef>& c)
             id, s.caption, Guard::Free, [id, flag](TMainWin& win) { toggleLiveStep(win, id, flag); }, true));
     }
     registerAcqLiveCommands(c);
+    registerAcqEditionCommands(c);
 }
 
 } // namespace ardeno

@@ -6,6 +6,7 @@
 
 #include "shell/Commands.h"
 #include "shell/MainWin.h"
+#include "shell/ProcessCommands.h"
 
 #include "core/Prompts.h"
 #include "platform/chart/Chart.h"
@@ -14,6 +15,8 @@
 #include "view/ExtractDataDialog.h"
 #include "view/RangeDialogs.h"
 #include "view/SpectraFrame.h"
+
+#include <QCheckBox>
 
 namespace ardeno {
 
@@ -104,35 +107,41 @@ void runRangeTool(TMainWin& win, RangeTool tool)
     win.SetRibbons();
 }
 
-// "Spectrum Part Cut off ...": the one cut-off window, on the current view.
+// "Spectrum Part Cut off ...": the one cut-off window, on the current view, with all its
+// boxes free (the live settings may have locked two).
 void ActionCutOffSpectrumExecute(TMainWin& win)
 {
     TFrameSpectra* view = win.CurrentSpectraFrame;
     if (!view)
         return;
+    if (TCutOffDia* dia = ShowCutOffWindow(win, *view))
+        for (QCheckBox* box : {dia->aocb_AlleRechnen, dia->aocb_OrgLoeschen})
+            box->setEnabled(true);
+}
+
+} // namespace
+
+TCutOffDia* ShowCutOffWindow(TMainWin& win, TFrameSpectra& view)
+{
     static QPointer<QWidget> slot;
     // A window closed a moment ago is on its way out; one on another view is closed.
     auto* open = qobject_cast<TCutOffDia*>(slot.data());
-    if (open && (!open->isVisible() || open->view() != view)) {
+    if (open && (!open->isVisible() || open->view() != &view)) {
         open->close();
         slot = nullptr;
         open = nullptr;
     }
     showToolWindow(
-        slot,
-        [&]() -> QWidget* {
-            return new TCutOffDia(*view, &win);
-        },
-        330, 230);
+        slot, [&]() -> QWidget* { return new TCutOffDia(view, &win); }, 330, 230);
     // Shown again: it takes the view's list anew.
     if (open)
         open->Activate();
     win.SetRibbons();
-    if (auto* dia = qobject_cast<TCutOffDia*>(slot.data()))
+    auto* dia = qobject_cast<TCutOffDia*>(slot.data());
+    if (dia)
         dia->Starting = false;
+    return dia;
 }
-
-} // namespace
 
 void registerRangeToolCommands(std::vector<CommandDef>& c)
 {

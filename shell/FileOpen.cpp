@@ -1,5 +1,6 @@
 #include "shell/FileOpen.h"
 
+#include "shell/Acquire.h"
 #include "shell/AppMenu.h"
 #include "shell/Commands.h"
 #include "shell/MainWin.h"
@@ -315,6 +316,21 @@ void ActionFileOpenExecute(TMainWin& win)
     if (!view->Spektren.empty()) {
         if (view->UndoContainer)
             view->UndoContainer->AddUndoItem(view->Spektren, view->Achsen, "open file");
+    }
+
+    // The Velquor edition started with an acquisition settings file: the camera takes it. The
+    // file holds no spectra, so it is not opened as one.
+    if (coreSettings().EditionVariant == edition::Kwp && !win.path.isEmpty() &&
+        win.path.join(";").toUpper().contains(".TQAS")) {
+        const QString file = win.path.front().section(';', 0, 0).trimmed();
+        win.path.removeIf([](const QString& item) { return item.toUpper().contains(".TQAS"); });
+        OpenAcquisitionSettingsFile(win, file.toStdString());
+        if (win.path.isEmpty())
+            return;
+        win.DetectCurrentview();
+        view = win.CurrentSpectraFrame;
+        if (!view)
+            return;
     }
 
     // The names: the main window's list, else the dialog.

@@ -5,11 +5,17 @@
 
 namespace ardeno {
 
+class TCutOffDia;
+class TFrameSpectra;
 class TMainWin;
 struct OperationHost;
 
 // What the processing dialogs need of the main window.
 OperationHost operationHost(TMainWin& win);
+
+// The one cut-off window, shown on view (one open on another view is closed first); the
+// ribbon states derived. Null when it could not be made.
+TCutOffDia* ShowCutOffWindow(TMainWin& win, TFrameSpectra& view);
 
 // Wait for a dragged x range, then work on every spectrum of the current view in place.
 void ActionSimpleBaselineExecute(TMainWin& win);

@@ -241,6 +241,8 @@ AcquisitionStates acquisitionStates(const TMeasurement& m)
         {"acddLaserControl", K::Enabled, laser},
         {"agbAcqDark", K::Down, m.DarkSubtract},
         {"ActionAcqDarkspectrum", K::Checked, m.DarkSubtract},
+        {"ActionAcqSetUseDark", K::Checked, m.DarkSubtract},
+        {"ActionAcqSetUseDarkVelquor", K::Checked, m.DarkSubtract},
         {"ActionAcqViewDark", K::Enabled, hasSpectrum(m.DarkSpec)},
         {"ActionAcqRemoveDark", K::Enabled, hasSpectrum(m.DarkSpec)},
         {"agbAcqReference", K::Down, m.RefDivide},

@@ -18,6 +18,7 @@ logged as "<CR>"). Switches change the device's behaviour:
   short           the spectrum frame is cut short            (galvane, spectryx)
   nostart         the frame has no 0x80 start byte           (galvane)
   falling         the wavelengths fall along the pixels      (spectryx)
+  stuck-shutter   the shutter does not close                 (velquor)
   equal           every pixel has the same wavelength        (spectryx)
 """
 
@@ -82,7 +83,7 @@ class Velquor(Device):
             self.running = False
         elif cmd == "$ls:sh:open":
             self.shutter_open = True
-        elif cmd == "$ls:sh:block":
+        elif cmd == "$ls:sh:block" and not self.flag("stuck-shutter"):
             self.shutter_open = False
         elif cmd.startswith("$ls:pw:per: "):
             self.percent = int(float(cmd[12:]))
