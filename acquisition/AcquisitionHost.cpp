@@ -25,4 +25,9 @@ void AcquisitionHost::showLaserStatus(const LaserStatus&)
     throw std::logic_error("acquisition: this host has no laser panel");
 }
 
+bool AcquisitionHost::UpdateMixAnalysisResult(const Spek_Type&)
+{
+    throw std::logic_error("acquisition: this host has no mixture result panel");
+}
+
 } // namespace ardeno
