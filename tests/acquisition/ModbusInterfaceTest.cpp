@@ -16,6 +16,7 @@
 #include "platform/ModbusServer.h"
 #include "platform/ribbon/Ribbon.h"
 #include "platform/ribbon/RibbonControls.h"
+#include "support/QuietAcquisitionHost.h"
 #include "support/TestEnvironment.h"
 
 #include <QCheckBox>
@@ -310,23 +311,12 @@ namespace {
 
 // Stands in for the main window's mixture analysis: the gas results of a spectrum come from
 // a table by its legend, and what each analysis ran with is recorded.
-class GasResultsHost : public AcquisitionHost {
+class GasResultsHost : public test::QuietAcquisitionHost {
 public:
     TMeasurement& m;
     std::map<std::string, std::array<double, 7>> results; // N2, O2, H2, CO, CO2, CH4, H2O
     std::vector<std::string> calls;
-    explicit GasResultsHost(TMeasurement& measurement) : m(measurement) {}
-    void SetRibbons() override {}
-    void setProgressStyle(bool) override {}
-    void setProgress(int) override {}
-    int progress() const override { return 0; }
-    int progressMaximum() const override { return 100; }
-    void repaint() override {}
-    bool acquisitionPageCurrent() const override { return true; }
-    void showLoadedSettings() override {}
-    TMeasurement* currentMeasurement() const override { return &m; }
-    QWidget* dialogParent() const override { return nullptr; }
-    void ActionAcqUseCalibrationExecute() override {}
+    explicit GasResultsHost(TMeasurement& measurement) : m(measurement) { this->measurement = &m; }
     bool UpdateMixAnalysisResult(const Spek_Type& s) override
     {
         TPendrix& p = m.PendrixData;
