@@ -30,4 +30,9 @@ void AcquisitionHost::setLaserPowerField(int, std::optional<int>)
     throw std::logic_error("acquisition: this host has no laser-power field");
 }
 
+bool AcquisitionHost::UpdateMixAnalysisResult(const Spek_Type&)
+{
+    throw std::logic_error("acquisition: this host has no mixture result panel");
+}
+
 } // namespace ardeno

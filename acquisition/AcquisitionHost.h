@@ -1,9 +1,9 @@
 #pragma once
 // What the acquisition asks of the main window above it: re-deriving the ribbon states after
 // a pass switched something off, the progress display of status panel 3, the active
-// measurement and the calibration switch for the settings dialog. The main window
-// installs the host when it is created; acquiring without one is a wiring fault and throws
-// std::logic_error.
+// measurement, the calibration switch for the settings dialog and the mixture result of
+// live spectra. The main window installs the host when it is created; acquiring without one
+// is a wiring fault and throws std::logic_error.
 
 #include <optional>
 
@@ -13,6 +13,7 @@ namespace ardeno {
 
 class TMeasurement;
 struct LaserStatus;
+struct Spek_Type;
 
 class AcquisitionHost {
 public:
@@ -46,6 +47,10 @@ public:
     virtual void setLaserPowerField(int maximum, std::optional<int> value);
     // The main window's screening timer runs (it screens the live spectrum then).
     virtual bool screeningTimerActive() const { return false; }
+    // Shows the mixture composition of a live spectrum in the main window's result panel;
+    // false when the analysis cannot run (it has said why). A host without the panel throws
+    // std::logic_error.
+    virtual bool UpdateMixAnalysisResult(const Spek_Type& spectrum);
 };
 
 void setAcquisitionHost(AcquisitionHost* host);

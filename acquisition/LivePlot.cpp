@@ -6,6 +6,7 @@
 #include "acquisition/Measurement.h"
 
 #include "core/Averaging.h"
+#include "core/CoreSettings.h"
 #include "core/StatusFeedback.h"
 #include "core/Utils.h"
 #include "platform/Colors.h"
@@ -314,6 +315,9 @@ void TMeasurement::PlotUpdateLiveSpec(bool acquire)
                 SelectDevice(k);
                 fresh[k] = Spectrometer->GetRawSpec(*this, n);
                 ++SpectrumNames.GlobalCounter;
+                // The gas cell's temperature goes with each spectrum of the gas analyser.
+                if (fresh[k] && RawSpec && coreSettings().PendrixAvailable && PendrixData.CellTemp > 0)
+                    RawSpec->Temperatur = PendrixData.CellTemp;
             }
         }
         AVS_MessagespecCounter = 0;

@@ -372,8 +372,9 @@ void TMeasurement::PostProcessLiveSpec()
         if (TFrameSpectra* view = liveView; view && !view->UpdateScreeningResult(LiveSpec))
             Acquiring = false;
     }
-    // The mixture analysis of the live spectrum comes with that operation; its switch stays
-    // off until then.
+    // The composition of the live spectrum; an analysis that cannot run ends the acquisition.
+    if (pp_MixAnalysis && !acquisitionHost().UpdateMixAnalysisResult(*LiveSpec))
+        Acquiring = false;
 }
 
 } // namespace ardeno

@@ -5,10 +5,14 @@
 #include "acquisition/Measurement.h"
 
 #include "acquisition/AcqSettingsDialog.h"
+#include "acquisition/AcquisitionHost.h"
 #include "acquisition/ModBusInterface.h"
 #include "core/CoreSettings.h"
 #include "core/FileIO.h"
+#include "core/MultiFit.h"
+#include "core/Options.h"
 #include "core/Text.h"
+#include "core/Utils.h"
 #include "formats/OpenPipeline.h"
 #include "formats/TqdFile.h"
 
@@ -51,7 +55,7 @@ struct StoredSpectrum {
 const StoredSpectrum& storedSpectrum(int function)
 {
     static const StoredSpectrum Table[] = {
-        {&TPendrix::ZeroSpec, typ::Modbus1, "Zero_Spectrum.tqd", " Zero_Spectrum_", "Zero Spectrum ", 64},
+        {&TPendrix::ZeroSpec, typ::Modbus1, ZeroSpectrumFile, " Zero_Spectrum_", "Zero Spectrum ", 64},
         {&TPendrix::Span1Spec, typ::Modbus2, "Span1_Spectrum.tqd", "Span1_Spectrum_", "Span1 Spectrum ", 65},
         {&TPendrix::Span2Spec, typ::Modbus3, "Span2_Spectrum.tqd", "Span2_Spectrum_", "Span2 Spectrum ", 65},
     };
@@ -183,7 +187,11 @@ void TMeasurement::TriggerModBusAction(TServerItem* item)
         p.AnalysisRunning = value != 0;
         button(ModbusRibbon::Button::MixAnalysis);
         break;
-    case sfCorrectTemperature: p.CorrectTemp = value == 1; break;
+    case sfCorrectTemperature:
+        p.CorrectTemp = value == 1;
+        if (hasSpectrum(LiveSpec))
+            acquisitionHost().UpdateMixAnalysisResult(*LiveSpec);
+        break;
     case sfSetExposureTime: modbusRibbon().setExposureTime(value); break;
     case sfSetNumAverages: modbusRibbon().setAverageNumber(value); break;
     case sfSetLoopTime: modbusRibbon().setLoopTime(value); break;
@@ -255,8 +263,45 @@ void TMeasurement::PendrixSpanCalibration()
             if (SpekPtr loaded = LoadSingleSpectrumFromFile(file))
                 p.*(s.spec) = std::move(loaded);
     }
-    // The span factors come from the live mixture analysis of the span spectra, which this
-    // program does not offer yet: the calibration stays invalid and the factors unchanged.
+    // The factors need all three spectra and components to fit them with.
+    if (!hasSpectrum(p.ZeroSpec.get()) || !hasSpectrum(p.Span1Spec.get()) || !hasSpectrum(p.Span2Spec.get()) ||
+        PureComponentSpectra().empty())
+        return;
+    {
+        // The span spectra are analysed in absolute percent and as the gas analysis does it
+        // (zero subtracted, results stored); both settings are back afterwards.
+        TMixAnalysis& settings = mixAnalysis();
+        struct Restore {
+            int& type;
+            bool& running;
+            int oldType;
+            bool oldRunning;
+            ~Restore()
+            {
+                type = oldType;
+                running = oldRunning;
+            }
+        } restore{settings.PercentageType, p.AnalysisRunning, settings.PercentageType, p.AnalysisRunning};
+        settings.PercentageType = 1;
+        p.AnalysisRunning = true;
+        AcquisitionHost& host = acquisitionHost();
+        if (!host.UpdateMixAnalysisResult(*p.Span1Spec))
+            return;
+        const double n2First = p.ResultN2, o2First = p.ResultO2;
+        if (!host.UpdateMixAnalysisResult(*p.Span2Spec))
+            return;
+        p.FactorN2 = (SafeDiv(78.084, n2First) + SafeDiv(p.Span2_N2Input, p.ResultN2)) * 0.5;
+        p.FactorO2 = SafeDiv(20.946, o2First);
+        p.FactorH2 = SafeDiv(p.Span2_H2Input, p.ResultH2);
+        p.FactorCO = SafeDiv(p.Span2_COInput, p.ResultCO);
+        p.FactorCO2 = SafeDiv(p.Span2_CO2Input, p.ResultCO2);
+        p.FactorCH4 = SafeDiv(p.Span2_CH4Input, p.ResultCH4);
+        p.FactorH2O = 1.0;
+        p.CalibrationValid = true;
+    }
+    // The calibrated result of the live spectrum at once.
+    if (hasSpectrum(LiveSpec))
+        acquisitionHost().UpdateMixAnalysisResult(*LiveSpec);
 }
 
 } // namespace ardeno

@@ -41,6 +41,7 @@ void initCoreSettings(int editionVariant)
 #else
     s.ModbusAvailable = editionConstants(editionVariant).ModbusInterface;
 #endif
+    s.PendrixAvailable = editionConstants(editionVariant).MixAnalysisFeature;
 }
 
 std::string ownListExtension()

@@ -77,6 +77,9 @@ struct CoreSettings {
     // The program is a Modbus server for a process controller (the edition's flag, or the
     // build option ARDENO_MODBUS).
     bool ModbusAvailable = false;
+    // Gas-analyser data: the live mixture switch also runs the gas analysis, and acquired
+    // spectra take the gas cell's temperature (the edition's mixture-analysis flag).
+    bool PendrixAvailable = false;
 };
 
 CoreSettings& coreSettings();

@@ -186,4 +186,19 @@ void ApplyGasCorrections(std::vector<double>& factors, std::span<const SpekPoint
                 factors[k] *= SafeDiv(fitted[k]->Temperatur, sample.Temperatur);
 }
 
+void StoreGasResults(TPendrix& pendrix, std::span<const SpekPointer> fitted, const std::vector<double>& factors,
+                     bool absolute)
+{
+    double* result[] = {&pendrix.ResultN2, &pendrix.ResultO2,  &pendrix.ResultH2, &pendrix.ResultCO,
+                        &pendrix.ResultCO2, &pendrix.ResultCH4, &pendrix.ResultH2O};
+    double sum = 0;
+    for (double f : factors)
+        sum += f;
+    const double total = absolute ? 1.0 : sum;
+    const std::size_t n = std::min(factors.size(), fitted.size());
+    for (std::size_t k = 0; k < n; ++k)
+        if (const int g = gasOf(fitted[k]->Text1.str(), "CO2 "); g >= 0)
+            *result[g] = SafeDiv(factors[k], total) * 100;
+}
+
 } // namespace ardeno

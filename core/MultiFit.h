@@ -30,6 +30,9 @@ void MultiComponentFit(const SpekList& components, const Spek_Type& sample, bool
 // components), loaded from TMixAnalysis::PureComponents; shared with the live analysis.
 SpekList& PureComponentSpectra();
 
+// The stored zero spectrum of the gas analysis, in the acquisition settings folder.
+inline constexpr const char* ZeroSpectrumFile = "Zero_Spectrum.tqd";
+
 // The gas-analyser data of a measurement that the mixture analysis reads.
 struct TPendrix {
     bool AnalysisRunning = false;
@@ -53,5 +56,12 @@ struct TPendrix {
 // fitted[k].
 void ApplyGasCorrections(std::vector<double>& factors, std::span<const SpekPointer> fitted, const Spek_Type& sample,
                          const TPendrix& pendrix, const char* co2Prefix);
+
+// The gas results of a fit: for each component whose legend begins with a gas prefix
+// ("N2 ", "O2 ", "H2 ", "CO ", "CO2 ", "CH4 ", "H2O "), that gas's result becomes
+// 100 * factor / (sum of all factors), or 100 * factor when absolute. Gases without a
+// component keep their result. factors[k] belongs to fitted[k].
+void StoreGasResults(TPendrix& pendrix, std::span<const SpekPointer> fitted, const std::vector<double>& factors,
+                     bool absolute);
 
 } // namespace ardeno

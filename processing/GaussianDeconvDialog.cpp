@@ -128,28 +128,29 @@ void TGaussianDeconvDia::applyOnClose()
     applyPattern();
 }
 
-SpekPtr TGaussianDeconvDia::compute(const Spek_Type& source, const Achsdata& achsen)
+SpekPtr DeconvolveBySettings(const Spek_Type& source, const Achsdata& achsen)
 {
     const GaussDeconvSettings& s = gaussDeconvSettings();
     SpekPtr result;
     if (s.Method == 1) {
-        // The noise level needs points of the spectrum: a range beside it would measure no
-        // noise at all and make every local maximum a band.
         const double lo = std::min(s.NoiseStart, s.NoiseEnd), hi = std::max(s.NoiseStart, s.NoiseEnd);
         int inside = 0;
         for (int i = 0; i < static_cast<int>(source.OrdinatenWerte.size()); ++i) {
             const double x = GetXWert(source, i, achsen);
             inside += x >= lo && x <= hi;
         }
-        if (inside < 3) {
-            ShowMessage(gausstext::NoiseRangeTooSmall + source.Text1.str());
-            return nullptr;
-        }
+        if (inside < 3)
+            throw Error(gausstext::NoiseRangeTooSmall + source.Text1.str());
         GaussDeconvolution(result, source, s.KeepLegend, 1, s.Multiplicator, s.NoiseStart, s.NoiseEnd, achsen);
     } else {
         GaussDeconvolution(result, source, s.KeepLegend, 0, s.Percentage, 0, s.Prominence, achsen);
     }
     return result;
+}
+
+SpekPtr TGaussianDeconvDia::compute(const Spek_Type& source, const Achsdata& achsen)
+{
+    return DeconvolveBySettings(source, achsen); // a refusal is shown by computeReported
 }
 
 } // namespace ardeno

@@ -22,6 +22,11 @@ inline constexpr const char* UndoText = "Gaussian deconvolution";
 inline constexpr const char* NoiseRangeTooSmall = "The x axis range for the noise level holds fewer than 3 points of ";
 } // namespace gausstext
 
+// The Gaussian model of source by the program-wide deconvolution settings. With the noise
+// method a noise range holding fewer than three of source's points throws Error
+// (NoiseRangeTooSmall + legend): it would measure no noise and make every maximum a band.
+SpekPtr DeconvolveBySettings(const Spek_Type& source, const Achsdata& achsen);
+
 class TGaussianDeconvDia : public TOperationDialog {
     Q_OBJECT
 public:

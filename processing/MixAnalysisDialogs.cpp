@@ -1,15 +1,18 @@
 #include "processing/MixAnalysisDialogs.h"
 
+#include "core/Arithmetic.h"
 #include "core/Edition.h"
 #include "core/Errors.h"
 #include "core/Numbers.h"
 #include "core/Options.h"
 #include "core/Prompts.h"
+#include "core/Smoothing.h"
 #include "core/Statistics.h"
 #include "core/Utils.h"
 #include "formats/OpenPipeline.h"
 #include "platform/OptionsStore.h"
 #include "platform/ribbon/RibbonControls.h"
+#include "processing/GaussianDeconvDialog.h"
 #include "processing/OperationDialog.h"
 #include "view/SpectraFrame.h"
 
@@ -97,12 +100,68 @@ std::vector<std::string> MixAnalysisRow(const SpekList& components, const std::v
     return cells;
 }
 
+namespace {
+
+// While the gas analysis runs the program's baseline is the adaptive one with coarseness 3
+// and offset 0; the user's own choice is back afterwards.
+class GasBaselineOptions {
+public:
+    GasBaselineOptions()
+        : type_(options().Process_Baseline_BaselineType), coarseness_(smoothingSettings().AdaptiveCoarseness),
+          offset_(smoothingSettings().AdaptiveOffset)
+    {
+        options().Process_Baseline_BaselineType = baselinekind::Adaptive;
+        smoothingSettings().AdaptiveCoarseness = 3;
+        smoothingSettings().AdaptiveOffset = 0;
+    }
+    ~GasBaselineOptions()
+    {
+        options().Process_Baseline_BaselineType = type_;
+        smoothingSettings().AdaptiveCoarseness = coarseness_;
+        smoothingSettings().AdaptiveOffset = offset_;
+    }
+    GasBaselineOptions(const GasBaselineOptions&) = delete;
+    GasBaselineOptions& operator=(const GasBaselineOptions&) = delete;
+
+private:
+    int type_;
+    double coarseness_, offset_;
+};
+
+} // namespace
+
+SpekPtr GasAnalysisSpectrum(const Spek_Type& spectrum, const Spek_Type& zero)
+{
+    if (zero.OrdinatenWerte.empty())
+        throw Error(mixtext::NoZeroSpectrum);
+    Achsdata own;
+    own.XTyp = spectrum.xachse;
+    own.YTyp = spectrum.yachse;
+    const int n = static_cast<int>(spectrum.OrdinatenWerte.size());
+    if (n == 0)
+        return CopySpek(spectrum, true);
+    double from = GetXWert(spectrum, 0, own), to = GetXWert(spectrum, n - 1, own);
+    SpekPtr current;
+    SubtractSpektren(current, spectrum, zero, from, to, own);
+    const GasBaselineOptions baselineOptions;
+    for (int pass = 0; pass < 2; ++pass) {
+        SpekPtr smooth = CopySpek(*current, true);
+        SmoothSpectrum(*smooth, *current, smoothkind::MovingAverage, 0, 4, own);
+        SpekPtr baseline;
+        BaselineSpek(baseline, *smooth, own);
+        double a = from, b = to;
+        SubtractSpektren(current, *smooth, *baseline, a, b, own);
+    }
+    return DeconvolveBySettings(*current, own);
+}
+
 std::string MixAnalysisResultText(const SpekList& components, const Spek_Type& spectrum, int method,
-                                  const TPendrix* pendrix)
+                                  TPendrix* pendrix, int percentageType)
 {
     if (components.empty())
         return {};
-    const SpekPtr copy = CopySpek(spectrum, true);
+    const bool gas = pendrix && pendrix->AnalysisRunning;
+    const SpekPtr copy = gas ? GasAnalysisSpectrum(spectrum, *pendrix->ZeroSpec) : CopySpek(spectrum, true);
     Achsdata own;
     own.XTyp = copy->xachse;
     own.YTyp = copy->yachse;
@@ -122,7 +181,7 @@ std::string MixAnalysisResultText(const SpekList& components, const Spek_Type& s
             f = std::max(f, 0.0);
     }
     if (pendrix)
-        ApplyGasCorrections(factors, fitted, *copy, *pendrix, "CO2 ");
+        ApplyGasCorrections(factors, fitted, spectrum, *pendrix, "CO2 ");
     double sum = 0;
     for (double f : factors)
         sum += f;
@@ -130,6 +189,8 @@ std::string MixAnalysisResultText(const SpekList& components, const Spek_Type& s
     for (std::size_t k = 0; k < fitted.size(); ++k)
         text += fitted[k]->Text1.str() + "\r\n" + formatF(SafeDiv(factors[k], sum) * 100, 5, 2) + " % | " +
                 formatF(factors[k] * 100, 5, 2) + " %\r\n\r\n";
+    if (gas)
+        StoreGasResults(*pendrix, fitted, factors, percentageType == 1);
     return text;
 }
 

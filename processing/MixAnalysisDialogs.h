@@ -34,6 +34,9 @@ inline constexpr const char* Caption = "mixture analysis by multilinear regressi
 inline constexpr const char* NoComponentsIn = "No component spectra could be read from ";
 inline constexpr const char* Samples = "samples";
 inline constexpr const char* NotFitted = " --";
+inline constexpr const char* NoZeroSpectrum = "The gas analysis has no zero spectrum";
+inline constexpr const char* NoZeroSpectrumFile = "The gas analysis has no zero spectrum: ";
+inline constexpr const char* ZeroSpectrumUnreadable = "The zero spectrum could not be read from ";
 } // namespace mixtext
 
 // The gas-analyser data of the current acquisition view, null when there is none.
@@ -48,14 +51,23 @@ std::vector<std::string> MixAnalysisRow(const SpekList& components, const std::v
                                         const Spek_Type& sample, const Achsdata& achsen, int method,
                                         int percentageType, const TPendrix* pendrix);
 
+// The spectrum the gas analysis fits, in the spectrum's own units over its whole range: the
+// zero spectrum subtracted, then twice a moving average over 4 points and the subtraction of
+// the adaptive baseline (coarseness 3, offset 0; the user's baseline options stay as they
+// are), and finally its Gaussian model by the program-wide deconvolution settings. An empty
+// zero spectrum throws Error (NoZeroSpectrum); the routines' own errors pass through.
+SpekPtr GasAnalysisSpectrum(const Spek_Type& spectrum, const Spek_Type& zero);
+
 // The composition of one spectrum as the main window's mixture result shows it: the header
 // "relative | absolute" and per component its legend and the relative and absolute shares
 // in percent. The spectrum is fitted in its own units against every component (negative
 // factors 0, gas corrections applied when pendrix is given); a spectrum without mean and
-// spread gives 0 for every component. Empty without components; throws MathError for a
-// singular system.
+// spread gives 0 for every component. While pendrix's AnalysisRunning is set, the spectrum
+// first goes through GasAnalysisSpectrum with pendrix's ZeroSpec and the shares are stored
+// as its gas results (percentageType 1: absolute shares). Empty without components; throws
+// MathError for a singular system.
 std::string MixAnalysisResultText(const SpekList& components, const Spek_Type& spectrum, int method,
-                                  const TPendrix* pendrix);
+                                  TPendrix* pendrix, int percentageType = 0);
 
 // What both dialogs share: the component file, its components to tick, the method and the
 // percentage type.

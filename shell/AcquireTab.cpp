@@ -82,6 +82,7 @@ public:
             field->setValue(*value);
     }
     bool screeningTimerActive() const override { return win_.ScreeningTimer && win_.ScreeningTimer->isActive(); }
+    bool UpdateMixAnalysisResult(const Spek_Type& spectrum) override { return win_.UpdateMixAnalysisResult(spectrum); }
 
 private:
     TMainWin& win_;
@@ -362,7 +363,10 @@ void buildAcquireTab(TMainWin& win)
             b->setPopupMode(QToolButton::MenuButtonPopup);
         }
     }
-    actionButton(*live, "ActionAcqPPMixAnalysisSettings", "agbAcqPPMixAnalysisSettings", false);
+    if (QToolButton* mixture = actionButton(*live, "ActionAcqPPMixAnalysis", "agbAcqPPMixAnalysis", false)) {
+        mixture->setMenu(actionMenu(mixture, {"ActionAcqPPMixAnalysisSettings"}));
+        mixture->setPopupMode(QToolButton::MenuButtonPopup);
+    }
     if (QToolButton* output = actionButton(*live, "ActionAcqPPCreateOutput", "agbAcqPPOutput", false)) {
         output->setMenu(actionMenu(output, {"ActionAcqPPCreateOutputSettings"}));
         output->setPopupMode(QToolButton::MenuButtonPopup);

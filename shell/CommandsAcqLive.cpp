@@ -1,5 +1,7 @@
-// Commands of the Acquire page beside the device commands: the settings of the live processing steps, which open the interactive operation's dialog
-// on the live spectrum, and the transfer of spectra to an automation or identification view.
+// Commands of the Acquire page beside the device commands: the settings of the live
+// processing steps, which open the interactive operation's dialog on the live spectrum; the
+// switch of the live mixture analysis; the transfer of spectra to an automation or
+// identification view.
 
 #include "shell/Acquire.h"
 
@@ -11,16 +13,23 @@
 #include "acquisition/Measurement.h"
 #include "automation/AutomationFrame.h"
 #include "automation/SeqSettingsDia.h"
+#include "core/CoreSettings.h"
+#include "core/EventPump.h"
+#include "core/MultiFit.h"
 #include "core/Options.h"
 #include "core/Prompts.h"
+#include "core/StatusFeedback.h"
 #include "core/Utils.h"
 #include "database/IdentityFrame.h"
 #include "database/SpectralDataBase.h"
+#include "platform/FileDialogFilter.h"
+#include "platform/OptionsStore.h"
 #include "platform/ribbon/Ribbon.h"
 #include "platform/ribbon/RibbonControls.h"
 #include "platform/ribbon/ViewPager.h"
 #include "processing/BaselineDialog.h"
 #include "processing/CorrectionDialogs.h"
+#include "processing/MixAnalysisDialogs.h"
 #include "processing/RemoveSpikesDialog.h"
 #include "processing/SmoothDialog.h"
 #include "processing/TransformDialogs.h"
@@ -30,6 +39,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTimer>
 
@@ -261,6 +271,55 @@ void ActionAcqTransferExecute(TMainWin& win)
     win.SetRibbons();
 }
 
+// ---- the live mixture analysis ----------------------------------------------------------------
+
+// The components of the stored components file, read once the result panel shows and none
+// are loaded; the settings dialog reads them as it does for the user.
+void loadStoredComponents(TMainWin& win)
+{
+    TMixAnalysis& settings = mixAnalysis();
+    if (settings.PureComponents.empty())
+        platform::ReadMixAnalysisSettings(settings);
+    if (!PureComponentSpectra().empty() || settings.PureComponents.empty() ||
+        !QFileInfo::exists(QString::fromStdString(settings.PureComponents)))
+        return;
+    TMixAnalysisSettingsDia dialog(spectrumOpenFilter().toStdString(), &win);
+    dialog.resize(420, 300);
+    dialog.LoadKnownSpectra(settings.PureComponents);
+    if (TFrameSpectra* live = win.CurrentAcquisitionFrame->acqu_frame)
+        SetStatusPanel(0, " " + std::to_string(live->Spektren.size()) + " Spectra");
+}
+
+// The switch of the live mixture analysis: no connection needed. Where the gas analyser is
+// offered it runs the gas analysis with it.
+void ActionAcqPPMixAnalysisExecute(TMainWin& win)
+{
+    const char* id = "ActionAcqPPMixAnalysis";
+    if (RefusedOutsideAcquisition(win, id))
+        return;
+    TMeasurement& m = *win.CurrentAcquisitionFrame->Measurement;
+    m.pp_MixAnalysis = !m.pp_MixAnalysis;
+    act(id)->setChecked(m.pp_MixAnalysis);
+    if (coreSettings().PendrixAvailable)
+        m.PendrixData.AnalysisRunning = m.pp_MixAnalysis;
+    if (m.pp_MixAnalysis)
+        loadStoredComponents(win);
+    m.PlotUpdateLiveSpec(false);
+    win.SetRibbons();
+    win.AdvToolBarPager1->update();
+}
+
+void registerLiveMixture(std::vector<CommandDef>& c)
+{
+    CommandDef mixture;
+    mixture.id = "ActionAcqPPMixAnalysis";
+    mixture.caption = "analyse composition";
+    mixture.guard = Guard::Free;
+    mixture.checkable = true;
+    mixture.run = &ActionAcqPPMixAnalysisExecute;
+    c.push_back(std::move(mixture));
+}
+
 } // namespace
 
 void buildTransferControls(TMainWin& win)
@@ -285,6 +344,7 @@ void buildTransferControls(TMainWin& win)
 void registerAcqLiveCommands(std::vector<CommandDef>& c)
 {
     registerLiveSettings(c);
+    registerLiveMixture(c);
 
     CommandDef transfer;
     transfer.id = "ActionAcqTransfer";

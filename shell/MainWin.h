@@ -145,7 +145,10 @@ public:
     // The composition of the chosen spectrum, on the Acquire page while the live mixture
     // analysis is on.
     QLabel* lMixResult = nullptr;
-    void UpdateMixAnalysisResult(const Spek_Type& spectrum);
+    // Writes the composition of a spectrum into lMixResult (while the current acquisition
+    // view's gas analysis runs: of the spectrum less the zero spectrum, storing the gas
+    // results). False when the gas analysis has no zero spectrum (it says so, naming the file).
+    bool UpdateMixAnalysisResult(const Spek_Type& spectrum);
     // Flip bar.
     QWidget* aosbFlipping = nullptr;
     QToolButton* agbJumpLeft = nullptr;

@@ -9,15 +9,19 @@
 #include "shell/Commands.h"
 #include "shell/MainWin.h"
 
+#include "acquisition/AcqSettingsDialog.h"
 #include "acquisition/AcquisitionFrame.h"
 #include "acquisition/Measurement.h"
 #include "core/CoreSettings.h"
 #include "core/Edition.h"
 #include "core/Errors.h"
+#include "core/FileIO.h"
 #include "core/MultiFit.h"
 #include "core/StatusFeedback.h"
 #include "core/Numbers.h"
 #include "core/Options.h"
+#include "core/Prompts.h"
+#include "formats/OpenPipeline.h"
 #include "platform/Colors.h"
 #include "platform/chart/Chart.h"
 #include "platform/ribbon/ColorSelector.h"
@@ -250,19 +254,52 @@ void TMainWin::ChangeSpectrumSelection(int n)
         UpdateMixAnalysisResult(*view->Spektren[static_cast<std::size_t>(n)]);
 }
 
-void TMainWin::UpdateMixAnalysisResult(const Spek_Type& spectrum)
+namespace {
+
+// The zero spectrum of the gas analysis: the stored one is read once the measurement holds
+// none. False, with a message naming the file, when the analysis runs without one.
+bool zeroSpectrumReady(TPendrix& p)
+{
+    if (!p.ZeroSpec->OrdinatenWerte.empty())
+        return true;
+    const std::string file = AcqSettingsFolder() + ZeroSpectrumFile;
+    if (!fileExists(file)) {
+        ShowMessage(mixtext::NoZeroSpectrumFile + file);
+        return false;
+    }
+    try {
+        p.ZeroSpec = LoadSingleSpectrumFromFile(file);
+    } catch (const Error& e) {
+        ShowMessage(mixtext::ZeroSpectrumUnreadable + file + ":\r\n" + e.what());
+        return false;
+    }
+    if (p.ZeroSpec->OrdinatenWerte.empty()) {
+        ShowMessage(mixtext::NoZeroSpectrumFile + file);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool TMainWin::UpdateMixAnalysisResult(const Spek_Type& spectrum)
 {
     if (!lMixResult || PureComponentSpectra().empty())
-        return;
+        return true;
     lMixResult->clear();
-    const TMeasurement* m = measurementOf(CurrentAcquisitionFrame);
-    const TPendrix* pendrix = editionConstants().MixAnalysisFeature && m ? &m->PendrixData : nullptr;
+    TMeasurement* m = measurementOf(CurrentAcquisitionFrame);
+    TPendrix* pendrix = m ? &m->PendrixData : nullptr;
+    // The stored zero spectrum is needed only by the gas analysis.
+    if (pendrix && pendrix->AnalysisRunning && !zeroSpectrumReady(*pendrix))
+        return false;
+    const TMixAnalysis& settings = mixAnalysis();
     try {
-        lMixResult->setText(QString::fromStdString(
-            MixAnalysisResultText(PureComponentSpectra(), spectrum, mixAnalysis().regressionmethod, pendrix)));
+        lMixResult->setText(QString::fromStdString(MixAnalysisResultText(
+            PureComponentSpectra(), spectrum, settings.regressionmethod, pendrix, settings.PercentageType)));
     } catch (const Error& e) {
         SetStatusPanel(1, e.what());
     }
+    return true;
 }
 
 void TMainWin::AdvToolBarPager1Enter()

@@ -9,10 +9,14 @@
 #include "acquisition/ModbusDialogs.h"
 #include "core/CoreSettings.h"
 #include "core/FileIO.h"
+#include "core/MultiFit.h"
+#include "core/Options.h"
+#include "formats/TqdFile.h"
 #include "platform/IniFile.h"
 #include "platform/ModbusServer.h"
 #include "platform/ribbon/Ribbon.h"
 #include "platform/ribbon/RibbonControls.h"
+#include "support/QuietAcquisitionHost.h"
 #include "support/TestEnvironment.h"
 
 #include <QCheckBox>
@@ -27,6 +31,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <map>
 
 using namespace ardeno;
 using platform::modbus::WriteStatus;
@@ -298,6 +305,104 @@ TEST_F(Modbus_, WriteActions)
     EXPECT_FALSE(m.Acquiring);
     EXPECT_EQ(m.AcquisitionMode, 0);
     m.TriggerModBusAction(nullptr);
+}
+
+namespace {
+
+// Stands in for the main window's mixture analysis: the gas results of a spectrum come from
+// a table by its legend, and what each analysis ran with is recorded.
+class GasResultsHost : public test::QuietAcquisitionHost {
+public:
+    TMeasurement& m;
+    std::map<std::string, std::array<double, 7>> results; // N2, O2, H2, CO, CO2, CH4, H2O
+    std::vector<std::string> calls;
+    explicit GasResultsHost(TMeasurement& measurement) : m(measurement) { this->measurement = &m; }
+    bool UpdateMixAnalysisResult(const Spek_Type& s) override
+    {
+        TPendrix& p = m.PendrixData;
+        calls.push_back(s.Text1.str() + (p.AnalysisRunning ? " running" : "") +
+                        (mixAnalysis().PercentageType == 1 ? " absolute" : "") +
+                        (p.CalibrationValid ? " calibrated" : ""));
+        if (auto r = results.find(s.Text1.str()); r != results.end()) {
+            const auto& v = r->second;
+            p.ResultN2 = v[0], p.ResultO2 = v[1], p.ResultH2 = v[2], p.ResultCO = v[3];
+            p.ResultCO2 = v[4], p.ResultCH4 = v[5], p.ResultH2O = v[6];
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+// The span calibration analyses the stored span spectra in absolute percent as the gas
+// analysis does and turns the results into factors; without every spectrum, or without
+// components, it stays invalid.
+TEST_F(Modbus_, SpanCalibration)
+{
+    TMeasurement m;
+    GasResultsHost host(m);
+    setAcquisitionHost(&host);
+    struct Cleanup {
+        ~Cleanup()
+        {
+            setAcquisitionHost(nullptr);
+            PureComponentSpectra().clear();
+            mixAnalysis() = TMixAnalysis{};
+        }
+    } cleanup;
+    const auto store = [&](const char* name, const char* legend) {
+        SpekPtr s = NewSpek();
+        s->StartX = 400;
+        s->dX = 1;
+        s->OrdinatenWerte = {1, 2, 3};
+        s->AnzahlWerte = 3;
+        s->Text1 = legend;
+        SaveSingleTqdFile(*s, file(name));
+    };
+    TServerItem calibrate = item(4, ikCoil, sfCalibrate);
+    calibrate.Value = 1;
+    host.results["span1"] = {80, 20, 0, 0, 0, 0, 0};
+    host.results["span2"] = {20, 0, 10, 35, 0, 1, 0};
+
+    store("Zero_Spectrum.tqd", "zero");
+    store("Span1_Spectrum.tqd", "span1");
+    PureComponentSpectra().push_back(NewSpek());
+    m.PendrixData.CalibrationValid = true;
+    m.TriggerModBusAction(&calibrate);
+    EXPECT_FALSE(m.PendrixData.CalibrationValid) << "no second span spectrum";
+    store("Span2_Spectrum.tqd", "span2");
+    PureComponentSpectra().clear();
+    m.TriggerModBusAction(&calibrate);
+    EXPECT_FALSE(m.PendrixData.CalibrationValid) << "no components";
+    EXPECT_TRUE(host.calls.empty());
+
+    PureComponentSpectra().push_back(NewSpek());
+    m.PendrixData.FactorCO2 = 9;
+    SpekPtr live = NewSpek();
+    live->OrdinatenWerte = {1, 2};
+    live->AnzahlWerte = 2;
+    live->Text1 = "live";
+    m.LiveSpec = live.get();
+    m.TriggerModBusAction(&calibrate);
+    const TPendrix& p = m.PendrixData;
+    EXPECT_TRUE(p.CalibrationValid);
+    EXPECT_EQ(host.calls,
+              (std::vector<std::string>{"span1 running absolute", "span2 running absolute", "live calibrated"}));
+    EXPECT_DOUBLE_EQ(p.FactorN2, (78.084 / 80 + 18.801 / 20) * 0.5);
+    EXPECT_DOUBLE_EQ(p.FactorO2, 20.946 / 20);
+    EXPECT_DOUBLE_EQ(p.FactorH2, 10.12 / 10);
+    EXPECT_DOUBLE_EQ(p.FactorCO, 1.0);
+    EXPECT_EQ(p.FactorCO2, 0) << "no carbon dioxide found: SafeDiv";
+    EXPECT_DOUBLE_EQ(p.FactorCH4, 1.029);
+    EXPECT_EQ(p.FactorH2O, 1.0);
+    EXPECT_FALSE(p.AnalysisRunning);
+    EXPECT_EQ(mixAnalysis().PercentageType, 0);
+    m.LiveSpec = nullptr;
+
+    // Writing 0 to the item ends the calibration.
+    calibrate.Value = 0;
+    m.TriggerModBusAction(&calibrate);
+    EXPECT_FALSE(p.CalibrationValid);
 }
 
 // The item editor: caption, visible fields and function list by kind; OK checks every edit

@@ -178,3 +178,40 @@ TEST(MultiComponentFit, EmptyListsDisjointRangesAndBadCounts)
 }
 
 } // namespace
+
+namespace {
+
+TEST(GasResults, SharesOfTheGasComponentsByPercentageType)
+{
+    SpekList comps;
+    for (const char* legend : {"N2 band", "CO2 band", "CO band", "water"}) {
+        comps.push_back(makeSpek(400, 1, {1, 2, 3}));
+        comps.back()->Text1 = legend;
+    }
+    std::vector<SpekPointer> fitted;
+    for (const SpekPtr& c : comps)
+        fitted.push_back(c.get());
+    const std::vector<double> factors = {0.3, 0.1, 0.0, 0.2};
+    struct Case {
+        bool absolute;
+        double n2, co2, co;
+    };
+    for (const Case c : {Case{false, 50, 100.0 / 6, 0}, Case{true, 30, 10, 0}}) {
+        TPendrix p;
+        p.ResultH2 = 7; // no component: kept
+        p.ResultCO = 5;
+        StoreGasResults(p, fitted, factors, c.absolute);
+        EXPECT_NEAR(p.ResultN2, c.n2, 1e-12) << c.absolute;
+        EXPECT_NEAR(p.ResultCO2, c.co2, 1e-12) << c.absolute;
+        EXPECT_EQ(p.ResultCO, c.co) << c.absolute;
+        EXPECT_EQ(p.ResultH2, 7) << c.absolute;
+        EXPECT_EQ(p.ResultO2, 0) << c.absolute;
+    }
+    // All factors 0: every gas result 0, no division by zero.
+    TPendrix p;
+    p.ResultN2 = 3;
+    StoreGasResults(p, fitted, {0, 0, 0, 0}, false);
+    EXPECT_EQ(p.ResultN2, 0);
+}
+
+} // namespace
