@@ -25,4 +25,14 @@ void AcquisitionHost::showLaserStatus(const LaserStatus&)
     throw std::logic_error("acquisition: this host has no laser panel");
 }
 
+void AcquisitionHost::setExposureLimits(int, int)
+{
+    throw std::logic_error("acquisition: this host has no exposure field");
+}
+
+void AcquisitionHost::showWasatchLayout(bool, bool, bool)
+{
+    throw std::logic_error("acquisition: this host has no Acquire tab");
+}
+
 } // namespace ardeno

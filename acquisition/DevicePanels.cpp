@@ -7,6 +7,7 @@ namespace ardeno {
 // Each driver's panel, built with the driver.
 std::unique_ptr<DevicePanel> makeAseqPanel(QWidget* parent);
 std::unique_ptr<DevicePanel> makeWebcamPanel(QWidget* parent);
+std::unique_ptr<DevicePanel> makeWasatchPanel(QWidget* parent);
 
 namespace {
 
@@ -17,6 +18,7 @@ struct PanelMaker {
 constexpr PanelMaker Panels[] = {
     {devicetype::Aseq, makeAseqPanel},
     {devicetype::Webcam, makeWebcamPanel},
+    {devicetype::Wasatch, makeWasatchPanel},
 };
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "acquisition/SerialSpectrometers.h"
 #include "acquisition/WebcamSnapshot.h"
 #include "acquisition/OceanOpticsDriver.h"
+#include "acquisition/WasatchDriver.h"
 
 #include "core/CoreSettings.h"
 #include "core/Edition.h"
@@ -98,6 +99,8 @@ DeviceDriver* builtInDriver(int deviceType)
         return &brennixDeviceDriver();
     if (deviceType == devicetype::OceanOptics)
         return &oceanOpticsDeviceDriver();
+    if (deviceType == devicetype::Wasatch)
+        return &wasatchDeviceDriver();
     return &unavailable[static_cast<std::size_t>(deviceType)];
 }
 
@@ -108,7 +111,8 @@ bool driverBuilt(int deviceType)
     return deviceType == devicetype::Aseq || deviceType == devicetype::GalvaneOptics ||
            deviceType == devicetype::Spectryx || deviceType == devicetype::Webcam ||
            deviceType == devicetype::Avantes || deviceType == devicetype::Andor ||
-           deviceType == devicetype::Brennix || deviceType == devicetype::OceanOptics;
+           deviceType == devicetype::Brennix || deviceType == devicetype::OceanOptics ||
+           deviceType == devicetype::Wasatch;
 }
 
 DeviceDriver* driverFor(int deviceType)
@@ -175,26 +179,41 @@ void TSpectrometerSettings::setFloatExposureTime(double ms)
         driverFor(devicetype::Avantes)->setExposure(current->DeviceIndex, static_cast<float>(ms));
 }
 
+// A connected spectrometer with a laser of its own is asked for its laser state.
 int TSpectrometerSettings::LaserPower() const
 {
     const TSpectrometer* current = activeSpectrometer();
-    return current && current->Connected ? laser_power : 0;
+    if (!current || !current->Connected)
+        return 0;
+    if (current->DeviceType == devicetype::Wasatch)
+        laser_power = wasatchDriver().WasatchGetLaserPower();
+    return laser_power;
 }
 
 void TSpectrometerSettings::setLaserPower(int value)
 {
     laser_power = value;
+    const TSpectrometer* current = activeSpectrometer();
+    if (current && current->Connected && current->DeviceType == devicetype::Wasatch)
+        wasatchDriver().WasatchSetLaserPower(current->DeviceIndex, value);
 }
 
 bool TSpectrometerSettings::LaserOn() const
 {
     const TSpectrometer* current = activeSpectrometer();
-    return current && current->Connected ? Laser_On : false;
+    if (!current || !current->Connected)
+        return false;
+    if (current->DeviceType == devicetype::Wasatch)
+        Laser_On = wasatchDriver().WasatchGetLaserOn();
+    return Laser_On;
 }
 
 void TSpectrometerSettings::setLaserOn(bool on)
 {
     Laser_On = on;
+    const TSpectrometer* current = activeSpectrometer();
+    if (current && current->Connected && current->DeviceType == devicetype::Wasatch)
+        wasatchDriver().WasatchSetLaserOn(on);
 }
 
 TSpectrometer::TSpectrometer() : Coherent_Laser(std::make_unique<TCoherentLaser>())

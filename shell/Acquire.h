@@ -111,6 +111,8 @@ void buildLaserGroup(TMainWin& win, platform::RibbonPage& page);
 void atbLaserPowerChanged(TMainWin& win, int position);
 void acddLaserControlDropDown(TMainWin& win);
 void showLaserStatus(TMainWin& win, const LaserStatus& status);
+// The laser command's picture for the laser on or off.
+void showLaserImage(bool on);
 // This edition's connect command and the settings commands of the live processing steps.
 void registerAcqLiveCommands(std::vector<CommandDef>& c);
 
