@@ -308,7 +308,7 @@ bool WasatchDriver::WasatchGetSpectrum(Spek_Type& spek, int k, const Acquisition
 
 bool WasatchDriver::WasatchDisconnect()
 {
-    if (connected_)
+    if (connected_ && WasatchHasLaser)
         WasatchSetLaserOn(false);
     acquisitionHost().setExposureLimits(1, 60000);
     acquisitionHost().showWasatchLayout(false, WasatchHasLaser, false);
