@@ -5,6 +5,8 @@
 #include "acquisition/AndorDriver.h"
 #include "acquisition/AvantesDriver.h"
 #include "acquisition/BrennixDriver.h"
+#include "acquisition/BroadcomDriver.h"
+#include "acquisition/IbsenDriver.h"
 #include "acquisition/Measurement.h"
 #include "acquisition/SerialLasers.h"
 #include "acquisition/SerialSpectrometers.h"
@@ -99,6 +101,10 @@ DeviceDriver* builtInDriver(int deviceType)
         return &brennixDeviceDriver();
     if (deviceType == devicetype::OceanOptics)
         return &oceanOpticsDeviceDriver();
+    if (deviceType == devicetype::Ibsen)
+        return &ibsenDeviceDriver();
+    if (deviceType == devicetype::Broadcom)
+        return &broadcomDeviceDriver();
     if (deviceType == devicetype::Wasatch)
         return &wasatchDeviceDriver();
     return &unavailable[static_cast<std::size_t>(deviceType)];
@@ -112,6 +118,7 @@ bool driverBuilt(int deviceType)
            deviceType == devicetype::Spectryx || deviceType == devicetype::Webcam ||
            deviceType == devicetype::Avantes || deviceType == devicetype::Andor ||
            deviceType == devicetype::Brennix || deviceType == devicetype::OceanOptics ||
+           deviceType == devicetype::Ibsen || deviceType == devicetype::Broadcom ||
            deviceType == devicetype::Wasatch;
 }
 

@@ -13,7 +13,6 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QLabel>
 #include <QSlider>
 
 #include <cmath>
@@ -28,22 +27,13 @@ public:
     explicit WasatchPanel(QWidget* parent) : DevicePanel(parent)
     {
         setObjectName("apWasatch");
-        auto* grid = new QGridLayout(this);
-        auto* caption = new QLabel("Device-specific Settings: Wasatch Photonics modules", this);
-        caption->setObjectName("lWasatchCaption");
-        QFont bold = caption->font();
-        bold.setBold(true);
-        caption->setFont(bold);
-        grid->addWidget(caption, 0, 0, 1, 3);
-        badPixels_ = check("aocbBadPixels", "interpolate bad  pixels");
-        badPixels_->setChecked(true);
+        QGridLayout* grid =
+            captionedGrid("lWasatchCaption", "Device-specific Settings: Wasatch Photonics modules", 3);
+        badPixels_ = check("aocbBadPixels", "interpolate bad  pixels", true);
         grid->addWidget(badPixels_, 1, 0);
         tec_ = check("aocb_TEC_Cooling_WP", "enable TEC (cooling)");
         grid->addWidget(tec_, 2, 0);
-        setPoint_ = new platform::SpinEdit(this);
-        setPoint_->setObjectName("aseTECValueWP");
-        setPoint_->setRange(10, 20);
-        setPoint_->setValue(10);
+        setPoint_ = spin("aseTECValueWP", 10, 20, 10);
         grid->addWidget(setPoint_, 2, 1);
         laser_ = check("aocb_LaserRunning", "run internal laser");
         grid->addWidget(laser_, 3, 0);
@@ -59,7 +49,7 @@ public:
         grid->setRowStretch(4, 1);
     }
 
-    void fill(const TSpectrometer&) override
+    void fill(const TSpectrometer&, const TMeasurement&) override
     {
         WasatchDriver& d = wasatchDriver();
         setPoint_->setRange(d.WasatchTecMin, d.WasatchTecMax);
@@ -74,7 +64,7 @@ public:
         power_->setValue(d.WasatchLaserPower);
     }
 
-    void apply(TSpectrometer& device, const TMeasurement&) override
+    void apply(TSpectrometer& device, TMeasurement&) override
     {
         WasatchDriver& d = wasatchDriver();
         d.WasatchBadPixelCorrection = badPixels_->isChecked();
@@ -115,12 +105,6 @@ public:
     }
 
 private:
-    QCheckBox* check(const char* name, const char* caption)
-    {
-        auto* c = new QCheckBox(caption, this);
-        c->setObjectName(name);
-        return c;
-    }
     // A server error of the device's calls is shown; the dialog stays.
     template <class F>
     static void reported(F&& f)
