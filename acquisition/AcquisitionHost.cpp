@@ -35,4 +35,14 @@ bool AcquisitionHost::UpdateMixAnalysisResult(const Spek_Type&)
     throw std::logic_error("acquisition: this host has no mixture result panel");
 }
 
+void AcquisitionHost::setExposureLimits(int, int)
+{
+    throw std::logic_error("acquisition: this host has no exposure field");
+}
+
+void AcquisitionHost::showWasatchLayout(bool, bool, bool)
+{
+    throw std::logic_error("acquisition: this host has no Acquire tab");
+}
+
 } // namespace ardeno

@@ -51,6 +51,13 @@ public:
     // false when the analysis cannot run (it has said why). A host without the panel throws
     // std::logic_error.
     virtual bool UpdateMixAnalysisResult(const Spek_Type& spectrum);
+    // The exposure field's integer limits in ms (a connected device's integration-time range).
+    // A host without the field throws std::logic_error, as do the other device-layout calls.
+    virtual void setExposureLimits(int minimum, int maximum);
+    // The Acquire tab while a Wasatch spectrometer is connected (connected true): laser models
+    // get their laser controls (the laser button pressed when laserOn), and the measurement
+    // modes and reference spectrum give way; false puts the tab back as it was.
+    virtual void showWasatchLayout(bool connected, bool laserModel, bool laserOn);
 };
 
 void setAcquisitionHost(AcquisitionHost* host);

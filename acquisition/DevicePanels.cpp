@@ -21,6 +21,7 @@ std::unique_ptr<DevicePanel> makeWebcamPanel(QWidget* parent);
 std::unique_ptr<DevicePanel> makeIbsenPanel(QWidget* parent);
 std::unique_ptr<DevicePanel> makeBroadcomPanel(QWidget* parent);
 std::unique_ptr<DevicePanel> makeRkvPanel(QWidget* parent);
+std::unique_ptr<DevicePanel> makeWasatchPanel(QWidget* parent);
 
 namespace {
 
@@ -38,6 +39,7 @@ constexpr PanelMaker Panels[] = {
     {devicetype::Ibsen, makeIbsenPanel},
     {devicetype::Broadcom, makeBroadcomPanel},
     {devicetype::Rkv, makeRkvPanel},
+    {devicetype::Wasatch, makeWasatchPanel},
 };
 
 } // namespace

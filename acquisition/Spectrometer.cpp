@@ -14,6 +14,7 @@
 #include "acquisition/OceanOpticsDriver.h"
 #include "acquisition/PyxoDriver.h"
 #include "acquisition/RkvDriver.h"
+#include "acquisition/WasatchDriver.h"
 
 #include "core/CoreSettings.h"
 #include "core/Edition.h"
@@ -110,6 +111,8 @@ DeviceDriver* builtInDriver(int deviceType)
         return &pyxoDeviceDriver();
     if (deviceType == devicetype::Rkv)
         return &rkvDeviceDriver();
+    if (deviceType == devicetype::Wasatch)
+        return &wasatchDeviceDriver();
     return &unavailable[static_cast<std::size_t>(deviceType)];
 }
 
@@ -122,7 +125,8 @@ bool driverBuilt(int deviceType)
            deviceType == devicetype::Avantes || deviceType == devicetype::Andor ||
            deviceType == devicetype::Brennix || deviceType == devicetype::OceanOptics ||
            deviceType == devicetype::Ibsen || deviceType == devicetype::Broadcom ||
-           deviceType == devicetype::Pyxo || deviceType == devicetype::Rkv;
+           deviceType == devicetype::Pyxo || deviceType == devicetype::Rkv ||
+           deviceType == devicetype::Wasatch;
 }
 
 DeviceDriver* driverFor(int deviceType)
@@ -189,10 +193,15 @@ void TSpectrometerSettings::setFloatExposureTime(double ms)
         driverFor(devicetype::Avantes)->setExposure(current->DeviceIndex, static_cast<float>(ms));
 }
 
+// A connected spectrometer with a laser of its own is asked for its laser state.
 int TSpectrometerSettings::LaserPower() const
 {
     const TSpectrometer* current = activeSpectrometer();
-    return current && current->Connected ? laser_power : 0;
+    if (!current || !current->Connected)
+        return 0;
+    if (current->DeviceType == devicetype::Wasatch)
+        laser_power = wasatchDriver().WasatchGetLaserPower();
+    return laser_power;
 }
 
 void TSpectrometerSettings::setLaserPower(int value)
@@ -201,17 +210,26 @@ void TSpectrometerSettings::setLaserPower(int value)
     const TSpectrometer* current = activeSpectrometer();
     if (current && current->Connected && current->DeviceType == devicetype::Rkv)
         rkvDriver().RkvSetLaserPower(value);
+    if (current && current->Connected && current->DeviceType == devicetype::Wasatch)
+        wasatchDriver().WasatchSetLaserPower(current->DeviceIndex, value);
 }
 
 bool TSpectrometerSettings::LaserOn() const
 {
     const TSpectrometer* current = activeSpectrometer();
-    return current && current->Connected ? Laser_On : false;
+    if (!current || !current->Connected)
+        return false;
+    if (current->DeviceType == devicetype::Wasatch)
+        Laser_On = wasatchDriver().WasatchGetLaserOn();
+    return Laser_On;
 }
 
 void TSpectrometerSettings::setLaserOn(bool on)
 {
     Laser_On = on;
+    const TSpectrometer* current = activeSpectrometer();
+    if (current && current->Connected && current->DeviceType == devicetype::Wasatch)
+        wasatchDriver().WasatchSetLaserOn(on);
 }
 
 TSpectrometer::TSpectrometer() : Coherent_Laser(std::make_unique<TCoherentLaser>())

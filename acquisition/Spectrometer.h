@@ -23,9 +23,9 @@ public:
     TSpectrometerSettings();
 
     int exp_time = 100;
-    int laser_power = 0;
+    mutable int laser_power = 0; // a device with a laser of its own refreshes it on reading
     double float_exp_time = 100.0;
-    bool Laser_On = false;
+    mutable bool Laser_On = false;
     int XDim = 0;
     int YDim = 0;
     int TargetXAxisType = -1;

@@ -123,6 +123,8 @@ void buildLaserGroup(TMainWin& win, platform::RibbonPage& page);
 void atbLaserPowerChanged(TMainWin& win, int position);
 void acddLaserControlDropDown(TMainWin& win);
 void showLaserStatus(TMainWin& win, const LaserStatus& status);
+// The laser command's picture for the laser on or off.
+void showLaserImage(bool on);
 // The settings commands of the live processing steps and the transfer of spectra to
 // another view.
 void registerAcqLiveCommands(std::vector<CommandDef>& c);

@@ -5,6 +5,7 @@
 
 #include "shell/Commands.h"
 #include "shell/MainWin.h"
+#include "shell/WasatchLayout.h"
 
 #include "acquisition/AcquisitionFrame.h"
 #include "acquisition/AcquisitionHost.h"
@@ -83,9 +84,21 @@ public:
     }
     bool screeningTimerActive() const override { return win_.ScreeningTimer && win_.ScreeningTimer->isActive(); }
     bool UpdateMixAnalysisResult(const Spek_Type& spectrum) override { return win_.UpdateMixAnalysisResult(spectrum); }
+    void setExposureLimits(int minimum, int maximum) override
+    {
+        // The connect that sets them forwards the field's value itself.
+        platform::SpinEdit* field = acquireControls(win_).aseAcqExpTime;
+        const QSignalBlocker block(field);
+        field->setRange(minimum, maximum);
+    }
+    void showWasatchLayout(bool connected, bool laserModel, bool laserOn) override
+    {
+        wasatch_.show(connected, laserModel, laserOn);
+    }
 
 private:
     TMainWin& win_;
+    WasatchLayout wasatch_{win_};
 };
 
 // The device-kind commands in the device menu, with their kinds.

@@ -113,10 +113,12 @@ void ActionAcqLaserExecute(TMainWin& win)
             }
         });
     } else if (s->Wasatch_Laser) {
-        s->Parameters.setLaserOn(!s->Parameters.Laser_On);
-        running = s->Parameters.Laser_On;
-        if (QSlider* bar = powerBar(win))
-            s->Parameters.setLaserPower(bar->value());
+        guarded([&] {
+            s->Parameters.setLaserOn(!s->Parameters.LaserOn());
+            running = s->Parameters.LaserOn();
+            if (QSlider* bar = powerBar(win))
+                s->Parameters.setLaserPower(bar->value());
+        });
     }
     a->setChecked(running);
     setLaserImage(running);
@@ -255,6 +257,11 @@ void buildLaserGroup(TMainWin& win, platform::RibbonPage& page)
 
     QObject::connect(menu, &QMenu::aboutToShow, &win, [&win] { acddLaserControlDropDown(win); });
     QObject::connect(bar, &QSlider::valueChanged, &win, [&win](int v) { atbLaserPowerChanged(win, v); });
+}
+
+void showLaserImage(bool on)
+{
+    setLaserImage(on);
 }
 
 void addLaserCommands(std::vector<CommandDef>& c)

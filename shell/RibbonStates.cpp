@@ -227,6 +227,9 @@ AcquisitionStates acquisitionStates(const TMeasurement& m)
     a.averageNumber = m.AverageNumber;
     const bool laser = sp && ((sp->Use_Laser && coreSettings().EditionVariant == edition::Kwp && sp->DeviceType != 7) ||
                               editionConstants().LaserControl);
+    // A connected spectrometer with a laser of its own is switched from the laser button and
+    // drop-down; it has no shutter.
+    const bool ownLaser = connected && sp->DeviceType == devicetype::Wasatch && sp->Wasatch_Laser;
     const bool loop = m.AcquisitionMode == 3 || m.AcquisitionMode == 4;
     a.items = {
         {"agbAcqConnect", K::Down, connected},
@@ -236,9 +239,9 @@ AcquisitionStates acquisitionStates(const TMeasurement& m)
         {"agbAcqAcquire", K::Down, m.Acquiring},
         {"ActionAcqAcquire", K::Checked, m.Acquiring},
         {"aseAcqLooptime", K::Enabled, loop},
-        {"agbAcqLaser", K::Enabled, laser},
+        {"agbAcqLaser", K::Enabled, laser || ownLaser},
         {"agbAcqShutter", K::Enabled, laser},
-        {"acddLaserControl", K::Enabled, laser},
+        {"acddLaserControl", K::Enabled, laser || ownLaser},
         {"agbAcqDark", K::Down, m.DarkSubtract},
         {"ActionAcqDarkspectrum", K::Checked, m.DarkSubtract},
         {"ActionAcqSetUseDark", K::Checked, m.DarkSubtract},
