@@ -440,7 +440,7 @@ void TAcqSettingsDia::prepareLaserPage()
         aopAcquisitionSettings->setTabText(tab, "Velquor/Coherent laser");
         aopAcquisitionSettings->setTabVisible(tab, true);
     }
-    if (editionConstants().LaserControl) {
+    if (coreSettings().OxxiusLaserAvailable) {
         aopAcquisitionSettings->setTabText(tab, "Oxxius laser");
         aopAcquisitionSettings->setTabVisible(tab, true);
         aocbUseVelquorLaser->setText("use & control Oxxius laser");
@@ -706,7 +706,7 @@ void TAcqSettingsDia::fillLaserPage()
         selectPort(aocbComPort);
         selectPort(aocbSapphireComPort);
     }
-    if (editionConstants().LaserControl) {
+    if (coreSettings().OxxiusLaserAvailable) {
         aocbUseVelquorLaser->setChecked(d.Use_Laser);
         if (d.Oxxius_Laser)
             aorgConnectionType->setItemIndex(d.Oxxius_Laser->connectiontype);
@@ -881,7 +881,7 @@ void TAcqSettingsDia::applyLasers()
             d.Use_Laser = false;
         }
     }
-    if (editionConstants().LaserControl && d.Oxxius_Laser) {
+    if (coreSettings().OxxiusLaserAvailable && d.Oxxius_Laser) {
         TOxxiusLaser& laser = *d.Oxxius_Laser;
         laser.connectiontype = 0;
         d.Use_Laser = aocbUseVelquorLaser->isChecked();
@@ -951,7 +951,7 @@ void TAcqSettingsDia::SaveSettingsToFile(const std::string& fileName)
     AcqSettingsWriteOptions o;
     o.deviceType = DeviceType;
     o.madSpikeRemoval = coreSettings().EditionVariant == edition::Kwp;
-    o.laserBlock = o.madSpikeRemoval && DeviceType != devicetype::Wasatch;
+    o.laserBlock = (o.madSpikeRemoval && DeviceType != devicetype::Wasatch) || coreSettings().OxxiusLaserAvailable;
     writeFileAtomically(fileName, encodeAcqSettings(s, o));
 }
 
@@ -961,7 +961,7 @@ void TAcqSettingsDia::LoadSettingsFromFile(const std::string& fileName)
     AcqSettings s = values();
     AcqSettingsReadOptions o;
     o.madSpikeRemoval = coreSettings().EditionVariant == edition::Kwp;
-    o.laserPort = o.madSpikeRemoval;
+    o.laserPort = o.madSpikeRemoval || coreSettings().OxxiusLaserAvailable;
     bool read = false;
     try {
         read = decodeAcqSettings(s, bytes, o);

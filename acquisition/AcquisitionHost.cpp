@@ -25,4 +25,14 @@ void AcquisitionHost::showLaserStatus(const LaserStatus&)
     throw std::logic_error("acquisition: this host has no laser panel");
 }
 
+void AcquisitionHost::setExposureLabel(const std::string&)
+{
+    throw std::logic_error("acquisition: this host has no exposure field");
+}
+
+void AcquisitionHost::setExposureMinimum(int)
+{
+    throw std::logic_error("acquisition: this host has no exposure field");
+}
+
 } // namespace ardeno

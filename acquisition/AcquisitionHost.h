@@ -5,6 +5,8 @@
 // installs the host when it is created; acquiring without one is a wiring fault and throws
 // std::logic_error.
 
+#include <string>
+
 class QWidget;
 
 namespace ardeno {
@@ -39,6 +41,11 @@ public:
     // Shows a laser's polled state on the laser panel and its ribbon buttons. A host without
     // the panel throws std::logic_error.
     virtual void showLaserStatus(const LaserStatus& status);
+    // The caption and the smallest value of the main window's exposure field (devices that
+    // set them on a new exposure or on disconnect). A host without the field throws
+    // std::logic_error.
+    virtual void setExposureLabel(const std::string& text);
+    virtual void setExposureMinimum(int minimum);
     // The main window's screening timer runs (it screens the live spectrum then).
     virtual bool screeningTimerActive() const { return false; }
 };

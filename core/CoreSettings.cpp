@@ -36,6 +36,11 @@ void initCoreSettings(int editionVariant)
 #else
     s.ModbusAvailable = editionConstants(editionVariant).ModbusInterface;
 #endif
+#ifdef ARDENO_LASER_CONTROL
+    s.OxxiusLaserAvailable = true;
+#else
+    s.OxxiusLaserAvailable = editionConstants(editionVariant).LaserControl;
+#endif
 }
 
 std::string ownListExtension()

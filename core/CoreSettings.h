@@ -74,6 +74,10 @@ struct CoreSettings {
     // The program is a Modbus server for a process controller (the edition's flag, or the
     // build option ARDENO_MODBUS).
     bool ModbusAvailable = false;
+    // The Oxxius laser is driven: its settings page, connect with the spectrometer, and the
+    // laser, shutter and power controls of the Acquire tab (the edition's laser-control flag,
+    // or the build option ARDENO_LASER_CONTROL).
+    bool OxxiusLaserAvailable = false;
 };
 
 CoreSettings& coreSettings();

@@ -71,6 +71,18 @@ public:
     QWidget* dialogParent() const override { return &win_; }
     void ActionAcqUseCalibrationExecute() override { ardeno::ActionAcqUseCalibrationExecute(win_); }
     void showLaserStatus(const LaserStatus& status) override { ardeno::showLaserStatus(win_, status); }
+    void setExposureLabel(const std::string& text) override
+    {
+        if (auto* label = win_.findChild<QLabel*>("lAcqExpTime"))
+            label->setText(QString::fromStdString(text));
+    }
+    void setExposureMinimum(int minimum) override
+    {
+        if (platform::SpinEdit* field = acquireControls(win_).aseAcqExpTime) {
+            const QSignalBlocker block(field);
+            field->setMinimum(minimum);
+        }
+    }
     bool screeningTimerActive() const override { return win_.ScreeningTimer && win_.ScreeningTimer->isActive(); }
 
 private:

@@ -226,7 +226,7 @@ AcquisitionStates acquisitionStates(const TMeasurement& m)
     }
     a.averageNumber = m.AverageNumber;
     const bool laser = sp && ((sp->Use_Laser && coreSettings().EditionVariant == edition::Kwp && sp->DeviceType != 7) ||
-                              editionConstants().LaserControl);
+                              coreSettings().OxxiusLaserAvailable);
     const bool loop = m.AcquisitionMode == 3 || m.AcquisitionMode == 4;
     a.items = {
         {"agbAcqConnect", K::Down, connected},

@@ -1,6 +1,7 @@
 // The serial spectrometers against simulated devices on a pseudo-terminal pair, and the
 // decoding of their frames.
 
+#include "acquisition/AcquisitionHost.h"
 #include "acquisition/AseqDriver.h"
 #include "acquisition/SerialSpectrometers.h"
 
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 using namespace ardeno;
 
@@ -65,9 +68,31 @@ TEST(GalvaneFrame, DecodesAbsoluteAndDifferenceBytes)
     }
 }
 
+// Records what the drivers set on the main window's exposure field.
+class ExposureFieldHost : public AcquisitionHost {
+public:
+    std::vector<std::string> calls;
+    void SetRibbons() override {}
+    void setProgressStyle(bool) override {}
+    void setProgress(int) override {}
+    int progress() const override { return 0; }
+    int progressMaximum() const override { return 100; }
+    void repaint() override {}
+    bool acquisitionPageCurrent() const override { return true; }
+    void showLoadedSettings() override {}
+    TMeasurement* currentMeasurement() const override { return nullptr; }
+    QWidget* dialogParent() const override { return nullptr; }
+    void ActionAcqUseCalibrationExecute() override {}
+    void setExposureLabel(const std::string& text) override { calls.push_back("label " + text); }
+    void setExposureMinimum(int minimum) override { calls.push_back("minimum " + std::to_string(minimum)); }
+};
+
 class SerialSpectrometers : public ::testing::Test {
 protected:
     test::ScopedPrompts prompts;
+    ExposureFieldHost host;
+    void SetUp() override { setAcquisitionHost(&host); }
+    void TearDown() override { setAcquisitionHost(nullptr); }
 };
 
 TEST_F(SerialSpectrometers, GalvaneListsAcknowledgingPortsConnectsAndReads)
@@ -82,6 +107,8 @@ TEST_F(SerialSpectrometers, GalvaneListsAcknowledgingPortsConnectsAndReads)
 
     ASSERT_TRUE(d.connect(0));
     d.setExposure(0, 20);
+    // A new exposure gives the exposure field its caption and lowest value.
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"label exposure (msec)", "minimum 1"}));
     SpekPtr s = NewSpek();
     ASSERT_TRUE(d.read(*s, 0, {}));
     EXPECT_EQ(s->AnzahlWerte, 2048);
@@ -98,7 +125,9 @@ TEST_F(SerialSpectrometers, GalvaneListsAcknowledgingPortsConnectsAndReads)
     // Unchanged settings are not sent again.
     ASSERT_TRUE(d.read(*s, 0, {}));
     EXPECT_EQ(device.commands().size(), log.size() + 3);
+    host.calls.clear();
     EXPECT_TRUE(d.disconnect());
+    EXPECT_EQ(host.calls, std::vector<std::string>{"minimum 1"});
 }
 
 TEST_F(SerialSpectrometers, GalvaneRefusesASilentPortAndKeepsTheSpectrumOfAShortFrame)
@@ -170,8 +199,10 @@ TEST_F(SerialSpectrometers, SpectryxReadsAWavelengthSpectrum)
         EXPECT_EQ(device.commands(), std::vector<std::string>{"v00000"});
         // The port closes after each read and opens again for the next.
         ASSERT_TRUE(d.read(*s, 0, {}));
+        host.calls.clear();
         EXPECT_TRUE(d.disconnect());
         EXPECT_TRUE(d.SpectryxTable.empty());
+        EXPECT_EQ(host.calls, std::vector<std::string>{"minimum 1"});
     }
 }
 
