@@ -2,7 +2,6 @@
 // conversations, the commands of the write accessors, the polled state and its display, the
 // lock, and the replies that come late, split or not at all.
 
-#include "acquisition/AcquisitionHost.h"
 #include "acquisition/SerialLasers.h"
 #include "acquisition/Spectrometer.h"
 
@@ -11,6 +10,7 @@
 #include "core/Numbers.h"
 #include "core/StatusFeedback.h"
 
+#include "support/QuietAcquisitionHost.h"
 #include "support/SerialPeer.h"
 #include "support/TestEnvironment.h"
 
@@ -24,20 +24,9 @@ using namespace ardeno;
 
 namespace {
 
-class LaserHost : public AcquisitionHost {
+class LaserHost : public test::QuietAcquisitionHost {
 public:
     std::vector<LaserStatus> shown;
-    void SetRibbons() override {}
-    void setProgressStyle(bool) override {}
-    void setProgress(int) override {}
-    int progress() const override { return 0; }
-    int progressMaximum() const override { return 100; }
-    void repaint() override {}
-    bool acquisitionPageCurrent() const override { return true; }
-    void showLoadedSettings() override {}
-    TMeasurement* currentMeasurement() const override { return nullptr; }
-    QWidget* dialogParent() const override { return nullptr; }
-    void ActionAcqUseCalibrationExecute() override {}
     void showLaserStatus(const LaserStatus& s) override { shown.push_back(s); }
 };
 

@@ -1,13 +1,13 @@
 // The serial spectrometers against simulated devices on a pseudo-terminal pair, and the
 // decoding of their frames.
 
-#include "acquisition/AcquisitionHost.h"
 #include "acquisition/AseqDriver.h"
 #include "acquisition/SerialSpectrometers.h"
 
 #include "core/Spectrum.h"
 #include "platform/SerialPort.h"
 
+#include "support/QuietAcquisitionHost.h"
 #include "support/SerialPeer.h"
 #include "support/TestEnvironment.h"
 
@@ -69,20 +69,9 @@ TEST(GalvaneFrame, DecodesAbsoluteAndDifferenceBytes)
 }
 
 // Records what the drivers set on the main window's exposure field.
-class ExposureFieldHost : public AcquisitionHost {
+class ExposureFieldHost : public test::QuietAcquisitionHost {
 public:
     std::vector<std::string> calls;
-    void SetRibbons() override {}
-    void setProgressStyle(bool) override {}
-    void setProgress(int) override {}
-    int progress() const override { return 0; }
-    int progressMaximum() const override { return 100; }
-    void repaint() override {}
-    bool acquisitionPageCurrent() const override { return true; }
-    void showLoadedSettings() override {}
-    TMeasurement* currentMeasurement() const override { return nullptr; }
-    QWidget* dialogParent() const override { return nullptr; }
-    void ActionAcqUseCalibrationExecute() override {}
     void setExposureLabel(const std::string& text) override { calls.push_back("label " + text); }
     void setExposureMinimum(int minimum) override { calls.push_back("minimum " + std::to_string(minimum)); }
 };
