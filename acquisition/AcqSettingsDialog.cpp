@@ -14,6 +14,7 @@
 #include "core/Options.h"
 #include "core/Prompts.h"
 #include "core/StatusFeedback.h"
+#include "platform/ButtonRow.h"
 #include "platform/FolderEdit.h"
 #include "platform/SerialPort.h"
 #include "platform/ribbon/Ribbon.h"
@@ -71,6 +72,24 @@ QLabel* label(QWidget* parent, const QString& text, const char* name = nullptr)
     if (name)
         l->setObjectName(name);
     return l;
+}
+
+// The checkable "AutoIncrement" group of a page with its start value and digits; its grid.
+QGridLayout* incrementGroup(QWidget* page, const char* name, QGroupBox*& group, const char* startName,
+                            platform::SpinEdit*& start, const char* digitsName, platform::SpinEdit*& digits)
+{
+    group = new QGroupBox("AutoIncrement", page);
+    group->setObjectName(name);
+    group->setCheckable(true);
+    group->setChecked(false);
+    auto* grid = new QGridLayout(group);
+    start = spin(group, startName, 0, 2147483647, 1);
+    digits = spin(group, digitsName, 1, 12, 3);
+    grid->addWidget(label(group, "start value:"), 0, 0);
+    grid->addWidget(start, 0, 1);
+    grid->addWidget(label(group, "digits:"), 1, 0);
+    grid->addWidget(digits, 1, 1);
+    return grid;
 }
 
 int wholeValue(const platform::SpinEdit* s)
@@ -143,6 +162,8 @@ void TAcqSettingsDia::build()
     auto* panelLayout = new QVBoxLayout(AdvPanel3);
     panelLayout->setContentsMargins(0, 0, 0, 0);
     panel_ = makeDevicePanel(DeviceType, AdvPanel3);
+    if (panel_ && !panel_->offered())
+        panel_.reset(); // the edition does not offer the kind's settings
     if (panel_) {
         panelLayout->addWidget(panel_.get());
         connect(panel_.get(), &DevicePanel::calibrationChanged, this, &TAcqSettingsDia::calibrationChoiceChanged);
@@ -176,21 +197,14 @@ void TAcqSettingsDia::build()
     layout->addWidget(aopAcquisitionSettings, 1);
 
     auto* buttons = new QHBoxLayout;
-    const auto button = [this, buttons](const char* name, const char* caption, auto handler) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, handler);
-        buttons->addWidget(b);
-        return b;
-    };
-    button("ambSaveSettings", "Save Settings", [this] { ambSaveSettingsClick(); });
-    button("ambLoadSettings", "Load Settings", [this] { ambLoadSettingsClick(); });
+    using platform::rowButton;
+    rowButton(this, buttons, "Save Settings", "ambSaveSettings", [this] { ambSaveSettingsClick(); });
+    rowButton(this, buttons, "Load Settings", "ambLoadSettings", [this] { ambLoadSettingsClick(); });
     buttons->addStretch(1);
-    ambApplyAll = button("ambApplyAll", "Apply to all channels", [this] { ambApplyAllClick(); });
+    ambApplyAll = rowButton(this, buttons, "Apply to all channels", "ambApplyAll", [this] { ambApplyAllClick(); });
     ambApplyAll->setVisible(m_.SelectedDevices.size() >= 2);
-    button("ambApply", "Apply", [this] { ambApplyClick(); });
-    QPushButton* close = button("ambClose", "Close", [this] { reject(); });
+    rowButton(this, buttons, "Apply", "ambApply", [this] { ambApplyClick(); });
+    QPushButton* close = rowButton(this, buttons, "Close", "ambClose", [this] { reject(); });
     close->setDefault(true);
     layout->addLayout(buttons);
 }
@@ -296,17 +310,8 @@ void TAcqSettingsDia::buildNamingPage(QWidget* page)
     grid->addWidget(aocbSNAppendDeviceID, 2, 0, 1, 2);
     grid->addWidget(aocbSNAppendDate, 3, 0, 1, 2);
     grid->addWidget(aocbSNAppendTime, 4, 0, 1, 2);
-    agbSNIncrement = new QGroupBox("AutoIncrement", page);
-    agbSNIncrement->setObjectName("agbSNIncrement");
-    agbSNIncrement->setCheckable(true);
-    agbSNIncrement->setChecked(false);
-    auto* inc = new QGridLayout(agbSNIncrement);
-    aeSNIncrementStartValue = spin(agbSNIncrement, "aeSNIncrementStartValue", 0, 2147483647, 1);
-    aseSNIncrementDigits = spin(agbSNIncrement, "aseSNIncrementDigits", 1, 12, 3);
-    inc->addWidget(label(agbSNIncrement, "start value:"), 0, 0);
-    inc->addWidget(aeSNIncrementStartValue, 0, 1);
-    inc->addWidget(label(agbSNIncrement, "digits:"), 1, 0);
-    inc->addWidget(aseSNIncrementDigits, 1, 1);
+    QGridLayout* inc = incrementGroup(page, "agbSNIncrement", agbSNIncrement, "aeSNIncrementStartValue",
+                                      aeSNIncrementStartValue, "aseSNIncrementDigits", aseSNIncrementDigits);
     aorgMCnumbering = new platform::RadioGroup("aorgMCnumbering", "multi-channel numbering",
                                                {"per acquisition", "total count"}, 1, agbSNIncrement);
     aorgMCnumbering->setItemIndex(0);
@@ -353,17 +358,8 @@ void TAcqSettingsDia::buildSavingPage(QWidget* page)
     grid->addWidget(aocbAppendDeviceID, 6, 0, 1, 2);
     grid->addWidget(aocbAppendDate, 7, 0, 1, 2);
     grid->addWidget(aocbAppendTime, 8, 0, 1, 2);
-    agbIncrement = new QGroupBox("AutoIncrement", page);
-    agbIncrement->setObjectName("agbIncrement");
-    agbIncrement->setCheckable(true);
-    agbIncrement->setChecked(false);
-    auto* inc = new QGridLayout(agbIncrement);
-    aeIncrementStartValue = spin(agbIncrement, "aeIncrementStartValue", 0, 2147483647, 1);
-    aseIncrementDigits = spin(agbIncrement, "aseIncrementDigits", 1, 12, 3);
-    inc->addWidget(label(agbIncrement, "start value:"), 0, 0);
-    inc->addWidget(aeIncrementStartValue, 0, 1);
-    inc->addWidget(label(agbIncrement, "digits:"), 1, 0);
-    inc->addWidget(aseIncrementDigits, 1, 1);
+    incrementGroup(page, "agbIncrement", agbIncrement, "aeIncrementStartValue", aeIncrementStartValue,
+                   "aseIncrementDigits", aseIncrementDigits);
     grid->addWidget(agbIncrement, 9, 0, 1, 2);
     aocbSeparator = new QComboBox(page);
     aocbSeparator->setObjectName("aocbSeparator");
@@ -455,6 +451,10 @@ void TAcqSettingsDia::prepareLaserPage()
 
 void TAcqSettingsDia::prepareSelector()
 {
+    if (trackwiseCalibration()) {
+        listTracks(m_.trackReadout().trackCount);
+        return;
+    }
     if (m_.SelectedDevices.size() < 2)
         return;
     Label10->setText("select device:");
@@ -466,10 +466,55 @@ void TAcqSettingsDia::prepareSelector()
     m_.SelectDevice(0);
 }
 
+bool TAcqSettingsDia::trackwiseCalibration() const
+{
+    if (DeviceType < devicetype::Andor || DeviceType > devicetype::Rkv)
+        return false;
+    const TrackReadout r = m_.trackReadout();
+    return r.tracked() && r.individualCalibration;
+}
+
+int TAcqSettingsDia::calibratedTrack() const
+{
+    if (!listingTracks_ || !trackwiseCalibration())
+        return -1;
+    const int k = aocbDevicelist->currentIndex();
+    return k >= 0 && k < static_cast<int>(m_.MultiTrackCoeffList.size()) ? k : -1;
+}
+
+void TAcqSettingsDia::listTracks(int count)
+{
+    listingTracks_ = true;
+    Label10->setText("select track");
+    AdvPanel4->show();
+    aocbDevicelist->clear();
+    for (int k = 0; k < count; ++k)
+        aocbDevicelist->addItem(QString("track %1").arg(k));
+    aocbDevicelist->setCurrentIndex(0);
+}
+
+void TAcqSettingsDia::followTracks()
+{
+    if (DeviceType < devicetype::Andor || DeviceType > devicetype::Rkv)
+        return;
+    const TrackReadout r = m_.trackReadout();
+    if (r.tracked()) {
+        if (AdvPanel4->isHidden() || !listingTracks_ || aocbDevicelist->count() != r.trackCount)
+            listTracks(r.trackCount);
+    } else if (!AdvPanel4->isHidden()) {
+        listingTracks_ = false;
+        Label10->setText("select device");
+        AdvPanel4->hide();
+    }
+}
+
 void TAcqSettingsDia::aocbDevicelistChange(int index)
 {
-    if (m_.SelectedDevices.size() > 1 && index >= 0 && static_cast<std::size_t>(index) < m_.SelectedDevices.size())
+    if (!listingTracks_ && m_.SelectedDevices.size() > 1 && index >= 0 &&
+        static_cast<std::size_t>(index) < m_.SelectedDevices.size())
         m_.SelectDevice(static_cast<std::size_t>(index));
+    if (trackwiseCalibration())
+        FillCommonSettings(); // the chosen track's coefficients
     FillDeviceSettings();
 }
 
@@ -556,9 +601,6 @@ void TAcqSettingsDia::showValues(const AcqSettings& s)
     aorgConnectionType->setItemIndex(s.connectionType);
     if (s.comPortRead && s.comPortIndex >= 0 && s.comPortIndex < aocbComPort->count())
         aocbComPort->setCurrentIndex(s.comPortIndex);
-    else if (s.comPortRead && !s.comPort.empty() && s.comPort != "none")
-        if (const int k = aocbComPort->findText(QString::fromStdString(s.comPort), Qt::MatchContains); k >= 0)
-            aocbComPort->setCurrentIndex(k);
 
     const AcqLiveSaving& l = s.liveSaving;
     aocbLiveSaving->setChecked(l.on);
@@ -625,6 +667,18 @@ void TAcqSettingsDia::FillCommonSettings()
     for (std::size_t k = 0; k < c.size() && k < 5; ++k)
         s.coefficients[k] = c[k];
     s.postProcessing.useXAxisCal = m_.UseCalibration;
+    // A camera whose tracks are calibrated each on their own shows the chosen track's set.
+    if (const int t = calibratedTrack(); t >= 0) {
+        const std::vector<double>& own = m_.MultiTrackCoeffList[static_cast<std::size_t>(t)];
+        s.coefficients = {};
+        int leading = 0;
+        for (std::size_t k = 0; k < own.size() && k < 5; ++k) {
+            s.coefficients[k] = own[k];
+            if (leading == static_cast<int>(k) && own[k] != 0)
+                ++leading;
+        }
+        s.polynomOrder = std::clamp(leading - 2, 0, 3);
+    }
 
     const TFileSaving& f = m_.FileSafe;
     AcqLiveSaving& l = s.liveSaving;
@@ -719,7 +773,7 @@ void TAcqSettingsDia::FillDeviceSettings()
     if (m_.ShowMessages)
         ShowMessage("begin FillDeviceSettings\r\nDevicetype: " + std::to_string(DeviceType));
     if (panel_ && m_.Spectrometer)
-        panel_->fill(*m_.Spectrometer);
+        panel_->fill(*m_.Spectrometer, m_);
     AdvPanel3->setVisible(panel_ != nullptr);
     // Devices calibrated inside the device take no user calibration; the panel says which.
     switch (DeviceType) {
@@ -766,9 +820,13 @@ void TAcqSettingsDia::ApplyCommonSettings()
         d.Parameters.x_coefficients = aeCoeff->chain(aorgCalibPolynomOrder->itemIndex());
         d.Parameters.TargetXAxisType = TargetAxisCodes[s.targetXAxis];
         options().Process_Calibrate_Jacobian = s.jacobian;
-        if (aocbUseXAxisCal->isChecked() != m_.UseCalibration)
-            acquisitionHost().ActionAcqUseCalibrationExecute();
     }
+    if (const int t = calibratedTrack(); t >= 0) {
+        const std::array<double, 5> c = aeCoeff->values();
+        m_.MultiTrackCoeffList[static_cast<std::size_t>(t)].assign(c.begin(), c.end());
+    }
+    if (agbCalibration->isEnabled() && aocbUseXAxisCal->isChecked() != m_.UseCalibration)
+        acquisitionHost().ActionAcqUseCalibrationExecute();
 
     // The spectra of an incomplete batch are written under the settings they were taken with.
     m_.writeWaitingSpectra();
@@ -897,6 +955,7 @@ void TAcqSettingsDia::ApplyDeviceSettings()
 {
     if (panel_ && m_.Spectrometer)
         panel_->apply(*m_.Spectrometer, m_);
+    followTracks();
 }
 
 void TAcqSettingsDia::ApplySettings()
@@ -972,6 +1031,33 @@ void TAcqSettingsDia::LoadSettingsFromFile(const std::string& fileName)
     if (!read)
         throw ReadError(fileName + ":\r\n" + NotAcqSettingsFileText);
     showValues(s);
+    if (panel_)
+        panel_->fileLoaded(s, m_);
+    if (s.comPortRead && s.comPortIndex < 0)
+        matchLoadedPort(s.comPort);
+    // The port is matched once, when its file is loaded.
+    base_.comPortRead = false;
+    base_.comPortIndex = -1;
+}
+
+void TAcqSettingsDia::matchLoadedPort(const std::string& name)
+{
+    if (aocbComPort->count() == 0) {
+        ShowMessage(NoComPortsInSystemText);
+        return;
+    }
+    if (name.empty() || name == "none") {
+        ShowMessage(std::string(NoPortInFileText) + "\r\n" + SelectWorkingPortText);
+        return;
+    }
+    if (const int k = aocbComPort->findText(QString::fromStdString(name), Qt::MatchContains); k >= 0) {
+        aocbComPort->setCurrentIndex(k);
+        return;
+    }
+    if (aocbUseVelquorLaser->isChecked())
+        ShowMessage("COM port: \"" + name + "\" could not be found\r\n" + SelectWorkingPortText);
+    aocbComPort->setCurrentIndex(0);
+    aocbUseVelquorLaser->setChecked(false);
 }
 
 void TAcqSettingsDia::ambSaveSettingsClick()

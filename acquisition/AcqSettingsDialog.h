@@ -37,6 +37,10 @@ class SpinEdit;
 inline constexpr const char* AcqSettingsCaption = "define, load & save spectrometer settings";
 inline constexpr const char* FolderNotCreatedText = "Folder name invalid: Folder not created!";
 inline constexpr const char* NoComPortText = "no COM port present!";
+// Loading a settings file whose laser port the system lacks.
+inline constexpr const char* NoComPortsInSystemText = " no COM ports present in the system: laser control not possible!";
+inline constexpr const char* NoPortInFileText = "no COM port information in Settings file.";
+inline constexpr const char* SelectWorkingPortText = "For laser control, please select a working COM port from the list!";
 
 // The folder last used for acquisition settings files (initially the settings folder).
 std::string& AcqSettingsFolder();
@@ -90,9 +94,20 @@ private:
     void prepareLaserPage();
     void fillLaserPage();
     void applyLasers();
+    // Selects the first port whose name contains the one a loaded file names; the laser is
+    // unticked when there is none.
+    void matchLoadedPort(const std::string& name);
     void setUpLoopField(int mode);
     void prepareSelector();
     void aocbDevicelistChange(int index);
+    // A camera whose tracks are calibrated each on their own (its tracks read and calibrated apart).
+    bool trackwiseCalibration() const;
+    // The track the selector chose whose coefficients the calibration edits show; -1 for none.
+    int calibratedTrack() const;
+    // The selector lists a camera's tracks.
+    void listTracks(int count);
+    // After a camera's read mode changed: the selector lists its tracks, or goes.
+    void followTracks();
     void calibrationChoiceChanged();
 
     TMeasurement& m_;
@@ -157,6 +172,7 @@ private:
     QComboBox* aocbSapphireComPort = nullptr;
 
     std::string lastFileName_;
+    bool listingTracks_ = false; // the selector lists tracks, not devices
     ModbusPage* modbusPage_ = nullptr;
 };
 

@@ -9,7 +9,6 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QLabel>
 
 namespace ardeno {
 
@@ -20,13 +19,7 @@ public:
     explicit AseqPanel(QWidget* parent) : DevicePanel(parent)
     {
         setObjectName("apASEQ");
-        auto* grid = new QGridLayout(this);
-        auto* caption = new QLabel("Device-specific Settings: ASEQ spectrometer", this);
-        caption->setObjectName("lASEQCaption");
-        QFont bold = caption->font();
-        bold.setBold(true);
-        caption->setFont(bold);
-        grid->addWidget(caption, 0, 0, 1, 3);
+        QGridLayout* grid = captionedGrid("lASEQCaption", "Device-specific Settings: ASEQ spectrometer", 3);
         calibration_ = new platform::RadioGroup("aorgASEQCalibration", "x axis calibration",
                                                 {"use device- internal calibration",
                                                  "acquire pixel data, do own calibration"},
@@ -40,8 +33,7 @@ public:
         front_ = new platform::RadioGroup("aorgTriggerFront", "trigger front",
                                           {"disabled", "front rising", "front falling", "both rise & fall"}, 1, this);
         grid->addWidget(front_, 1, 2, 2, 1);
-        dark_ = check("aocbDarkSubtraction", "dynamic dark subtraction");
-        dark_->setChecked(true);
+        dark_ = check("aocbDarkSubtraction", "dynamic dark subtraction", true);
         grid->addWidget(dark_, 3, 0);
         sensitivity_ = check("aocbSensitivityCorrection", "use sensitivity correction");
         grid->addWidget(sensitivity_, 3, 1);
@@ -69,7 +61,7 @@ public:
         reverse_->setVisible(false);
     }
 
-    void fill(const TSpectrometer&) override
+    void fill(const TSpectrometer&, const TMeasurement&) override
     {
         const AseqDriver& d = aseqDriver();
         setCalibration(d.AseqInternalCalibration ? 0 : 1);
@@ -80,7 +72,7 @@ public:
         sensitivity_->setChecked(d.AseqSensitivityCorrection);
     }
 
-    void apply(TSpectrometer& device, const TMeasurement& m) override
+    void apply(TSpectrometer& device, TMeasurement& m) override
     {
         AseqDriver& d = aseqDriver();
         d.AseqInternalCalibration = calibration_->itemIndex() != 1;
@@ -118,12 +110,6 @@ public:
     std::optional<bool> userCalibration() const override { return calibration_->itemIndex() == 1; }
 
 private:
-    QCheckBox* check(const char* name, const char* caption)
-    {
-        auto* c = new QCheckBox(caption, this);
-        c->setObjectName(name);
-        return c;
-    }
     void setCalibration(int index)
     {
         calibration_->setItemIndex(index);

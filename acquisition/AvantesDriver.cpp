@@ -16,9 +16,12 @@ namespace {
 // Configuration block fields.
 constexpr int kSensorType = 68, kPixelCount = 69, kCalibrationTime = 259, kCalibrationFactors = 263,
               kStandAloneFlag = 49427, kStandAloneConfig = 49428;
+constexpr int kNonlinearityEnable = 91, kDefectPixels = 196, kTecEnable = 49531, kTecSetPoint = 49532;
 // Measurement configuration fields.
-constexpr int kStartPixel = 0, kStopPixel = 2, kIntegrationTime = 4, kAverages = 12, kForget = 17,
-              kSmoothPixels = 18, kSmoothModel = 20, kSaturation = 21, kTriggerMode = 22, kStoreToRam = 39;
+constexpr int kStartPixel = 0, kStopPixel = 2, kIntegrationTime = 4, kAverages = 12, kDarkEnable = 16,
+              kForget = 17, kSmoothPixels = 18, kSmoothModel = 20, kSaturation = 21, kTriggerMode = 22,
+              kTriggerSource = 23, kTriggerType = 24, kStrobeControl = 25, kLaserDelay = 27, kLaserWidth = 31,
+              kLaserWavelength = 35, kStoreToRam = 39;
 
 using ReadyCallback = void (*)(int, int);
 using RegisterFn = int (*)(void*);
@@ -35,6 +38,7 @@ using GetParameterFn = int (*)(int, unsigned, unsigned*, std::uint8_t*);
 using LambdaFn = int (*)(int, double*);
 using PwmFn = int (*)(int, unsigned char, unsigned, unsigned char);
 using PrepareFn = int (*)(int, const std::uint8_t*);
+using SetParameterFn = int (*)(int, const std::uint8_t*);
 using MeasureFn = int (*)(int, ReadyCallback, short);
 using HandleFn = int (*)(int);
 using ScopeFn = int (*)(int, unsigned*, double*);
@@ -190,6 +194,66 @@ int AvantesDriver::reactivate(int i)
     lib_->function<DeactivateFn>("AVS_Deactivate")(d.Handle);
     d.Handle = lib_->function<ActivateFn>("AVS_Activate")(d.Identity.data());
     return d.Handle;
+}
+
+AvantesDriver::AvantesSettings AvantesDriver::AvantesReadSettings(int i) const
+{
+    AvantesSettings a;
+    if (!valid(i))
+        return a;
+    const AvantesDevice& d = AvantesDevices[static_cast<std::size_t>(i)];
+    const std::uint8_t* m = d.MeasConfig.data();
+    a.startPixel = field<std::uint16_t>(m, kStartPixel);
+    a.stopPixel = field<std::uint16_t>(m, kStopPixel);
+    a.darkCorrection = m[kDarkEnable] != 0;
+    a.triggerMode = m[kTriggerMode];
+    a.triggerSource = m[kTriggerSource];
+    a.triggerType = m[kTriggerType];
+    a.flashesPerScan = field<std::uint16_t>(m, kStrobeControl);
+    a.laserDelayTicks = static_cast<int>(field<std::uint32_t>(m, kLaserDelay));
+    a.laserWidthTicks = static_cast<int>(field<std::uint32_t>(m, kLaserWidth));
+    a.laserWavelength = field<float>(m, kLaserWavelength);
+    const std::uint8_t* c = d.DeviceConfig.data();
+    a.nonlinearity = c[kNonlinearityEnable] != 0;
+    a.tecEnabled = c[kTecEnable] != 0;
+    a.tecSetPoint = field<float>(c, kTecSetPoint);
+    for (std::size_t p = 0; p < a.defectPixels.size(); ++p)
+        a.defectPixels[p] = field<std::uint16_t>(c, kDefectPixels + 2 * static_cast<int>(p));
+    return a;
+}
+
+void AvantesDriver::AvantesWriteSettings(int i, const AvantesSettings& a)
+{
+    if (!valid(i))
+        return;
+    AvantesDevice& d = AvantesDevices[static_cast<std::size_t>(i)];
+    const auto u16 = [](int v) { return static_cast<std::uint16_t>(std::clamp(v, 0, 65535)); };
+    const auto u8 = [](int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); };
+    auto& m = d.MeasConfig;
+    setField<std::uint16_t>(m, kStartPixel, u16(a.startPixel));
+    setField<std::uint16_t>(m, kStopPixel, u16(a.stopPixel));
+    setField<std::uint32_t>(m, kAverages, 1);
+    m[kDarkEnable] = a.darkCorrection ? 1 : 0;
+    m[kForget] = 100;
+    setField<std::uint16_t>(m, kSmoothPixels, 0);
+    m[kSmoothModel] = 0;
+    m[kSaturation] = 0;
+    m[kTriggerMode] = u8(a.triggerMode);
+    m[kTriggerSource] = u8(a.triggerSource);
+    m[kTriggerType] = u8(a.triggerType);
+    setField<std::uint16_t>(m, kStrobeControl, u16(a.flashesPerScan));
+    setField<std::uint32_t>(m, kLaserDelay, static_cast<std::uint32_t>(std::max(a.laserDelayTicks, 0)));
+    setField<std::uint32_t>(m, kLaserWidth, static_cast<std::uint32_t>(std::max(a.laserWidthTicks, 0)));
+    setField<float>(m, kLaserWavelength, a.laserWavelength);
+    auto& c = d.DeviceConfig;
+    c[kNonlinearityEnable] = a.nonlinearity ? 1 : 0;
+    c[kTecEnable] = a.tecEnabled ? 1 : 0;
+    setField<float>(c, kTecSetPoint, a.tecSetPoint);
+    for (std::size_t p = 0; p < a.defectPixels.size(); ++p)
+        setField<std::uint16_t>(c, kDefectPixels + 2 * static_cast<int>(p), u16(a.defectPixels[p]));
+    lib_->function<SetParameterFn>("AVS_SetParameter")(d.Handle, c.data());
+    if (lib_->function<HandleFn>("AVS_StopMeasure")(d.Handle) == 0)
+        lib_->function<PrepareFn>("AVS_PrepareMeasure")(d.Handle, m.data());
 }
 
 bool AvantesDriver::AvantesConnect(int i)

@@ -43,8 +43,27 @@ public:
         bool ParamsDone = false;
     };
 
+    // The values the settings dialog shows and sets of one device's configurations.
+    struct AvantesSettings {
+        int startPixel = 0, stopPixel = 0;
+        bool darkCorrection = true;
+        int triggerMode = 0, triggerSource = 0, triggerType = 0;
+        int flashesPerScan = 0;
+        int laserDelayTicks = 0, laserWidthTicks = 0; // clock ticks of 125/6 ns
+        float laserWavelength = 0;
+        bool nonlinearity = false, tecEnabled = false;
+        float tecSetPoint = 5;
+        std::array<int, 30> defectPixels{};
+    };
+
     AvantesDriver();
     ~AvantesDriver();
+
+    // A connected slot's settings; the defaults when it has no configuration.
+    AvantesSettings AvantesReadSettings(int i) const;
+    // Writes the settings into the slot's configurations and sends them: the device
+    // configuration, then the measurement configuration when the device stopped measuring.
+    void AvantesWriteSettings(int i, const AvantesSettings& settings);
 
     // Opens the library and appends the serial number of every listed device.
     void AvantesGetDeviceList(std::vector<std::string>& deviceList);
@@ -73,6 +92,8 @@ public:
     int AvantesPixelCount = 0;
     float AvantesMinExposure = 2, AvantesMaxExposure = 600000;
     bool AvantesIntensityCalibration = false; // settings dialog
+    // The settings dialog offers the device's settings (not in this program's editions).
+    bool AvantesSettingsAvailable = false;
     bool AvantesPrescanMode = false;
     int AvantesSensitivityMode = 0;
     // Per listed device, its pixels as (wavelength, value) pairs.

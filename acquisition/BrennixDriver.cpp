@@ -123,6 +123,14 @@ int BrennixDriver::BrennixReadCoefficients(int n, std::array<double, 4>& c)
     return code;
 }
 
+void BrennixDriver::BrennixSendSettings()
+{
+    if (!lib_->isLoaded())
+        return;
+    lib_->function<IntFn>(XTiming)(BrennixXTiming);
+    lib_->function<SettingsFn>(ScanSettings)(1, 0, BrennixTemperatureCompensation);
+}
+
 bool BrennixDriver::BrennixConnect(int i, const std::string& deviceId)
 {
     if (!listed(i)) {

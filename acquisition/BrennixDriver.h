@@ -32,6 +32,8 @@ public:
     // unusable first coefficient. A printable text that is no number throws the conversion error.
     int BrennixReadCoefficients(int n, std::array<double, 4>& c);
     void BrennixSetExposure(int i, int ms);
+    // Sends the X timing and the temperature compensation to the open library.
+    void BrennixSendSettings();
     bool BrennixGetSpectrum(Spek_Type& spek, int i, const AcquisitionContext& context);
     void BrennixDisconnect();
 

@@ -19,6 +19,7 @@
 #include "core/StatusFeedback.h"
 #include "core/Undo.h"
 #include "core/Utils.h"
+#include "platform/ButtonRow.h"
 #include "platform/Platform.h"
 #include "platform/chart/Chart.h"
 #include "platform/ribbon/RibbonControls.h"
@@ -160,21 +161,15 @@ void TCalibrateDia::build()
     v->addWidget(lChiSquare);
 
     auto* buttons = new QHBoxLayout;
-    const auto button = [this, buttons](const char* name, const char* caption, auto handler) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, handler);
-        buttons->addWidget(b);
-        return b;
-    };
-    button("ambCalculate", "Calculate", [this] { ambCalculateClick(); });
-    button("ambApply", "Apply", [this] { ambApplyClick(); });
-    QPushButton* load = button("ambLoadCoefficients", "Load coeff.", [this] { ambLoadCoefficientsClick(); });
+    using platform::rowButton;
+    rowButton(this, buttons, "Calculate", "ambCalculate", [this] { ambCalculateClick(); });
+    rowButton(this, buttons, "Apply", "ambApply", [this] { ambApplyClick(); });
+    QPushButton* load =
+        rowButton(this, buttons, "Load coeff.", "ambLoadCoefficients", [this] { ambLoadCoefficientsClick(); });
     load->setToolTip("load calibration coefficients from acquisition settings file");
     load->setVisible(coreSettings().EditionVariant == edition::Kwp);
     buttons->addStretch(1);
-    button("ambClose", "Close", [this] { close(); });
+    rowButton(this, buttons, "Close", "ambClose", [this] { close(); });
     v->addLayout(buttons);
 
     connect(aocbSpectra_List, &QComboBox::activated, this, [this](int) { SpectraListChange(); });

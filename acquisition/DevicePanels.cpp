@@ -1,12 +1,25 @@
 #include "acquisition/DevicePanels.h"
 
 #include "acquisition/DeviceDriver.h"
+#include "platform/ribbon/Ribbon.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+
+#include <cmath>
 
 namespace ardeno {
 
 // Each driver's panel, built with the driver.
+std::unique_ptr<DevicePanel> makeAndorPanel(QWidget* parent);
 std::unique_ptr<DevicePanel> makeAseqPanel(QWidget* parent);
+std::unique_ptr<DevicePanel> makeAvantesPanel(QWidget* parent);
+std::unique_ptr<DevicePanel> makeBrennixPanel(QWidget* parent);
+std::unique_ptr<DevicePanel> makeOceanOpticsPanel(QWidget* parent);
 std::unique_ptr<DevicePanel> makeWebcamPanel(QWidget* parent);
+std::unique_ptr<DevicePanel> makeIbsenPanel(QWidget* parent);
+std::unique_ptr<DevicePanel> makeBroadcomPanel(QWidget* parent);
 
 namespace {
 
@@ -15,11 +28,46 @@ struct PanelMaker {
     std::unique_ptr<DevicePanel> (*make)(QWidget*);
 };
 constexpr PanelMaker Panels[] = {
+    {devicetype::Andor, makeAndorPanel},
     {devicetype::Aseq, makeAseqPanel},
+    {devicetype::Avantes, makeAvantesPanel},
+    {devicetype::Brennix, makeBrennixPanel},
+    {devicetype::OceanOptics, makeOceanOpticsPanel},
     {devicetype::Webcam, makeWebcamPanel},
+    {devicetype::Ibsen, makeIbsenPanel},
+    {devicetype::Broadcom, makeBroadcomPanel},
 };
 
 } // namespace
+
+QGridLayout* DevicePanel::captionedGrid(const char* captionName, const QString& caption, int columns)
+{
+    auto* grid = new QGridLayout(this);
+    caption_ = new QLabel(caption, this);
+    caption_->setObjectName(captionName);
+    QFont bold = caption_->font();
+    bold.setBold(true);
+    caption_->setFont(bold);
+    grid->addWidget(caption_, 0, 0, 1, columns);
+    return grid;
+}
+
+QCheckBox* DevicePanel::check(const char* name, const QString& caption, bool checked)
+{
+    auto* c = new QCheckBox(caption, this);
+    c->setObjectName(name);
+    c->setChecked(checked);
+    return c;
+}
+
+platform::SpinEdit* DevicePanel::spin(const char* name, double min, double max, double value)
+{
+    auto* s = new platform::SpinEdit(this);
+    s->setObjectName(name);
+    s->setRange(min, max);
+    s->setValue(value);
+    return s;
+}
 
 std::unique_ptr<DevicePanel> makeDevicePanel(int deviceType, QWidget* parent)
 {
@@ -35,6 +83,11 @@ std::vector<int> deviceKindsWithPanel()
     for (const PanelMaker& p : Panels)
         kinds.push_back(p.deviceType);
     return kinds;
+}
+
+int DevicePanel::whole(const platform::SpinEdit* s)
+{
+    return static_cast<int>(std::nearbyint(s->value()));
 }
 
 } // namespace ardeno

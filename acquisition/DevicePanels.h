@@ -8,6 +8,10 @@
 
 #include <QWidget>
 
+class QCheckBox;
+class QGridLayout;
+class QLabel;
+
 #include <memory>
 #include <optional>
 #include <vector>
@@ -17,17 +21,25 @@ namespace ardeno {
 class TMeasurement;
 class TSpectrometer;
 
+namespace platform {
+class SpinEdit;
+}
+
 class DevicePanel : public QWidget {
     Q_OBJECT
 public:
     using QWidget::QWidget;
     // The controls from the driver's settings for the device (activation, another device).
-    virtual void fill(const TSpectrometer& device) = 0;
+    virtual void fill(const TSpectrometer& device, const TMeasurement& m) = 0;
     // The controls into the driver of the device, sent where the device takes them at once.
-    virtual void apply(TSpectrometer& device, const TMeasurement& m) = 0;
+    virtual void apply(TSpectrometer& device, TMeasurement& m) = 0;
     // The controls into the file's record, and a record read from a file into the controls.
     virtual void save(AcqSettings& s) const = 0;
     virtual void load(const AcqSettings& s) = 0;
+    // What a loaded file sets in the driver and the measurement at once, before any Apply.
+    virtual void fileLoaded(const AcqSettings& /*s*/, TMeasurement& /*m*/) {}
+    // Whether the panel is shown in this edition.
+    virtual bool offered() const { return true; }
     // Whether the user's x calibration applies to this device as the panel is set now;
     // nullopt: the panel has no say.
     virtual std::optional<bool> userCalibration() const { return std::nullopt; }
@@ -35,6 +47,16 @@ public:
 signals:
     // The panel's choice of calibration changed (userCalibration()).
     void calibrationChanged();
+
+protected:
+    // The panel's grid with its bold caption across the first row.
+    QGridLayout* captionedGrid(const char* captionName, const QString& caption, int columns);
+    QCheckBox* check(const char* name, const QString& caption, bool checked = false);
+    platform::SpinEdit* spin(const char* name, double min, double max, double value);
+    // A spin's value as a whole number.
+    static int whole(const platform::SpinEdit* s);
+
+    QLabel* caption_ = nullptr;
 };
 
 // The panel of a device kind, or nullptr when the program has none for it.

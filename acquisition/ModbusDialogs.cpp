@@ -4,6 +4,7 @@
 #include "acquisition/ModBusInterface.h"
 #include "core/Edition.h"
 #include "core/Prompts.h"
+#include "platform/ButtonRow.h"
 #include "platform/ModbusServer.h"
 #include "platform/SerialPorts.h"
 #include "platform/ribbon/Ribbon.h"
@@ -35,6 +36,7 @@
 
 namespace ardeno {
 
+using platform::rowButton;
 using platform::RadioGroup;
 using platform::modbus::ConnectionSettings;
 using platform::modbus::ModbusError;
@@ -104,16 +106,6 @@ void enable(QWidget* w, bool on)
         p.setColor(QPalette::Base, QApplication::palette().color(on ? QPalette::Base : QPalette::Button));
         w->setPalette(p);
     }
-}
-
-// A push button of a button row; Enter does not press it unless it is the default button.
-QPushButton* pushButton(QWidget* parent, QHBoxLayout* row, const char* caption, const char* name)
-{
-    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    row->addWidget(b);
-    return b;
 }
 
 void showError(const std::exception& e)
@@ -223,12 +215,12 @@ TModbusConnectionEditDia::TModbusConnectionEditDia(platform::modbus::TModbusConn
     PageControl1->addTab(TransactionMgmtTabSheet, "Modbus Transaction Management");
 
     auto* buttons = new QHBoxLayout;
-    RTUDefaultsButton = pushButton(this, buttons, "Set &RTU Defaults", "RTUDefaultsButton");
-    ASCIIDefaultsButton = pushButton(this, buttons, "Set AS&CII Defaults", "ASCIIDefaultsButton");
+    RTUDefaultsButton = rowButton(this, buttons, "Set &RTU Defaults", "RTUDefaultsButton");
+    ASCIIDefaultsButton = rowButton(this, buttons, "Set AS&CII Defaults", "ASCIIDefaultsButton");
     buttons->addStretch(1);
-    ApplyButton = pushButton(this, buttons, "Apply", "ApplyButton");
+    ApplyButton = rowButton(this, buttons, "Apply", "ApplyButton");
     ApplyButton->setDefault(true);
-    CancelButton = pushButton(this, buttons, "Close", "CancelButton");
+    CancelButton = rowButton(this, buttons, "Close", "CancelButton");
     layout->addLayout(buttons);
 
     connect(BaudRateComboBox, &QComboBox::currentIndexChanged, this, [this] { BaudRateComboBoxClick(); });
@@ -512,9 +504,9 @@ TServerItemEditorForm::TServerItemEditorForm(TServerItem& item, bool isNewItem, 
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    OKButton = pushButton(this, buttons, "OK", "OKButton");
+    OKButton = rowButton(this, buttons, "OK", "OKButton");
     OKButton->setDefault(true);
-    Button1 = pushButton(this, buttons, "Cancel", "Button1");
+    Button1 = rowButton(this, buttons, "Cancel", "Button1");
     layout->addLayout(buttons);
     connect(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(); });
     connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
@@ -592,7 +584,7 @@ ModbusPage::ModbusPage(QWidget* parent) : QWidget(parent)
     aseModbusServerID->setRange(1, 247);
     aseModbusServerID->setValue(1);
     top->addWidget(aseModbusServerID);
-    ambModBusComSettings = pushButton(this, top, "COM Settings", "ambModBusComSettings");
+    ambModBusComSettings = rowButton(this, top, "COM Settings", "ambModBusComSettings");
     top->addStretch(1);
     layout->addLayout(top);
 
@@ -608,10 +600,10 @@ ModbusPage::ModbusPage(QWidget* parent) : QWidget(parent)
     layout->addWidget(ServerItemsListView, 1);
 
     auto* buttons = new QHBoxLayout;
-    AddButton = pushButton(this, buttons, "Add...", "AddButton");
-    EditButton = pushButton(this, buttons, "Edit", "EditButton");
-    RemoveButton = pushButton(this, buttons, "Remove", "RemoveButton");
-    RemoveAllButton = pushButton(this, buttons, "Remove All", "RemoveAllButton");
+    AddButton = rowButton(this, buttons, "Add...", "AddButton");
+    EditButton = rowButton(this, buttons, "Edit", "EditButton");
+    RemoveButton = rowButton(this, buttons, "Remove", "RemoveButton");
+    RemoveAllButton = rowButton(this, buttons, "Remove All", "RemoveAllButton");
     buttons->addStretch(1);
     layout->addLayout(buttons);
 

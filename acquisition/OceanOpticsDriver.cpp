@@ -127,6 +127,21 @@ void OceanOpticsDriver::OceanOpticsSetTECSetPoint(double celsius)
               lib_->function<DoubleInFn>("setDetectorSetPointCelsius")(connected_, celsius));
 }
 
+void OceanOpticsDriver::OceanOpticsSetCooling(bool tecOn, bool fanOn)
+{
+    if (OceanOpticsTECSupported != 1)
+        return;
+    check("setTECEnable", lib_->function<SetFn>("setTECEnable")(connected_, tecOn ? 1 : 0));
+    check("setFanEnable", lib_->function<SetFn>("setFanEnable")(connected_, fanOn ? 1 : 0));
+}
+
+int OceanOpticsDriver::OceanOpticsQueryDarkPixels(int i)
+{
+    int n = 0;
+    check("getNumberOfDarkPixels_2", lib_->function<IntOutFn>("getNumberOfDarkPixels_2")(i, &n));
+    return n;
+}
+
 void OceanOpticsDriver::OceanOpticsUpdateStatus()
 {
     if (OceanOpticsTECSupported != 1) {

@@ -32,6 +32,10 @@ public:
     bool OceanOpticsConnect(int i);
     void OceanOpticsApplyParameters(int i);
     void OceanOpticsSetTECSetPoint(double celsius);
+    // Switches the cooler's element and its fan (devices with a cooler).
+    void OceanOpticsSetCooling(bool tecOn, bool fanOn);
+    // The server's count of the spectrometer's dark pixels.
+    int OceanOpticsQueryDarkPixels(int i);
     // Detector temperature into status panel 1.
     void OceanOpticsUpdateStatus();
     void OceanOpticsSetExposure(int i, int ms);

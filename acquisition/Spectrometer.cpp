@@ -5,6 +5,8 @@
 #include "acquisition/AndorDriver.h"
 #include "acquisition/AvantesDriver.h"
 #include "acquisition/BrennixDriver.h"
+#include "acquisition/BroadcomDriver.h"
+#include "acquisition/IbsenDriver.h"
 #include "acquisition/Measurement.h"
 #include "acquisition/SerialLasers.h"
 #include "acquisition/SerialSpectrometers.h"
@@ -100,6 +102,10 @@ DeviceDriver* builtInDriver(int deviceType)
         return &brennixDeviceDriver();
     if (deviceType == devicetype::OceanOptics)
         return &oceanOpticsDeviceDriver();
+    if (deviceType == devicetype::Ibsen)
+        return &ibsenDeviceDriver();
+    if (deviceType == devicetype::Broadcom)
+        return &broadcomDeviceDriver();
     return &unavailable[static_cast<std::size_t>(deviceType)];
 }
 
@@ -110,7 +116,8 @@ bool driverBuilt(int deviceType)
     return deviceType == devicetype::Aseq || deviceType == devicetype::GalvaneOptics ||
            deviceType == devicetype::Spectryx || deviceType == devicetype::Webcam ||
            deviceType == devicetype::Avantes || deviceType == devicetype::Andor ||
-           deviceType == devicetype::Brennix || deviceType == devicetype::OceanOptics;
+           deviceType == devicetype::Brennix || deviceType == devicetype::OceanOptics ||
+           deviceType == devicetype::Ibsen || deviceType == devicetype::Broadcom;
 }
 
 DeviceDriver* driverFor(int deviceType)

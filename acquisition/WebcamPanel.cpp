@@ -11,7 +11,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -46,13 +45,7 @@ public:
     explicit WebcamPanel(QWidget* parent) : DevicePanel(parent)
     {
         setObjectName("apUSBcam");
-        auto* grid = new QGridLayout(this);
-        auto* caption = new QLabel("Device-specific Settings: UBS webcams", this);
-        caption->setObjectName("lUSBcamCaption");
-        QFont bold = caption->font();
-        bold.setBold(true);
-        caption->setFont(bold);
-        grid->addWidget(caption, 0, 0, 1, 3);
+        QGridLayout* grid = captionedGrid("lUSBcamCaption", "Device-specific Settings: UBS webcams", 3);
         format_ = new QComboBox(this);
         format_->setObjectName("aocbWebcamFormat");
         grid->addWidget(format_, 1, 0, 1, 2);
@@ -87,7 +80,7 @@ public:
         });
     }
 
-    void fill(const TSpectrometer&) override
+    void fill(const TSpectrometer&, const TMeasurement&) override
     {
         TfrmScreenshot* f = frmScreenshot();
         if (!f)
@@ -109,7 +102,7 @@ public:
         wlEnd_->setValue(f->EndWl);
     }
 
-    void apply(TSpectrometer& device, const TMeasurement&) override
+    void apply(TSpectrometer& device, TMeasurement&) override
     {
         TfrmScreenshot* f = frmScreenshot();
         if (!f)
@@ -165,12 +158,6 @@ public:
     }
 
 private:
-    QCheckBox* check(const char* name, const char* caption)
-    {
-        auto* c = new QCheckBox(caption, this);
-        c->setObjectName(name);
-        return c;
-    }
     QSpinBox* edit(const char* name)
     {
         auto* e = new QSpinBox(this);

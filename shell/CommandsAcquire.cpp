@@ -14,6 +14,7 @@
 #include "acquisition/Blinker.h"
 #include "acquisition/AcquisitionHost.h"
 #include "acquisition/AvantesDriver.h"
+#include "acquisition/BroadcomDriver.h"
 #include "acquisition/Measurement.h"
 #include "core/CoreSettings.h"
 #include "core/Edition.h"
@@ -643,6 +644,12 @@ void ActionAcqConnectExecute(TMainWin& win)
                         const QSignalBlocker block(c.aseAcqExpTime);
                         c.aseAcqExpTime->setMinimum(avantesDriver().AvantesMinExposure);
                         c.aseAcqExpTime->setMaximum(avantesDriver().AvantesMaxExposure);
+                    }
+                    if (d.DeviceType == devicetype::Broadcom) {
+                        // The device's exposure range, in whole ms where the field takes those.
+                        const QSignalBlocker block(c.aseAcqExpTime);
+                        c.aseAcqExpTime->setMinimum(std::max(1.0, std::ceil(broadcomDriver().BroadcomMinExposure)));
+                        c.aseAcqExpTime->setMaximum(std::floor(broadcomDriver().BroadcomMaxExposure));
                     }
                     if (c.aseAcqExpTime->isEnabled()) {
                         if (c.aseAcqExpTime->isFloatMode())

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 
 namespace ardeno::platform {
@@ -31,6 +32,24 @@ void setRole(QWidget* w, const char* role)
     w->setProperty("ribbonRole", QString::fromLatin1(role));
 }
 
+// A large button's caption of several words goes on two lines, broken at the space nearest
+// its middle, so a narrow group never cuts it to "Pa...rd".
+QString largeCaption(const QString& text)
+{
+    if (text.size() <= 10 || text.contains(QLatin1Char('\n')))
+        return text;
+    const qsizetype middle = text.size() / 2;
+    qsizetype best = -1;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i] == QLatin1Char(' ') && (best < 0 || std::abs(i - middle) < std::abs(best - middle)))
+            best = i;
+    if (best <= 0)
+        return text;
+    QString wrapped = text;
+    wrapped[best] = QLatin1Char('\n');
+    return wrapped;
+}
+
 // A large button takes a column of its own with the icon above the caption; a small one
 // stands in a row with the icon beside the caption.
 void styleButton(QToolButton* b, bool large)
@@ -39,8 +58,8 @@ void styleButton(QToolButton* b, bool large)
     b->setToolButtonStyle(large ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
     b->setIconSize(large ? QSize(LargeIcon, LargeIcon) : QSize(SmallIcon, SmallIcon));
     if (large) {
-        b->setMinimumWidth(52);
-        b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+        // Never narrower than its caption: a crowded page scrolls instead.
+        b->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
     } else {
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
@@ -188,10 +207,16 @@ QToolButton* RibbonGroup::addActionButton(QAction* action, const QString& name, 
     addWidget(b, large);
     // A hidden command has no button to show.
     b->setVisible(action->isVisible());
+    if (large)
+        b->setText(largeCaption(action->iconText()));
     QPointer<QAction> guard(action);
-    connect(action, &QAction::changed, b, [b, guard] {
-        if (guard)
-            b->setVisible(guard->isVisible());
+    // The button takes the action's own text first; the wrapped caption follows it.
+    connect(action, &QAction::changed, b, [b, guard, large] {
+        if (!guard)
+            return;
+        b->setVisible(guard->isVisible());
+        if (large)
+            b->setText(largeCaption(guard->iconText()));
     });
     return b;
 }
@@ -211,7 +236,7 @@ GlowButton* RibbonGroup::addGlowButton(const QString& name, const QString& capti
 {
     auto* b = new GlowButton(this);
     b->setObjectName(name);
-    b->setText(caption);
+    b->setText(large ? largeCaption(caption) : caption);
     b->setToolTip(caption);
     b->setIcon(icon);
     styleButton(b, large);
@@ -241,7 +266,7 @@ QToolButton* RibbonGroup::addMenuButton(const QString& name, const QString& capt
 {
     auto* b = new QToolButton(this);
     b->setObjectName(name);
-    b->setText(caption);
+    b->setText(large ? largeCaption(caption) : caption);
     b->setIcon(icon);
     b->setMenu(menu);
     b->setPopupMode(QToolButton::InstantPopup);

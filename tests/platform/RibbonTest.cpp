@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 
 using namespace ardeno::platform;
 
@@ -309,4 +310,35 @@ TEST(Backstage, PagesStayChosenAndCommandItemsReportTheirTag)
     b.item(0)->click();
     ASSERT_EQ(triggered.count(), 1);
     EXPECT_EQ(triggered.at(0).at(0).toInt(), 0);
+}
+
+// Large captions of several words go on two lines instead of being cut short in a narrow
+// group; the wrap follows later changes of the command's text.
+TEST(Ribbon, LargeCaptionsWrapAtTheMiddleSpace)
+{
+    Ribbon ribbon("AdvToolBarPager1");
+    RibbonGroup* g = ribbon.addPage("atpPlot", "Plot/Views")->addGroup("atbData", "Data");
+    struct Case {
+        const char* text;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Paste from Clipboard", "Paste from\nClipboard"},
+        {"new Spectra View", "new Spectra\nView"},
+        {"Settings", "Settings"},
+        {"Acquisition", "Acquisition"},
+    };
+    for (const Case& c : cases) {
+        auto* a = new QAction(c.text, &ribbon);
+        QToolButton* large = g->addLargeButton(a, QString("large %1").arg(c.text));
+        QToolButton* small = g->addSmallButton(a, QString("small %1").arg(c.text));
+        EXPECT_EQ(large->text(), c.shown) << c.text;
+        EXPECT_EQ(small->text(), c.text);
+    }
+    auto* a = new QAction("Save", &ribbon);
+    QToolButton* b = g->addLargeButton(a, "renamed");
+    a->setText("Save Data as RRUFF");
+    EXPECT_EQ(b->text(), "Save Data\nas RRUFF");
+    EXPECT_EQ(g->addMenuButton("menu", "Paste from Clipboard", {}, new QMenu(&ribbon), true)->text(),
+              "Paste from\nClipboard");
 }

@@ -5,7 +5,11 @@
 #include "ShellFixture.h"
 
 #include "acquisition/AcqSettingsDialog.h"
+#include "acquisition/AndorDriver.h"
 #include "acquisition/AseqDriver.h"
+#include "acquisition/AvantesDriver.h"
+#include "acquisition/BrennixDriver.h"
+#include "acquisition/OceanOpticsDriver.h"
 #include "acquisition/CalibrateDialog.h"
 #include "acquisition/SerialLasers.h"
 #include "core/Edition.h"
@@ -23,6 +27,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QMenu>
 #include <QSlider>
@@ -257,29 +262,30 @@ TEST_F(AcqSettings_, ConnectLoadsTheDeviceSettingsFile)
 
 // A panel for every device kind whose driver the program has, none without: each fills from
 // its driver, applies to it and carries its file block. The kinds without a panel, and the
-// panels this edition hides, are named here.
+// panels this edition does not offer, are named here.
 TEST_F(AcqSettings_, DevicePanelsFollowTheDrivers)
 {
     create();
     constexpr int NoPanel[] = {devicetype::Pyxo, devicetype::GalvaneOptics, devicetype::Spectryx};
-    constexpr int HiddenHere[] = {devicetype::Avantes}; // its panel shows only where its settings are offered
+    constexpr int NotOffered[] = {devicetype::Avantes}; // its settings are not offered in these editions
     // Drivers whose settings panels are still to come.
-    constexpr int PanelToCome[] = {devicetype::Brennix, devicetype::OceanOptics, devicetype::Andor};
+    const std::vector<int> PanelToCome = {};
     for (int type = 0; type < devicetype::Count; ++type) {
         SCOPED_TRACE(type);
-        const bool panelKind = std::find(std::begin(NoPanel), std::end(NoPanel), type) == std::end(NoPanel);
-        const bool hidden = std::find(std::begin(HiddenHere), std::end(HiddenHere), type) != std::end(HiddenHere) ||
-                            std::find(std::begin(PanelToCome), std::end(PanelToCome), type) != std::end(PanelToCome);
+        const bool panelKind = std::find(std::begin(NoPanel), std::end(NoPanel), type) == std::end(NoPanel) &&
+                               std::find(PanelToCome.begin(), PanelToCome.end(), type) == PanelToCome.end();
         std::unique_ptr<DevicePanel> panel = makeDevicePanel(type);
-        if (!driverBuilt(type) || !panelKind || hidden) {
+        if (!driverBuilt(type) || !panelKind) {
             EXPECT_EQ(panel, nullptr) << "a panel without its driver";
             continue;
         }
         ASSERT_NE(panel, nullptr) << "a driver without its panel";
+        const bool offered = std::find(std::begin(NotOffered), std::end(NotOffered), type) == std::end(NotOffered);
+        EXPECT_EQ(panel->offered(), offered);
         TSpectrometer device;
         device.DeviceType = type;
-        panel->fill(device);
         TMeasurement m;
+        panel->fill(device, m);
         panel->apply(device, m);
         // The block read from a file comes back out of the controls: the file of this kind
         // written from either record is the same.
@@ -613,4 +619,331 @@ TEST_F(AcqSettings_, LaserPageOxxiusLaserDrivenFromTheAcquireTab)
     action("ActionAcqConnect")->trigger();
     EXPECT_FALSE(d->Connected);
     EXPECT_FALSE(oxxius.SerialConnection.isOpen());
+}
+
+// A loaded file names the laser's port: the first listed port containing the name is chosen;
+// a name no port has unticks the laser and, when it was to be used, says so.
+TEST_F(AcqSettings_, LoadedLaserPortMatchedAgainstTheSystemsPorts)
+{
+    coreSettings().EditionVariant = edition::Kwp;
+    const std::vector<std::string> two = {"/dev/ttyS0", "/dev/ttyS1"};
+    const std::string select = "For laser control, please select a working COM port from the list!";
+    const struct {
+        std::vector<std::string> ports;
+        const char* filePort;
+        bool use;
+        std::string message; // empty: none
+        const char* chosen;
+        bool ticked;
+    } cases[] = {
+        {{}, "ttyS1", true, " no COM ports present in the system: laser control not possible!", "", true},
+        {two, "none", true, "no COM port information in Settings file.\r\n" + select, "/dev/ttyS1", true},
+        {two, "ttyS1", true, "", "/dev/ttyS1", true},
+        {two, "ttyQ9", true, "COM port: \"ttyQ9\" could not be found\r\n" + select, "/dev/ttyS0", false},
+        {two, "ttyQ9", false, "", "/dev/ttyS0", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.filePort);
+        test::ScopedSerialPorts ports(c.ports);
+        AcqSettings s;
+        s.laserUse = c.use;
+        s.comPort = c.filePort;
+        AcqSettingsWriteOptions o;
+        o.deviceType = devicetype::Aseq;
+        o.laserBlock = true;
+        writeFileAtomically(path("laser.tqas"), encodeAcqSettings(s, o));
+        connected();
+        withSettingsDialog([&](TAcqSettingsDia& dia) {
+            auto& port = *in<QComboBox>(dia, "aocbComPort");
+            if (port.count() > 1)
+                port.setCurrentIndex(1); // the earlier choice, kept only without a name to match
+            prompts->shown.clear();
+            FileDialogAnswer answer;
+            answer.fileNames = {path("laser.tqas")};
+            prompts->fileAnswers.push_back(answer);
+            in<QPushButton>(dia, "ambLoadSettings")->click();
+            if (c.message.empty())
+                EXPECT_TRUE(prompts->shown.empty()) << prompts->shown.front();
+            else
+                EXPECT_EQ(prompts->shown, std::vector<std::string>{c.message});
+            EXPECT_EQ(port.currentText().toStdString(), c.chosen);
+            EXPECT_EQ(in<QCheckBox>(dia, "aocbUseVelquorLaser")->isChecked(), c.ticked);
+        });
+        win.reset();
+    }
+}
+
+namespace {
+
+// The vendor kinds are offered in the base edition.
+class DevicePanels_ : public AcqSettings_ {
+protected:
+    void SetUp() override
+    {
+        AcqSettings_::SetUp();
+        initCoreSettings(edition::None);
+        initOptions();
+    }
+    void TearDown() override
+    {
+        avantesDriver().AvantesSettingsAvailable = false;
+        AcqSettings_::TearDown();
+        initCoreSettings();
+        initOptions();
+    }
+    // The settings file the dialog saves, read back.
+    AcqSettings saved(TAcqSettingsDia& dia)
+    {
+        FileDialogAnswer answer;
+        answer.fileNames = {path("panel")};
+        prompts->fileAnswers.push_back(answer);
+        in<QPushButton>(dia, "ambSaveSettings")->click();
+        AcqSettings s;
+        EXPECT_TRUE(decodeAcqSettings(s, readWholeFile(path("panel.tqas")), {}));
+        return s;
+    }
+};
+
+template <class T> T& at(QWidget& w, const char* name)
+{
+    T* c = w.findChild<T*>(QString::fromLatin1(name));
+    if (!c)
+        throw std::runtime_error(std::string("no control ") + name);
+    return *c;
+}
+
+} // namespace
+
+// Each vendor module connected on the main window shows its panel in the settings dialog,
+// filled from its driver; Apply hands the edited fields to the driver and Save writes them
+// into the module's block of the file.
+TEST_F(DevicePanels_, EachModuleShowsAppliesAndSavesItsPanel)
+{
+    avantesDriver().AvantesSettingsAvailable = true;
+    const struct {
+        const char* command;
+        const char* panel;
+        std::function<void(QWidget&)> edit;
+        std::function<void()> applied;
+        std::function<void(const AcqSettings&)> stored;
+    } cases[] = {
+        {"ActionAcqBrennix", "apBrennix",
+         [](QWidget& p) {
+             EXPECT_TRUE(at<QCheckBox>(p, "aocbTempComp").isChecked());
+             at<platform::RadioGroup>(p, "aorgXtiming").item(0)->click();
+             at<QCheckBox>(p, "aocbShowBlackPixels").click();
+             at<QCheckBox>(p, "aocbTempComp").click();
+         },
+         [] {
+             EXPECT_EQ(brennixDriver().BrennixXTiming, 1);
+             EXPECT_TRUE(brennixDriver().BrennixShowBlackPixels);
+             EXPECT_EQ(brennixDriver().BrennixTemperatureCompensation, 0);
+         },
+         [](const AcqSettings& s) { EXPECT_EQ(s.brennix, (BrennixBlock{false, true, 0})); }},
+        {"ActionAcqOceanOptics", "apOceanOptics",
+         [](QWidget& p) {
+             EXPECT_FALSE(at<QCheckBox>(p, "aocb_TEC_CoolingOO").isEnabled()); // no cooler
+             at<QCheckBox>(p, "aocbCorrElectricalDark").click();
+             at<QCheckBox>(p, "aocbMaskDarkPixels").click();
+             at<platform::RadioGroup>(p, "aorg_ExternalTriggerMode").item(3)->click();
+         },
+         [] {
+             EXPECT_EQ(oceanOpticsDriver().OceanOpticsCorrectElectricalDark, 0);
+             EXPECT_EQ(oceanOpticsDriver().OceanOpticsSkipDarkPixels, 0);
+             EXPECT_EQ(oceanOpticsDriver().OceanOpticsTriggerMode, 3);
+         },
+         [](const AcqSettings& s) { EXPECT_EQ(s.oceanOptics, (OceanOpticsBlock{true, false, false, false, 3})); }},
+        {"ActionAcqAndorCam", "apAndorCam",
+         [](QWidget& p) {
+             EXPECT_NE(at<QLabel>(p, "lAndorName").text().indexOf("Andor cam #12734"), -1);
+             auto& readout = at<platform::RadioGroup>(p, "aorgReadoutMode");
+             EXPECT_EQ(readout.itemCount(), 2); // no track modes outside the laser edition
+             EXPECT_FALSE(at<platform::SpinEdit>(p, "aeAndorCenter").isVisibleTo(&p));
+             readout.item(1)->click();
+             EXPECT_TRUE(at<platform::SpinEdit>(p, "aeAndorCenter").isVisibleTo(&p));
+             at<platform::SpinEdit>(p, "aeAndorCenter").setValue(64);
+             at<platform::SpinEdit>(p, "aeAndorHeight").setValue(10);
+             at<platform::SpinEdit>(p, "aseDetectorTemp").setValue(-50);
+             at<platform::RadioGroup>(p, "aorgShutterMode").item(3)->click();
+             at<QCheckBox>(p, "aocbAndorFlipXDirection").click();
+         },
+         [] {
+             const AndorDriver& d = andorDriver();
+             EXPECT_EQ(d.AndorReadMode, 3);
+             EXPECT_EQ(d.AndorSingleTrackCentre, 64);
+             EXPECT_EQ(d.AndorSingleTrackHeight, 10);
+             EXPECT_EQ(d.AndorTargetTemperature, -50);
+             EXPECT_EQ(d.AndorShutterMode, 4);
+             EXPECT_TRUE(d.AndorFlipX);
+         },
+         [](const AcqSettings& s) {
+             EXPECT_EQ(s.andor.readoutMode, 1);
+             EXPECT_EQ(s.andor.centre, 64);
+             EXPECT_EQ(s.andor.detectorTemp, -50);
+             EXPECT_EQ(s.andor.shutterMode, 3);
+             EXPECT_TRUE(s.andor.flipX);
+         }},
+        {"ActionAcqAvantes", "apAvantes",
+         [](QWidget& p) {
+             EXPECT_NE(at<QLabel>(p, "lAvantesName").text().indexOf("SN: #1203190U1"), -1);
+             at<platform::SpinEdit>(p, "aeLaserDelay").setValue(100); // 5 ticks of the laser clock
+             at<platform::SpinEdit>(p, "aeStartPixel").setValue(10);
+             at<platform::RadioGroup>(p, "aorgTriggerMode").item(2)->click();
+             at<QPlainTextEdit>(p, "mDefectPixels").setPlainText("17\n300");
+         },
+         [] {
+             const AvantesDriver::AvantesSettings a = avantesDriver().AvantesReadSettings(0);
+             EXPECT_EQ(a.laserDelayTicks, 5);
+             EXPECT_EQ(a.startPixel, 10);
+             EXPECT_EQ(a.triggerMode, 2);
+             EXPECT_EQ(a.defectPixels[0], 17);
+             EXPECT_EQ(a.defectPixels[1], 300);
+         },
+         [](const AcqSettings& s) {
+             EXPECT_EQ(s.avantes.startPixel, 10);
+             EXPECT_EQ(s.avantes.triggerMode, 2);
+             EXPECT_EQ(s.avantes.defectPixels, (std::vector<std::string>{"17", "300"}));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        create();
+        action("ActionCreateAcquisitionPage")->trigger();
+        action(c.command)->trigger();
+        action("ActionAcqConnect")->trigger();
+        ASSERT_TRUE(win->CurrentAcquisitionFrame->Measurement->Spectrometer->Connected);
+        prompts->shown.clear();
+        withSettingsDialog([&](TAcqSettingsDia& dia) {
+            auto& panel = *in<QWidget>(dia, c.panel);
+            EXPECT_TRUE(panel.isVisibleTo(&dia));
+            picture(dia, c.panel);
+            // The modules calibrate themselves; the camera gives pixels.
+            EXPECT_EQ(in<QGroupBox>(dia, "agbCalibration")->isEnabled(), c.panel == std::string("apAndorCam"));
+            c.edit(panel);
+            in<QPushButton>(dia, "ambApply")->click();
+            c.applied();
+            c.stored(saved(dia));
+        });
+        EXPECT_TRUE(prompts->shown.empty()) << prompts->shown.front();
+        action("ActionAcqConnect")->trigger();
+        win.reset();
+    }
+}
+
+// Random tracks from the camera panel's grid (laser edition): columns while both rows are
+// filled, each bottom below its top inside the sensor and above the track before; a grid that
+// breaks the rule is refused with the rule, and the camera keeps its tracks.
+TEST_F(DevicePanels_, RandomTrackGridChecked)
+{
+    coreSettings().EditionVariant = edition::Kwp;
+    andorDriver().AndorYPixels = 256;
+    const struct {
+        std::vector<const char*> cells; // bottom, top per column
+        std::vector<int> tracks;        // empty: refused
+    } cases[] = {
+        {{"1", "10", "20", "30"}, {1, 10, 20, 30}},
+        {{"1", "10", "20", "30", "", "50"}, {1, 10, 20, 30}},
+        {{"10", "5"}, {}},
+        {{"1", "10", "5", "20"}, {}},
+        {{"1", "x"}, {}},
+        {{"200", "300"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.tracks));
+        std::unique_ptr<DevicePanel> panel = makeDevicePanel(devicetype::Andor);
+        TSpectrometer device;
+        TMeasurement m;
+        andorDriver().AndorRandomTracks = {7, 8};
+        panel->fill(device, m);
+        at<platform::RadioGroup>(*panel, "aorgReadoutMode").item(3)->click();
+        auto& grid = at<QTableWidget>(*panel, "sgRandomTracks");
+        for (int col = 1; col < grid.columnCount(); ++col)
+            for (int row = 1; row <= 2; ++row) {
+                const std::size_t k = static_cast<std::size_t>(2 * (col - 1) + row - 1);
+                grid.setItem(row, col, new QTableWidgetItem(k < c.cells.size() ? c.cells[k] : ""));
+            }
+        prompts->shown.clear();
+        panel->apply(device, m);
+        if (c.tracks.empty()) {
+            EXPECT_EQ(andorDriver().AndorRandomTracks, (std::vector<int>{7, 8}));
+            ASSERT_EQ(prompts->shown.size(), 1u);
+            EXPECT_NE(prompts->shown[0].find("bottom pixel < top pixel"), std::string::npos);
+        } else {
+            EXPECT_EQ(andorDriver().AndorRandomTracks, c.tracks);
+            EXPECT_EQ(andorDriver().AndorMultiTrackNumber, static_cast<int>(c.tracks.size() / 2));
+            EXPECT_TRUE(prompts->shown.empty());
+        }
+    }
+    andorDriver().AndorResetSettings();
+    andorDriver().AndorYPixels = 0;
+}
+
+// The camera read in tracks, each calibrated on its own (laser edition): Apply lists the
+// tracks in the selector; the calibration edits show and set the chosen track's coefficients;
+// back in full vertical binning the selector goes.
+TEST_F(DevicePanels_, TracksCalibratedEachOnTheirOwn)
+{
+    coreSettings().EditionVariant = edition::Kwp;
+    create();
+    action("ActionCreateAcquisitionPage")->trigger();
+    action("ActionAcqAndorCam")->trigger();
+    action("ActionAcqConnect")->trigger();
+    TMeasurement& m = *win->CurrentAcquisitionFrame->Measurement;
+    ASSERT_TRUE(m.Spectrometer->Connected);
+    const auto chooseTrack = [](TAcqSettingsDia& dia, int track) {
+        auto& list = at<QComboBox>(dia, "aocbDevicelist");
+        list.setCurrentIndex(track);
+        emit list.activated(track);
+    };
+    const auto setEdit = [](TAcqSettingsDia& dia, const char* name, const char* text) {
+        at<QLineEdit>(dia, name).setText(text);
+        emit at<QLineEdit>(dia, name).editingFinished();
+    };
+    withSettingsDialog([&](TAcqSettingsDia& dia) {
+        EXPECT_FALSE(in<QWidget>(dia, "AdvPanel4")->isVisibleTo(&dia));
+        at<platform::RadioGroup>(dia, "aorgReadoutMode").item(2)->click();
+        at<platform::SpinEdit>(dia, "aeAndorTrackNo").setValue(3);
+        at<QCheckBox>(dia, "aocbAndorIndivCalibration").click();
+        in<QPushButton>(dia, "ambApply")->click();
+        EXPECT_TRUE(in<QWidget>(dia, "AdvPanel4")->isVisibleTo(&dia));
+        EXPECT_EQ(at<QLabel>(dia, "Label10").text(), "select track");
+        auto& list = at<QComboBox>(dia, "aocbDevicelist");
+        ASSERT_EQ(list.count(), 3);
+        EXPECT_EQ(list.itemText(2), "track 2");
+        ASSERT_EQ(m.MultiTrackCoeffList.size(), 3u);
+
+        chooseTrack(dia, 1);
+        at<platform::RadioGroup>(dia, "aorgCalibPolynomOrder").item(0)->click();
+        setEdit(dia, "aeCoeffA", "500");
+        setEdit(dia, "aeCoeffB", "0.1");
+        in<QPushButton>(dia, "ambApply")->click();
+        EXPECT_EQ(m.MultiTrackCoeffList[1], (std::vector<double>{500, 0.1, 0, 0, 0}));
+        EXPECT_EQ(m.MultiTrackCoeffList[0], (std::vector<double>(5, 0.0)));
+        chooseTrack(dia, 0);
+        EXPECT_EQ(at<QLineEdit>(dia, "aeCoeffA").text().toDouble(), 0);
+        chooseTrack(dia, 1);
+        EXPECT_EQ(at<QLineEdit>(dia, "aeCoeffA").text().toDouble(), 500);
+        EXPECT_EQ(at<platform::RadioGroup>(dia, "aorgCalibPolynomOrder").itemIndex(), 0);
+
+        // A file takes the tracks' calibrations; loaded, it sets them and the read mode at once.
+        const AcqSettings file = saved(dia);
+        ASSERT_EQ(file.andor.trackCoefficients.size(), 3u);
+        EXPECT_EQ(file.andor.trackCoefficients[1][0], 500);
+        m.MultiTrackCoeffList[1].assign(5, 0.0);
+        andorDriver().AndorReadMode = 0;
+        FileDialogAnswer answer;
+        answer.fileNames = {path("panel.tqas")};
+        prompts->fileAnswers.push_back(answer);
+        in<QPushButton>(dia, "ambLoadSettings")->click();
+        EXPECT_EQ(m.MultiTrackCoeffList[1], (std::vector<double>{500, 0.1, 0, 0, 0}));
+        EXPECT_EQ(andorDriver().AndorReadMode, 1);
+        EXPECT_EQ(andorDriver().AndorMultiTrackNumber, 3);
+
+        at<platform::RadioGroup>(dia, "aorgReadoutMode").item(0)->click();
+        in<QPushButton>(dia, "ambApply")->click();
+        EXPECT_FALSE(in<QWidget>(dia, "AdvPanel4")->isVisibleTo(&dia));
+    });
+    EXPECT_TRUE(prompts->shown.empty()) << prompts->shown.front();
+    action("ActionAcqConnect")->trigger();
+    andorDriver().AndorResetSettings();
 }

@@ -303,12 +303,15 @@ TEST_F(AcquireTab, CommandsSayWhatTheyNeed)
     EXPECT_FALSE(action("ActionAcqConnect")->isChecked());
     EXPECT_FALSE(action("ActionAcqDarkspectrum")->isChecked());
 
-    // A kind without its library says so and lists nothing.
+    // A kind whose library cannot serve says so and lists nothing.
     prompts->shown.clear();
-    action("ActionAcqIbsen")->trigger();
-    EXPECT_EQ(prompts->shown, std::vector<std::string>{"The driver library \"FTD2XX.DLL\" is not available."});
+    {
+        test::ScopedEnvironmentVariable unregistered("ARDENO_SIM_BROADCOM", "create-fails");
+        action("ActionAcqBroadcom")->trigger();
+    }
+    EXPECT_EQ(prompts->shown, std::vector<std::string>{"hresult from CoCreateInstance:-2147221164"});
     EXPECT_EQ(controls().cleAcqDevices->itemCount(), 0);
-    EXPECT_EQ(controls().lAcqSelectedDeviceType->text(), "Ibsen Photonics");
+    EXPECT_EQ(controls().lAcqSelectedDeviceType->text(), "Broadcom/rgb photonics");
 
     // Connected, the dark switch needs a dark spectrum; disconnecting is refused while a run waits.
     test::connectAseq(*win);

@@ -8,7 +8,12 @@
 #include "platform/ribbon/StatusBar.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include <limits>
 
 using namespace ardeno;
 
@@ -132,6 +137,80 @@ TEST_F(DeviceDrivers, AParallelPassWithASilentDeviceEndsWithItsMessage)
     EXPECT_EQ(prompts->shown.back(), acqtext::ParallelTimeout);
     EXPECT_TRUE(live().empty());
     EXPECT_FALSE(measurement().Acquiring);
+}
+
+// The Ibsen bridge and the Broadcom driver kit: the device command lists the device, Connect
+// reads its calibration, a single shot gives the resampled spectrum on its wavelength axis;
+// the acquisition log and the settings dialog's panel identify the instrument.
+TEST_F(DeviceDrivers, IbsenAndBroadcomSpectrometersDeliverOnTheirWavelengthAxis)
+{
+    const struct {
+        const char* command;
+        const char* device;
+        std::vector<std::string> saidOnListing;
+        int points;
+        double startX;
+        const char* source;
+        std::vector<std::string> logLines;
+        const char* panel;
+        const char* label;
+        const char* labelText;
+        double exposureMin, exposureMax; // the ribbon's exposure field once connected
+    } kinds[] = {
+        {"ActionAcqIbsen", "FT4222 A", {}, 1024, 380.0, "ibsen_acquired",
+         {"spectrometer manufacturer = IBSEN Photonics", "spectrometer SN = 4711", "hardware version = 3",
+          "firmware version = 105"},
+         "apIBSEN", "lSerialNumber", "serial number: 4711", 1, std::numeric_limits<int>::max()},
+        {"ActionAcqBroadcom", "Mini VIS (BC23A0815)", {"hresult from CoCreateInstance:0"}, 2048, 350.0,
+         "BroadCom_acquired",
+         {"spectrometer manufacturer = Broadcom Inc.", "spectrometer model name = Mini VIS",
+          "spectrometer SN = BC23A0815"},
+         "apBroadCom", "lSN", "serial number: BC23A0815", 2, 60000},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.command);
+        choose(k.command);
+        EXPECT_EQ(prompts->shown, k.saidOnListing);
+        prompts->shown.clear();
+        ASSERT_EQ(controls().cleAcqDevices->itemCount(), 1);
+        EXPECT_EQ(controls().cleAcqDevices->itemText(0).toStdString(), k.device);
+        action("ActionAcqConnect")->trigger();
+        ASSERT_TRUE(measurement().Spectrometer->Connected);
+        EXPECT_EQ(controls().aseAcqExpTime->minimum(), k.exposureMin);
+        EXPECT_EQ(controls().aseAcqExpTime->maximum(), k.exposureMax);
+        controls().aseAcqExpTime->setValue(5);
+        singleShot();
+        ASSERT_EQ(live().size(), 1u);
+        const Spek_Type& curve = *live()[0];
+        EXPECT_EQ(curve.AnzahlWerte, k.points);
+        EXPECT_EQ(curve.Text4, k.source);
+        EXPECT_EQ(curve.xachse, xunit::Nanometer);
+        EXPECT_NEAR(curve.StartX, k.startX, 1e-6);
+        EXPECT_GT(curve.dX, 0);
+        EXPECT_EQ(curve.BelichtungsZeit, 5);
+        for (const std::string& line : k.logLines)
+            EXPECT_NE(measurement().schtring.find(line + "\r\n"), std::string::npos) << line;
+
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
+            auto* dia = win->findChild<QDialog*>("AcqSettingsDia");
+            ASSERT_NE(dia, nullptr);
+            opened = true;
+            auto* panel = dia->findChild<QWidget*>(k.panel);
+            EXPECT_TRUE(panel && panel->isVisibleTo(dia));
+            auto* label = dia->findChild<QLabel*>(k.label);
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->text().toStdString(), k.labelText);
+            dia->findChild<QPushButton*>("ambClose")->click();
+        });
+        action("ActionAcqSettings")->trigger();
+        EXPECT_TRUE(opened);
+
+        EXPECT_TRUE(prompts->shown.empty()) << prompts->shown.front();
+        action("ActionAcqConnect")->trigger();
+        EXPECT_FALSE(measurement().Spectrometer->Connected);
+        win.reset();
+    }
 }
 
 TEST_F(DeviceDrivers, EachVendorKindConnectsAndDeliversItsSpectrum)

@@ -343,6 +343,13 @@ AVS_EXPORT int AVS_GetParameter(int handle, unsigned int size, unsigned int* req
     return 0;
 }
 
+AVS_EXPORT int AVS_SetParameter(int handle, const std::uint8_t* config)
+{
+    if (!byHandle(handle))
+        return -4;
+    return config ? 0 : -1;
+}
+
 AVS_EXPORT int AVS_SetSensitivityMode(int handle, unsigned int)
 {
     return byHandle(handle) ? 0 : -4;

@@ -181,6 +181,17 @@ OMNI_EXPORT int setDetectorSetPointCelsius(int index, double celsius)
     return 0;
 }
 
+// The cooler's thermo-electric element and its fan.
+OMNI_EXPORT int setTECEnable(int index, int)
+{
+    return valid(index) && has("cooler") ? 0 : kFailed;
+}
+
+OMNI_EXPORT int setFanEnable(int index, int)
+{
+    return valid(index) && has("cooler") ? 0 : kFailed;
+}
+
 // The values of one spectrum: elements lowerBound .. lowerBound + count - 1 into values.
 OMNI_EXPORT int getSpectrum_2(int index, double* values, int capacity, int* lowerBound, int* count)
 {
