@@ -436,7 +436,7 @@ void TAcqSettingsDia::prepareLaserPage()
         aopAcquisitionSettings->setTabText(tab, "Velquor/Coherent laser");
         aopAcquisitionSettings->setTabVisible(tab, true);
     }
-    if (editionConstants().LaserControl) {
+    if (coreSettings().OxxiusLaserAvailable) {
         aopAcquisitionSettings->setTabText(tab, "Oxxius laser");
         aopAcquisitionSettings->setTabVisible(tab, true);
         aocbUseVelquorLaser->setText("use & control Oxxius laser");
@@ -760,7 +760,7 @@ void TAcqSettingsDia::fillLaserPage()
         selectPort(aocbComPort);
         selectPort(aocbSapphireComPort);
     }
-    if (editionConstants().LaserControl) {
+    if (coreSettings().OxxiusLaserAvailable) {
         aocbUseVelquorLaser->setChecked(d.Use_Laser);
         if (d.Oxxius_Laser)
             aorgConnectionType->setItemIndex(d.Oxxius_Laser->connectiontype);
@@ -939,7 +939,7 @@ void TAcqSettingsDia::applyLasers()
             d.Use_Laser = false;
         }
     }
-    if (editionConstants().LaserControl && d.Oxxius_Laser) {
+    if (coreSettings().OxxiusLaserAvailable && d.Oxxius_Laser) {
         TOxxiusLaser& laser = *d.Oxxius_Laser;
         laser.connectiontype = 0;
         d.Use_Laser = aocbUseVelquorLaser->isChecked();
@@ -1010,7 +1010,7 @@ void TAcqSettingsDia::SaveSettingsToFile(const std::string& fileName)
     AcqSettingsWriteOptions o;
     o.deviceType = DeviceType;
     o.madSpikeRemoval = coreSettings().EditionVariant == edition::Kwp;
-    o.laserBlock = (o.madSpikeRemoval && DeviceType != devicetype::Wasatch) || editionConstants().LaserControl;
+    o.laserBlock = (o.madSpikeRemoval && DeviceType != devicetype::Wasatch) || coreSettings().OxxiusLaserAvailable;
     writeFileAtomically(fileName, encodeAcqSettings(s, o));
 }
 
@@ -1020,7 +1020,7 @@ void TAcqSettingsDia::LoadSettingsFromFile(const std::string& fileName)
     AcqSettings s = values();
     AcqSettingsReadOptions o;
     o.madSpikeRemoval = coreSettings().EditionVariant == edition::Kwp;
-    o.laserPort = o.madSpikeRemoval || editionConstants().LaserControl;
+    o.laserPort = o.madSpikeRemoval || coreSettings().OxxiusLaserAvailable;
     bool read = false;
     try {
         read = decodeAcqSettings(s, bytes, o);

@@ -40,9 +40,19 @@ void AcquisitionHost::setExposureLimits(int, int)
     throw std::logic_error("acquisition: this host has no exposure field");
 }
 
+void AcquisitionHost::setExposureLabel(const std::string&)
+{
+    throw std::logic_error("acquisition: this host has no exposure field");
+}
+
 void AcquisitionHost::showWasatchLayout(bool, bool, bool)
 {
     throw std::logic_error("acquisition: this host has no Acquire tab");
+}
+
+void AcquisitionHost::setExposureMinimum(int)
+{
+    throw std::logic_error("acquisition: this host has no exposure field");
 }
 
 } // namespace ardeno

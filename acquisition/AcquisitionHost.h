@@ -7,6 +7,8 @@
 
 #include <optional>
 
+#include <string>
+
 class QWidget;
 
 namespace ardeno {
@@ -45,6 +47,11 @@ public:
     // The ribbon's laser-power field [mW] of the RKV system: its maximum, checked from now on,
     // and, when given, its value. A host without the field throws std::logic_error.
     virtual void setLaserPowerField(int maximum, std::optional<int> value);
+    // The caption and the smallest value of the main window's exposure field (devices that
+    // set them on a new exposure or on disconnect). A host without the field throws
+    // std::logic_error.
+    virtual void setExposureLabel(const std::string& text);
+    virtual void setExposureMinimum(int minimum);
     // The main window's screening timer runs (it screens the live spectrum then).
     virtual bool screeningTimerActive() const { return false; }
     // Shows the mixture composition of a live spectrum in the main window's result panel;

@@ -1,5 +1,6 @@
 #include "acquisition/SerialSpectrometers.h"
 
+#include "acquisition/AcquisitionHost.h"
 #include "acquisition/AseqDriver.h"
 
 #include "core/Axes.h"
@@ -128,6 +129,8 @@ bool GalvaneDriver::connect(int deviceIndex)
 void GalvaneDriver::setExposure(int, double ms)
 {
     GalvaneExposure = static_cast<int>(ms);
+    acquisitionHost().setExposureLabel(ExposureLabel);
+    acquisitionHost().setExposureMinimum(1);
     ParamsDone = false;
 }
 
@@ -166,6 +169,7 @@ bool GalvaneDriver::read(Spek_Type& spek, int, const AcquisitionContext& context
 
 bool GalvaneDriver::disconnect()
 {
+    acquisitionHost().setExposureMinimum(1);
     port_.close();
     ParamsDone = false;
     return true;
@@ -264,6 +268,7 @@ bool SpectryxDriver::read(Spek_Type& spek, int, const AcquisitionContext& contex
 
 bool SpectryxDriver::disconnect()
 {
+    acquisitionHost().setExposureMinimum(1);
     SpectryxTable.clear();
     port_.close();
     return true;

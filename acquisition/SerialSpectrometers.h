@@ -24,6 +24,7 @@ std::optional<std::vector<double>> decodeGalvaneFrame(std::string_view frame, in
 class GalvaneDriver : public DeviceDriver {
 public:
     static constexpr int PixelCount = 2048;
+    static constexpr const char* ExposureLabel = "exposure (msec)";
 
     void getDeviceList(std::vector<std::string>& deviceList) override;
     bool connect(int deviceIndex) override;

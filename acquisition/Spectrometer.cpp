@@ -22,6 +22,8 @@
 #include "core/EventPump.h"
 #include "core/FileIO.h"
 #include "core/Prompts.h"
+#include "core/StatusFeedback.h"
+#include "core/Utils.h"
 #include "platform/VendorLibrary.h"
 
 #include <QtGlobal>
@@ -236,7 +238,7 @@ TSpectrometer::TSpectrometer() : Coherent_Laser(std::make_unique<TCoherentLaser>
 {
     if (coreSettings().EditionVariant == edition::Kwp)
         Velquor_Laser = std::make_unique<TVelquorLaser>();
-    if (editionConstants().LaserControl)
+    if (coreSettings().OxxiusLaserAvailable)
         Oxxius_Laser = std::make_unique<TOxxiusLaser>();
 }
 
@@ -283,7 +285,7 @@ bool TSpectrometer::Connect(int deviceIndex)
         connectLaser(Velquor_Laser.get(), "Velquor Laser: connection failed", false);
     else if (kwpLaser() && Laser_Type == 2)
         connectLaser(Coherent_Laser.get(), "Coherent Laser: connection failed", true);
-    if (editionConstants().LaserControl && Use_Laser)
+    if (coreSettings().OxxiusLaserAvailable && Use_Laser)
         connectLaser(Oxxius_Laser.get(), "Oxxius Laser: connection failed", false);
     DeviceID = deviceIndex >= 0 && static_cast<std::size_t>(deviceIndex) < DeviceList.size()
                    ? DeviceList[static_cast<std::size_t>(deviceIndex)]
@@ -300,7 +302,7 @@ bool TSpectrometer::Disconnect(int)
         Velquor_Laser->DisConnect();
     else if (kwpLaser() && Laser_Type == 2 && Coherent_Laser)
         Coherent_Laser->DisConnect();
-    if (editionConstants().LaserControl && Oxxius_Laser)
+    if (coreSettings().OxxiusLaserAvailable && Oxxius_Laser)
         Oxxius_Laser->DisConnect();
     DeviceDriver* d = driverFor(DeviceType);
     return d ? d->disconnect() : false;
@@ -325,9 +327,11 @@ void TSpectrometer::UpdateStatus()
         d->updateStatus();
     if (kwpLaser() && Laser_Type == 1 && Velquor_Laser)
         Velquor_Laser->UpdateStatus();
-    else if (kwpLaser() && Laser_Type == 2 && Coherent_Laser)
+    else if (kwpLaser() && Laser_Type == 2 && Coherent_Laser) {
         Coherent_Laser->UpdateStatus();
-    if (editionConstants().LaserControl && Oxxius_Laser)
+        SetStatusPanel(3, "Upd.Stat." + DateTimeToStr(NowDateTime()));
+    }
+    if (coreSettings().OxxiusLaserAvailable && Oxxius_Laser)
         Oxxius_Laser->UpdateStatusOxxiusLaser();
 }
 

@@ -42,6 +42,11 @@ void initCoreSettings(int editionVariant)
     s.ModbusAvailable = editionConstants(editionVariant).ModbusInterface;
 #endif
     s.PendrixAvailable = editionConstants(editionVariant).MixAnalysisFeature;
+#ifdef ARDENO_LASER_CONTROL
+    s.OxxiusLaserAvailable = true;
+#else
+    s.OxxiusLaserAvailable = editionConstants(editionVariant).LaserControl;
+#endif
 }
 
 std::string ownListExtension()

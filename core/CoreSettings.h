@@ -80,6 +80,10 @@ struct CoreSettings {
     // Gas-analyser data: the live mixture switch also runs the gas analysis, and acquired
     // spectra take the gas cell's temperature (the edition's mixture-analysis flag).
     bool PendrixAvailable = false;
+    // The Oxxius laser is driven: its settings page, connect with the spectrometer, and the
+    // laser, shutter and power controls of the Acquire tab (the edition's laser-control flag,
+    // or the build option ARDENO_LASER_CONTROL).
+    bool OxxiusLaserAvailable = false;
 };
 
 CoreSettings& coreSettings();

@@ -82,6 +82,18 @@ public:
         if (value)
             field->setValue(*value);
     }
+    void setExposureLabel(const std::string& text) override
+    {
+        if (auto* label = win_.findChild<QLabel*>("lAcqExpTime"))
+            label->setText(QString::fromStdString(text));
+    }
+    void setExposureMinimum(int minimum) override
+    {
+        if (platform::SpinEdit* field = acquireControls(win_).aseAcqExpTime) {
+            const QSignalBlocker block(field);
+            field->setMinimum(minimum);
+        }
+    }
     bool screeningTimerActive() const override { return win_.ScreeningTimer && win_.ScreeningTimer->isActive(); }
     bool UpdateMixAnalysisResult(const Spek_Type& spectrum) override { return win_.UpdateMixAnalysisResult(spectrum); }
     void setExposureLimits(int minimum, int maximum) override

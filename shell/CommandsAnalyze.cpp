@@ -61,6 +61,8 @@ void ActionOutputValueExecute(TMainWin& win)
         SetStatusPanel(3, "");
     else if (!OutputDeviceReady)
         ShowMessage(NoOutputDeviceText);
+    else if (TFrameSpectra* view = win.CurrentSpectraFrame)
+        view->SendOutputValue();
     win.SetRibbons();
     win.AdvToolBarPager1->update();
 }

@@ -13,7 +13,7 @@
 #include "acquisition/AcquisitionFrame.h"
 #include "acquisition/Measurement.h"
 #include "acquisition/SerialLasers.h"
-#include "core/Edition.h"
+#include "core/CoreSettings.h"
 #include "core/Prompts.h"
 #include "platform/ribbon/Ribbon.h"
 
@@ -97,9 +97,9 @@ void ActionAcqLaserExecute(TMainWin& win)
         return;
     QAction* a = act("ActionAcqLaser");
     bool running = !a->isChecked(); // the state before the click
-    if (editionConstants().LaserControl || s->kwpLaser()) {
+    if (coreSettings().OxxiusLaserAvailable || s->kwpLaser()) {
         guarded([&] {
-            if (editionConstants().LaserControl) {
+            if (coreSettings().OxxiusLaserAvailable) {
                 if (TOxxiusLaser* o = s->Oxxius_Laser.get()) {
                     o->setLaserRunning(!o->LaserRunning());
                     running = o->LaserRunning();
@@ -137,7 +137,7 @@ void ActionAcqShutterExecute(TMainWin& win)
     auto* button = win.findChild<QWidget*>("agbAcqShutter");
     if (!button || button->isEnabled()) {
         guarded([&] {
-            if (editionConstants().LaserControl && s->Oxxius_Laser) {
+            if (coreSettings().OxxiusLaserAvailable && s->Oxxius_Laser) {
                 s->Oxxius_Laser->setShutterOpen(!s->Oxxius_Laser->ShutterOpen());
                 open = s->Oxxius_Laser->ShutterOpen();
             } else if (s->Velquor_Laser) {
@@ -155,7 +155,7 @@ TSpectrometer* laserPanelSpectrometer(TMainWin& win)
 {
     TMeasurement* m = currentMeasurement(win);
     TSpectrometer* s = m ? m->Spectrometer : nullptr;
-    if (!s || (!editionConstants().LaserControl && !s->kwpLaser()))
+    if (!s || (!coreSettings().OxxiusLaserAvailable && !s->kwpLaser()))
         return nullptr;
     return s;
 }
@@ -169,7 +169,7 @@ void atbLaserPowerChanged(TMainWin& win, int position)
     if (!s || !s->Connected)
         return;
     guarded([&] {
-        if (editionConstants().LaserControl && s->Oxxius_Laser)
+        if (coreSettings().OxxiusLaserAvailable && s->Oxxius_Laser)
             s->Oxxius_Laser->setLaserpower_proz(position);
         else if (s->kwpLaser() && s->Velquor_Laser)
             s->Velquor_Laser->setLaserpower_proz(position);
@@ -185,7 +185,7 @@ void acddLaserControlDropDown(TMainWin& win)
     if (!s)
         return;
     guarded([&] {
-        if (editionConstants().LaserControl && s->Oxxius_Laser) {
+        if (coreSettings().OxxiusLaserAvailable && s->Oxxius_Laser) {
             s->Oxxius_Laser->QueryParameters();
             showLaserStatus(win, s->Oxxius_Laser->statusDisplay());
         } else if (s->Laser_Type == 1 && s->Velquor_Laser) {

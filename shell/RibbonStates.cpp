@@ -226,7 +226,7 @@ AcquisitionStates acquisitionStates(const TMeasurement& m)
     }
     a.averageNumber = m.AverageNumber;
     const bool laser = sp && ((sp->Use_Laser && coreSettings().EditionVariant == edition::Kwp && sp->DeviceType != 7) ||
-                              editionConstants().LaserControl);
+                              coreSettings().OxxiusLaserAvailable);
     // A connected spectrometer with a laser of its own is switched from the laser button and
     // drop-down; it has no shutter.
     const bool ownLaser = connected && sp->DeviceType == devicetype::Wasatch && sp->Wasatch_Laser;

@@ -224,6 +224,9 @@ void TMainWin::SpectraListChange()
     default: break;
     }
 
+    // 6. The output value of the spectrum now selected.
+    view->SendOutputValue();
+
     // 7. The information drop-down.
     amSpecInformation->clear();
     amSpecInformation->setFont(QFont("Tahoma", 8));

@@ -1,5 +1,6 @@
 #include "view/OutputValueDialog.h"
 
+#include "view/DialogSupport.h"
 #include "view/SpectraFrame.h"
 
 #include "core/Numbers.h"
@@ -241,6 +242,7 @@ void TOutputValueDia::FormActivate()
 {
     TOutputValueSettings& s = OutputValueSettings();
     Starting = true;
+    applyDialogStyle(*this);
     AdvOfficePager11->setCurrentIndex(0);
     apMeasComp->hide();
     if (const int item = indexOfKind(s.ParamKind); item >= 0)
@@ -296,6 +298,12 @@ void SendOutputValue(const Spek_Type& spek, const Achsdata& achsen)
     const double x2 = s.ParamKind == 19 ? s.PositionX : s.RangeX2;
     s.SpectrumValue = CalcOutputValue(spek, s.ParamKind, achsen, x1, x2);
     McDaqOutputValue();
+}
+
+void TFrameSpectra::SendOutputValue()
+{
+    if (Frame_SpekNummer >= 0 && static_cast<std::size_t>(Frame_SpekNummer) < Spektren.size())
+        ardeno::SendOutputValue(*Spektren[static_cast<std::size_t>(Frame_SpekNummer)], Achsen);
 }
 
 void TOutputValueDia::CalcValues()

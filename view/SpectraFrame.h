@@ -198,6 +198,9 @@ public:
     // screening panel. False, after saying so, when no criteria are defined; true otherwise
     // and for no spectrum.
     bool UpdateScreeningResult(const Spek_Type* spek);
+    // Sends the output value of the selected spectrum (Frame_SpekNummer) in the view's units
+    // while the output is switched on; nothing without a selected spectrum.
+    void SendOutputValue();
 
     // Colours of series.
     TColor Farbskala(int Index) const;

@@ -17,6 +17,7 @@
 #include "formats/OpenPipeline.h"
 #include "view/SpectraFrame.h"
 
+#include "support/QuietAcquisitionHost.h"
 #include "support/Records.h"
 #include "support/TestEnvironment.h"
 
@@ -81,7 +82,7 @@ public:
 };
 
 // The main window's side, recorded.
-class RecordingHost : public AcquisitionHost {
+class RecordingHost : public test::QuietAcquisitionHost {
 public:
     int ribbons = 0;
     bool progressBar = false;
@@ -95,13 +96,6 @@ public:
         positions.push_back(p);
     }
     int progress() const override { return position; }
-    int progressMaximum() const override { return 100; }
-    void repaint() override {}
-    bool acquisitionPageCurrent() const override { return true; }
-    void showLoadedSettings() override {}
-    TMeasurement* currentMeasurement() const override { return nullptr; }
-    QWidget* dialogParent() const override { return nullptr; }
-    void ActionAcqUseCalibrationExecute() override {}
 };
 
 constexpr int Kind = devicetype::Brennix; // the kind the scripted driver stands in for

@@ -2,7 +2,6 @@
 // conversations, the commands of the write accessors, the polled state and its display, the
 // lock, and the replies that come late, split or not at all.
 
-#include "acquisition/AcquisitionHost.h"
 #include "acquisition/SerialLasers.h"
 #include "acquisition/Spectrometer.h"
 

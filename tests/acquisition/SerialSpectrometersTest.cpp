@@ -7,12 +7,15 @@
 #include "core/Spectrum.h"
 #include "platform/SerialPort.h"
 
+#include "support/QuietAcquisitionHost.h"
 #include "support/SerialPeer.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 using namespace ardeno;
 
@@ -65,9 +68,20 @@ TEST(GalvaneFrame, DecodesAbsoluteAndDifferenceBytes)
     }
 }
 
+// Records what the drivers set on the main window's exposure field.
+class ExposureFieldHost : public test::QuietAcquisitionHost {
+public:
+    std::vector<std::string> calls;
+    void setExposureLabel(const std::string& text) override { calls.push_back("label " + text); }
+    void setExposureMinimum(int minimum) override { calls.push_back("minimum " + std::to_string(minimum)); }
+};
+
 class SerialSpectrometers : public ::testing::Test {
 protected:
     test::ScopedPrompts prompts;
+    ExposureFieldHost host;
+    void SetUp() override { setAcquisitionHost(&host); }
+    void TearDown() override { setAcquisitionHost(nullptr); }
 };
 
 TEST_F(SerialSpectrometers, GalvaneListsAcknowledgingPortsConnectsAndReads)
@@ -82,6 +96,8 @@ TEST_F(SerialSpectrometers, GalvaneListsAcknowledgingPortsConnectsAndReads)
 
     ASSERT_TRUE(d.connect(0));
     d.setExposure(0, 20);
+    // A new exposure gives the exposure field its caption and lowest value.
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"label exposure (msec)", "minimum 1"}));
     SpekPtr s = NewSpek();
     ASSERT_TRUE(d.read(*s, 0, {}));
     EXPECT_EQ(s->AnzahlWerte, 2048);
@@ -98,7 +114,9 @@ TEST_F(SerialSpectrometers, GalvaneListsAcknowledgingPortsConnectsAndReads)
     // Unchanged settings are not sent again.
     ASSERT_TRUE(d.read(*s, 0, {}));
     EXPECT_EQ(device.commands().size(), log.size() + 3);
+    host.calls.clear();
     EXPECT_TRUE(d.disconnect());
+    EXPECT_EQ(host.calls, std::vector<std::string>{"minimum 1"});
 }
 
 TEST_F(SerialSpectrometers, GalvaneRefusesASilentPortAndKeepsTheSpectrumOfAShortFrame)
@@ -170,8 +188,10 @@ TEST_F(SerialSpectrometers, SpectryxReadsAWavelengthSpectrum)
         EXPECT_EQ(device.commands(), std::vector<std::string>{"v00000"});
         // The port closes after each read and opens again for the next.
         ASSERT_TRUE(d.read(*s, 0, {}));
+        host.calls.clear();
         EXPECT_TRUE(d.disconnect());
         EXPECT_TRUE(d.SpectryxTable.empty());
+        EXPECT_EQ(host.calls, std::vector<std::string>{"minimum 1"});
     }
 }
 

@@ -29,6 +29,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QMenu>
+#include <QSlider>
 #include <QTimer>
 #include <QToolButton>
 
@@ -556,6 +558,67 @@ TEST_F(AcqSettings_, LaserPageCoherentLaserConnectedOnApply)
         EXPECT_TRUE(in<QCheckBox>(dia, "aocbUseCoherentLaser")->isChecked());
         EXPECT_EQ(in<QComboBox>(dia, "aocbSapphireComPort")->currentText().toStdString(), laser.port());
     });
+}
+
+// Where the Oxxius laser is driven, the laser page connects it on its port and the Acquire
+// tab's laser controls switch it, its shutter and its power and show its state.
+TEST_F(AcqSettings_, LaserPageOxxiusLaserDrivenFromTheAcquireTab)
+{
+    coreSettings().OxxiusLaserAvailable = true;
+    test::SerialPeer laser("oxxius");
+    ASSERT_TRUE(laser.ready());
+    test::ScopedSerialPorts ports({laser.port()});
+    TSpectrometer* d = connected().Measurement->Spectrometer;
+    ASSERT_NE(d->Oxxius_Laser, nullptr);
+    withSettingsDialog([&](TAcqSettingsDia& dia) {
+        auto& pages = *in<QTabWidget>(dia, "aopAcquisitionSettings");
+        const int tab = pages.indexOf(in<QWidget>(dia, "apVelquorLaser"));
+        EXPECT_TRUE(pages.isTabVisible(tab));
+        EXPECT_EQ(pages.tabText(tab), "Oxxius laser");
+        EXPECT_FALSE(in<QCheckBox>(dia, "aocbUseCoherentLaser")->isVisibleTo(&dia));
+        auto& use = *in<QCheckBox>(dia, "aocbUseVelquorLaser");
+        EXPECT_EQ(use.text(), "use & control Oxxius laser");
+        use.click();
+        choosePort(dia, "aocbComPort", laser.port());
+        in<QPushButton>(dia, "ambApply")->click();
+        EXPECT_TRUE(use.isChecked());
+    });
+    TOxxiusLaser& oxxius = *d->Oxxius_Laser;
+    ASSERT_TRUE(oxxius.Connected);
+    EXPECT_EQ(d->Parameters.ComPort, laser.port());
+    win->SetRibbons();
+    for (const char* name : {"agbAcqLaser", "agbAcqShutter", "acddLaserControl"})
+        EXPECT_TRUE(win->findChild<QToolButton*>(name)->isEnabled()) << name;
+    // The laser runs since it was connected.
+    EXPECT_TRUE(action("ActionAcqLaser")->isChecked());
+    EXPECT_EQ(win->findChild<QLabel*>("lSystemState")->text(), "Laser on");
+
+    const auto since = [&laser](std::size_t from) {
+        const std::vector<std::string> log = laser.commands();
+        return std::vector<std::string>(log.begin() + static_cast<std::ptrdiff_t>(std::min(from, log.size())), log.end());
+    };
+    std::size_t sent = laser.commands().size();
+    action("ActionAcqLaser")->trigger();
+    EXPECT_FALSE(action("ActionAcqLaser")->isChecked());
+    EXPECT_FALSE(oxxius.LaserRunning());
+    action("ActionAcqShutter")->trigger();
+    EXPECT_TRUE(action("ActionAcqShutter")->isChecked());
+    win->findChild<QSlider*>("atbLaserPower")->setValue(30);
+    EXPECT_EQ(win->findChild<QToolButton*>("acddLaserControl")->text(), "30% power");
+    EXPECT_EQ(since(sent), (std::vector<std::string>{"DL 0", "KEY?", "INT?", "DL?", "SH 1", "SH?", "IP 30"}));
+
+    // Dropping the panel down polls the laser into it.
+    sent = laser.commands().size();
+    emit win->findChild<QMenu*>("acddLaserControlPanel")->aboutToShow();
+    EXPECT_EQ(since(sent).front(), "?BT");
+    const QString params = win->findChild<QLabel*>("lLaserParams")->text();
+    EXPECT_NE(params.indexOf("laser voltage: "), -1) << params.toStdString();
+    EXPECT_EQ(win->findChild<QLabel*>("lSystemState")->text(), "Laser off");
+
+    // The laser is released with the spectrometer.
+    action("ActionAcqConnect")->trigger();
+    EXPECT_FALSE(d->Connected);
+    EXPECT_FALSE(oxxius.SerialConnection.isOpen());
 }
 
 // A loaded file names the laser's port: the first listed port containing the name is chosen;

@@ -6,6 +6,8 @@
 #include "support/SerialPeer.h"
 
 #include "platform/McDaq.h"
+#include "platform/chart/Chart.h"
+#include "platform/ribbon/StatusBar.h"
 #include "shell/RibbonStates.h"
 #include "view/OutputValueDialog.h"
 
@@ -153,4 +155,66 @@ TEST_F(OutputValue, SwitchesForLiveSpectra)
     SendOutputValue(*s, Achsdata{});
     ASSERT_FALSE(writes().empty());
     EXPECT_EQ(writes().back(), "vout 0 100 5.0000");
+}
+
+// While the output is on, every change of the selected spectrum of a view sends that
+// spectrum's value: a click on its curve, on its legend entry, the ribbon's selector, and
+// switching the output on. Off, nothing is sent and the status panel is emptied.
+TEST_F(OutputValue, TheSelectedSpectrumOfAViewIsSent)
+{
+    create();
+    TFrameSpectra& v = view();
+    for (double height : {9.0, 18.0, 4.5}) {
+        v.Spektren.push_back(test::record(xunit::Nanometer, yunit::Absorbance, 400, 1, {0, height, 0}));
+        v.ChartAddSpectrum(v.Spektren.back().get(), false);
+    }
+    v.ReCalcPlotSpectra();
+    v.Frame_SpekNummer = 0;
+    TOutputValueSettings& s = OutputValueSettings();
+    s.DeviceReady = true;
+    s.ParamKind = 17; // max. value
+    s.RangeX1 = 400;
+    s.RangeX2 = 402;
+    s.MapIn1 = 0;
+    s.MapIn2 = 18;
+    s.OutLow = 0;
+    s.OutHigh = 10;
+    QAction* output = ActionDataModule1()->action("ActionOutputValue");
+    output->trigger();
+    ASSERT_TRUE(OutputValueSettings().OutputOn);
+    ASSERT_FALSE(writes().empty());
+    EXPECT_EQ(writes().back(), "vout 0 100 5.0000");
+
+    v.ChartSeriesClick(1, Qt::LeftButton, Qt::NoModifier, QPointF(10, 10));
+    EXPECT_EQ(writes().back(), "vout 0 100 10.0000");
+    EXPECT_EQ(win->AdvOfficeStatusBar1->panelText(3), "spectrum value: 18.000   output value: 10.000");
+    v.SpectraChart->grab(); // lays the legend's entries out
+    v.ChartLegendClick(2, Qt::LeftButton, Qt::NoModifier, QPointF(10, 10));
+    EXPECT_EQ(writes().back(), "vout 0 100 2.5000");
+    win->aocbSpectraList->setCurrentIndex(0);
+    emit win->aocbSpectraList->activated(0);
+    EXPECT_EQ(writes().back(), "vout 0 100 5.0000");
+
+    output->trigger();
+    EXPECT_FALSE(OutputValueSettings().OutputOn);
+    EXPECT_EQ(win->AdvOfficeStatusBar1->panelText(3), "");
+    const std::size_t sent = writes().size();
+    v.ChartSeriesClick(1, Qt::LeftButton, Qt::NoModifier, QPointF(10, 10));
+    EXPECT_EQ(writes().size(), sent);
+}
+
+// The dark application styles darken the dialog; the light ones leave it light.
+TEST_F(OutputValue, DialogTakesTheDarkLookOfTheDarkStyles)
+{
+    create();
+    fill(view(), 1);
+    for (const int style : {9, 12, 11}) {
+        SCOPED_TRACE(style);
+        options().AppStyle = style;
+        TOutputValueDia dia(view(), win.get());
+        dia.show();
+        const bool dark = style != 11;
+        EXPECT_EQ(dia.palette().color(QPalette::Window) == QColor(0x22, 0x22, 0x22), dark);
+        EXPECT_EQ(dia.palette().color(QPalette::WindowText) == QColor(0xC0, 0xC0, 0xC0), dark);
+    }
 }

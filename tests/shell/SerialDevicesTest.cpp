@@ -7,6 +7,8 @@
 #include "acquisition/SerialLasers.h"
 #include "acquisition/SerialSpectrometers.h"
 #include "platform/SerialPort.h"
+#include "platform/ribbon/RibbonControls.h"
+#include "platform/ribbon/StatusBar.h"
 #include "support/SerialPeer.h"
 
 #include "core/Screening.h"
@@ -81,7 +83,15 @@ TEST_F(SerialDevices, GalvaneWithVelquorLaser)
     EXPECT_TRUE(win->findChild<QLabel*>("lLaserParams")->text().startsWith("optical power: \t48mW\r\n"));
     EXPECT_EQ(win->findChild<QLabel*>("lSystemState")->text(), "laser conditions optimal");
 
-    acquireControls(*win).aseAcqExpTime->setValue(10);
+    // A new exposure gives the exposure field its caption and lowest value back (another
+    // device may have changed them).
+    platform::SpinEdit* exposure = acquireControls(*win).aseAcqExpTime;
+    auto* exposureLabel = win->findChild<QLabel*>("lAcqExpTime");
+    exposureLabel->setText("exposure (10^x sec)");
+    exposure->setMinimum(5);
+    exposure->setValue(10);
+    EXPECT_EQ(exposureLabel->text(), "exposure (msec)");
+    EXPECT_EQ(exposure->minimum(), 1);
     action("ActionAcqAcquire")->trigger();
     ASSERT_EQ(frame->acqu_frame->Spektren.size(), 1u);
     const Spek_Type& spectrum = *frame->acqu_frame->Spektren[0];
@@ -119,6 +129,7 @@ TEST_F(SerialDevices, SpectryxWithCoherentLaser)
     EXPECT_FALSE(s.Coherent_Laser->LaserRunning());
     win->StatusTimerTimer();
     EXPECT_EQ(win->findChild<QLabel*>("lSystemState")->text(), "Standby");
+    EXPECT_TRUE(win->AdvOfficeStatusBar1->panelText(3).startsWith("Upd.Stat."));
 
     action("ActionAcqAcquire")->trigger();
     ASSERT_EQ(frame->acqu_frame->Spektren.size(), 1u);
@@ -126,6 +137,12 @@ TEST_F(SerialDevices, SpectryxWithCoherentLaser)
     EXPECT_EQ(spectrum.AnzahlWerte, 1600);
     EXPECT_EQ(spectrum.xachse, xunit::Nanometer);
     EXPECT_NEAR(spectrum.StartX, 350.0, 1e-9);
+
+    // Disconnected, the exposure field takes any exposure from 1 ms again.
+    acquireControls(*win).aseAcqExpTime->setMinimum(5);
+    action("ActionAcqConnect")->trigger();
+    EXPECT_FALSE(s.Connected);
+    EXPECT_EQ(acquireControls(*win).aseAcqExpTime->minimum(), 1);
 }
 
 TEST_F(SerialDevices, GalvaneWithoutAnsweringPortAndLaserWithoutConnection)
@@ -172,4 +189,39 @@ TEST_F(SerialDevices, ScreeningTakesTheStatusLightAndTurnsItOut)
     EXPECT_TRUE(frame->Measurement->pp_Screening);
     EXPECT_EQ(frame->BlinkStick, nullptr);
     EXPECT_EQ(prompts->shown.back(), StatusLightNoAccessText);
+}
+
+// The verdict on each live spectrum lights the status light in its colour.
+TEST_F(SerialDevices, LiveScreeningVerdictsLightTheStatusLight)
+{
+    const std::string log = path("hid.log");
+    test::ScopedEnvironmentVariable logVariable("ARDENO_SIM_HIDAPI_LOG", log.c_str());
+    test::ScopedEnvironmentVariable switches("ARDENO_SIM_HIDAPI", "");
+    coreSettings().ScreeningAvailable = true;
+    ResetScreeningValues();
+    create();
+    action("ActionCreateAcquisitionPage")->trigger();
+    TFrameAcquisition* frame = test::connectAseq(*win, 5);
+    ASSERT_NE(frame, nullptr);
+    action("ActionAcqPPScreening")->trigger();
+    ASSERT_TRUE(frame->BlinkStick && frame->BlinkStick->hasDevice());
+    ScreeningValues& values = screeningValues();
+    values.DriveStatusLight = true;
+    values.ScreeningNoiseFloor = 0;
+    // A criterion on the lamp's 546 nm line, first on the desired side, then on the other.
+    TScreeningPeak line;
+    line.Position = 546.1;
+    line.Tolerance = 3;
+    line.FWHM_max = 50;
+    line.Text = "mercury";
+    for (const bool desired : {true, false}) {
+        line.Desired = desired;
+        values.ScreeningPeakList = {line};
+        action("ActionAcqAcquire")->trigger();
+    }
+    action("ActionAcqPPScreening")->trigger();
+    ResetScreeningValues();
+    QFile f(QString::fromStdString(log));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "report 1 0 255 0\nreport 1 255 0 0\nreport 1 0 0 0\nclose\n");
 }
