@@ -292,8 +292,8 @@ void TAcqSettingsDia::buildPostProcessingPage(QWidget* page)
     const EditionConstants& ed = editionConstants();
     ppChecks[8]->setVisible(ed.ScreeningFeature);
     Acquire_Screening_Settings->setVisible(ed.ScreeningFeature);
-    ppChecks[4]->setVisible(!ed.ScreeningFeature && !ed.MixAnalysisFeature);
-    ppChecks[9]->setVisible(ed.MixAnalysisFeature);
+    ppChecks[4]->setVisible(!ed.ScreeningFeature && !coreSettings().MixAnalysisAvailable);
+    ppChecks[9]->setVisible(coreSettings().MixAnalysisAvailable);
 }
 
 void TAcqSettingsDia::buildNamingPage(QWidget* page)

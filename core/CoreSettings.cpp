@@ -41,7 +41,12 @@ void initCoreSettings(int editionVariant)
 #else
     s.ModbusAvailable = editionConstants(editionVariant).ModbusInterface;
 #endif
-    s.PendrixAvailable = editionConstants(editionVariant).MixAnalysisFeature;
+#ifdef ARDENO_MIX_ANALYSIS
+    s.MixAnalysisAvailable = true;
+#else
+    s.MixAnalysisAvailable = editionConstants(editionVariant).MixAnalysisFeature;
+#endif
+    s.PendrixAvailable = s.MixAnalysisAvailable;
 #ifdef ARDENO_LASER_CONTROL
     s.OxxiusLaserAvailable = true;
 #else

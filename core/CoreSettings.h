@@ -77,8 +77,12 @@ struct CoreSettings {
     // The program is a Modbus server for a process controller (the edition's flag, or the
     // build option ARDENO_MODBUS).
     bool ModbusAvailable = false;
+    // The live mixture analysis is offered: its Acquire-tab switch, settings command and
+    // settings-dialog check (the edition's mixture-analysis flag, or the build option
+    // ARDENO_MIX_ANALYSIS).
+    bool MixAnalysisAvailable = false;
     // Gas-analyser data: the live mixture switch also runs the gas analysis, and acquired
-    // spectra take the gas cell's temperature (the edition's mixture-analysis flag).
+    // spectra take the gas cell's temperature (set with MixAnalysisAvailable).
     bool PendrixAvailable = false;
     // The Oxxius laser is driven: its settings page, connect with the spectrometer, and the
     // laser, shutter and power controls of the Acquire tab (the edition's laser-control flag,

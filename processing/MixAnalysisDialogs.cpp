@@ -1,7 +1,7 @@
 #include "processing/MixAnalysisDialogs.h"
 
 #include "core/Arithmetic.h"
-#include "core/Edition.h"
+#include "core/CoreSettings.h"
 #include "core/Errors.h"
 #include "core/Numbers.h"
 #include "core/Options.h"
@@ -376,7 +376,7 @@ void TMixAnalysisDia::AnalyzeClick()
     if (!view_ || view_->Spektren.empty())
         return;
     const std::vector<bool> ticked = tickedComponents();
-    const TPendrix* pendrix = editionConstants().MixAnalysisFeature && pendrix_ ? pendrix_() : nullptr;
+    const TPendrix* pendrix = coreSettings().PendrixAvailable && pendrix_ ? pendrix_() : nullptr;
     const int spectra = static_cast<int>(view_->Spektren.size());
     if (sgAnalysisResults->rowCount() < spectra + 1)
         sgAnalysisResults->setRowCount(spectra + 1);

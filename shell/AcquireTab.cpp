@@ -195,8 +195,15 @@ void applyEditionDeviceCommands(TMainWin& win)
     show("ActionAcqRKV", c.ShowRKV || rkvSystem);
     show("ActionAcqGalvaneOptics", c.ShowGalvane);
     show("ActionAcqBrennixZeltaMora", ed == edition::Strovane);
-    show("ActionAcqPPScreening", coreSettings().ScreeningAvailable);
-    show("ActionAcqPPScreeningSettings", coreSettings().ScreeningAvailable);
+    // The live post-processing switches: screening takes the output value's place, the
+    // mixture analysis takes the place of both.
+    const bool mixture = coreSettings().MixAnalysisAvailable;
+    const bool screening = coreSettings().ScreeningAvailable && !mixture;
+    show("ActionAcqPPScreening", screening);
+    show("ActionAcqPPScreeningSettings", screening);
+    show("ActionAcqPPCreateOutput", !coreSettings().ScreeningAvailable && !mixture);
+    show("ActionAcqPPMixAnalysis", mixture);
+    show("ActionAcqPPMixAnalysisSettings", mixture);
 
     QWidget* modeGroup = win.findChild<QWidget*>("atbAcqMeasurementMode");
     QWidget* dark = win.findChild<QWidget*>("agbAcqDark");
@@ -222,6 +229,8 @@ void applyEditionDeviceCommands(TMainWin& win)
         hideKinds({"ActionAcqUSB", "ActionAcqAndorCam", "ActionAcqOceanOptics", "ActionAcqPyxo", "ActionAcqAvantes",
                    "ActionAcqBrennix", "ActionAcqIbsen", "ActionAcqWasatch", "ActionAcqSpectryx"});
         actionOf("ActionAcqASEQ")->setText("Brimwell");
+        // Nor does it offer the Gaussian deconvolution of the Analyze tab.
+        show("ActionGaussianDeconv", false);
         // The devices of this edition's kind are listed and connected by its Connect.
         for (const char* name : {"agbAcqDeviceType", "lAcqSelectedDeviceType", "cleAcqDevices"})
             if (QWidget* w = win.findChild<QWidget*>(name))
@@ -243,6 +252,13 @@ void applyEditionDeviceCommands(TMainWin& win)
     // The laser-power edit belongs to the RKV system's layout.
     if (QWidget* row = win.findChild<QWidget*>("aseAcqLaserPowerRow"))
         row->setVisible(c.RKVSystem || rkvSystem);
+    // This edition drives no laser of its own; a driven Oxxius laser brings its controls.
+    if (ed == edition::Brimwell && !coreSettings().OxxiusLaserAvailable) {
+        hideKinds({"ActionAcqLaser", "ActionAcqShutter"});
+        for (const char* name : {"acddLaserControl", "atbAcqLaser"})
+            if (QWidget* w = win.findChild<QWidget*>(name))
+                w->hide();
+    }
 }
 
 } // namespace

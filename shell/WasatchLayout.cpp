@@ -72,6 +72,7 @@ void WasatchLayout::show(bool connected, bool laserModel, bool laserOn)
     if (!connected)
         return;
     if (laserModel) {
+        change("atbAcqLaser", true, true);
         change("ActionAcqLaser", true, true);
         change("agbAcqLaser", true, true);
         change("ActionAcqShutter", true, true);

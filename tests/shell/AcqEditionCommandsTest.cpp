@@ -84,6 +84,51 @@ TEST_F(AcqEditions, EachEditionOffersOnlyItsOwnCommandsAndConnect)
     }
 }
 
+// The live post-processing switches, the laser items and the Gaussian deconvolution button
+// each edition and build flag offers.
+TEST_F(AcqEditions, EditionAndBuildFlagsChooseSwitchesLaserItemsAndAnalysisButtons)
+{
+    const struct {
+        const char* what;
+        int edition;
+        bool mixture, screening, oxxius; // the build's flags
+        bool mixtureShown, screeningShown, outputShown, laserShown, gaussianShown;
+    } cases[] = {
+        {"default", edition::Brimwell, false, false, false, false, false, true, false, false},
+        {"mixture", edition::Brimwell, true, false, false, true, false, false, false, false},
+        {"screening", edition::Brimwell, false, true, false, false, true, false, false, false},
+        {"mixture over screening", edition::Brimwell, true, true, false, true, false, false, false, false},
+        {"Oxxius laser", edition::Brimwell, false, false, true, false, false, true, true, false},
+        {"no edition", edition::None, false, false, false, false, false, true, true, true},
+        {"Velquor", edition::Kwp, false, false, false, false, false, true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        initCoreSettings(c.edition);
+        coreSettings().MixAnalysisAvailable = coreSettings().PendrixAvailable = c.mixture;
+        coreSettings().ScreeningAvailable = c.screening;
+        coreSettings().OxxiusLaserAvailable = c.oxxius;
+        create();
+        // Deriving the ribbon states again changes none of it.
+        action("ActionCreateAcquisitionPage")->trigger();
+        win->SetRibbons();
+        const auto expect = [&](std::initializer_list<const char*> actions, std::initializer_list<const char*> widgets,
+                                bool shown) {
+            for (const char* id : actions)
+                EXPECT_EQ(action(id)->isVisible(), shown) << id;
+            for (const char* name : widgets)
+                EXPECT_EQ(!named<QWidget>(name)->isHidden(), shown) << name;
+        };
+        expect({"ActionAcqPPMixAnalysis", "ActionAcqPPMixAnalysisSettings"}, {"agbAcqPPMixAnalysis"}, c.mixtureShown);
+        expect({"ActionAcqPPScreening", "ActionAcqPPScreeningSettings"}, {"agbAcqPPScreen"}, c.screeningShown);
+        expect({}, {"agbAcqPPOutput"}, c.outputShown);
+        expect({"ActionAcqLaser", "ActionAcqShutter"}, {"atbAcqLaser", "agbAcqLaser", "agbAcqShutter", "acddLaserControl"},
+               c.laserShown);
+        expect({}, {"btnActionGaussianDeconv"}, c.gaussianShown);
+        win.reset();
+    }
+}
+
 // The Velquor system's camera is connected and released by the Connect button.
 TEST_F(AcqEditions, VelquorConnectListsTheCameraAndConnectsIt)
 {

@@ -92,6 +92,9 @@ SpekPtr bands(const char* legend, int x, double startX, double dX, int n, std::v
 
 TEST_F(AnalyzeCommands, EveryCommandOpensItsDialogByActionAndKeyAndEscapeChangesNothing)
 {
+    // An edition with the Gaussian deconvolution, built with the live mixture analysis.
+    initCoreSettings(edition::None);
+    coreSettings().MixAnalysisAvailable = true;
     createShown();
     add(bands("s0", xunit::Nanometer, 400, 1, 201, {{500, 1}}));
     const struct {
@@ -325,6 +328,7 @@ TEST_F(AnalyzeCommands, FilmThicknessReportAndClipboard)
 
 TEST_F(AnalyzeCommands, GaussianDeconvolutionWithDefaultsReplacesEverySpectrum)
 {
+    initCoreSettings(edition::None); // an edition that offers it
     createShown();
     view().Achsen.XTyp = xunit::Wavenumber;
     add(bands("s0", xunit::Wavenumber, 3000, -2, 1001, {{2500, 1}, {1400, 0.5}}, 0.001, 10));
@@ -340,6 +344,7 @@ TEST_F(AnalyzeCommands, GaussianDeconvolutionWithDefaultsReplacesEverySpectrum)
 
 TEST_F(AnalyzeCommands, GaussianDeconvolutionRefusesANoiseRangeBesideTheSpectrum)
 {
+    initCoreSettings(edition::None); // an edition that offers it
     createShown();
     add(bands("s0", xunit::Nanometer, 400, 1, 201, {{500, 1}}));
     gaussDeconvSettings().Method = 1;

@@ -53,6 +53,9 @@ protected:
 
 TEST_F(LiveMixture, TheSwitchShowsTheCompositionOfEachAcquiredSpectrum)
 {
+    // The switch as a build offering the mixture analysis shows it, here without the gas
+    // analyser that comes with it there (the gas analysis has tests of its own below).
+    coreSettings().MixAnalysisAvailable = true;
     create();
     QAction* sw = action("ActionAcqPPMixAnalysis");
     ASSERT_NE(sw, nullptr);
@@ -107,7 +110,7 @@ TEST_F(LiveMixture, TheSwitchShowsTheCompositionOfEachAcquiredSpectrum)
 
 TEST_F(LiveMixture, TheGasAnalysisNamesAMissingOrUnreadableZeroSpectrumAndEndsTheRun)
 {
-    coreSettings().PendrixAvailable = true;
+    coreSettings().MixAnalysisAvailable = coreSettings().PendrixAvailable = true;
     create();
     action("ActionCreateAcquisitionPage")->trigger();
     ASSERT_NE(test::connectAseq(*win), nullptr);
@@ -162,7 +165,7 @@ std::vector<double> band(int n, int c, double w, double amplitude)
 
 TEST_F(LiveMixture, GasResultsOfTheChosenSpectrumLessTheStoredZeroSpectrum)
 {
-    coreSettings().PendrixAvailable = true;
+    coreSettings().MixAnalysisAvailable = coreSettings().PendrixAvailable = true;
     create();
     ASSERT_NE(win->CreateViewPage(ViewKind::Acquisition), nullptr);
     TMeasurement& m = measurement();
