@@ -289,11 +289,11 @@ void TAcqSettingsDia::buildPostProcessingPage(QWidget* page)
     Acquire_Screening_Settings = edit(page, "Acquire_Screening_Settings");
     v->addWidget(Acquire_Screening_Settings);
     v->addStretch(1);
-    const EditionConstants& ed = editionConstants();
-    ppChecks[8]->setVisible(ed.ScreeningFeature);
-    Acquire_Screening_Settings->setVisible(ed.ScreeningFeature);
-    ppChecks[4]->setVisible(!ed.ScreeningFeature && !coreSettings().MixAnalysisAvailable);
-    ppChecks[9]->setVisible(coreSettings().MixAnalysisAvailable);
+    const CoreSettings& offered = coreSettings();
+    ppChecks[8]->setVisible(offered.ScreeningAvailable);
+    Acquire_Screening_Settings->setVisible(offered.ScreeningAvailable);
+    ppChecks[4]->setVisible(!offered.ScreeningAvailable && !offered.MixAnalysisAvailable);
+    ppChecks[9]->setVisible(offered.MixAnalysisAvailable);
 }
 
 void TAcqSettingsDia::buildNamingPage(QWidget* page)

@@ -80,6 +80,35 @@ protected:
 
 } // namespace
 
+// The live-processing checks follow what the build offers: screening or the mixture analysis
+// take the output value's place.
+TEST_F(AcqSettings_, LiveProcessingChecksFollowTheOfferedSwitches)
+{
+    const struct {
+        const char* what;
+        bool screening, mixture;
+        bool outputShown, screeningShown, mixtureShown;
+    } cases[] = {
+        {"neither", false, false, true, false, false},
+        {"screening", true, false, false, true, false},
+        {"mixture", false, true, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        coreSettings().ScreeningAvailable = c.screening;
+        coreSettings().MixAnalysisAvailable = c.mixture;
+        connected();
+        withSettingsDialog([&](TAcqSettingsDia& dia) {
+            // The checks' page need not be the open one.
+            EXPECT_EQ(!in<QCheckBox>(dia, "aocbAcqPPOutput")->isHidden(), c.outputShown);
+            EXPECT_EQ(!in<QCheckBox>(dia, "aocbAcqPPScreening")->isHidden(), c.screeningShown);
+            EXPECT_EQ(!in<QWidget>(dia, "Acquire_Screening_Settings")->isHidden(), c.screeningShown);
+            EXPECT_EQ(!in<QCheckBox>(dia, "aocbAcqPPMixAnalysis")->isHidden(), c.mixtureShown);
+        });
+        win.reset();
+    }
+}
+
 // Unconnected the command says there is nothing to set; connected it opens the dialog on the
 // measurement's values, and Apply hands the edited values to the measurement, the device and
 // the ribbon.
