@@ -19,21 +19,8 @@ using namespace ardeno;
 
 namespace {
 
-// The vendor kinds are offered in the base edition (the Brimwell edition offers only its own).
-class DeviceDrivers : public test::LiveShellFixture {
+class DeviceDrivers : public test::VendorShellFixture {
 protected:
-    void SetUp() override
-    {
-        LiveShellFixture::SetUp();
-        initCoreSettings(edition::None);
-        initOptions();
-    }
-    void TearDown() override
-    {
-        LiveShellFixture::TearDown();
-        initCoreSettings();
-        initOptions();
-    }
     AcquireControls controls() const { return acquireControls(*win); }
     // An acquisition page with the kind chosen.
     void choose(const char* kindCommand)
