@@ -200,6 +200,19 @@ TEST_F(DeviceDrivers, IbsenAndBroadcomSpectrometersDeliverOnTheirWavelengthAxis)
     }
 }
 
+// A camera whose shortest exposure is above 1 ms raises the exposure field's minimum to it.
+TEST_F(DeviceDrivers, TheCamerasShortestExposureBoundsTheExposureField)
+{
+    test::ScopedEnvironmentVariable slow("ARDENO_SIM_ANDOR", "slow-readout");
+    choose("ActionAcqAndorCam");
+    action("ActionAcqConnect")->trigger();
+    ASSERT_TRUE(measurement().Spectrometer->Connected);
+    EXPECT_EQ(controls().aseAcqExpTime->minimum(), 20);
+    action("ActionAcqConnect")->trigger();
+    EXPECT_FALSE(measurement().Spectrometer->Connected);
+    EXPECT_EQ(controls().aseAcqExpTime->minimum(), 1);
+}
+
 TEST_F(DeviceDrivers, EachVendorKindConnectsAndDeliversItsSpectrum)
 {
     const struct {
