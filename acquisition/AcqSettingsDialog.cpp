@@ -1,6 +1,5 @@
 #include "acquisition/AcqSettingsDialog.h"
 
-
 #include "acquisition/AcquisitionHost.h"
 #include "acquisition/AndorDriver.h"
 #include "acquisition/CoefficientEdits.h"
