@@ -1,6 +1,7 @@
 #include "acquisition/AcqSettingsDialog.h"
 
 #include "acquisition/AcquisitionHost.h"
+#include "acquisition/AndorDriver.h"
 #include "acquisition/CoefficientEdits.h"
 #include "acquisition/DevicePanels.h"
 #include "acquisition/Measurement.h"
@@ -491,6 +492,9 @@ void TAcqSettingsDia::listTracks(int count)
     for (int k = 0; k < count; ++k)
         aocbDevicelist->addItem(QString("track %1").arg(k));
     aocbDevicelist->setCurrentIndex(0);
+    // A camera that cannot expose for 1 ms raises the exposure's minimum (and a smaller value).
+    if (const float shortest = andorDriver().AndorMinExposure; shortest > 0.001f)
+        aseAcqExpTime->setMinimum(std::lround(shortest * 1000.0f));
 }
 
 void TAcqSettingsDia::followTracks()

@@ -1,5 +1,7 @@
 #include "acquisition/AndorDriver.h"
 
+#include "acquisition/AcquisitionHost.h"
+
 #include "core/CoreSettings.h"
 #include "core/Edition.h"
 #include "core/EventPump.h"
@@ -300,6 +302,9 @@ bool AndorDriver::AndorConnect(int deviceType)
             if (check("GetAcquisitionTimings",
                       lib_->function<TimingsFn>("GetAcquisitionTimings")(&exposure, &accumulate, &kinetic)))
                 AndorMinExposure = exposure;
+            // A camera that cannot expose for 1 ms raises the exposure field's minimum.
+            if (AndorMinExposure > 0.001f)
+                acquisitionHost().setExposureMinimum(static_cast<int>(std::lround(AndorMinExposure * 1000.0f)));
             AndorExposureSec = -1;
         }
     }
@@ -605,6 +610,9 @@ bool AndorDriver::AndorDisconnect()
 {
     if (!lib_->isLoaded())
         return true;
+    // The exposure field gets back the minimum the camera raised.
+    if (AndorMinExposure > 0.001f)
+        acquisitionHost().setExposureMinimum(1);
     const unsigned r = lib_->function<VoidFn>("AbortAcquisition")();
     if (r != Success && r != Idle) {
         check("AbortAcquisition", r);

@@ -12,6 +12,7 @@
 #include "core/EventPump.h"
 #include "core/StatusFeedback.h"
 #include "platform/SerialPort.h"
+#include "support/QuietAcquisitionHost.h"
 #include "support/SerialPeer.h"
 #include "support/TestEnvironment.h"
 
@@ -29,21 +30,11 @@ namespace {
 
 // The main window's side: the measurement whose port the chooser sets, and the laser-power
 // field.
-class SystemHost : public AcquisitionHost {
+class SystemHost : public test::QuietAcquisitionHost {
 public:
+    SystemHost() { QuietAcquisitionHost::measurement = &measurement; }
     TMeasurement measurement;
     int fieldMaximum = -1, fieldValue = -1;
-    void SetRibbons() override {}
-    void setProgressStyle(bool) override {}
-    void setProgress(int) override {}
-    int progress() const override { return 0; }
-    int progressMaximum() const override { return 100; }
-    void repaint() override {}
-    bool acquisitionPageCurrent() const override { return true; }
-    void showLoadedSettings() override {}
-    TMeasurement* currentMeasurement() const override { return const_cast<TMeasurement*>(&measurement); }
-    QWidget* dialogParent() const override { return nullptr; }
-    void ActionAcqUseCalibrationExecute() override {}
     void setLaserPowerField(int maximum, std::optional<int> value) override
     {
         fieldMaximum = maximum;

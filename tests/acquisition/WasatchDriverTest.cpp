@@ -8,6 +8,7 @@
 #include "core/Axes.h"
 #include "core/StatusFeedback.h"
 
+#include "support/QuietAcquisitionHost.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -41,21 +42,10 @@ TEST(WasatchDriver, BadPixelsTakeTheirNeighboursInListOrder)
 
 namespace {
 
-class RecordingHost : public AcquisitionHost {
+class RecordingHost : public test::QuietAcquisitionHost {
 public:
     std::pair<int, int> limits{0, 0};
     std::vector<std::tuple<bool, bool, bool>> layouts;
-    void SetRibbons() override {}
-    void setProgressStyle(bool) override {}
-    void setProgress(int) override {}
-    int progress() const override { return 0; }
-    int progressMaximum() const override { return 100; }
-    void repaint() override {}
-    bool acquisitionPageCurrent() const override { return true; }
-    void showLoadedSettings() override {}
-    TMeasurement* currentMeasurement() const override { return nullptr; }
-    QWidget* dialogParent() const override { return nullptr; }
-    void ActionAcqUseCalibrationExecute() override {}
     void setExposureLimits(int minimum, int maximum) override { limits = {minimum, maximum}; }
     void showWasatchLayout(bool connected, bool laserModel, bool laserOn) override
     {

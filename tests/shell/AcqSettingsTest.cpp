@@ -912,6 +912,8 @@ TEST_F(DevicePanels_, RandomTrackGridChecked)
 // back in full vertical binning the selector goes.
 TEST_F(DevicePanels_, TracksCalibratedEachOnTheirOwn)
 {
+    // A camera whose shortest exposure is 20 ms: listing the tracks raises the exposure to it.
+    test::ScopedEnvironmentVariable slow("ARDENO_SIM_ANDOR", "slow-readout");
     coreSettings().EditionVariant = edition::Kwp;
     create();
     action("ActionCreateAcquisitionPage")->trigger();
@@ -939,6 +941,7 @@ TEST_F(DevicePanels_, TracksCalibratedEachOnTheirOwn)
         auto& list = at<QComboBox>(dia, "aocbDevicelist");
         ASSERT_EQ(list.count(), 3);
         EXPECT_EQ(list.itemText(2), "track 2");
+        EXPECT_EQ(at<platform::SpinEdit>(dia, "aseAcqExpTime").minimum(), 20);
         ASSERT_EQ(m.MultiTrackCoeffList.size(), 3u);
 
         chooseTrack(dia, 1);

@@ -19,21 +19,8 @@ using namespace ardeno;
 
 namespace {
 
-// The vendor kinds are offered in the base edition (the Brimwell edition offers only its own).
-class DeviceDrivers : public test::LiveShellFixture {
+class DeviceDrivers : public test::VendorShellFixture {
 protected:
-    void SetUp() override
-    {
-        LiveShellFixture::SetUp();
-        initCoreSettings(edition::None);
-        initOptions();
-    }
-    void TearDown() override
-    {
-        LiveShellFixture::TearDown();
-        initCoreSettings();
-        initOptions();
-    }
     AcquireControls controls() const { return acquireControls(*win); }
     // An acquisition page with the kind chosen.
     void choose(const char* kindCommand)
@@ -211,6 +198,19 @@ TEST_F(DeviceDrivers, IbsenAndBroadcomSpectrometersDeliverOnTheirWavelengthAxis)
         EXPECT_FALSE(measurement().Spectrometer->Connected);
         win.reset();
     }
+}
+
+// A camera whose shortest exposure is above 1 ms raises the exposure field's minimum to it.
+TEST_F(DeviceDrivers, TheCamerasShortestExposureBoundsTheExposureField)
+{
+    test::ScopedEnvironmentVariable slow("ARDENO_SIM_ANDOR", "slow-readout");
+    choose("ActionAcqAndorCam");
+    action("ActionAcqConnect")->trigger();
+    ASSERT_TRUE(measurement().Spectrometer->Connected);
+    EXPECT_EQ(controls().aseAcqExpTime->minimum(), 20);
+    action("ActionAcqConnect")->trigger();
+    EXPECT_FALSE(measurement().Spectrometer->Connected);
+    EXPECT_EQ(controls().aseAcqExpTime->minimum(), 1);
 }
 
 TEST_F(DeviceDrivers, EachVendorKindConnectsAndDeliversItsSpectrum)

@@ -192,4 +192,22 @@ protected:
     static QAction* action(const char* id) { return ActionDataModule1()->action(QString::fromLatin1(id)); }
 };
 
+// Live tests of the vendor device kinds: they are offered in the base edition (the Brimwell
+// edition offers only its own).
+class VendorShellFixture : public LiveShellFixture {
+protected:
+    void SetUp() override
+    {
+        LiveShellFixture::SetUp();
+        initCoreSettings(edition::None);
+        initOptions();
+    }
+    void TearDown() override
+    {
+        LiveShellFixture::TearDown();
+        initCoreSettings();
+        initOptions();
+    }
+};
+
 } // namespace ardeno::test

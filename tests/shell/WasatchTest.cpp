@@ -23,21 +23,8 @@ using namespace ardeno;
 
 namespace {
 
-// The vendor kinds are offered in the base edition (the Brimwell edition offers only its own).
-class WasatchShell : public test::LiveShellFixture {
+class WasatchShell : public test::VendorShellFixture {
 protected:
-    void SetUp() override
-    {
-        LiveShellFixture::SetUp();
-        initCoreSettings(edition::None);
-        initOptions();
-    }
-    void TearDown() override
-    {
-        LiveShellFixture::TearDown();
-        initCoreSettings();
-        initOptions();
-    }
     AcquireControls controls() const { return acquireControls(*win); }
     TMeasurement& measurement() { return *win->CurrentAcquisitionFrame->Measurement; }
     SpekList& live() { return win->CurrentAcquisitionFrame->acqu_frame->Spektren; }

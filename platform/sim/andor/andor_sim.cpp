@@ -19,6 +19,7 @@
 //       acquiring-forever the data never arrive (20072)
 //       error-20019       the data read answers 20019
 //       no-shutter        SetShutter answers 20991
+//       slow-readout      the shortest exposure is 20 ms instead of 1 ms
 //   ARDENO_SIM_ANDOR_INIT   a code Initialize answers instead of success
 
 #include "platform/sim/SimSwitches.h"
@@ -427,7 +428,7 @@ ANDOR_EXPORT unsigned SetExposureTime(float seconds)
     NEEDS_INIT;
     if (seconds < 0)
         return DRV_P1INVALID;
-    cam.exposure = std::max(seconds, 0.001f);
+    cam.exposure = std::max(seconds, has("slow-readout") ? 0.02f : 0.001f);
     return DRV_SUCCESS;
 }
 
