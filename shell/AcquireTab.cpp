@@ -229,7 +229,8 @@ void applyEditionDeviceCommands(TMainWin& win)
         hideKinds({"ActionAcqUSB", "ActionAcqAndorCam", "ActionAcqOceanOptics", "ActionAcqPyxo", "ActionAcqAvantes",
                    "ActionAcqBrennix", "ActionAcqIbsen", "ActionAcqWasatch", "ActionAcqSpectryx"});
         actionOf("ActionAcqASEQ")->setText("Brimwell");
-        // Nor does it offer the Gaussian deconvolution of the Analyze tab.
+        // Nor does it offer the mixture analysis or the Gaussian deconvolution of the Analyze tab.
+        show("ActionMixtureAnalysis", false);
         show("ActionGaussianDeconv", false);
         // The devices of this edition's kind are listed and connected by its Connect.
         for (const char* name : {"agbAcqDeviceType", "lAcqSelectedDeviceType", "cleAcqDevices"})

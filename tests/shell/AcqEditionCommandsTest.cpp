@@ -92,7 +92,7 @@ TEST_F(AcqEditions, EditionAndBuildFlagsChooseSwitchesLaserItemsAndAnalysisButto
         const char* what;
         int edition;
         bool mixture, screening, oxxius; // the build's flags
-        bool mixtureShown, screeningShown, outputShown, laserShown, gaussianShown;
+        bool mixtureShown, screeningShown, outputShown, laserShown, analysisShown;
     } cases[] = {
         {"default", edition::Brimwell, false, false, false, false, false, true, false, false},
         {"mixture", edition::Brimwell, true, false, false, true, false, false, false, false},
@@ -124,7 +124,8 @@ TEST_F(AcqEditions, EditionAndBuildFlagsChooseSwitchesLaserItemsAndAnalysisButto
         expect({}, {"agbAcqPPOutput"}, c.outputShown);
         expect({"ActionAcqLaser", "ActionAcqShutter"}, {"atbAcqLaser", "agbAcqLaser", "agbAcqShutter", "acddLaserControl"},
                c.laserShown);
-        expect({}, {"btnActionGaussianDeconv"}, c.gaussianShown);
+        expect({"ActionMixtureAnalysis", "ActionGaussianDeconv"}, {"btnActionMixtureAnalysis", "btnActionGaussianDeconv"},
+               c.analysisShown);
         win.reset();
     }
 }

@@ -357,6 +357,11 @@ TEST_F(AnalyzeCommands, GaussianDeconvolutionRefusesANoiseRangeBesideTheSpectrum
 
 class MixtureAnalysis : public AnalyzeCommands {
 protected:
+    void SetUp() override
+    {
+        AnalyzeCommands::SetUp();
+        initCoreSettings(edition::None); // an edition that offers the mixture analysis
+    }
     // Components A, B, C: bands at 450, 550 and 500 nm.
     std::string components()
     {
