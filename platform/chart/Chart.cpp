@@ -54,10 +54,25 @@ constexpr double ScrollBarWidth = 12;
 
 // ---------------------------------------------------------------- parts
 
+namespace {
+
+// A range of one value gets room around it: an axis needs a span to map values onto pixels.
+void widenSingleValue(double& lo, double& hi)
+{
+    if (lo != hi)
+        return;
+    const double d = lo == 0 ? 1 : std::fabs(lo) * 0.1;
+    lo -= d;
+    hi += d;
+}
+
+} // namespace
+
 void ChartAxis::setMinMax(double min, double max)
 {
     if (max < min)
         std::swap(min, max);
+    widenSingleValue(min, max);
     automatic_ = false;
     min_ = min;
     max_ = max;
@@ -412,10 +427,8 @@ void Chart::autoRange(ChartAxis& axis, double pixelLength)
     if (lo > hi) {
         lo = 0;
         hi = 1;
-    } else if (lo == hi) {
-        const double d = lo == 0 ? 1 : std::fabs(lo) * 0.1;
-        lo -= d;
-        hi += d;
+    } else {
+        widenSingleValue(lo, hi);
     }
     // The offsets keep pixels free beyond the data: the data span the rest of the axis.
     const double offsets = std::max(0, axis.minimumOffset) + std::max(0, axis.maximumOffset);

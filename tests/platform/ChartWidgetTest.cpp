@@ -722,3 +722,21 @@ TEST_F(ChartFixture, PrintingDrawsThePageAtTwiceTheChartSize)
     auto preview = createPrintPreview(chart);
     EXPECT_EQ(preview->windowTitle(), QStringLiteral("Print Preview"));
 }
+
+// Fixed bounds of one value (a boundaries dialog given from = to) still span the axis, as
+// an automatic range of one value does.
+TEST(ChartAxisRange, FixedBoundsOfOneValueGetRoomAround)
+{
+    const struct {
+        double value, min, max;
+    } cases[] = {{5, 4.5, 5.5}, {0, -1, 1}, {-20, -22, -18}};
+    for (const auto& c : cases) {
+        Chart chart;
+        chart.resize(400, 300);
+        chart.leftAxis().setMinMax(c.value, c.value);
+        EXPECT_DOUBLE_EQ(chart.leftAxis().minimum(), c.min) << c.value;
+        EXPECT_DOUBLE_EQ(chart.leftAxis().maximum(), c.max) << c.value;
+        chart.toImage(chart.size());
+        EXPECT_TRUE(std::isfinite(chart.leftAxis().valueAt(100))) << c.value;
+    }
+}
