@@ -4,12 +4,12 @@
 #include "acquisition/AcquisitionHost.h"
 #include "acquisition/Measurement.h"
 #include "acquisition/ModbusDialogs.h"
+#include "core/FileIO.h"
 #include "core/Prompts.h"
 #include "platform/IniFile.h"
 #include "platform/ModbusServer.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <stdexcept>
@@ -204,14 +204,12 @@ void TModBusInterface::LoadServerItems()
 void TModBusInterface::SaveServerItems()
 {
     const std::string name = registersFileName();
-    QByteArray bytes;
+    std::vector<std::uint8_t> bytes;
     for (const auto& item : fServerItemsList) {
         const auto record = WriteServerItem(*item);
-        bytes.append(reinterpret_cast<const char*>(record.data()), static_cast<qsizetype>(record.size()));
+        bytes.insert(bytes.end(), record.begin(), record.end());
     }
-    QSaveFile file(QString::fromStdString(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw FileCreateError(name, file.errorString().toStdString());
+    writeFileAtomically(name, bytes);
 }
 
 void TModBusInterface::UpdateServerItemsList(const std::vector<TServerItem>& rows)

@@ -3,6 +3,7 @@
 #include "acquisition/Measurement.h"
 #include "acquisition/ModBusInterface.h"
 #include "core/Edition.h"
+#include "core/Errors.h"
 #include "core/Prompts.h"
 #include "platform/ButtonRow.h"
 #include "platform/ModbusServer.h"
@@ -57,9 +58,7 @@ std::int64_t checkedInteger(QLineEdit* edit, std::int64_t min, std::int64_t max)
         throw E(message);
     };
     if (text.empty() || ec != std::errc() || ptr != end) {
-        std::string m = modbustext::NotAnInteger;
-        m.replace(m.find("%s"), 2, edit->text().toStdString());
-        fail(m);
+        fail(ConvertError::notAnInteger(edit->text().toStdString()).what());
     }
     if (value < min || value > max) {
         std::string m = modbustext::OutOfRange;
@@ -386,7 +385,10 @@ bool TModbusConnectionEditDia::ApplyButtonClick()
         return false;
     }
     ConnectionSettings s = Connection.settings;
-    const auto number = [](QLineEdit* e) { return static_cast<std::uint32_t>(e->text().trimmed().toLongLong()); };
+    // The edits passed the checks above; they are read by the same parser.
+    const auto number = [](QLineEdit* e) {
+        return static_cast<std::uint32_t>(checkedInteger<ModbusError>(e, 0, MaxCardinal));
+    };
     s.Port = PortComboBox->currentText().trimmed().toStdString();
     s.BaudRate = BaudRateComboBox->currentIndex();
     if (s.BaudRate == platform::modbus::CustomBaudRateIndex)

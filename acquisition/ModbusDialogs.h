@@ -33,14 +33,13 @@ class TModbusConnection;
 } // namespace platform
 
 namespace modbustext {
-inline constexpr const char* NotAnInteger = "'%s' is not a valid integer value";
 inline constexpr const char* OutOfRange = "Value must be between %d and %d";
 inline constexpr const char* RemoveSelected = "Remove selected entry from the item map?";
 inline constexpr const char* RemoveAll = "Remove all entries from the item map?";
 } // namespace modbustext
 
-// The integer of an edit within min..max. A text that is no integer or a value outside the
-// range throws the exception type E with the message; the edit takes the focus first.
+// The integer of an edit within min..max. A text that is no integer (ConvertError's message)
+// or a value outside the range throws the exception type E; the edit takes the focus first.
 template <class E>
 std::int64_t checkedInteger(QLineEdit* edit, std::int64_t min, std::int64_t max);
 

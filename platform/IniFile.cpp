@@ -1,9 +1,8 @@
 #include "platform/IniFile.h"
 
-#include "core/Errors.h"
+#include "core/FileIO.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <charconv>
@@ -128,11 +127,7 @@ void IniFile::save() const
             text += k + "=" + v + "\r\n";
         text += "\r\n";
     }
-    QSaveFile file(QString::fromStdString(fileName_));
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
-        !file.commit())
-        throw FileCreateError(fileName_, file.errorString().toStdString());
+    writeFileAtomically(fileName_, text);
 }
 
 } // namespace ardeno::platform
