@@ -50,9 +50,12 @@ void answer(const std::optional<Frame>& frame)
         std::abort();
     if (!response.empty() && (response[0] & 0x80) && map.stores != 0)
         std::abort(); // a refused request stored something
-    if (decodeRtu(encodeRtu(frame->address, response))->pdu != response)
+    // The answer must decode again: an empty optional is a fault here, not something to read.
+    const std::optional<Frame> rtu = decodeRtu(encodeRtu(frame->address, response));
+    if (!rtu || rtu->pdu != response)
         std::abort();
-    if (decodeAscii(encodeAscii(frame->address, response))->pdu != response)
+    const std::optional<Frame> ascii = decodeAscii(encodeAscii(frame->address, response));
+    if (!ascii || ascii->pdu != response)
         std::abort();
 }
 

@@ -17,6 +17,7 @@
 #include "core/Options.h"
 #include "core/Text.h"
 #include "core/Utils.h"
+#include "formats/BatchExport.h"
 #include "formats/TextExports.h"
 #include "processing/MixAnalysisDialogs.h"
 #include "processing/OperationDialog.h"
@@ -52,9 +53,8 @@ std::string resultTableFileName(StepRun& s, const char* folderControl, const cha
     std::string folder = s.text(folderControl);
     if (folder.empty())
         folder = options().Speicherordner;
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
-    const std::string stem = folder + prefix + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss").toStdString();
+    const std::string stem =
+        withSlash(folder) + prefix + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss").toStdString();
     // Named to the second: a later table within the same second takes the next free name.
     std::string name = stem + ".csv";
     for (int k = 1; QFileInfo::exists(QString::fromStdString(name)); ++k)
@@ -143,13 +143,14 @@ StepOutcome peaksFWHMStep(StepRun& s)
     o.Process_Peakfind_threshold = s.number("ase_LowerPeakThreshold");
     double low = 0, high = 0;
     visibleXRange(s.view, low, high);
+    const bool textLabels = s.checked("aocbTextLabels");
+    const double tolerance = s.number("asePosTolerance") / 100;
     std::vector<std::string> lines;
     const int n = static_cast<int>(s.view.Spektren.size());
     for (int i = 0; i < n; ++i) {
         std::string text = CreatePeakTableText(*s.view.Spektren[std::size_t(i)], s.frame.IntervalSize,
                                                o.Process_Peakfind_inverted, low, high, o.Process_Peakfind_threshold,
-                                               s.checked("aocbTextLabels"), s.number("asePosTolerance") / 100,
-                                               s.view.Achsen);
+                                               textLabels, tolerance, s.view.Achsen);
         text = replaceAll(text, "Spectrum: ", "Spectrum:\t");
         text = replaceAll(text, "\t\t", "\t");
         for (const std::string& line : SplitTextLines(text))

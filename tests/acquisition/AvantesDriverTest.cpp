@@ -3,6 +3,7 @@
 
 #include "core/Spectrum.h"
 
+#include "support/Records.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -29,13 +30,6 @@ std::vector<std::string> listed(AvantesDriver& d)
     std::vector<std::string> list;
     d.AvantesGetDeviceList(list);
     return list;
-}
-
-// Wavelength of the highest point of a spectrum.
-double peakAt(const Spek_Type& s)
-{
-    const auto top = std::max_element(s.OrdinatenWerte.begin(), s.OrdinatenWerte.end());
-    return s.StartX + static_cast<double>(top - s.OrdinatenWerte.begin()) * s.dX;
 }
 
 } // namespace
@@ -153,7 +147,7 @@ TEST(AvantesDriver, FallingWavelengthsGiveAnAscendingSpectrumWithTheLinesInPlace
     ASSERT_TRUE(d.AvantesGetSpectrum(*s, 0, {}));
     EXPECT_GT(s->dX, 0);
     EXPECT_NEAR(s->StartX, 1300.0 - 1088.0, 1e-6) << "the last pixel's wavelength";
-    EXPECT_NEAR(peakAt(*s), 546.1, 1.0);
+    EXPECT_NEAR(test::peakAt(*s), 546.1, 1.0);
     d.AvantesDisconnect();
 }
 

@@ -5,6 +5,7 @@
 #include "core/Spectrum.h"
 #include "core/StatusFeedback.h"
 
+#include "support/Records.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -15,17 +16,6 @@
 #include <map>
 
 using namespace ardeno;
-
-namespace {
-
-// Wavelength of the highest point of a spectrum.
-double peakAt(const Spek_Type& s)
-{
-    const auto top = std::max_element(s.OrdinatenWerte.begin(), s.OrdinatenWerte.end());
-    return s.StartX + static_cast<double>(top - s.OrdinatenWerte.begin()) * s.dX;
-}
-
-} // namespace
 
 TEST(BrennixDriver, PixelCountAndWavelengthOfAPixel)
 {
@@ -56,7 +46,7 @@ TEST(BrennixDriver, ReadsTheDevicesPixelsOnAWavelengthAxis)
     EXPECT_EQ(s->Text4, "brennix_acquired");
     EXPECT_EQ(s->xachse, xunit::Nanometer);
     EXPECT_NEAR(s->StartX, BrennixDriver::wavelength(d.BrennixCoefficientLists[0], 13), 1e-9);
-    EXPECT_NEAR(peakAt(*s), 546.1, 1.0);
+    EXPECT_NEAR(test::peakAt(*s), 546.1, 1.0);
     d.BrennixShowBlackPixels = true;
     ASSERT_TRUE(d.BrennixGetSpectrum(*s, 0, {}));
     EXPECT_EQ(s->AnzahlWerte, 1024);
@@ -149,7 +139,7 @@ TEST_F(OceanOptics, DarkPixelsAreLeftOutAndTheAxisAscends)
         EXPECT_EQ(s->Text4, "oceanoptics_acquired");
         EXPECT_EQ(s->BelichtungsZeit, 5);
         EXPECT_GT(s->dX, 0);
-        EXPECT_NEAR(peakAt(*s), 546.1, 1.0);
+        EXPECT_NEAR(test::peakAt(*s), 546.1, 1.0);
         d.OceanOpticsSkipDarkPixels = 0;
         ASSERT_TRUE(d.OceanOpticsGetSpectrum(*s, 0, {}));
         EXPECT_EQ(s->AnzahlWerte, 2068);

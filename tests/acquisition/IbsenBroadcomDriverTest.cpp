@@ -5,6 +5,7 @@
 #include "core/Errors.h"
 #include "core/Spectrum.h"
 
+#include "support/Records.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -17,13 +18,6 @@
 using namespace ardeno;
 
 namespace {
-
-// Wavelength of the highest point of a spectrum.
-double peakAt(const Spek_Type& s)
-{
-    const auto top = std::max_element(s.OrdinatenWerte.begin(), s.OrdinatenWerte.end());
-    return s.StartX + static_cast<double>(top - s.OrdinatenWerte.begin()) * s.dX;
-}
 
 // The simulated board's calibration: 380 nm + 0.42 nm per pixel - 2e-5 nm per pixel².
 double boardWavelength(double p)
@@ -112,7 +106,7 @@ TEST_F(Ibsen, ReadsTheWindowsPixelsOnAnAscendingWavelengthAxis)
         EXPECT_NEAR(s->StartX, c.startX, 1e-9);
         EXPECT_GT(s->dX, 0);
         // Each word sits at its own pixel's wavelength: the brightest line stays in place.
-        EXPECT_NEAR(peakAt(*s), 546.1, 0.5);
+        EXPECT_NEAR(test::peakAt(*s), 546.1, 0.5);
         EXPECT_TRUE(prompts->shown.empty()) << prompts->shown.front();
         EXPECT_TRUE(d.IbsenDisconnect());
     }
@@ -244,7 +238,7 @@ TEST_F(Broadcom, ListsConnectsAndAveragesInTheDevice)
         EXPECT_NEAR(s->StartX, 350.0, 1e-9);
         EXPECT_GT(s->dX, 0);
         // Each pixel's value at its own wavelength, also when the table falls.
-        EXPECT_NEAR(peakAt(*s), 546.1, 0.5);
+        EXPECT_NEAR(test::peakAt(*s), 546.1, 0.5);
         EXPECT_TRUE(d.BroadcomDisconnect());
         prompts->shown.clear();
     }

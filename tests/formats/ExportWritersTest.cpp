@@ -20,6 +20,7 @@
 #include "platform/chart/Chart.h"
 
 #include "support/Records.h"
+#include "support/SampleSpectra.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -469,40 +470,30 @@ TEST(ExportWriters, SampleFilesWrittenAgainReadBack)
         GTEST_SKIP() << "no sample folder";
     test::ScopedPrompts prompts;
     int checked = 0;
-    for (const char* folder : {"jcamp_dx", "spc"}) {
-        for (const auto& entry : std::filesystem::directory_iterator(root + "/" + folder)) {
-            SpekList list;
-            try {
-                list = LoadSpectrumListFromFile(entry.path().string());
-            } catch (const Error&) {
-                continue;
-            }
-            if (list.empty() || list.front()->AnzahlWerte < 2 || list.front()->Typ == 7)
-                continue;
-            const Spek_Type& s = *list.front();
-            if (s.yachse == yunit::Epsilon || s.yachse == yunit::LogEpsilon || s.yachse == yunit::CountsPerSecond)
-                continue;
-            const std::string what = entry.path().filename().string();
-            // Fractions above 1.3 read back as per cent (the SPC reader's rule).
-            double largest = 0;
-            for (int i = 0; i < s.AnzahlWerte; ++i)
-                largest = std::max(largest, exportedY(s, i));
-            const bool fraction = s.yachse == yunit::Transmittance || s.yachse == yunit::Reflectance ||
-                                  s.yachse == yunit::TransmittancePercent || s.yachse == yunit::ReflectancePercent;
-            std::string dx;
-            appendJcampBlock(dx, s, test::axes(s.xachse, 2));
-            const SpekPtr fromDx = readJcamp(dx);
-            ASSERT_TRUE(fromDx) << what;
-            // Data lines give x with three decimals: finer steps are not resolved by them.
-            if (std::abs(s.dX) >= 0.01) {
-                EXPECT_EQ(fromDx->AnzahlWerte, s.AnzahlWerte) << what;
-            }
-            const SpekPtr fromSpc = readSpc(spcOfSpectrum(s, test::axes(s.xachse, 2)).bytes());
-            ASSERT_TRUE(fromSpc) << what;
-            if ((s.xachse == xunit::Nanometer || s.xachse == xunit::Wavenumber) && !(fraction && largest > 1.3))
-                expectSameSpectrum(s, *fromSpc, 1e-6 * std::abs(s.StartX) + 1e-9, 1e-6, what + " (SPC)");
-            ++checked;
+    for (const test::SampleSpectrum& sample : test::sampleSpectra(root)) {
+        const Spek_Type& s = *sample.spectrum;
+        if (s.yachse == yunit::Epsilon || s.yachse == yunit::LogEpsilon || s.yachse == yunit::CountsPerSecond)
+            continue;
+        const std::string what = sample.path.filename().string();
+        // Fractions above 1.3 read back as per cent (the SPC reader's rule).
+        double largest = 0;
+        for (int i = 0; i < s.AnzahlWerte; ++i)
+            largest = std::max(largest, exportedY(s, i));
+        const bool fraction = s.yachse == yunit::Transmittance || s.yachse == yunit::Reflectance ||
+                              s.yachse == yunit::TransmittancePercent || s.yachse == yunit::ReflectancePercent;
+        std::string dx;
+        appendJcampBlock(dx, s, test::axes(s.xachse, 2));
+        const SpekPtr fromDx = readJcamp(dx);
+        ASSERT_TRUE(fromDx) << what;
+        // Data lines give x with three decimals: finer steps are not resolved by them.
+        if (std::abs(s.dX) >= 0.01) {
+            EXPECT_EQ(fromDx->AnzahlWerte, s.AnzahlWerte) << what;
         }
+        const SpekPtr fromSpc = readSpc(spcOfSpectrum(s, test::axes(s.xachse, 2)).bytes());
+        ASSERT_TRUE(fromSpc) << what;
+        if ((s.xachse == xunit::Nanometer || s.xachse == xunit::Wavenumber) && !(fraction && largest > 1.3))
+            expectSameSpectrum(s, *fromSpc, 1e-6 * std::abs(s.StartX) + 1e-9, 1e-6, what + " (SPC)");
+        ++checked;
     }
     EXPECT_GT(checked, 0);
 }

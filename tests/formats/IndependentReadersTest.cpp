@@ -14,6 +14,7 @@
 #include "core/Text.h"
 
 #include "support/Records.h"
+#include "support/SampleSpectra.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -278,21 +279,11 @@ TEST_F(IndependentReaders, SampleFilesWrittenAgainAreReadAsWritten)
     if (root.empty())
         GTEST_SKIP() << "no sample folder";
     test::ScopedPrompts prompts;
-    for (const char* folder : {"jcamp_dx", "spc"}) {
-        for (const auto& entry : std::filesystem::directory_iterator(root + "/" + folder)) {
-            SpekList list;
-            try {
-                list = LoadSpectrumListFromFile(entry.path().string());
-            } catch (const Error&) {
-                continue;
-            }
-            if (list.empty() || list.front()->AnzahlWerte < 2 || list.front()->Typ == 7)
-                continue;
-            const Spek_Type& s = *list.front();
-            const std::string name = std::string(folder) + "-" + entry.path().filename().string();
-            addJcamp(s, name + ".dx", false);
-            addSpc(s, name + ".spc", false);
-        }
+    for (const test::SampleSpectrum& sample : test::sampleSpectra(root)) {
+        const Spek_Type& s = *sample.spectrum;
+        const std::string name = sample.folder + "-" + sample.path.filename().string();
+        addJcamp(s, name + ".dx", false);
+        addSpc(s, name + ".spc", false);
     }
     ASSERT_FALSE(files_.empty());
     readAndCompare();

@@ -4,6 +4,7 @@
 #include "core/Axes.h"
 #include "core/Spectrum.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -62,6 +63,13 @@ inline double shownY(const Spek_Type& s, std::size_t i)
     else if (code == 5 || code == 7 || code == 8 || code == 9 || code == 11)
         code = 2;
     return GetYWert(s, static_cast<int>(i), axes(s.xachse, code));
+}
+
+// x of the highest stored point of a spectrum.
+inline double peakAt(const Spek_Type& s)
+{
+    const auto top = std::max_element(s.OrdinatenWerte.begin(), s.OrdinatenWerte.end());
+    return s.StartX + static_cast<double>(top - s.OrdinatenWerte.begin()) * s.dX;
 }
 
 } // namespace ardeno::test
