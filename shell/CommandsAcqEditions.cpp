@@ -110,7 +110,7 @@ void laserShutterForDark(TSpectrometer& s, bool close)
         if (TCoherentLaser* c = s.Coherent_Laser.get(); c && c->LaserRunning())
             ShowMessage(close ? CloseCoherentShutterText : OpenCoherentShutterText);
     }
-    if (editionConstants().LaserControl)
+    if (coreSettings().OxxiusLaserAvailable)
         if (TOxxiusLaser* o = s.Oxxius_Laser.get(); o && o->LaserRunning())
             o->setShutterOpen(!close);
 }
