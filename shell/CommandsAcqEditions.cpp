@@ -110,7 +110,7 @@ void laserShutterForDark(TSpectrometer& s, bool close)
         if (TCoherentLaser* c = s.Coherent_Laser.get(); c && c->LaserRunning())
             ShowMessage(close ? CloseCoherentShutterText : OpenCoherentShutterText);
     }
-    if (editionConstants().LaserControl)
+    if (coreSettings().OxxiusLaserAvailable)
         if (TOxxiusLaser* o = s.Oxxius_Laser.get(); o && o->LaserRunning())
             o->setShutterOpen(!close);
 }
@@ -221,12 +221,7 @@ void ActionAcqSetUseDarkExecute(TMainWin& win)
 CommandDef editionCommand(const char* id, const char* caption, Guard guard, void (*run)(TMainWin&), bool checkable,
                           int editionCode)
 {
-    CommandDef d;
-    d.id = id;
-    d.caption = caption;
-    d.guard = guard;
-    d.checkable = checkable;
-    d.run = run;
+    CommandDef d = ribbonCommand(id, caption, guard, 0, run, nullptr, nullptr, checkable);
     d.visible = coreSettings().EditionVariant == editionCode;
     return d;
 }

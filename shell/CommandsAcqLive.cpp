@@ -175,12 +175,8 @@ void registerLiveSettings(std::vector<CommandDef>& c)
         d.run = [l](TMainWin& win) { openLiveSettings(win, l.flags, l.make, l.width, l.height, l.selectLast); };
         c.push_back(std::move(d));
     }
-    CommandDef cutoff;
-    cutoff.id = "ActionAcqPPCutoffSettings";
-    cutoff.caption = "\"cut off\" settings";
-    cutoff.guard = Guard::Q;
-    cutoff.run = &ActionAcqPPCutoffSettingsExecute;
-    c.push_back(std::move(cutoff));
+    c.push_back(ribbonCommand("ActionAcqPPCutoffSettings", "\"cut off\" settings", Guard::Q, 0,
+                              &ActionAcqPPCutoffSettingsExecute, nullptr, nullptr));
 }
 
 // ---- transfer to another view -----------------------------------------------------------------

@@ -268,15 +268,8 @@ void addLaserCommands(std::vector<CommandDef>& c)
 {
     for (const auto& [id, caption, run] :
          {std::tuple{"ActionAcqLaser", "Laser", &ActionAcqLaserExecute},
-          std::tuple{"ActionAcqShutter", "Shutter", &ActionAcqShutterExecute}}) {
-        CommandDef d;
-        d.id = id;
-        d.caption = caption;
-        d.guard = Guard::Free;
-        d.checkable = true;
-        d.run = run;
-        c.push_back(std::move(d));
-    }
+          std::tuple{"ActionAcqShutter", "Shutter", &ActionAcqShutterExecute}})
+        c.push_back(ribbonCommand(id, caption, Guard::Free, 0, run, nullptr, nullptr, true));
 }
 
 } // namespace ardeno

@@ -92,7 +92,7 @@ void WasatchLayout::show(bool connected, bool laserModel, bool laserOn)
             dropDown->setText(QString::number(wasatchDriver().WasatchLaserPower) + "% power");
     }
     const int ed = coreSettings().EditionVariant;
-    if (editionConstants().LaserControl) {
+    if (coreSettings().OxxiusLaserAvailable) {
         change("lSystemState", true, true);
     } else if (ed != edition::Kwp && ed != edition::Tamsorin) {
         change("atbAcqMeasurementMode", false, true);
