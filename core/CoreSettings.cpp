@@ -36,6 +36,11 @@ void initCoreSettings(int editionVariant)
 #else
     s.RkvSystem = editionConstants(editionVariant).ShowRKV && editionConstants(editionVariant).RKVSystem;
 #endif
+#ifdef ARDENO_GALVANE
+    s.GalvaneAvailable = true;
+#else
+    s.GalvaneAvailable = editionConstants(editionVariant).ShowGalvane;
+#endif
 #ifdef ARDENO_MODBUS
     s.ModbusAvailable = true;
 #else

@@ -74,6 +74,9 @@ struct CoreSettings {
     // The program runs the RKV Raman system: its device command and the ribbon layout with the
     // laser power (the edition's flags, or the build option ARDENO_RKV_SYSTEM).
     bool RkvSystem = false;
+    // The Galvane Optics spectrometer's device command is offered (the edition's flag, or the
+    // build option ARDENO_GALVANE).
+    bool GalvaneAvailable = false;
     // The program is a Modbus server for a process controller (the edition's flag, or the
     // build option ARDENO_MODBUS).
     bool ModbusAvailable = false;

@@ -193,7 +193,7 @@ void applyEditionDeviceCommands(TMainWin& win)
     show("ActionAcqWasatch", c.ShowWasatch);
     show("ActionAcqAvantes", c.ShowAvantes);
     show("ActionAcqRKV", c.ShowRKV || rkvSystem);
-    show("ActionAcqGalvaneOptics", c.ShowGalvane);
+    show("ActionAcqGalvaneOptics", coreSettings().GalvaneAvailable);
     show("ActionAcqBrennixZeltaMora", ed == edition::Strovane);
     // The live post-processing switches: screening takes the output value's place, the
     // mixture analysis takes the place of both.

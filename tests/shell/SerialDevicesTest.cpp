@@ -60,7 +60,9 @@ TEST_F(SerialDevices, GalvaneWithVelquorLaser)
     test::SerialPeer galvane("galvane"), laser("velquor");
     ASSERT_TRUE(galvane.ready() && laser.ready());
     test::ScopedSerialPorts ports({galvane.port()});
+    coreSettings().GalvaneAvailable = true; // as the Galvane build sets it
     create();
+    ASSERT_TRUE(action("ActionAcqGalvaneOptics")->isVisible());
     TFrameAcquisition* frame = connect("ActionAcqGalvaneOptics", 1, laser.port());
     ASSERT_NE(frame, nullptr);
     TSpectrometer& s = *frame->Measurement->Spectrometer;
