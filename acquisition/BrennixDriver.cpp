@@ -218,10 +218,6 @@ bool BrennixDriver::BrennixGetSpectrum(Spek_Type& spek, int i, const Acquisition
         xs[static_cast<std::size_t>(k)] = wavelength(BrennixCoefficients, k + off);
         ys[static_cast<std::size_t>(k)] = BrennixScanBuffer[static_cast<std::size_t>(k + off)];
     }
-    if (xs.front() > xs.back()) {
-        std::reverse(xs.begin(), xs.end());
-        std::reverse(ys.begin(), ys.end());
-    }
     spek.BelichtungsZeit = BrennixExposure;
     spek.Text4 = "brennix_acquired";
     spek.Zeit = zeit;

@@ -26,7 +26,7 @@ public:
     static constexpr const char* CannotConnectText = "Cant connect to device. Error code: ";
     static constexpr const char* TimeoutText = "No new scan data retrieved: device scan timeout";
     static constexpr const char* FatalText = "No new scan data retrieved: fatal error.\r\nPlug device out and in again";
-    static constexpr const char* InvalidSpectrumText = "Invalid spectrum received";
+    static constexpr const char* InvalidSpectrumText = InvalidSpectrumReceived;
 
     BroadcomDriver();
     ~BroadcomDriver();

@@ -81,6 +81,10 @@ void setReadyNoticeHandler(ReadyNoticeHandler handler);
 // Callable from any thread: queues the notice for the GUI thread.
 void postReadyNotice(int wparam, int lparam);
 
+// The message of a driver whose device delivers a spectrum it cannot use (flagged invalid,
+// of the wrong length); the record is left as it was.
+inline constexpr const char* InvalidSpectrumReceived = "Invalid spectrum received";
+
 // Device kinds.
 namespace devicetype {
 constexpr int None = -1, Webcam = 0, Brennix = 1, Avantes = 2, OceanOptics = 3, Andor = 4, Pyxo = 5, Rkv = 6,

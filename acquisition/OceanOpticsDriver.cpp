@@ -199,10 +199,6 @@ bool OceanOpticsDriver::OceanOpticsGetSpectrum(Spek_Type& spek, int i, const Acq
         // Element p counted from the array's lower bound.
         ys[static_cast<std::size_t>(k)] = a[static_cast<std::size_t>(k + dark)];
     }
-    if (xs.front() > xs.back()) {
-        std::reverse(xs.begin(), xs.end());
-        std::reverse(ys.begin(), ys.end());
-    }
     spek.BelichtungsZeit = OceanOpticsIntegrationTime / 1000.0;
     spek.Text4 = "oceanoptics_acquired";
     spek.Zeit = zeit;

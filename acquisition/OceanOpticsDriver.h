@@ -23,7 +23,7 @@ public:
 
 class OceanOpticsDriver {
 public:
-    static constexpr const char* InvalidSpectrumText = "Invalid spectrum received";
+    static constexpr const char* InvalidSpectrumText = InvalidSpectrumReceived;
 
     OceanOpticsDriver();
     ~OceanOpticsDriver();

@@ -2,6 +2,7 @@
 
 #include "acquisition/AcquisitionHost.h"
 #include "acquisition/AseqDriver.h"
+#include "acquisition/WavelengthTable.h"
 
 #include "core/Axes.h"
 #include "core/EventPump.h"
@@ -223,46 +224,21 @@ bool SpectryxDriver::read(Spek_Type& spek, int, const AcquisitionContext& contex
     for (std::size_t k = 0; k < n; ++k)
         SpectryxTable[k].second = word(k);
 
-    const double startX = SpectryxTable.front().first;
-    const double dX = (SpectryxTable.back().first - startX) / static_cast<double>(n - 1);
-    if (dX == 0) {
+    if (SpectryxTable.back().first == SpectryxTable.front().first) {
         ShowMessage(UnusableTableText);
         return false;
     }
-    // Resampled onto the equidistant grid; the search stays inside the table (falling tables
-    // are searched on their negated wavelengths).
-    const double sign = dX > 0 ? 1.0 : -1.0;
-    const auto w = [&](std::size_t j) { return sign * SpectryxTable[j].first; };
-    std::vector<double> y(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const double x = startX + static_cast<double>(i) * dX;
-        if (std::fabs(x - SpectryxTable[i].first) <= 1e-10) {
-            y[i] = SpectryxTable[i].second;
-            continue;
-        }
-        const double sx = sign * x;
-        std::size_t j = std::min(i, n - 2);
-        while (j + 2 < n && sx > w(j + 1) + 1e-10)
-            ++j;
-        while (j > 0 && sx < w(j) - 1e-10)
-            --j;
-        y[i] = LinearInterpolate(SpectryxTable[j].first, SpectryxTable[j].second, SpectryxTable[j + 1].first,
-                                 SpectryxTable[j + 1].second, x);
+    std::vector<double> xs(n);
+    std::vector<double> ys(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        xs[k] = SpectryxTable[k].first;
+        ys[k] = SpectryxTable[k].second;
     }
     spek.BelichtungsZeit = SpectryxExposure;
     spek.Text4 = "Spectryx_acquired";
-    spek.xachse = xunit::Nanometer;
     spek.yachse = yunit::Intensity;
     spek.Zeit = time;
-    spek.StartX = startX;
-    spek.dX = dX;
-    if (dX < 0) {
-        spek.StartX = startX + static_cast<double>(n - 1) * dX;
-        spek.dX = -dX;
-        std::reverse(y.begin(), y.end());
-    }
-    spek.OrdinatenWerte = std::move(y);
-    spek.AnzahlWerte = static_cast<std::int32_t>(spek.OrdinatenWerte.size());
+    StoreResampled(spek, ResampleWavelengthTable(xs, ys));
     return true;
 }
 

@@ -79,9 +79,32 @@ std::array<DeviceDriver*, devicetype::Count>& installedDrivers()
     return drivers;
 }
 
-DeviceDriver* builtInDriver(int deviceType)
+// The driver the program is built with for each kind; nullptr where it has none.
+const std::array<DeviceDriver*, devicetype::Count>& builtDrivers()
 {
     static AseqDevice aseq;
+    static const std::array<DeviceDriver*, devicetype::Count> drivers = [] {
+        std::array<DeviceDriver*, devicetype::Count> d{};
+        d[devicetype::Webcam] = &webcamDevice();
+        d[devicetype::Brennix] = &brennixDeviceDriver();
+        d[devicetype::Avantes] = &avantesDeviceDriver();
+        d[devicetype::OceanOptics] = &oceanOpticsDeviceDriver();
+        d[devicetype::Andor] = &andorDeviceDriver();
+        d[devicetype::Pyxo] = &pyxoDeviceDriver();
+        d[devicetype::Rkv] = &rkvDeviceDriver();
+        d[devicetype::Wasatch] = &wasatchDeviceDriver();
+        d[devicetype::GalvaneOptics] = &galvaneDriver();
+        d[devicetype::Aseq] = &aseq;
+        d[devicetype::Ibsen] = &ibsenDeviceDriver();
+        d[devicetype::Spectryx] = &spectryxDriver();
+        d[devicetype::Broadcom] = &broadcomDeviceDriver();
+        return d;
+    }();
+    return drivers;
+}
+
+DeviceDriver* builtInDriver(int deviceType)
+{
     static std::array<UnavailableDriver, devicetype::Count> unavailable = {
         UnavailableDriver("DirectShow video capture"), UnavailableDriver("qzdll.dll"),
         UnavailableDriver("avaspec.dll"), UnavailableDriver("OmniDriver"), UnavailableDriver("atmcd32d.dll"),
@@ -89,46 +112,17 @@ DeviceDriver* builtInDriver(int deviceType)
         UnavailableDriver("Galvane Optics serial driver"), UnavailableDriver("spectrlib_shared.dll"),
         UnavailableDriver("FTD2XX.DLL"), UnavailableDriver("Spectryx serial driver"),
         UnavailableDriver("Broadcom spectrometer library")};
-    if (deviceType == devicetype::Aseq)
-        return &aseq;
-    if (deviceType == devicetype::GalvaneOptics)
-        return &galvaneDriver();
-    if (deviceType == devicetype::Spectryx)
-        return &spectryxDriver();
-    if (deviceType == devicetype::Webcam)
-        return &webcamDevice();
-    if (deviceType == devicetype::Avantes)
-        return &avantesDeviceDriver();
-    if (deviceType == devicetype::Andor)
-        return &andorDeviceDriver();
-    if (deviceType == devicetype::Brennix)
-        return &brennixDeviceDriver();
-    if (deviceType == devicetype::OceanOptics)
-        return &oceanOpticsDeviceDriver();
-    if (deviceType == devicetype::Ibsen)
-        return &ibsenDeviceDriver();
-    if (deviceType == devicetype::Broadcom)
-        return &broadcomDeviceDriver();
-    if (deviceType == devicetype::Pyxo)
-        return &pyxoDeviceDriver();
-    if (deviceType == devicetype::Rkv)
-        return &rkvDeviceDriver();
-    if (deviceType == devicetype::Wasatch)
-        return &wasatchDeviceDriver();
-    return &unavailable[static_cast<std::size_t>(deviceType)];
+    const auto k = static_cast<std::size_t>(deviceType);
+    DeviceDriver* built = builtDrivers()[k];
+    return built ? built : &unavailable[k];
 }
 
 } // namespace
 
 bool driverBuilt(int deviceType)
 {
-    return deviceType == devicetype::Aseq || deviceType == devicetype::GalvaneOptics ||
-           deviceType == devicetype::Spectryx || deviceType == devicetype::Webcam ||
-           deviceType == devicetype::Avantes || deviceType == devicetype::Andor ||
-           deviceType == devicetype::Brennix || deviceType == devicetype::OceanOptics ||
-           deviceType == devicetype::Ibsen || deviceType == devicetype::Broadcom ||
-           deviceType == devicetype::Pyxo || deviceType == devicetype::Rkv ||
-           deviceType == devicetype::Wasatch;
+    return deviceType >= 0 && deviceType < devicetype::Count &&
+           builtDrivers()[static_cast<std::size_t>(deviceType)] != nullptr;
 }
 
 DeviceDriver* driverFor(int deviceType)

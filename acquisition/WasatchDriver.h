@@ -25,7 +25,7 @@ public:
 
 class WasatchDriver {
 public:
-    static constexpr const char* InvalidSpectrumText = "Invalid spectrum received";
+    static constexpr const char* InvalidSpectrumText = InvalidSpectrumReceived;
     static constexpr const char* SourceTag = "wasatch_acquired";
 
     WasatchDriver();
