@@ -36,6 +36,9 @@ std::string quotableText(std::string_view s, std::size_t maxChars = 64);
 std::string asciiUpper(std::string_view s);
 std::string asciiLower(std::string_view s);
 std::string_view trimBlanks(std::string_view s); // spaces, tabs, CR, LF
+// Every occurrence of `from` (not empty) replaced by `to`, left to right; a replacement is not
+// searched again.
+void replaceAll(std::string& text, std::string_view from, std::string_view to);
 
 // A text field of fixed capacity in characters (the ANSI short strings of the record).
 // Assignment cuts at the capacity, never inside a UTF-8 sequence.

@@ -15,12 +15,6 @@ namespace ardeno {
 
 namespace {
 
-void replaceAll(std::string& s, std::string_view from, std::string_view to)
-{
-    for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
-        s.replace(at, from.size(), to);
-}
-
 // A value line: its separator made the program's, and a "0" put before a separator that
 // starts the number.
 double valueOf(std::string_view line)

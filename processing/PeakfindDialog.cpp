@@ -6,6 +6,7 @@
 #include "core/Options.h"
 #include "core/Prompts.h"
 #include "core/Statistics.h"
+#include "core/Text.h"
 #include "processing/OperationDialog.h"
 #include "processing/PeakTable.h"
 #include "view/PeakLabels.h"
@@ -29,12 +30,6 @@
 namespace ardeno {
 
 namespace {
-
-void replaceAll(std::string& text, std::string_view from, std::string_view to)
-{
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-}
 
 // The custom peak list of label list `index`; a list that does not read is said so.
 void fillLabelList(int index)

@@ -37,17 +37,6 @@
 
 namespace ardeno {
 
-namespace {
-
-std::string replaceAll(std::string text, std::string_view from, std::string_view to)
-{
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
-
-} // namespace
-
 std::string resultTableFileName(StepRun& s, const char* folderControl, const char* prefix)
 {
     std::string folder = s.text(folderControl);
@@ -56,10 +45,7 @@ std::string resultTableFileName(StepRun& s, const char* folderControl, const cha
     const std::string stem =
         withSlash(folder) + prefix + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss").toStdString();
     // Named to the second: a later table within the same second takes the next free name.
-    std::string name = stem + ".csv";
-    for (int k = 1; QFileInfo::exists(QString::fromStdString(name)); ++k)
-        name = stem + "(" + std::to_string(k) + ").csv";
-    return name;
+    return nextFreeFileName(stem + ".csv");
 }
 
 void copyResultTable(const std::vector<std::string>& lines)
@@ -151,8 +137,8 @@ StepOutcome peaksFWHMStep(StepRun& s)
         std::string text = CreatePeakTableText(*s.view.Spektren[std::size_t(i)], s.frame.IntervalSize,
                                                o.Process_Peakfind_inverted, low, high, o.Process_Peakfind_threshold,
                                                textLabels, tolerance, s.view.Achsen);
-        text = replaceAll(text, "Spectrum: ", "Spectrum:\t");
-        text = replaceAll(text, "\t\t", "\t");
+        replaceAll(text, "Spectrum: ", "Spectrum:\t");
+        replaceAll(text, "\t\t", "\t");
         for (const std::string& line : SplitTextLines(text))
             lines.push_back(line);
         s.tick(i);
