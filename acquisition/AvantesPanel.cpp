@@ -6,6 +6,8 @@
 
 #include "acquisition/AvantesDriver.h"
 #include "acquisition/Measurement.h"
+#include "core/Errors.h"
+#include "core/Numbers.h"
 #include "core/Prompts.h"
 #include "platform/ribbon/Ribbon.h"
 #include "platform/ribbon/RibbonControls.h"
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace ardeno {
 
@@ -148,6 +151,19 @@ public:
             return;
         const int i = device.DeviceIndex;
         AvantesDriver::AvantesSettings a = d.AvantesReadSettings(i);
+        // The memo's first lines, one pixel number each; a missing or empty line is 0. A line
+        // that is not a whole number is said, and nothing goes to the module.
+        const QStringList lines = defects_->toPlainText().split('\n');
+        for (std::size_t p = 0; p < a.defectPixels.size(); ++p) {
+            const std::string line =
+                p < static_cast<std::size_t>(lines.size()) ? lines[static_cast<int>(p)].trimmed().toStdString() : "";
+            const std::optional<int> pixel = line.empty() ? 0 : tryStrToInt(line);
+            if (!pixel) {
+                ShowMessage(ConvertError::notAnInteger(line).what());
+                return;
+            }
+            a.defectPixels[p] = *pixel;
+        }
         a.startPixel = start;
         a.stopPixel = stop;
         a.darkCorrection = darkCorrection_->isChecked();
@@ -161,9 +177,6 @@ public:
         a.nonlinearity = nonlinearity_->isChecked();
         a.tecEnabled = cooling_->isChecked();
         a.tecSetPoint = static_cast<float>(whole(coolingTemp_));
-        const QStringList lines = defects_->toPlainText().split('\n');
-        for (std::size_t p = 0; p < a.defectPixels.size(); ++p)
-            a.defectPixels[p] = p < static_cast<std::size_t>(lines.size()) ? lines[static_cast<int>(p)].trimmed().toInt() : 0;
         if (m.ShowMessages && i >= 0 && i < AvantesDriver::MaxDevices)
             ShowMessage("Setting parameters for " + d.AvantesDevices[static_cast<std::size_t>(i)].SerialNumber +
                         "\r\ntrigger mode: " + std::to_string(a.triggerMode));

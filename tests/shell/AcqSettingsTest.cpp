@@ -862,6 +862,34 @@ TEST_F(DevicePanels_, EachModuleShowsAppliesAndSavesItsPanel)
 // Random tracks from the camera panel's grid (laser edition): columns while both rows are
 // filled, each bottom below its top inside the sensor and above the track before; a grid that
 // breaks the rule is refused with the rule, and the camera keeps its tracks.
+// A defective-pixel line that is not a whole number is said, and Apply then leaves the
+// module's configuration as it was.
+TEST_F(DevicePanels_, AvantesDefectPixelThatIsNoNumberRefused)
+{
+    avantesDriver().AvantesSettingsAvailable = true;
+    create();
+    action("ActionCreateAcquisitionPage")->trigger();
+    action("ActionAcqAvantes")->trigger();
+    action("ActionAcqConnect")->trigger();
+    ASSERT_TRUE(win->CurrentAcquisitionFrame->Measurement->Spectrometer->Connected);
+    const AvantesDriver::AvantesSettings before = avantesDriver().AvantesReadSettings(0);
+    ASSERT_NE(before.laserDelayTicks, 5);
+    prompts->shown.clear();
+    withSettingsDialog([&](TAcqSettingsDia& dia) {
+        auto& panel = *in<QWidget>(dia, "apAvantes");
+        at<platform::SpinEdit>(panel, "aeLaserDelay").setValue(100);
+        at<QPlainTextEdit>(panel, "mDefectPixels").setPlainText("17\n3OO");
+        in<QPushButton>(dia, "ambApply")->click();
+    });
+    const AvantesDriver::AvantesSettings after = avantesDriver().AvantesReadSettings(0);
+    EXPECT_EQ(after.defectPixels, before.defectPixels);
+    EXPECT_EQ(after.laserDelayTicks, before.laserDelayTicks);
+    ASSERT_EQ(prompts->shown.size(), 1u);
+    EXPECT_EQ(prompts->shown[0], "'3OO' is not a valid integer value");
+    action("ActionAcqConnect")->trigger();
+    win.reset();
+}
+
 TEST_F(DevicePanels_, RandomTrackGridChecked)
 {
     coreSettings().EditionVariant = edition::Kwp;
