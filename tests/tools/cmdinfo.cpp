@@ -81,7 +81,8 @@ QJsonArray waysIn(TMainWin& win, QAction* action, const QString& id)
         ways.append("backstage:" + backstagePageCaption(menu, item) + "/" + item->text());
     if (id == "ActionApplicationTerminate")
         ways.append("backstage:" + menu.item(backstage::Exit)->text());
-    if (!action->shortcut().isEmpty())
+    // A hidden action's shortcut does not fire.
+    if (!action->shortcut().isEmpty() && action->isVisible())
         ways.append("key:" + action->shortcut().toString(QKeySequence::PortableText));
     if (const QString mouse = action->property("mouseWay").toString(); !mouse.isEmpty())
         ways.append("mouse:" + mouse);
