@@ -112,6 +112,12 @@ bool BroadcomDriver::BroadcomConnect(int k)
             return false;
         }
     }
+    const auto refuse = [this](const std::string& message) {
+        ShowMessage(message);
+        std::int32_t code = 0;
+        check("Close", lib_->function<CodeFn>("RgbClose")(device_, &code));
+        return false;
+    };
     const auto i = static_cast<std::size_t>(k);
     BroadcomManufacturer = text("RgbGetManufacturer");
     BroadcomModel = text("RgbGetModel");
@@ -120,9 +126,14 @@ bool BroadcomDriver::BroadcomConnect(int k)
     check("PixelCount", lib_->function<CodeFn>("RgbGetPixelCount")(device_, &pixels));
     float exposure = 0, maxExposure = 0, minExposure = 0;
     check("ExposureTime", lib_->function<FloatOutFn>("RgbGetExposureTime")(device_, &exposure));
-    BroadcomExposures[i] = exposure;
     check("MaxExposureTime", lib_->function<FloatOutFn>("RgbGetMaxExposureTime")(device_, &maxExposure));
     check("MinExposureTime", lib_->function<FloatOutFn>("RgbGetMinExposureTime")(device_, &minExposure));
+    // A read waits as long as the exposure: one that is no number up to the device's own
+    // finite maximum would leave that wait without an end.
+    if (!(std::isfinite(maxExposure) && exposure >= 0 && exposure <= maxExposure))
+        return refuse("Broadcom: the device reports an unusable exposure time (" + std::to_string(exposure) +
+                      " s, at most " + std::to_string(maxExposure) + " s)");
+    BroadcomExposures[i] = exposure;
     std::int32_t averages = 0;
     check("Averages", lib_->function<CodeFn>("RgbGetAverages")(device_, &averages));
     BroadcomAverages = averages;
@@ -133,13 +144,9 @@ bool BroadcomDriver::BroadcomConnect(int k)
     std::vector<double> wl(MaxPixels);
     std::int32_t count = 0;
     check("Wavelengths", lib_->function<ArrayFn>("RgbGetWavelengths")(device_, wl.data(), MaxPixels, &count));
-    if (pixels < 2 || pixels > MaxPixels || count != pixels) {
-        ShowMessage("Broadcom: the device reports " + std::to_string(count) + " wavelengths for " +
-                    std::to_string(pixels) + " pixels");
-        std::int32_t code = 0;
-        check("Close", lib_->function<CodeFn>("RgbClose")(device_, &code));
-        return false;
-    }
+    if (pixels < 2 || pixels > MaxPixels || count != pixels)
+        return refuse("Broadcom: the device reports " + std::to_string(count) + " wavelengths for " +
+                      std::to_string(pixels) + " pixels");
     wl.resize(static_cast<std::size_t>(count));
     BroadcomWavelengths[i] = std::move(wl);
     BroadcomPixelCounts[i] = pixels;

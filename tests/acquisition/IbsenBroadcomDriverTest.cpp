@@ -291,3 +291,21 @@ TEST_F(Broadcom, AFailedOpenOrCreationStopsTheConnect)
     ASSERT_FALSE(prompts->shown.empty());
     EXPECT_EQ(prompts->shown.front(), "hresult from CoCreateInstance:-2147221164");
 }
+
+TEST_F(Broadcom, AnExposureThatIsNoNumberStopsTheConnect)
+{
+    // A read would wait for it without end.
+    std::vector<std::string> list;
+    d.BroadcomGetDeviceList(list);
+    ASSERT_EQ(list.size(), 1u);
+    prompts->shown.clear();
+    test::ScopedEnvironmentVariable sim("ARDENO_SIM_BROADCOM", "exposure-nan");
+    EXPECT_FALSE(d.BroadcomConnect(0));
+    EXPECT_EQ(prompts->shown, std::vector<std::string>{"Broadcom: the device reports an unusable exposure time "
+                                                       "(nan s, at most 60.000000 s)"});
+    EXPECT_EQ(d.BroadcomExposures, std::vector<float>{0.1f});
+    SpekPtr s = NewSpek();
+    prompts->shown.clear();
+    EXPECT_FALSE(d.BroadcomGetSpectrum(*s, 0, {}));
+    EXPECT_EQ(s->AnzahlWerte, 0);
+}

@@ -15,6 +15,7 @@
 //       status-error     the status answers 5 once the measurement ends
 //       falling          the wavelengths fall with the pixel index
 //       short            the spectrum holds fewer values than the device has pixels
+//       exposure-nan     the exposure time reads as not a number
 
 #include "platform/sim/SimSwitches.h"
 
@@ -161,7 +162,7 @@ TEXT_METHOD(RgbGetDeviceName, "Mini VIS (BC23A0815)")
         *value = (expression);                                                                                         \
         return kOk;                                                                                                    \
     }
-FLOAT_GETTER(RgbGetExposureTime, d->exposure)
+FLOAT_GETTER(RgbGetExposureTime, has("exposure-nan") ? std::nanf("") : d->exposure)
 FLOAT_GETTER(RgbGetMinExposureTime, 0.002f)
 FLOAT_GETTER(RgbGetMaxExposureTime, 60.0f)
 
