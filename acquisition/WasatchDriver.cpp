@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace ardeno {
 
@@ -59,11 +60,14 @@ void WasatchDriver::check(const char* call, int hresult) const
         throw WasatchError(std::string("Wasatch.NET: ") + call + " failed (HRESULT " + hresultText(hresult) + ")");
 }
 
-void WasatchDriver::createWrapper()
+void WasatchDriver::openAll()
 {
-    check("CreateDriver", lib_->function<VoidFn>("Wasatch_CreateDriver")());
-    wrapper_ = true;
+    if (!wrapper_) {
+        check("CreateDriver", lib_->function<VoidFn>("Wasatch_CreateDriver")());
+        wrapper_ = true;
+    }
     check("CloseAllSpectrometers", lib_->function<VoidFn>("Wasatch_CloseAllSpectrometers")());
+    connected_ = false;
     int n = 0;
     check("OpenAllSpectrometers", lib_->function<CountFn>("Wasatch_OpenAllSpectrometers")(&n));
     WasatchDeviceCount = std::clamp(n, 0, 127);
@@ -86,28 +90,22 @@ int WasatchDriver::eeprom()
 
 void WasatchDriver::WasatchGetDeviceList(std::vector<std::string>& deviceList)
 {
-    if (!wrapper_) {
-        check("CreateDriver", lib_->function<VoidFn>("Wasatch_CreateDriver")());
-        wrapper_ = true;
-    }
-    check("CloseAllSpectrometers", lib_->function<VoidFn>("Wasatch_CloseAllSpectrometers")());
-    connected_ = false;
-    int n = 0;
-    check("OpenAllSpectrometers", lib_->function<CountFn>("Wasatch_OpenAllSpectrometers")(&n));
-    WasatchDeviceCount = std::clamp(n, 0, 127);
+    openAll();
     for (int i = 0; i < WasatchDeviceCount; ++i) {
         fetch(i);
         char model[128] = {}, serial[128] = {};
         check("EEPROM.model", lib_->function<TextFn>("Wasatch_EEPROM_GetModel")(eeprom(), model, sizeof model));
         check("serialNumber", lib_->function<TextFn>("Wasatch_GetSerialNumber")(spectrometer_, serial, sizeof serial));
-        deviceList.push_back(std::string(model) + "  s/n: " + serial);
+        // A text that fills its buffer has no terminating zero.
+        deviceList.push_back(std::string(model, ::strnlen(model, sizeof model)) + "  s/n: " +
+                             std::string(serial, ::strnlen(serial, sizeof serial)));
     }
 }
 
 bool WasatchDriver::WasatchConnect(int k)
 {
     if (!wrapper_)
-        createWrapper();
+        openAll();
     fetch(k);
     WasatchHasCooling = WasatchTecOn = false;
     WasatchDetectorTemp = -1;
@@ -289,15 +287,10 @@ bool WasatchDriver::WasatchGetSpectrum(Spek_Type& spek, int k, const Acquisition
         r.dX = -r.dX;
         std::reverse(r.values.begin(), r.values.end());
     }
-    spek.AnzahlWerte = static_cast<int>(r.values.size());
-    spek.OrdinatenWerte = std::move(r.values);
-    spek.StartX = r.StartX;
-    spek.dX = r.dX;
+    StoreResampled(spek, std::move(r));
     if (WasatchHasLaser) {
         spek.xachse = xunit::RamanShift;
         spek.Methode = method::Raman;
-    } else {
-        spek.xachse = xunit::Nanometer;
     }
     spek.BelichtungsZeit = WasatchExposure;
     spek.Wellenlaenge = WasatchExcitation;

@@ -75,7 +75,8 @@ public:
 private:
     // Throws WasatchError when a server call failed.
     void check(const char* call, int hresult) const;
-    void createWrapper();
+    // Creates the server's driver object once, then (re)opens every spectrometer.
+    void openAll();
     // The spectrometer of index k becomes the one in use (WasatchSpectrometer).
     int fetch(int k);
     int eeprom();
