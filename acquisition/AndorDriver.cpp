@@ -232,12 +232,21 @@ void AndorDriver::AndorResetSettings()
     AndorBusy = false;
 }
 
-void AndorDriver::AndorGetDeviceList(std::vector<std::string>& deviceList)
+bool AndorDriver::initialize()
 {
     const std::string folder = QCoreApplication::applicationDirPath().toStdString();
-    if (!check("Initialize", lib_->function<InitFn>("Initialize")(folder.c_str())))
-        return;
-    if (!check("GetCameraSerialNumber", lib_->function<IntPtrFn>("GetCameraSerialNumber")(&AndorSerialNumber)))
+    return check("Initialize", lib_->function<InitFn>("Initialize")(folder.c_str()));
+}
+
+bool AndorDriver::initializeAndReadSerial()
+{
+    return initialize() &&
+           check("GetCameraSerialNumber", lib_->function<IntPtrFn>("GetCameraSerialNumber")(&AndorSerialNumber));
+}
+
+void AndorDriver::AndorGetDeviceList(std::vector<std::string>& deviceList)
+{
+    if (!initializeAndReadSerial())
         return;
     const bool zelta = coreSettings().EditionVariant == edition::Strovane;
     deviceList.push_back((zelta ? "ZELTA-Mora #" : "Andor cam #") + std::to_string(AndorSerialNumber));
@@ -245,9 +254,7 @@ void AndorDriver::AndorGetDeviceList(std::vector<std::string>& deviceList)
 
 void AndorDriver::listCameraSystem(const std::string& name, std::vector<std::string>& deviceList)
 {
-    const std::string folder = QCoreApplication::applicationDirPath().toStdString();
-    if (check("Initialize", lib_->function<InitFn>("Initialize")(folder.c_str())) &&
-        check("GetCameraSerialNumber", lib_->function<IntPtrFn>("GetCameraSerialNumber")(&AndorSerialNumber)))
+    if (initializeAndReadSerial())
         deviceList.push_back(name + std::to_string(AndorSerialNumber));
     deviceList.push_back(name);
 }
@@ -265,8 +272,7 @@ void AndorDriver::applySystemPresets()
 
 bool AndorDriver::AndorConnect(int deviceType)
 {
-    const std::string folder = QCoreApplication::applicationDirPath().toStdString();
-    if (!check("Initialize", lib_->function<InitFn>("Initialize")(folder.c_str())))
+    if (!initialize())
         return false;
     AndorRandomTracks.clear();
     ParamsDone = false;

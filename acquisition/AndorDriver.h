@@ -88,6 +88,10 @@ public:
 private:
     // Calls by name; shows the call's message on failure. True on success.
     bool check(const std::string& call, unsigned code);
+    // Initialises the SDK from the program's folder; with the camera's serial into
+    // AndorSerialNumber. True when every call succeeded.
+    bool initialize();
+    bool initializeAndReadSerial();
     bool readFrame(Spek_Type& spek, const AcquisitionContext& context, bool newest);
     // The start of both reads: settings and exposure sent when due; the camera's status (0
     // without the library).
