@@ -18,6 +18,7 @@
 //       exposure-nan     the exposure time reads as not a number
 
 #include "platform/sim/SimSwitches.h"
+#include "platform/sim/SimText.h"
 
 #include <algorithm>
 #include <chrono>
@@ -74,12 +75,7 @@ double lamp(double wl)
 
 HResult copyText(const std::string& text, char* out, int capacity)
 {
-    if (!out || capacity < 1)
-        return kInvalidArgument;
-    const auto n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(capacity - 1));
-    std::memcpy(out, text.data(), n);
-    out[n] = 0;
-    return kOk;
+    return ardeno::sim::copyText(text, out, capacity) ? kOk : kInvalidArgument;
 }
 
 } // namespace

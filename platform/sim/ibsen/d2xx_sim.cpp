@@ -28,6 +28,7 @@
 //   ARDENO_SIM_IBSEN_STATUS  D2XX status that FT_SetLatencyTimer answers (default 0)
 
 #include "platform/sim/SimSwitches.h"
+#include "platform/sim/SimText.h"
 #include "platform/sim/ibsen/Board.h"
 
 #include <algorithm>
@@ -225,12 +226,6 @@ void pixelData(std::uint8_t* read, std::uint16_t size)
     }
 }
 
-void copyText(char* out, std::size_t capacity, const std::string& text)
-{
-    std::memset(out, 0, capacity);
-    std::memcpy(out, text.data(), std::min(text.size(), capacity - 1));
-}
-
 } // namespace
 
 // ---- between the two simulated libraries ------------------------------------------------
@@ -298,8 +293,8 @@ SIM_EXPORT Status FT_GetDeviceInfoList(DeviceInfoNode* nodes, std::uint32_t* cou
         node.Type = 10; // FT4222H
         node.ID = 0x0403601C;
         node.LocId = 0x211 + static_cast<std::uint32_t>(i);
-        copyText(node.SerialNumber, sizeof node.SerialNumber, serialOf(i));
-        copyText(node.Description, sizeof node.Description, descriptionOf(i));
+        ardeno::sim::copyText(serialOf(i), node.SerialNumber, sizeof node.SerialNumber);
+        ardeno::sim::copyText(descriptionOf(i), node.Description, sizeof node.Description);
         node.ftHandle = interfaces[i].open ? &interfaces[i] : nullptr;
     }
     *count = static_cast<std::uint32_t>(n);
@@ -321,9 +316,9 @@ SIM_EXPORT Status FT_GetDeviceInfoDetail(std::uint32_t index, std::uint32_t* fla
     if (locId)
         *locId = 0x211 + index;
     if (serial)
-        copyText(serial, 16, serialOf(static_cast<int>(index)));
+        ardeno::sim::copyText(serialOf(static_cast<int>(index)), serial, 16);
     if (description)
-        copyText(description, 64, descriptionOf(static_cast<int>(index)));
+        ardeno::sim::copyText(descriptionOf(static_cast<int>(index)), description, 64);
     if (handle)
         *handle = interfaces[index].open ? &interfaces[index] : nullptr;
     return kOk;
@@ -339,9 +334,9 @@ SIM_EXPORT Status FT_ListDevices(void* arg1, void* arg2, std::uint32_t flags)
         return kDeviceNotFound;
     auto* out = static_cast<char*>(arg2);
     if (flags & kOpenBySerialNumber)
-        copyText(out, 16, serialOf(index));
+        ardeno::sim::copyText(serialOf(index), out, 16);
     else if (flags & kOpenByDescription)
-        copyText(out, 64, descriptionOf(index));
+        ardeno::sim::copyText(descriptionOf(index), out, 64);
     else
         return kInvalidParameter;
     return kOk;

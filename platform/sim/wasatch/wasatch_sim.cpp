@@ -21,6 +21,7 @@
 //                           the spectrum
 
 #include "platform/sim/SimSwitches.h"
+#include "platform/sim/SimText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -112,11 +113,7 @@ double light(const Device& d, int p)
 
 int copyText(const char* value, char* text, int capacity)
 {
-    if (!text || capacity < 1)
-        return kInvalidArg;
-    std::strncpy(text, value, static_cast<std::size_t>(capacity - 1));
-    text[capacity - 1] = 0;
-    return 0;
+    return ardeno::sim::copyText(value, text, capacity) ? 0 : kInvalidArg;
 }
 
 // A safe array handed out: count values, of which at most capacity are copied.
