@@ -122,9 +122,10 @@ int TMeasurement::DeviceCurveIndex(const SpekList& liveSpectra, int typ, int ind
 
 void TMeasurement::Terminate()
 {
-    // Only the Pyxo system's accessory is switched off at the end of a run.
+    // Only the Pyxo system's accessory is switched off at the end of a run; a port that fails
+    // then does not keep the run from ending.
     if (Spectrometer && Spectrometer->Connected && Spectrometer->DeviceType == devicetype::Pyxo)
-        pyxoDriver().PyxoAccessoryOff();
+        pyxoDriver().PyxoEndAccessory();
 }
 
 TFileSaving::Context TMeasurement::savingContext() const

@@ -92,6 +92,15 @@ void PyxoDriver::PyxoAccessoryOff()
     PyxoAccessoryActive = false;
 }
 
+void PyxoDriver::PyxoEndAccessory()
+{
+    try {
+        PyxoAccessoryOff();
+    } catch (const platform::SerialPortError& e) {
+        ShowMessage(e.what());
+    }
+}
+
 bool PyxoDriver::PyxoGetSpectrum(Spek_Type& spek, const AcquisitionContext& context)
 {
     AndorDriver& camera = andorDriver();
@@ -129,11 +138,7 @@ bool PyxoDriver::PyxoDisconnect()
 {
     // The off command is sent whatever the flag says; a port that no longer takes it does not
     // keep the camera connected.
-    try {
-        PyxoAccessoryOff();
-    } catch (const platform::SerialPortError& e) {
-        ShowMessage(e.what());
-    }
+    PyxoEndAccessory();
     PyxoComPort.reset();
     return andorDriver().AndorDisconnect();
 }

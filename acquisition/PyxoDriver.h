@@ -42,6 +42,9 @@ public:
     void PyxoUpdateStatus();
     void PyxoAccessoryOn();
     void PyxoAccessoryOff();
+    // The off command at the end of a run or a connection: a port that no longer takes it is
+    // said, not thrown, so that the ending goes on.
+    void PyxoEndAccessory();
 
     bool PyxoAccessoryActive = false;
     // The accessory's port while connected (null before the first connect and after disconnect).

@@ -8,6 +8,7 @@
 #include "acquisition/Measurement.h"
 #include "acquisition/PyxoDriver.h"
 #include "acquisition/RkvDriver.h"
+#include "acquisition/Spectrometer.h"
 
 #include "core/EventPump.h"
 #include "core/StatusFeedback.h"
@@ -23,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <memory>
 
 using namespace ardeno;
 
@@ -201,4 +204,22 @@ TEST_F(CameraSystems, PyxoAccessoryPort)
     test::ScopedSerialPorts none({});
     EXPECT_THROW(connectPyxo(0), platform::SerialPortError);
     EXPECT_EQ(host.measurement.Spectrometer->Parameters.ComPort, "/dev/null-port");
+}
+
+// An accessory whose port fails by the end of a run: the end of the run says so and goes on.
+TEST_F(CameraSystems, PyxoRunEndsAlsoWhenTheAccessoryPortFails)
+{
+    auto accessory = std::make_unique<test::SerialPeer>("pyxo");
+    ASSERT_TRUE(accessory->ready());
+    test::ScopedSerialPorts ports({accessory->port()});
+    ASSERT_TRUE(connectPyxo(0));
+    TSpectrometer& s = *host.measurement.Spectrometer;
+    s.DeviceType = devicetype::Pyxo;
+    s.Connected = true;
+    prompts->shown.clear();
+    accessory.reset();
+    EXPECT_NO_THROW(host.measurement.Terminate());
+    ASSERT_EQ(prompts->shown.size(), 1u);
+    EXPECT_NE(prompts->shown.front().find("Serial port"), std::string::npos) << prompts->shown.front();
+    s.Connected = false;
 }
