@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace ardeno {
 
@@ -34,7 +35,10 @@ RkvDriver& rkvDriver()
 
 int RkvDriver::laserPowerMaximum(double slope, double threshold)
 {
-    return static_cast<int>(std::floor((256.0 - threshold) / slope)) - 2;
+    // Held within int: a tiny slope or a huge threshold from the settings would overflow it.
+    const double maximum = std::floor((256.0 - threshold) / slope) - 2;
+    return static_cast<int>(std::clamp(maximum, static_cast<double>(std::numeric_limits<int>::min()),
+                                       static_cast<double>(std::numeric_limits<int>::max())));
 }
 
 int RkvDriver::powerByte(int power, double slope, double threshold)
@@ -109,11 +113,13 @@ void RkvDriver::RkvSetLaserPower(int power)
 
 void RkvDriver::applyLaserCalibration(double slope, double threshold)
 {
-    if (slope > 0)
+    // Only finite positive numbers calibrate.
+    const bool newSlope = slope > 0 && std::isfinite(slope), newThreshold = threshold > 0 && std::isfinite(threshold);
+    if (newSlope)
         RkvLaserSlope = slope;
-    if (threshold > 0)
+    if (newThreshold)
         RkvLaserThreshold = threshold;
-    if (slope > 0 && threshold > 0) {
+    if (newSlope && newThreshold) {
         const int maximum = laserPowerMaximum(slope, threshold);
         acquisitionHost().setLaserPowerField(maximum, maximum);
         RkvSetLaserPower(maximum);

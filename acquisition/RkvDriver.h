@@ -43,7 +43,7 @@ public:
     // both positive the power field goes to the new maximum and the laser with it.
     void applyLaserCalibration(double slope, double threshold);
 
-    // The largest power [mW] whose byte stays below 256.
+    // The largest power [mW] whose byte stays below 256, held within int.
     static int laserPowerMaximum(double slope, double threshold);
     // The byte that sets a power: round(power × slope + threshold), held to 0..255.
     static int powerByte(int power, double slope, double threshold);

@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <limits>
 #include <memory>
 
 using namespace ardeno;
@@ -105,6 +106,8 @@ TEST_F(CameraSystems, RkvPowerBytesStayWithinOneByte)
         {2.0, 56, 98, 252, 98},           // a calibration from the settings
         {2.0, 56.5, 0, 56, 97},           // halves round to even
         {2.0, 57.5, 0, 58, 97},
+        {1e-12, 102.66, 0, 103, std::numeric_limits<int>::max()}, // a tiny slope does not overflow
+        {2.0, 1e300, 0, 255, std::numeric_limits<int>::min()},   // nor does a huge threshold
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.slope) + " " + std::to_string(c.threshold) + " " + std::to_string(c.power));
@@ -164,6 +167,13 @@ TEST_F(CameraSystems, RkvLaserControlFollowsConnectAndCalibration)
               (std::vector<std::string>{"USBm_ResetBit 0 4", "USBm_SPIMaster 0 1 252", "USBm_SetBit 0 4"}));
     // Only a positive value replaces one; with one of them not positive the field stays.
     rkvDriver().applyLaserCalibration(-1, 60);
+    EXPECT_DOUBLE_EQ(rkvDriver().RkvLaserSlope, 2.0);
+    EXPECT_DOUBLE_EQ(rkvDriver().RkvLaserThreshold, 60);
+    EXPECT_EQ(host.fieldMaximum, 98);
+    EXPECT_TRUE(usbCalls().empty());
+    // Nor does a value that is no finite number (both infinite would give no maximum at all).
+    const double infinite = std::numeric_limits<double>::infinity();
+    rkvDriver().applyLaserCalibration(infinite, infinite);
     EXPECT_DOUBLE_EQ(rkvDriver().RkvLaserSlope, 2.0);
     EXPECT_DOUBLE_EQ(rkvDriver().RkvLaserThreshold, 60);
     EXPECT_EQ(host.fieldMaximum, 98);
