@@ -246,18 +246,12 @@ void IbsenDriver::IbsenGetDeviceList(std::vector<std::string>& deviceList)
 
 bool IbsenDriver::IbsenConnect()
 {
-    // A second connect starts from closed interfaces.
-    closeAll();
-    IbsenTable.clear();
-    IbsenCoefficients.clear();
-    IbsenWavelengths.clear();
+    // A second connect starts from closed interfaces; a refused one ends with them.
+    IbsenDisconnect();
     const auto refuse = [this](const std::string& message) {
         if (!message.empty())
             prompts().showError(message);
-        closeAll();
-        IbsenTable.clear();
-        IbsenCoefficients.clear();
-        IbsenWavelengths.clear();
+        IbsenDisconnect();
         return false;
     };
 
