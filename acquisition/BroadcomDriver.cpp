@@ -66,6 +66,13 @@ int BroadcomDriver::open()
     return code;
 }
 
+int BroadcomDriver::close()
+{
+    std::int32_t code = 0;
+    check("Close", lib_->function<CodeFn>("RgbClose")(device_, &code));
+    return code;
+}
+
 std::string BroadcomDriver::text(const char* method)
 {
     char buffer[256] = {};
@@ -96,8 +103,7 @@ void BroadcomDriver::BroadcomGetDeviceList(std::vector<std::string>& deviceList)
         BroadcomExposures.assign(1, 0.1f);
         BroadcomWavelengths.assign(1, {});
     }
-    std::int32_t code = 0;
-    check("Close", lib_->function<CodeFn>("RgbClose")(device_, &code));
+    close();
 }
 
 bool BroadcomDriver::BroadcomConnect(int k)
@@ -114,8 +120,7 @@ bool BroadcomDriver::BroadcomConnect(int k)
     }
     const auto refuse = [this](const std::string& message) {
         ShowMessage(message);
-        std::int32_t code = 0;
-        check("Close", lib_->function<CodeFn>("RgbClose")(device_, &code));
+        close();
         return false;
     };
     const auto i = static_cast<std::size_t>(k);
@@ -242,9 +247,7 @@ bool BroadcomDriver::BroadcomDisconnect()
     ParamsDone = false;
     if (!device_ || !isOpen())
         return true;
-    std::int32_t code = 0;
-    check("Close", lib_->function<CodeFn>("RgbClose")(device_, &code));
-    return code == 0;
+    return close() == 0;
 }
 
 namespace {

@@ -58,6 +58,8 @@ private:
     bool isOpen();
     // The wrapper's open; its code (0 success, negative error).
     int open();
+    // The wrapper's close; its code (0 success).
+    int close();
     std::string text(const char* method);
     std::unique_ptr<platform::VendorLibrary> lib_;
     void* device_ = nullptr;
