@@ -29,12 +29,6 @@ namespace ardeno {
 
 namespace {
 
-QAction* act(const char* id)
-{
-    TActionDataModule1* module = ActionDataModule1();
-    return module ? module->action(QString::fromLatin1(id)) : nullptr;
-}
-
 bool connected(const TMeasurement& m)
 {
     return m.Spectrometer && m.Spectrometer->Connected;
@@ -50,8 +44,8 @@ constexpr int ShutterPolls = 15;
 // the generic Connect does the rest.
 void editionConnect(TMainWin& win, const char* id, int kind)
 {
-    QAction* own = act(id);
-    QAction* connect = act("ActionAcqConnect");
+    QAction* own = commandAction(id);
+    QAction* connect = commandAction("ActionAcqConnect");
     const bool connecting = own->isChecked();
     win.DetectCurrentview();
     if (win.CurrentPageindex == -1 || !win.CurrentAcquisitionFrame)
@@ -120,7 +114,7 @@ void ActionAcqSetUseDarkVelquorExecute(TMainWin& win)
     const char* id = "ActionAcqSetUseDarkVelquor";
     if (RefusedOutsideAcquisition(win, id))
         return;
-    QAction* a = act(id);
+    QAction* a = commandAction(id);
     TMeasurement& m = *win.CurrentAcquisitionFrame->Measurement;
     if (m.Acquiring) {
         if (m.DarkSubtract)
@@ -168,8 +162,8 @@ void ActionAcqSetUseDarkVelquorExecute(TMainWin& win)
 // stops ends the run on its next turn.
 void ActionAcqStartMarevExecute(TMainWin& win)
 {
-    QAction* own = act("ActionAcqStartMarev");
-    QAction* acquire = act("ActionAcqAcquire");
+    QAction* own = commandAction("ActionAcqStartMarev");
+    QAction* acquire = commandAction("ActionAcqAcquire");
     TMeasurement& m = *win.CurrentAcquisitionFrame->Measurement;
     if (!connected(m)) {
         own->setText("Start");
@@ -190,7 +184,7 @@ void ActionAcqStartMarevExecute(TMainWin& win)
         return;
     own->setText("running");
     ActionAcqAcquireExecute(win);
-    if (QAction* still = act("ActionAcqStartMarev")) {
+    if (QAction* still = commandAction("ActionAcqStartMarev")) {
         still->setText("Start");
         still->setChecked(false);
     }
@@ -202,7 +196,7 @@ void ActionAcqSwitchModeExecute(TMainWin& win)
     TMeasurement& m = *win.CurrentAcquisitionFrame->Measurement;
     const bool toSingle = m.AcquisitionMode != 0;
     m.AcquisitionMode = toSingle ? 0 : 1;
-    act("ActionAcqSwitchMode")->setText(toSingle ? "snapshot" : "continuous");
+    commandAction("ActionAcqSwitchMode")->setText(toSingle ? "snapshot" : "continuous");
     win.SetRibbons();
 }
 
@@ -211,7 +205,7 @@ void ActionAcqSetUseDarkExecute(TMainWin& win)
 {
     TMeasurement& m = *win.CurrentAcquisitionFrame->Measurement;
     m.DarkSubtract = !m.DarkSubtract;
-    act("ActionAcqSetUseDark")->setChecked(m.DarkSubtract);
+    commandAction("ActionAcqSetUseDark")->setChecked(m.DarkSubtract);
     if (m.DarkSubtract)
         m.UpdateDarkSpec();
     m.PlotUpdateLiveSpec(false);
@@ -249,7 +243,7 @@ void OpenAcquisitionSettingsFile(TMainWin& win, const std::string& file)
     if (connected(m)) {
         m.Spectrometer->SetLoadedParameters(file);
     } else {
-        act("ActionAcqConnectVelquor")->setChecked(true);
+        commandAction("ActionAcqConnectVelquor")->setChecked(true);
         ActionAcqConnectVelquorExecute(win);
     }
     AcquireOnceAtStart(win);
@@ -286,12 +280,12 @@ void buildEditionAcquireButtons(TMainWin& win)
         return;
     const int ed = coreSettings().EditionVariant;
     if (ed == edition::Marev) {
-        control->addLargeButton(act("ActionAcqStartMarev"), "agbAcqAcquireMarev");
-        control->addSmallButton(act("ActionAcqSwitchMode"), "agbAcqSwitchMode");
-        data->addSmallButton(act("ActionAcqSetUseDark"), "agbDark");
-        data->addSmallButton(act("ActionAcqScreeningSettingsMarev"), "agbScreeningSettingsMarev");
+        control->addLargeButton(commandAction("ActionAcqStartMarev"), "agbAcqAcquireMarev");
+        control->addSmallButton(commandAction("ActionAcqSwitchMode"), "agbAcqSwitchMode");
+        data->addSmallButton(commandAction("ActionAcqSetUseDark"), "agbDark");
+        data->addSmallButton(commandAction("ActionAcqScreeningSettingsMarev"), "agbScreeningSettingsMarev");
     } else if (ed == edition::Kwp) {
-        data->addSmallButton(act("ActionAcqSetUseDarkVelquor"), "agbDarkVelquor");
+        data->addSmallButton(commandAction("ActionAcqSetUseDarkVelquor"), "agbDarkVelquor");
     }
     // The Connect button runs the edition's connect where it has one.
     const char* connect = ed == edition::Brimwell ? "ActionAcqConnectBrimwell"
@@ -299,7 +293,7 @@ void buildEditionAcquireButtons(TMainWin& win)
                                                   : nullptr;
     if (connect)
         if (auto* b = win.findChild<QToolButton*>("agbAcqConnect"))
-            b->setDefaultAction(act(connect));
+            b->setDefaultAction(commandAction(connect));
 }
 
 } // namespace ardeno

@@ -47,12 +47,6 @@ namespace ardeno {
 
 namespace {
 
-QAction* act(const char* id)
-{
-    TActionDataModule1* module = ActionDataModule1();
-    return module ? module->action(QString::fromLatin1(id)) : nullptr;
-}
-
 // ---- settings of the live processing steps --------------------------------------------------
 
 inline constexpr const char* CollectDataFirstText = "No settings available: please collect data first!";
@@ -295,7 +289,7 @@ void ActionAcqPPMixAnalysisExecute(TMainWin& win)
         return;
     TMeasurement& m = *win.CurrentAcquisitionFrame->Measurement;
     m.pp_MixAnalysis = !m.pp_MixAnalysis;
-    act(id)->setChecked(m.pp_MixAnalysis);
+    commandAction(id)->setChecked(m.pp_MixAnalysis);
     if (coreSettings().PendrixAvailable)
         m.PendrixData.AnalysisRunning = m.pp_MixAnalysis;
     if (m.pp_MixAnalysis)
@@ -320,7 +314,7 @@ void registerLiveMixture(std::vector<CommandDef>& c)
 
 void buildTransferControls(TMainWin& win)
 {
-    QAction* transfer = act("ActionAcqTransfer");
+    QAction* transfer = commandAction("ActionAcqTransfer");
     if (!transfer)
         return;
     for (const auto& [tab, box] : {std::pair{"atpSpectra", "aocbSpectraTransferTarget"},
