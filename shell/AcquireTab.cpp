@@ -290,6 +290,11 @@ TMeasurement* currentMeasurement(const TMainWin& win)
     return acquisitionPageCurrent(win) ? TMainWin::measurementOf(win.CurrentAcquisitionFrame) : nullptr;
 }
 
+bool spectrometerConnected(const TMeasurement& m)
+{
+    return m.Spectrometer && m.Spectrometer->Connected;
+}
+
 int measurementModeOfItem(int item)
 {
     static const int modes[] = {5, 1, 6, 2};

@@ -29,11 +29,6 @@ namespace ardeno {
 
 namespace {
 
-bool connected(const TMeasurement& m)
-{
-    return m.Spectrometer && m.Spectrometer->Connected;
-}
-
 // Polls of the Velquor laser while its shutter closes before a dark spectrum.
 constexpr int ShutterPolls = 15;
 
@@ -59,7 +54,7 @@ void editionConnect(TMainWin& win, const char* id, int kind)
         return;
     }
     TMeasurement& m = *win.CurrentAcquisitionFrame->Measurement;
-    if (connecting && !connected(m)) {
+    if (connecting && !spectrometerConnected(m)) {
         const AcquireControls c = acquireControls(win);
         const bool listed = m.Spectrometer && m.Spectrometer->DeviceType == kind && c.cleAcqDevices &&
                             c.cleAcqDevices->itemCount() > 0;
@@ -125,7 +120,7 @@ void ActionAcqSetUseDarkVelquorExecute(TMainWin& win)
         return;
     }
     // A dark spectrum needs the device that takes it.
-    if (!connected(m)) {
+    if (!spectrometerConnected(m)) {
         ShowMessage(NotConnectedText);
         a->setChecked(m.DarkSubtract);
         return;
@@ -165,7 +160,7 @@ void ActionAcqStartMarevExecute(TMainWin& win)
     QAction* own = commandAction("ActionAcqStartMarev");
     QAction* acquire = commandAction("ActionAcqAcquire");
     TMeasurement& m = *win.CurrentAcquisitionFrame->Measurement;
-    if (!connected(m)) {
+    if (!spectrometerConnected(m)) {
         own->setText("Start");
         own->setChecked(false);
         acquire->setChecked(false);
@@ -240,7 +235,7 @@ void OpenAcquisitionSettingsFile(TMainWin& win, const std::string& file)
     if (!frame)
         return;
     TMeasurement& m = *frame->Measurement;
-    if (connected(m)) {
+    if (spectrometerConnected(m)) {
         m.Spectrometer->SetLoadedParameters(file);
     } else {
         commandAction("ActionAcqConnectVelquor")->setChecked(true);

@@ -65,15 +65,10 @@ bool refusedOutside(TMainWin& win, const char* id)
     return true;
 }
 
-bool connected(const TMeasurement& m)
-{
-    return m.Spectrometer && m.Spectrometer->Connected;
-}
-
 // The command needs a connected spectrometer; says so otherwise.
 bool needsConnection(const TMeasurement& m, const char* id = nullptr)
 {
-    if (connected(m))
+    if (spectrometerConnected(m))
         return true;
     ShowMessage(NotConnectedText);
     if (id)
@@ -553,7 +548,7 @@ void ChooseDeviceKind(TMainWin& win, int deviceType, bool zeltaMora)
                                                                                       "ActionAcqBrennixZeltaMora")))
             id = k.id;
     // A connected device keeps its kind until it is disconnected.
-    if (connected(m)) {
+    if (spectrometerConnected(m)) {
         const char* current = nullptr;
         for (const KindCommand& k : KindCommands)
             if (k.type == m.Spectrometer->DeviceType && !current)
@@ -701,7 +696,7 @@ void ActionAcqAcquireExecute(TMainWin& win)
     QPointer<TFrameAcquisition> frame = win.CurrentAcquisitionFrame;
     TMeasurement& m = *frame->Measurement;
     QAction* a = commandAction("ActionAcqAcquire");
-    if (!connected(m)) {
+    if (!spectrometerConnected(m)) {
         a->setChecked(false);
         setAcquireLook(false);
         m.Acquiring = false;
@@ -733,7 +728,7 @@ void AutoConnectSpectrometer(TMainWin& win)
 void AcquireOnceAtStart(TMainWin& win)
 {
     QPointer<TFrameAcquisition> frame = win.CurrentAcquisitionFrame;
-    if (!frame || !connected(*frame->Measurement))
+    if (!frame || !spectrometerConnected(*frame->Measurement))
         return;
     TMeasurement& m = *frame->Measurement;
     m.Acquiring = true;
@@ -758,7 +753,7 @@ void AcquireOnceAtStart(TMainWin& win)
 bool AcquireSingleShot(TMainWin& win)
 {
     QPointer<TFrameAcquisition> frame = win.CurrentAcquisitionFrame;
-    if (!frame || !connected(*frame->Measurement))
+    if (!frame || !spectrometerConnected(*frame->Measurement))
         return false;
     TMeasurement& m = *frame->Measurement;
     m.AcquisitionMode = 0;
