@@ -34,6 +34,12 @@ constexpr int ShutterPolls = 15;
 
 // ---- edition connect ---------------------------------------------------------------------
 
+// The Velquor system's camera: the Brennix spectrometer where the edition has it.
+int velquorCameraKind()
+{
+    return editionConstants().BrennixSystem ? devicetype::Brennix : devicetype::Andor;
+}
+
 // An edition's connect: a toggle whose button is the Connect button. Connecting lists the
 // devices of the edition's kind unless the list already shows them (the user's ticks stay);
 // the generic Connect does the rest.
@@ -71,11 +77,9 @@ void ActionAcqConnectBrimwellExecute(TMainWin& win)
     editionConnect(win, "ActionAcqConnectBrimwell", devicetype::Aseq);
 }
 
-// The Velquor system's camera: the Brennix spectrometer where the edition has it.
 void ActionAcqConnectVelquorExecute(TMainWin& win)
 {
-    editionConnect(win, "ActionAcqConnectVelquor",
-                   editionConstants().BrennixSystem ? devicetype::Brennix : devicetype::Andor);
+    editionConnect(win, "ActionAcqConnectVelquor", velquorCameraKind());
 }
 
 // ---- Velquor dark spectrum ------------------------------------------------------------------
@@ -226,7 +230,7 @@ void OpenAcquisitionSettingsFile(TMainWin& win, const std::string& file)
         if (!win.CreateViewPage(ViewKind::Acquisition))
             return;
         win.showRibbonTab("atpAcquire");
-        ChooseDeviceKind(win, editionConstants().BrennixSystem ? devicetype::Brennix : devicetype::Andor);
+        ChooseDeviceKind(win, velquorCameraKind());
         const AcquireControls c = acquireControls(win);
         for (int i = 0; i < c.cleAcqDevices->itemCount(); ++i)
             c.cleAcqDevices->setChecked(i, true);
