@@ -22,7 +22,6 @@
 #include "core/Utils.h"
 #include "database/IdentityFrame.h"
 #include "database/SpectralDataBase.h"
-#include "platform/FileDialogFilter.h"
 #include "platform/OptionsStore.h"
 #include "platform/ribbon/Ribbon.h"
 #include "platform/ribbon/RibbonControls.h"
@@ -264,7 +263,7 @@ void ActionAcqTransferExecute(TMainWin& win)
 // ---- the live mixture analysis ----------------------------------------------------------------
 
 // The components of the stored components file, read once the result panel shows and none
-// are loaded; the settings dialog reads them as it does for the user.
+// are loaded.
 void loadStoredComponents(TMainWin& win)
 {
     TMixAnalysis& settings = mixAnalysis();
@@ -273,9 +272,7 @@ void loadStoredComponents(TMainWin& win)
     if (!PureComponentSpectra().empty() || settings.PureComponents.empty() ||
         !QFileInfo::exists(QString::fromStdString(settings.PureComponents)))
         return;
-    TMixAnalysisSettingsDia dialog(spectrumOpenFilter().toStdString(), &win);
-    dialog.resize(420, 300);
-    dialog.LoadKnownSpectra(settings.PureComponents);
+    LoadPureComponents(settings.PureComponents);
     if (TFrameSpectra* live = win.CurrentAcquisitionFrame->acqu_frame)
         SetStatusPanel(0, " " + std::to_string(live->Spektren.size()) + " Spectra");
 }
