@@ -254,7 +254,7 @@ void TMixAnalysisBase::FormActivate()
     aorgPercentageType->setItemIndex(m.PercentageType);
 }
 
-bool TMixAnalysisBase::LoadKnownSpectra(const std::string& file)
+bool LoadPureComponents(const std::string& file)
 {
     // Read into a list of its own: the components held so far stay until the file gave some.
     SpekList read;
@@ -270,6 +270,13 @@ bool TMixAnalysisBase::LoadKnownSpectra(const std::string& file)
     }
     PureComponentSpectra() = std::move(read);
     mixAnalysis().PureComponents = file;
+    return true;
+}
+
+bool TMixAnalysisBase::LoadKnownSpectra(const std::string& file)
+{
+    if (!LoadPureComponents(file))
+        return false;
     componentsChanged();
     return true;
 }

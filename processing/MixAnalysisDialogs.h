@@ -69,6 +69,11 @@ SpekPtr GasAnalysisSpectrum(const Spek_Type& spectrum, const Spek_Type& zero);
 std::string MixAnalysisResultText(const SpekList& components, const Spek_Type& spectrum, int method,
                                   TPendrix* pendrix, int percentageType = 0);
 
+// Reads the components of a file into PureComponentSpectra and remembers the file in the
+// settings; the components held before are replaced only when the file gave spectra. A file
+// that gives none is said so (false).
+bool LoadPureComponents(const std::string& file);
+
 // What both dialogs share: the component file, its components to tick, the method and the
 // percentage type.
 class TMixAnalysisBase : public QDialog {
@@ -82,8 +87,7 @@ public:
     platform::RadioGroup* aorg_RegressionMethod = nullptr;
     platform::RadioGroup* aorgPercentageType = nullptr;
 
-    // Reads the components of a file into PureComponentSpectra; the components held before
-    // are replaced only when the file gave spectra. A file that gives none is said so.
+    // LoadPureComponents, then the check list follows.
     bool LoadKnownSpectra(const std::string& file);
     // Which components are ticked (one per PureComponentSpectra entry).
     std::vector<bool> tickedComponents() const;

@@ -60,6 +60,8 @@ std::unique_ptr<AcquisitionHost> makeAcquisitionHost(TMainWin& win);
 bool acquisitionPageCurrent(const TMainWin& win);
 // The measurement of the current acquisition page, null on other pages.
 TMeasurement* currentMeasurement(const TMainWin& win);
+// The measurement has a spectrometer and it is connected.
+bool spectrometerConnected(const TMeasurement& m);
 
 // The handlers of the tab's controls.
 void aocbAcquisitionmodeChange(TMainWin& win, int index);

@@ -128,15 +128,9 @@ constexpr DeviceCommand DeviceCommands[] = {
     {"ActionAcqSpectryx", devicetype::Spectryx},    {"ActionAcqBroadcom", devicetype::Broadcom},
 };
 
-QAction* actionOf(const char* id)
-{
-    TActionDataModule1* module = ActionDataModule1();
-    return module ? module->action(QString::fromLatin1(id)) : nullptr;
-}
-
 QToolButton* actionButton(platform::RibbonGroup& group, const char* id, const char* name, bool large)
 {
-    QAction* a = actionOf(id);
+    QAction* a = commandAction(id);
     return a ? (large ? group.addLargeButton(a, name) : group.addSmallButton(a, name)) : nullptr;
 }
 
@@ -144,7 +138,7 @@ QMenu* actionMenu(QWidget* parent, std::initializer_list<const char*> ids)
 {
     auto* menu = new QMenu(parent);
     for (const char* id : ids)
-        if (QAction* a = actionOf(id))
+        if (QAction* a = commandAction(id))
             menu->addAction(a);
     return menu;
 }
@@ -182,7 +176,7 @@ void applyEditionDeviceCommands(TMainWin& win)
     const int ed = coreSettings().EditionVariant;
     const bool rkvSystem = coreSettings().RkvSystem;
     const auto show = [](const char* id, bool visible) {
-        if (QAction* a = actionOf(id))
+        if (QAction* a = commandAction(id))
             a->setVisible(visible);
     };
     show("ActionAcqUSB", c.ShowUsbWebcam);
@@ -221,14 +215,14 @@ void applyEditionDeviceCommands(TMainWin& win)
         if (c.QELDeviceBranding) {
             hideKinds({"ActionAcqUSB", "ActionAcqAndorCam", "ActionAcqOceanOptics", "ActionAcqPyxo",
                        "ActionAcqAvantes", "ActionAcqBrennix"});
-            actionOf("ActionAcqWasatch")->setText("QEL Ltd.");
+            commandAction("ActionAcqWasatch")->setText("QEL Ltd.");
         }
         modeGroup->hide();
         reference->setEnabled(false);
     } else if (ed == edition::Brimwell) {
         hideKinds({"ActionAcqUSB", "ActionAcqAndorCam", "ActionAcqOceanOptics", "ActionAcqPyxo", "ActionAcqAvantes",
                    "ActionAcqBrennix", "ActionAcqIbsen", "ActionAcqWasatch", "ActionAcqSpectryx"});
-        actionOf("ActionAcqASEQ")->setText("Brimwell");
+        commandAction("ActionAcqASEQ")->setText("Brimwell");
         // Nor does it offer the mixture analysis or the Gaussian deconvolution of the Analyze tab.
         show("ActionMixtureAnalysis", false);
         show("ActionGaussianDeconv", false);
@@ -238,12 +232,12 @@ void applyEditionDeviceCommands(TMainWin& win)
                 w->hide();
     }
     if (c.GalvaneBranding)
-        actionOf("ActionAcqASEQ")->setText("Galvane Optics RS");
+        commandAction("ActionAcqASEQ")->setText("Galvane Optics RS");
     if (c.DisableDevices)
         for (const char* id : {"ActionAcqUSB", "ActionAcqAndorCam", "ActionAcqOceanOptics", "ActionAcqPyxo",
                                "ActionAcqAvantes", "ActionAcqRKV", "ActionAcqWasatch", "ActionAcqASEQ",
                                "ActionAcqIbsen"})
-            actionOf(id)->setEnabled(false);
+            commandAction(id)->setEnabled(false);
     if (c.RKVSystem || rkvSystem) {
         hideKinds({"ActionAcqUSB", "ActionAcqAndorCam", "ActionAcqOceanOptics", "ActionAcqPyxo", "ActionAcqAvantes",
                    "ActionAcqBrennix"});
@@ -296,6 +290,11 @@ TMeasurement* currentMeasurement(const TMainWin& win)
     return acquisitionPageCurrent(win) ? TMainWin::measurementOf(win.CurrentAcquisitionFrame) : nullptr;
 }
 
+bool spectrometerConnected(const TMeasurement& m)
+{
+    return m.Spectrometer && m.Spectrometer->Connected;
+}
+
 int measurementModeOfItem(int item)
 {
     static const int modes[] = {5, 1, 6, 2};
@@ -311,7 +310,7 @@ void buildAcquireTab(TMainWin& win)
     QMenu* kinds = new QMenu(control);
     kinds->setObjectName("apmAcqDeviceTypes");
     for (const DeviceCommand& d : DeviceCommands)
-        if (QAction* a = actionOf(d.id))
+        if (QAction* a = commandAction(d.id))
             kinds->addAction(a);
     control->addMenuButton("agbAcqDeviceType", "Device", QIcon::fromTheme("camera-photo"), kinds, true);
     // The device column is as wide as its longest label text, so no kind is cut short.
@@ -376,7 +375,7 @@ void buildAcquireTab(TMainWin& win)
     for (int i = 0; i < 4; ++i) {
         // The commands of the modes on each item's context menu.
         QAbstractButton* item = modes->item(i);
-        if (QAction* a = actionOf(modeCommands[i]))
+        if (QAction* a = commandAction(modeCommands[i]))
             item->addAction(a);
         item->setContextMenuPolicy(Qt::ActionsContextMenu);
     }
@@ -397,7 +396,7 @@ void buildAcquireTab(TMainWin& win)
     for (const auto& [id, name] : switches) {
         QToolButton* b = actionButton(*live, id, name, false);
         // The step's settings on the button's menu.
-        QAction* settings = actionOf((std::string(id) + "Settings").c_str());
+        QAction* settings = commandAction((std::string(id) + "Settings").c_str());
         if (b && settings) {
             auto* menu = new QMenu(b);
             menu->addAction(settings);

@@ -44,6 +44,11 @@ TActionDataModule1* g_module = nullptr;
 TActionDataModule1* ActionDataModule1() { return g_module; }
 void setActionDataModule1(TActionDataModule1* module) { g_module = module; }
 
+QAction* commandAction(const char* id)
+{
+    return g_module ? g_module->action(QString::fromLatin1(id)) : nullptr;
+}
+
 const CatalogueLine* catalogueLine(const QString& id)
 {
     static const QHash<QString, const CatalogueLine*> byId = [] {

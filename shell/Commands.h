@@ -187,6 +187,9 @@ private:
 // The catalogue of the program's main window, null before it exists.
 TActionDataModule1* ActionDataModule1();
 void setActionDataModule1(TActionDataModule1* module);
+// The action of an offered command of the catalogue, null when the command is not offered
+// or the catalogue does not exist yet.
+QAction* commandAction(const char* id);
 
 // ---- the shared handler patterns -------------------------------------------------------
 

@@ -29,29 +29,24 @@ namespace ardeno {
 
 namespace {
 
-QAction* act(const char* id)
-{
-    TActionDataModule1* module = ActionDataModule1();
-    return module ? module->action(QString::fromLatin1(id)) : nullptr;
-}
-
-bool connected(const TMeasurement& m)
-{
-    return m.Spectrometer && m.Spectrometer->Connected;
-}
-
 // Polls of the Velquor laser while its shutter closes before a dark spectrum.
 constexpr int ShutterPolls = 15;
 
 // ---- edition connect ---------------------------------------------------------------------
+
+// The Velquor system's camera: the Brennix spectrometer where the edition has it.
+int velquorCameraKind()
+{
+    return editionConstants().BrennixSystem ? devicetype::Brennix : devicetype::Andor;
+}
 
 // An edition's connect: a toggle whose button is the Connect button. Connecting lists the
 // devices of the edition's kind unless the list already shows them (the user's ticks stay);
 // the generic Connect does the rest.
 void editionConnect(TMainWin& win, const char* id, int kind)
 {
-    QAction* own = act(id);
-    QAction* connect = act("ActionAcqConnect");
+    QAction* own = commandAction(id);
+    QAction* connect = commandAction("ActionAcqConnect");
     const bool connecting = own->isChecked();
     win.DetectCurrentview();
     if (win.CurrentPageindex == -1 || !win.CurrentAcquisitionFrame)
@@ -65,7 +60,7 @@ void editionConnect(TMainWin& win, const char* id, int kind)
         return;
     }
     TMeasurement& m = *win.CurrentAcquisitionFrame->Measurement;
-    if (connecting && !connected(m)) {
+    if (connecting && !spectrometerConnected(m)) {
         const AcquireControls c = acquireControls(win);
         const bool listed = m.Spectrometer && m.Spectrometer->DeviceType == kind && c.cleAcqDevices &&
                             c.cleAcqDevices->itemCount() > 0;
@@ -82,11 +77,9 @@ void ActionAcqConnectBrimwellExecute(TMainWin& win)
     editionConnect(win, "ActionAcqConnectBrimwell", devicetype::Aseq);
 }
 
-// The Velquor system's camera: the Brennix spectrometer where the edition has it.
 void ActionAcqConnectVelquorExecute(TMainWin& win)
 {
-    editionConnect(win, "ActionAcqConnectVelquor",
-                   editionConstants().BrennixSystem ? devicetype::Brennix : devicetype::Andor);
+    editionConnect(win, "ActionAcqConnectVelquor", velquorCameraKind());
 }
 
 // ---- Velquor dark spectrum ------------------------------------------------------------------
@@ -120,7 +113,7 @@ void ActionAcqSetUseDarkVelquorExecute(TMainWin& win)
     const char* id = "ActionAcqSetUseDarkVelquor";
     if (RefusedOutsideAcquisition(win, id))
         return;
-    QAction* a = act(id);
+    QAction* a = commandAction(id);
     TMeasurement& m = *win.CurrentAcquisitionFrame->Measurement;
     if (m.Acquiring) {
         if (m.DarkSubtract)
@@ -131,7 +124,7 @@ void ActionAcqSetUseDarkVelquorExecute(TMainWin& win)
         return;
     }
     // A dark spectrum needs the device that takes it.
-    if (!connected(m)) {
+    if (!spectrometerConnected(m)) {
         ShowMessage(NotConnectedText);
         a->setChecked(m.DarkSubtract);
         return;
@@ -168,10 +161,10 @@ void ActionAcqSetUseDarkVelquorExecute(TMainWin& win)
 // stops ends the run on its next turn.
 void ActionAcqStartMarevExecute(TMainWin& win)
 {
-    QAction* own = act("ActionAcqStartMarev");
-    QAction* acquire = act("ActionAcqAcquire");
+    QAction* own = commandAction("ActionAcqStartMarev");
+    QAction* acquire = commandAction("ActionAcqAcquire");
     TMeasurement& m = *win.CurrentAcquisitionFrame->Measurement;
-    if (!connected(m)) {
+    if (!spectrometerConnected(m)) {
         own->setText("Start");
         own->setChecked(false);
         acquire->setChecked(false);
@@ -190,7 +183,7 @@ void ActionAcqStartMarevExecute(TMainWin& win)
         return;
     own->setText("running");
     ActionAcqAcquireExecute(win);
-    if (QAction* still = act("ActionAcqStartMarev")) {
+    if (QAction* still = commandAction("ActionAcqStartMarev")) {
         still->setText("Start");
         still->setChecked(false);
     }
@@ -202,7 +195,7 @@ void ActionAcqSwitchModeExecute(TMainWin& win)
     TMeasurement& m = *win.CurrentAcquisitionFrame->Measurement;
     const bool toSingle = m.AcquisitionMode != 0;
     m.AcquisitionMode = toSingle ? 0 : 1;
-    act("ActionAcqSwitchMode")->setText(toSingle ? "snapshot" : "continuous");
+    commandAction("ActionAcqSwitchMode")->setText(toSingle ? "snapshot" : "continuous");
     win.SetRibbons();
 }
 
@@ -211,7 +204,7 @@ void ActionAcqSetUseDarkExecute(TMainWin& win)
 {
     TMeasurement& m = *win.CurrentAcquisitionFrame->Measurement;
     m.DarkSubtract = !m.DarkSubtract;
-    act("ActionAcqSetUseDark")->setChecked(m.DarkSubtract);
+    commandAction("ActionAcqSetUseDark")->setChecked(m.DarkSubtract);
     if (m.DarkSubtract)
         m.UpdateDarkSpec();
     m.PlotUpdateLiveSpec(false);
@@ -237,7 +230,7 @@ void OpenAcquisitionSettingsFile(TMainWin& win, const std::string& file)
         if (!win.CreateViewPage(ViewKind::Acquisition))
             return;
         win.showRibbonTab("atpAcquire");
-        ChooseDeviceKind(win, editionConstants().BrennixSystem ? devicetype::Brennix : devicetype::Andor);
+        ChooseDeviceKind(win, velquorCameraKind());
         const AcquireControls c = acquireControls(win);
         for (int i = 0; i < c.cleAcqDevices->itemCount(); ++i)
             c.cleAcqDevices->setChecked(i, true);
@@ -246,10 +239,10 @@ void OpenAcquisitionSettingsFile(TMainWin& win, const std::string& file)
     if (!frame)
         return;
     TMeasurement& m = *frame->Measurement;
-    if (connected(m)) {
+    if (spectrometerConnected(m)) {
         m.Spectrometer->SetLoadedParameters(file);
     } else {
-        act("ActionAcqConnectVelquor")->setChecked(true);
+        commandAction("ActionAcqConnectVelquor")->setChecked(true);
         ActionAcqConnectVelquorExecute(win);
     }
     AcquireOnceAtStart(win);
@@ -286,12 +279,12 @@ void buildEditionAcquireButtons(TMainWin& win)
         return;
     const int ed = coreSettings().EditionVariant;
     if (ed == edition::Marev) {
-        control->addLargeButton(act("ActionAcqStartMarev"), "agbAcqAcquireMarev");
-        control->addSmallButton(act("ActionAcqSwitchMode"), "agbAcqSwitchMode");
-        data->addSmallButton(act("ActionAcqSetUseDark"), "agbDark");
-        data->addSmallButton(act("ActionAcqScreeningSettingsMarev"), "agbScreeningSettingsMarev");
+        control->addLargeButton(commandAction("ActionAcqStartMarev"), "agbAcqAcquireMarev");
+        control->addSmallButton(commandAction("ActionAcqSwitchMode"), "agbAcqSwitchMode");
+        data->addSmallButton(commandAction("ActionAcqSetUseDark"), "agbDark");
+        data->addSmallButton(commandAction("ActionAcqScreeningSettingsMarev"), "agbScreeningSettingsMarev");
     } else if (ed == edition::Kwp) {
-        data->addSmallButton(act("ActionAcqSetUseDarkVelquor"), "agbDarkVelquor");
+        data->addSmallButton(commandAction("ActionAcqSetUseDarkVelquor"), "agbDarkVelquor");
     }
     // The Connect button runs the edition's connect where it has one.
     const char* connect = ed == edition::Brimwell ? "ActionAcqConnectBrimwell"
@@ -299,7 +292,7 @@ void buildEditionAcquireButtons(TMainWin& win)
                                                   : nullptr;
     if (connect)
         if (auto* b = win.findChild<QToolButton*>("agbAcqConnect"))
-            b->setDefaultAction(act(connect));
+            b->setDefaultAction(commandAction(connect));
 }
 
 } // namespace ardeno

@@ -22,7 +22,6 @@
 #include "core/Utils.h"
 #include "database/IdentityFrame.h"
 #include "database/SpectralDataBase.h"
-#include "platform/FileDialogFilter.h"
 #include "platform/OptionsStore.h"
 #include "platform/ribbon/Ribbon.h"
 #include "platform/ribbon/RibbonControls.h"
@@ -46,12 +45,6 @@
 namespace ardeno {
 
 namespace {
-
-QAction* act(const char* id)
-{
-    TActionDataModule1* module = ActionDataModule1();
-    return module ? module->action(QString::fromLatin1(id)) : nullptr;
-}
 
 // ---- settings of the live processing steps --------------------------------------------------
 
@@ -270,7 +263,7 @@ void ActionAcqTransferExecute(TMainWin& win)
 // ---- the live mixture analysis ----------------------------------------------------------------
 
 // The components of the stored components file, read once the result panel shows and none
-// are loaded; the settings dialog reads them as it does for the user.
+// are loaded.
 void loadStoredComponents(TMainWin& win)
 {
     TMixAnalysis& settings = mixAnalysis();
@@ -279,9 +272,7 @@ void loadStoredComponents(TMainWin& win)
     if (!PureComponentSpectra().empty() || settings.PureComponents.empty() ||
         !QFileInfo::exists(QString::fromStdString(settings.PureComponents)))
         return;
-    TMixAnalysisSettingsDia dialog(spectrumOpenFilter().toStdString(), &win);
-    dialog.resize(420, 300);
-    dialog.LoadKnownSpectra(settings.PureComponents);
+    LoadPureComponents(settings.PureComponents);
     if (TFrameSpectra* live = win.CurrentAcquisitionFrame->acqu_frame)
         SetStatusPanel(0, " " + std::to_string(live->Spektren.size()) + " Spectra");
 }
@@ -295,7 +286,7 @@ void ActionAcqPPMixAnalysisExecute(TMainWin& win)
         return;
     TMeasurement& m = *win.CurrentAcquisitionFrame->Measurement;
     m.pp_MixAnalysis = !m.pp_MixAnalysis;
-    act(id)->setChecked(m.pp_MixAnalysis);
+    commandAction(id)->setChecked(m.pp_MixAnalysis);
     if (coreSettings().PendrixAvailable)
         m.PendrixData.AnalysisRunning = m.pp_MixAnalysis;
     if (m.pp_MixAnalysis)
@@ -320,7 +311,7 @@ void registerLiveMixture(std::vector<CommandDef>& c)
 
 void buildTransferControls(TMainWin& win)
 {
-    QAction* transfer = act("ActionAcqTransfer");
+    QAction* transfer = commandAction("ActionAcqTransfer");
     if (!transfer)
         return;
     for (const auto& [tab, box] : {std::pair{"atpSpectra", "aocbSpectraTransferTarget"},

@@ -21,16 +21,10 @@ namespace ardeno {
 
 namespace {
 
-QAction* act(const char* id)
-{
-    TActionDataModule1* module = ActionDataModule1();
-    return module ? module->action(QString::fromLatin1(id)) : nullptr;
-}
-
 void setUseCalibrationLook(bool on)
 {
     for (const char* id : {"ActionAcqUseCalibration", "ActionAcqCalibrate"})
-        if (QAction* a = act(id))
+        if (QAction* a = commandAction(id))
             a->setChecked(on);
 }
 
@@ -142,12 +136,12 @@ void ActionAcqUseCalibrationExecute(TMainWin& win)
 void buildAcqSettingsGroup(platform::RibbonPage& page)
 {
     platform::RibbonGroup* group = page.addGroup("atbAcqSettings", "Settings & Calibration");
-    if (QAction* a = act("ActionAcqSettings"))
+    if (QAction* a = commandAction("ActionAcqSettings"))
         group->addLargeButton(a, "agbAcqSettings");
     // A toggle whose pressed state follows the measurement.
-    if (QAction* a = act("ActionAcqUseCalibration"))
+    if (QAction* a = commandAction("ActionAcqUseCalibration"))
         group->addSmallButton(a, "agbAcqUseCalibration");
-    if (QAction* a = act("ActionAcqCalibrate"))
+    if (QAction* a = commandAction("ActionAcqCalibrate"))
         group->addSmallButton(a, "agbAcqCalibrate");
 }
 

@@ -44,16 +44,10 @@ namespace ardeno {
 
 namespace {
 
-QAction* act(const char* id)
-{
-    TActionDataModule1* module = ActionDataModule1();
-    return module ? module->action(QString::fromLatin1(id)) : nullptr;
-}
-
 // A refused toggle's button goes back to where it was.
 void springBack(const char* id)
 {
-    if (QAction* a = act(id); a && a->isCheckable())
+    if (QAction* a = commandAction(id); a && a->isCheckable())
         a->setChecked(!a->isChecked());
 }
 
@@ -71,15 +65,10 @@ bool refusedOutside(TMainWin& win, const char* id)
     return true;
 }
 
-bool connected(const TMeasurement& m)
-{
-    return m.Spectrometer && m.Spectrometer->Connected;
-}
-
 // The command needs a connected spectrometer; says so otherwise.
 bool needsConnection(const TMeasurement& m, const char* id = nullptr)
 {
-    if (connected(m))
+    if (spectrometerConnected(m))
         return true;
     ShowMessage(NotConnectedText);
     if (id)
@@ -94,7 +83,7 @@ TMeasurement& measurement(TMainWin& win)
 
 void setAcquireLook(bool running)
 {
-    if (QAction* a = act("ActionAcqAcquire")) {
+    if (QAction* a = commandAction("ActionAcqAcquire")) {
         a->setIcon(QIcon::fromTheme(running ? "media-playback-stop" : "media-record"));
         a->setText(running && coreSettings().EditionVariant == edition::Kwp ? "Pause" : "Acquire");
     }
@@ -126,7 +115,7 @@ constexpr KindCommand KindCommands[] = {
 void checkKindCommand(const char* chosen)
 {
     for (const KindCommand& k : KindCommands)
-        if (QAction* a = act(k.id))
+        if (QAction* a = commandAction(k.id))
             a->setChecked(chosen && std::string_view(k.id) == chosen);
 }
 
@@ -160,7 +149,7 @@ void showRunError(const std::exception_ptr& error)
 // One run of the acquisition mode, from the press that starts it to its end.
 void runAcquisition(TMainWin& win, QPointer<TFrameAcquisition> frame)
 {
-    QAction* a = act("ActionAcqAcquire");
+    QAction* a = commandAction("ActionAcqAcquire");
     TMeasurement* m = frame->Measurement.get();
     TFrameSpectra* view = frame->acqu_frame;
     AcquisitionHost& host = acquisitionHost();
@@ -313,7 +302,7 @@ void toggleSubtraction(TMainWin& win, Stored which)
     bool& flag = dark ? m.DarkSubtract : m.Blanksubtract;
     if (hasSpectrum(dark ? m.DarkSpec : m.BlankSpec)) {
         flag = !flag;
-        act(id)->setChecked(flag);
+        commandAction(id)->setChecked(flag);
         m.PlotUpdateLiveSpec(false);
         win.SetRibbons();
     } else {
@@ -321,7 +310,7 @@ void toggleSubtraction(TMainWin& win, Stored which)
                          : "Blank subtraction cannot be activated: \r\nno blank spectrum present!");
         if (!dark)
             m.Blanksubtract = false;
-        act(id)->setChecked(false);
+        commandAction(id)->setChecked(false);
     }
     win.AdvToolBarPager1->update();
 }
@@ -360,12 +349,12 @@ void removeStored(TMainWin& win, Stored which)
     case Stored::Dark:
         m.FreeDarkSpec();
         m.DarkSubtract = false;
-        act("ActionAcqDarkspectrum")->setChecked(false);
+        commandAction("ActionAcqDarkspectrum")->setChecked(false);
         break;
     case Stored::Blank:
         m.FreeBlankSpec();
         m.Blanksubtract = false;
-        act("ActionAcqBlankSpectrum")->setChecked(false);
+        commandAction("ActionAcqBlankSpectrum")->setChecked(false);
         break;
     case Stored::Reference:
         m.FreeRefSpec();
@@ -388,11 +377,11 @@ void toggleLiveStep(TMainWin& win, const char* id, bool TMeasurement::*flag)
     // The KWP edition's spike switch turns the temporal spike removal of averaging on.
     if (flag == &TMeasurement::pp_SpikeRem && coreSettings().EditionVariant == edition::Kwp) {
         m.MADSpikeRemoval = !m.MADSpikeRemoval;
-        act(id)->setChecked(m.MADSpikeRemoval);
+        commandAction(id)->setChecked(m.MADSpikeRemoval);
         return;
     }
     m.*flag = !(m.*flag);
-    act(id)->setChecked(m.*flag);
+    commandAction(id)->setChecked(m.*flag);
     m.PlotUpdateLiveSpec(false);
     win.SetRibbons();
     win.AdvToolBarPager1->update();
@@ -406,7 +395,7 @@ void ActionAcqPPScreeningExecute(TMainWin& win)
         return;
     TMeasurement& m = measurement(win);
     m.pp_Screening = !m.pp_Screening;
-    act(id)->setChecked(m.pp_Screening);
+    commandAction(id)->setChecked(m.pp_Screening);
     // The status light is taken while screening is on and turned out when it goes off.
     TFrameAcquisition& frame = *win.CurrentAcquisitionFrame;
     frame.BlinkStick.reset();
@@ -432,7 +421,7 @@ void ActionAcqPPCreateOutputExecute(TMainWin& win)
     TMeasurement& m = measurement(win);
     OutputValueOn = !OutputValueOn;
     m.pp_OutputValue = OutputValueOn;
-    act(id)->setChecked(OutputValueOn);
+    commandAction(id)->setChecked(OutputValueOn);
     if (!OutputValueOn)
         SetStatusPanel(3, "");
     else if (!OutputDeviceReady)
@@ -559,7 +548,7 @@ void ChooseDeviceKind(TMainWin& win, int deviceType, bool zeltaMora)
                                                                                       "ActionAcqBrennixZeltaMora")))
             id = k.id;
     // A connected device keeps its kind until it is disconnected.
-    if (connected(m)) {
+    if (spectrometerConnected(m)) {
         const char* current = nullptr;
         for (const KindCommand& k : KindCommands)
             if (k.type == m.Spectrometer->DeviceType && !current)
@@ -600,7 +589,7 @@ void ActionAcqConnectExecute(TMainWin& win)
     if (refusedOutside(win, "ActionAcqConnect"))
         return;
     TMeasurement& m = measurement(win);
-    QAction* a = act("ActionAcqConnect");
+    QAction* a = commandAction("ActionAcqConnect");
     const AcquireControls c = acquireControls(win);
     if (a->isChecked()) {
         if (c.cleAcqDevices->itemCount() == 0) {
@@ -690,7 +679,7 @@ void ActionAcqConnectExecute(TMainWin& win)
             m.ClearSelectedDevicesList();
             for (const KindCommand& k : KindCommands)
                 if (k.type == type)
-                    if (QAction* kind = act(k.id))
+                    if (QAction* kind = commandAction(k.id))
                         kind->setChecked(false);
             c.aseAcqExpTime->setFloatMode(false);
         }
@@ -706,8 +695,8 @@ void ActionAcqAcquireExecute(TMainWin& win)
         return;
     QPointer<TFrameAcquisition> frame = win.CurrentAcquisitionFrame;
     TMeasurement& m = *frame->Measurement;
-    QAction* a = act("ActionAcqAcquire");
-    if (!connected(m)) {
+    QAction* a = commandAction("ActionAcqAcquire");
+    if (!spectrometerConnected(m)) {
         a->setChecked(false);
         setAcquireLook(false);
         m.Acquiring = false;
@@ -731,7 +720,7 @@ void AutoConnectSpectrometer(TMainWin& win)
     const AcquireControls c = acquireControls(win);
     for (int i = 0; i < c.cleAcqDevices->itemCount(); ++i)
         c.cleAcqDevices->setChecked(i, true);
-    act("ActionAcqConnect")->trigger();
+    commandAction("ActionAcqConnect")->trigger();
     win.showRibbonTab("atpAcquire");
     AcquireOnceAtStart(win);
 }
@@ -739,7 +728,7 @@ void AutoConnectSpectrometer(TMainWin& win)
 void AcquireOnceAtStart(TMainWin& win)
 {
     QPointer<TFrameAcquisition> frame = win.CurrentAcquisitionFrame;
-    if (!frame || !connected(*frame->Measurement))
+    if (!frame || !spectrometerConnected(*frame->Measurement))
         return;
     TMeasurement& m = *frame->Measurement;
     m.Acquiring = true;
@@ -756,7 +745,7 @@ void AcquireOnceAtStart(TMainWin& win)
     m.Acquiring = false;
     m.UpdateStatus();
     m.Terminate();
-    act("ActionAcqAcquire")->setChecked(false);
+    commandAction("ActionAcqAcquire")->setChecked(false);
     win.StatusTimer->start();
     showRunError(error);
 }
@@ -764,7 +753,7 @@ void AcquireOnceAtStart(TMainWin& win)
 bool AcquireSingleShot(TMainWin& win)
 {
     QPointer<TFrameAcquisition> frame = win.CurrentAcquisitionFrame;
-    if (!frame || !connected(*frame->Measurement))
+    if (!frame || !spectrometerConnected(*frame->Measurement))
         return false;
     TMeasurement& m = *frame->Measurement;
     m.AcquisitionMode = 0;

@@ -33,12 +33,6 @@ namespace ardeno {
 
 namespace {
 
-QAction* act(const char* id)
-{
-    TActionDataModule1* module = ActionDataModule1();
-    return module ? module->action(QString::fromLatin1(id)) : nullptr;
-}
-
 QSlider* powerBar(TMainWin& win)
 {
     return win.findChild<QSlider*>("atbLaserPower");
@@ -54,13 +48,13 @@ void showPowerText(TMainWin& win)
 
 void setLaserImage(bool on)
 {
-    if (QAction* a = act("ActionAcqLaser"))
+    if (QAction* a = commandAction("ActionAcqLaser"))
         a->setIcon(QIcon::fromTheme(on ? "media-playback-start" : "media-playback-pause"));
 }
 
 void setShutterImage(bool open)
 {
-    if (QAction* a = act("ActionAcqShutter"))
+    if (QAction* a = commandAction("ActionAcqShutter"))
         a->setIcon(QIcon::fromTheme(open ? "media-playback-stop" : "media-eject"));
 }
 
@@ -71,7 +65,7 @@ TSpectrometer* connectedSpectrometer(TMainWin& win, const char* id, void (*image
     TSpectrometer* s = win.CurrentAcquisitionFrame->Measurement->Spectrometer;
     if (s && s->Connected)
         return s;
-    act(id)->setChecked(false);
+    commandAction(id)->setChecked(false);
     image(false);
     ShowMessage(ConnectFirstText);
     return nullptr;
@@ -95,7 +89,7 @@ void ActionAcqLaserExecute(TMainWin& win)
     TSpectrometer* s = connectedSpectrometer(win, "ActionAcqLaser", setLaserImage);
     if (!s)
         return;
-    QAction* a = act("ActionAcqLaser");
+    QAction* a = commandAction("ActionAcqLaser");
     bool running = !a->isChecked(); // the state before the click
     if (coreSettings().OxxiusLaserAvailable || s->kwpLaser()) {
         guarded([&] {
@@ -132,7 +126,7 @@ void ActionAcqShutterExecute(TMainWin& win)
     TSpectrometer* s = connectedSpectrometer(win, "ActionAcqShutter", setShutterImage);
     if (!s)
         return;
-    QAction* a = act("ActionAcqShutter");
+    QAction* a = commandAction("ActionAcqShutter");
     bool open = !a->isChecked();
     auto* button = win.findChild<QWidget*>("agbAcqShutter");
     if (!button || button->isEnabled()) {
@@ -201,11 +195,11 @@ void acddLaserControlDropDown(TMainWin& win)
 
 void showLaserStatus(TMainWin& win, const LaserStatus& status)
 {
-    if (QAction* a = act("ActionAcqLaser")) {
+    if (QAction* a = commandAction("ActionAcqLaser")) {
         a->setChecked(status.laserRunning);
         setLaserImage(status.laserRunning);
     }
-    if (QAction* a = act("ActionAcqShutter")) {
+    if (QAction* a = commandAction("ActionAcqShutter")) {
         // Without a shutter state the button shows the action's own.
         if (status.shutterOpen)
             a->setChecked(*status.shutterOpen);
@@ -227,9 +221,9 @@ void showLaserStatus(TMainWin& win, const LaserStatus& status)
 void buildLaserGroup(TMainWin& win, platform::RibbonPage& page)
 {
     platform::RibbonGroup* group = page.addGroup("atbAcqLaser", "Laser");
-    if (QAction* a = act("ActionAcqLaser"))
+    if (QAction* a = commandAction("ActionAcqLaser"))
         group->addLargeButton(a, "agbAcqLaser");
-    if (QAction* a = act("ActionAcqShutter"))
+    if (QAction* a = commandAction("ActionAcqShutter"))
         group->addLargeButton(a, "agbAcqShutter");
     setLaserImage(false);
     setShutterImage(false);

@@ -225,8 +225,7 @@ AcquisitionStates acquisitionStates(const TMeasurement& m)
     default: break;
     }
     a.averageNumber = m.AverageNumber;
-    const bool laser = sp && ((sp->Use_Laser && coreSettings().EditionVariant == edition::Kwp && sp->DeviceType != 7) ||
-                              coreSettings().OxxiusLaserAvailable);
+    const bool laser = sp && (sp->kwpLaser() || coreSettings().OxxiusLaserAvailable);
     // A connected spectrometer with a laser of its own is switched from the laser button and
     // drop-down; it has no shutter.
     const bool ownLaser = connected && sp->DeviceType == devicetype::Wasatch && sp->Wasatch_Laser;

@@ -20,9 +20,8 @@ namespace {
 
 QObject* control(TMainWin& win, const char* name)
 {
-    if (TActionDataModule1* module = ActionDataModule1())
-        if (QAction* a = module->action(QString::fromLatin1(name)))
-            return a;
+    if (QAction* a = commandAction(name))
+        return a;
     return win.findChild<QWidget*>(name);
 }
 
@@ -80,7 +79,7 @@ void WasatchLayout::show(bool connected, bool laserModel, bool laserOn)
         change("acddLaserControl", true, true);
         change("aseAcqLaserPowerRow", false, true);
         change("lSystemState", false, true);
-        if (QAction* laser = ActionDataModule1()->action("ActionAcqLaser"))
+        if (QAction* laser = commandAction("ActionAcqLaser"))
             laser->setChecked(laserOn);
         showLaserImage(laserOn);
         // The power bar shows the device's power.
