@@ -622,10 +622,6 @@ TEST_F(AcqSettings_, LaserPageOxxiusLaserDrivenFromTheAcquireTab)
     EXPECT_TRUE(action("ActionAcqLaser")->isChecked());
     EXPECT_EQ(win->findChild<QLabel*>("lSystemState")->text(), "Laser on");
 
-    const auto since = [&laser](std::size_t from) {
-        const std::vector<std::string> log = laser.commands();
-        return std::vector<std::string>(log.begin() + static_cast<std::ptrdiff_t>(std::min(from, log.size())), log.end());
-    };
     std::size_t sent = laser.commands().size();
     action("ActionAcqLaser")->trigger();
     EXPECT_FALSE(action("ActionAcqLaser")->isChecked());
@@ -634,12 +630,13 @@ TEST_F(AcqSettings_, LaserPageOxxiusLaserDrivenFromTheAcquireTab)
     EXPECT_TRUE(action("ActionAcqShutter")->isChecked());
     win->findChild<QSlider*>("atbLaserPower")->setValue(30);
     EXPECT_EQ(win->findChild<QToolButton*>("acddLaserControl")->text(), "30% power");
-    EXPECT_EQ(since(sent), (std::vector<std::string>{"DL 0", "KEY?", "INT?", "DL?", "SH 1", "SH?", "IP 30"}));
+    EXPECT_EQ(laser.commandsSince(sent),
+              (std::vector<std::string>{"DL 0", "KEY?", "INT?", "DL?", "SH 1", "SH?", "IP 30"}));
 
     // Dropping the panel down polls the laser into it.
     sent = laser.commands().size();
     emit win->findChild<QMenu*>("acddLaserControlPanel")->aboutToShow();
-    EXPECT_EQ(since(sent).front(), "?BT");
+    EXPECT_EQ(laser.commandsSince(sent).front(), "?BT");
     const QString params = win->findChild<QLabel*>("lLaserParams")->text();
     EXPECT_NE(params.indexOf("laser voltage: "), -1) << params.toStdString();
     EXPECT_EQ(win->findChild<QLabel*>("lSystemState")->text(), "Laser off");

@@ -131,9 +131,8 @@ TEST_F(CameraSystems, PyxoSystemWithItsAccessory)
     std::size_t seen = 0;
     const auto received = [&] {
         QTest::qWait(30);
-        const std::vector<std::string> all = accessory.commands();
-        std::vector<std::string> out(all.begin() + static_cast<std::ptrdiff_t>(std::min(seen, all.size())), all.end());
-        seen = all.size();
+        std::vector<std::string> out = accessory.commandsSince(seen);
+        seen += out.size();
         return out;
     };
     create();
