@@ -297,12 +297,9 @@ TEST_F(AcqSettings_, DevicePanelsFollowTheDrivers)
     create();
     constexpr int NoPanel[] = {devicetype::Pyxo, devicetype::GalvaneOptics, devicetype::Spectryx};
     constexpr int NotOffered[] = {devicetype::Avantes}; // its settings are not offered in these editions
-    // Drivers whose settings panels are still to come.
-    const std::vector<int> PanelToCome = {};
     for (int type = 0; type < devicetype::Count; ++type) {
         SCOPED_TRACE(type);
-        const bool panelKind = std::find(std::begin(NoPanel), std::end(NoPanel), type) == std::end(NoPanel) &&
-                               std::find(PanelToCome.begin(), PanelToCome.end(), type) == PanelToCome.end();
+        const bool panelKind = std::find(std::begin(NoPanel), std::end(NoPanel), type) == std::end(NoPanel);
         std::unique_ptr<DevicePanel> panel = makeDevicePanel(type);
         if (!driverBuilt(type) || !panelKind) {
             EXPECT_EQ(panel, nullptr) << "a panel without its driver";
@@ -856,9 +853,6 @@ TEST_F(DevicePanels_, EachModuleShowsAppliesAndSavesItsPanel)
     }
 }
 
-// Random tracks from the camera panel's grid (laser edition): columns while both rows are
-// filled, each bottom below its top inside the sensor and above the track before; a grid that
-// breaks the rule is refused with the rule, and the camera keeps its tracks.
 // A defective-pixel line that is not a whole number is said, and Apply then leaves the
 // module's configuration as it was.
 TEST_F(DevicePanels_, AvantesDefectPixelThatIsNoNumberRefused)
@@ -887,6 +881,9 @@ TEST_F(DevicePanels_, AvantesDefectPixelThatIsNoNumberRefused)
     win.reset();
 }
 
+// Random tracks from the camera panel's grid (laser edition): columns while both rows are
+// filled, each bottom below its top inside the sensor and above the track before; a grid that
+// breaks the rule is refused with the rule, and the camera keeps its tracks.
 TEST_F(DevicePanels_, RandomTrackGridChecked)
 {
     coreSettings().EditionVariant = edition::Kwp;
