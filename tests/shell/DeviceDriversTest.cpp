@@ -11,7 +11,6 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 
 #include <limits>
 
@@ -178,20 +177,16 @@ TEST_F(DeviceDrivers, IbsenAndBroadcomSpectrometersDeliverOnTheirWavelengthAxis)
         for (const std::string& line : k.logLines)
             EXPECT_NE(measurement().schtring.find(line + "\r\n"), std::string::npos) << line;
 
-        bool opened = false;
-        QTimer::singleShot(0, [&] {
-            auto* dia = win->findChild<QDialog*>("AcqSettingsDia");
-            ASSERT_NE(dia, nullptr);
-            opened = true;
-            auto* panel = dia->findChild<QWidget*>(k.panel);
-            EXPECT_TRUE(panel && panel->isVisibleTo(dia));
-            auto* label = dia->findChild<QLabel*>(k.label);
+        const auto opened = onDialog("AcqSettingsDia", [&](QDialog& dia) {
+            auto* panel = dia.findChild<QWidget*>(k.panel);
+            EXPECT_TRUE(panel && panel->isVisibleTo(&dia));
+            auto* label = dia.findChild<QLabel*>(k.label);
             ASSERT_NE(label, nullptr);
             EXPECT_EQ(label->text().toStdString(), k.labelText);
-            dia->findChild<QPushButton*>("ambClose")->click();
+            dia.findChild<QPushButton*>("ambClose")->click();
         });
         action("ActionAcqSettings")->trigger();
-        EXPECT_TRUE(opened);
+        EXPECT_TRUE(*opened);
 
         EXPECT_TRUE(prompts->shown.empty()) << prompts->shown.front();
         action("ActionAcqConnect")->trigger();

@@ -154,11 +154,9 @@ TEST_F(WasatchShell, AModelWithoutLaserGivesAscendingWavelengths)
 TEST_F(WasatchShell, TheSettingsPanelSwitchesCoolingAndLaser)
 {
     connect(0);
-    bool opened = false;
-    QTimer::singleShot(0, [&] {
-        auto* dia = win->findChild<TAcqSettingsDia*>("AcqSettingsDia");
+    const auto opened = onDialog("AcqSettingsDia", [](QDialog& d) {
+        auto* dia = qobject_cast<TAcqSettingsDia*>(&d);
         ASSERT_NE(dia, nullptr);
-        opened = true;
         ASSERT_NE(dia->findChild<QWidget*>("apWasatch"), nullptr);
         auto* setPoint = dia->findChild<platform::SpinEdit*>("aseTECValueWP");
         auto* tec = dia->findChild<QCheckBox*>("aocb_TEC_Cooling_WP");
@@ -179,7 +177,7 @@ TEST_F(WasatchShell, TheSettingsPanelSwitchesCoolingAndLaser)
         dia->findChild<QPushButton*>("ambClose")->click();
     });
     action("ActionAcqSettings")->trigger();
-    ASSERT_TRUE(opened);
+    ASSERT_TRUE(*opened);
     EXPECT_EQ(wasatchDriver().WasatchTecTarget, 5);
     EXPECT_TRUE(wasatchDriver().WasatchGetLaserOn());
     EXPECT_EQ(wasatchDriver().WasatchLaserPower, 70);
