@@ -38,13 +38,14 @@ using namespace ardeno;
 
 namespace {
 
-class AcqSettings_ : public test::LiveShellFixture {
+// The settings dialog's helpers over the live main window of either edition set-up (Base).
+template <class Base> class SettingsDialogFixture : public Base {
 protected:
     TFrameAcquisition& connected()
     {
-        create();
-        action("ActionCreateAcquisitionPage")->trigger();
-        TFrameAcquisition* frame = test::connectAseq(*win, 5);
+        this->create();
+        Base::action("ActionCreateAcquisitionPage")->trigger();
+        TFrameAcquisition* frame = test::connectAseq(*this->win, 5);
         EXPECT_NE(frame, nullptr);
         return *frame;
     }
@@ -53,13 +54,13 @@ protected:
     {
         bool opened = false;
         QTimer::singleShot(0, [&] {
-            auto* dia = win->findChild<TAcqSettingsDia*>("AcqSettingsDia");
+            auto* dia = this->win->template findChild<TAcqSettingsDia*>("AcqSettingsDia");
             ASSERT_NE(dia, nullptr);
             opened = true;
             use(*dia);
-            dia->findChild<QPushButton*>("ambClose")->click();
+            dia->template findChild<QPushButton*>("ambClose")->click();
         });
-        action("ActionAcqSettings")->trigger();
+        Base::action("ActionAcqSettings")->trigger();
         EXPECT_TRUE(opened);
     }
     // A picture of a window for a look by eye, when ARDENO_SCREENSHOT_DIR names a folder.
@@ -77,6 +78,8 @@ protected:
         return c;
     }
 };
+
+using AcqSettings_ = SettingsDialogFixture<test::LiveShellFixture>;
 
 } // namespace
 
@@ -699,20 +702,12 @@ TEST_F(AcqSettings_, LoadedLaserPortMatchedAgainstTheSystemsPorts)
 namespace {
 
 // The vendor kinds are offered in the base edition.
-class DevicePanels_ : public AcqSettings_ {
+class DevicePanels_ : public SettingsDialogFixture<test::VendorShellFixture> {
 protected:
-    void SetUp() override
-    {
-        AcqSettings_::SetUp();
-        initCoreSettings(edition::None);
-        initOptions();
-    }
     void TearDown() override
     {
         avantesDriver().AvantesSettingsAvailable = false;
-        AcqSettings_::TearDown();
-        initCoreSettings();
-        initOptions();
+        SettingsDialogFixture::TearDown();
     }
     // The settings file the dialog saves, read back.
     AcqSettings saved(TAcqSettingsDia& dia)
