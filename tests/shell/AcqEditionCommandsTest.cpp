@@ -35,7 +35,6 @@ protected:
         return win->findChild<T*>(QString::fromLatin1(name));
     }
     QToolButton* button(const char* name) const { return named<QToolButton>(name); }
-    TMeasurement& measurement() const { return *win->CurrentAcquisitionFrame->Measurement; }
 };
 
 TEST_F(AcqEditions, EachEditionOffersOnlyItsOwnCommandsAndConnect)

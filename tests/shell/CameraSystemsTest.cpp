@@ -26,15 +26,6 @@ protected:
         initCoreSettings();
         initOptions();
     }
-    AcquireControls controls() const { return acquireControls(*win); }
-    TMeasurement& measurement() { return *win->CurrentAcquisitionFrame->Measurement; }
-    SpekList& live() { return win->CurrentAcquisitionFrame->acqu_frame->Spektren; }
-    void chooseMode(int mode)
-    {
-        controls().aocbAcquisitionmode->setCurrentIndex(mode);
-        emit controls().aocbAcquisitionmode->activated(mode);
-    }
-    void acquire() { action("ActionAcqAcquire")->trigger(); }
     // The live curve of a single shot: the camera's pixels with the system's tag.
     void expectCameraCurve(const char* tag)
     {

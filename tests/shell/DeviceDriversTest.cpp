@@ -20,7 +20,6 @@ namespace {
 
 class DeviceDrivers : public test::VendorShellFixture {
 protected:
-    AcquireControls controls() const { return acquireControls(*win); }
     // An acquisition page with the kind chosen.
     void choose(const char* kindCommand)
     {
@@ -29,14 +28,6 @@ protected:
         EXPECT_TRUE(action(kindCommand)->isVisible());
         EXPECT_TRUE(action(kindCommand)->isEnabled());
         action(kindCommand)->trigger();
-    }
-    TMeasurement& measurement() { return *win->CurrentAcquisitionFrame->Measurement; }
-    SpekList& live() { return win->CurrentAcquisitionFrame->acqu_frame->Spektren; }
-    void singleShot()
-    {
-        controls().aocbAcquisitionmode->setCurrentIndex(0);
-        emit controls().aocbAcquisitionmode->activated(0);
-        action("ActionAcqAcquire")->trigger();
     }
 };
 

@@ -25,9 +25,6 @@ namespace {
 
 class WasatchShell : public test::VendorShellFixture {
 protected:
-    AcquireControls controls() const { return acquireControls(*win); }
-    TMeasurement& measurement() { return *win->CurrentAcquisitionFrame->Measurement; }
-    SpekList& live() { return win->CurrentAcquisitionFrame->acqu_frame->Spektren; }
     template <class T = QWidget> T* widget(const char* name) const
     {
         T* w = win->findChild<T*>(QString::fromLatin1(name));
@@ -48,12 +45,6 @@ protected:
             devices->setChecked(i, i == index);
         action("ActionAcqConnect")->trigger();
         ASSERT_TRUE(measurement().Spectrometer->Connected);
-    }
-    void singleShot()
-    {
-        controls().aocbAcquisitionmode->setCurrentIndex(0);
-        emit controls().aocbAcquisitionmode->activated(0);
-        action("ActionAcqAcquire")->trigger();
     }
     // Counts of the live curve at an x of its axis.
     double at(double x)
