@@ -4,6 +4,7 @@
 #include "core/Spectrum.h"
 #include "platform/VendorLibrary.h"
 
+#include "support/Records.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -76,11 +77,7 @@ TEST(AseqDriver, FallingStoredWavelengthsGiveAnAscendingSpectrumFromTheSamePixel
     ASSERT_TRUE(d.AseqGetSpectrum(*s, 0, {}));
     EXPECT_GT(s->dX, 0);
     // The emission line must still sit at its wavelength.
-    std::size_t peak = 0;
-    for (std::size_t i = 0; i < s->OrdinatenWerte.size(); ++i)
-        if (s->OrdinatenWerte[i] > s->OrdinatenWerte[peak])
-            peak = i;
-    EXPECT_NEAR(s->StartX + static_cast<double>(peak) * s->dX, 546.1, 1.0);
+    EXPECT_NEAR(test::peakAt(*s), 546.1, 1.0);
 }
 
 TEST(AseqDriver, AveragingAsksTheDeviceForAllScansInOneRead)

@@ -61,11 +61,6 @@ protected:
     }
 };
 
-std::vector<std::string> after(const std::vector<std::string>& log, std::size_t from)
-{
-    return {log.begin() + static_cast<std::ptrdiff_t>(std::min(from, log.size())), log.end()};
-}
-
 } // namespace
 
 TEST_F(Lasers, VelquorConnectsSwitchesAndReportsItsState)
@@ -78,7 +73,7 @@ TEST_F(Lasers, VelquorConnectsSwitchesAndReportsItsState)
     laser.setLaserRunning(true);
     laser.setShutterOpen(true);
     laser.setLaserpower_proz(75);
-    EXPECT_EQ(after(peer.commands(), 1), (std::vector<std::string>{"$ls:on", "$ls:sh:open", "$ls:pw:per: 75.0"}));
+    EXPECT_EQ(peer.commandsSince(1), (std::vector<std::string>{"$ls:on", "$ls:sh:open", "$ls:pw:per: 75.0"}));
 
     laser.FLaserRunning = false;
     laser.UpdateStatus();

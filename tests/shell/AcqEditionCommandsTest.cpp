@@ -35,12 +35,6 @@ protected:
         return win->findChild<T*>(QString::fromLatin1(name));
     }
     QToolButton* button(const char* name) const { return named<QToolButton>(name); }
-    TMeasurement& measurement() const { return *win->CurrentAcquisitionFrame->Measurement; }
-    std::vector<std::string> since(const test::SerialPeer& peer, std::size_t from) const
-    {
-        const std::vector<std::string> log = peer.commands();
-        return {log.begin() + static_cast<std::ptrdiff_t>(std::min(from, log.size())), log.end()};
-    }
 };
 
 TEST_F(AcqEditions, EachEditionOffersOnlyItsOwnCommandsAndConnect)
@@ -185,7 +179,7 @@ TEST_F(AcqEditions, VelquorDarkClosesTheLaserShutterWhileItIsTaken)
         EXPECT_TRUE(hasSpectrum(m.DarkSpec));
         EXPECT_FALSE(m.Acquiring);
         EXPECT_TRUE(action("ActionAcqSetUseDarkVelquor")->isChecked());
-        const std::vector<std::string> log = since(laser, sent);
+        const std::vector<std::string> log = laser.commandsSince(sent);
         ASSERT_FALSE(log.empty());
         EXPECT_EQ(log.front(), "$ls:sh:block");
         EXPECT_EQ(log.back(), "$ls:sh:open");
@@ -197,7 +191,7 @@ TEST_F(AcqEditions, VelquorDarkClosesTheLaserShutterWhileItIsTaken)
         // The second press stops subtracting without a new dark spectrum.
         button("agbDarkVelquor")->click();
         EXPECT_FALSE(m.DarkSubtract);
-        EXPECT_EQ(since(laser, sent).size(), log.size());
+        EXPECT_EQ(laser.commandsSince(sent).size(), log.size());
         win.reset();
     }
 }

@@ -38,13 +38,14 @@ using namespace ardeno;
 
 namespace {
 
-class AcqSettings_ : public test::LiveShellFixture {
+// The settings dialog's helpers over the live main window of either edition set-up (Base).
+template <class Base> class SettingsDialogFixture : public Base {
 protected:
     TFrameAcquisition& connected()
     {
-        create();
-        action("ActionCreateAcquisitionPage")->trigger();
-        TFrameAcquisition* frame = test::connectAseq(*win, 5);
+        this->create();
+        Base::action("ActionCreateAcquisitionPage")->trigger();
+        TFrameAcquisition* frame = test::connectAseq(*this->win, 5);
         EXPECT_NE(frame, nullptr);
         return *frame;
     }
@@ -53,13 +54,13 @@ protected:
     {
         bool opened = false;
         QTimer::singleShot(0, [&] {
-            auto* dia = win->findChild<TAcqSettingsDia*>("AcqSettingsDia");
+            auto* dia = this->win->template findChild<TAcqSettingsDia*>("AcqSettingsDia");
             ASSERT_NE(dia, nullptr);
             opened = true;
             use(*dia);
-            dia->findChild<QPushButton*>("ambClose")->click();
+            dia->template findChild<QPushButton*>("ambClose")->click();
         });
-        action("ActionAcqSettings")->trigger();
+        Base::action("ActionAcqSettings")->trigger();
         EXPECT_TRUE(opened);
     }
     // A picture of a window for a look by eye, when ARDENO_SCREENSHOT_DIR names a folder.
@@ -77,6 +78,8 @@ protected:
         return c;
     }
 };
+
+using AcqSettings_ = SettingsDialogFixture<test::LiveShellFixture>;
 
 } // namespace
 
@@ -297,12 +300,9 @@ TEST_F(AcqSettings_, DevicePanelsFollowTheDrivers)
     create();
     constexpr int NoPanel[] = {devicetype::Pyxo, devicetype::GalvaneOptics, devicetype::Spectryx};
     constexpr int NotOffered[] = {devicetype::Avantes}; // its settings are not offered in these editions
-    // Drivers whose settings panels are still to come.
-    const std::vector<int> PanelToCome = {};
     for (int type = 0; type < devicetype::Count; ++type) {
         SCOPED_TRACE(type);
-        const bool panelKind = std::find(std::begin(NoPanel), std::end(NoPanel), type) == std::end(NoPanel) &&
-                               std::find(PanelToCome.begin(), PanelToCome.end(), type) == PanelToCome.end();
+        const bool panelKind = std::find(std::begin(NoPanel), std::end(NoPanel), type) == std::end(NoPanel);
         std::unique_ptr<DevicePanel> panel = makeDevicePanel(type);
         if (!driverBuilt(type) || !panelKind) {
             EXPECT_EQ(panel, nullptr) << "a panel without its driver";
@@ -622,10 +622,6 @@ TEST_F(AcqSettings_, LaserPageOxxiusLaserDrivenFromTheAcquireTab)
     EXPECT_TRUE(action("ActionAcqLaser")->isChecked());
     EXPECT_EQ(win->findChild<QLabel*>("lSystemState")->text(), "Laser on");
 
-    const auto since = [&laser](std::size_t from) {
-        const std::vector<std::string> log = laser.commands();
-        return std::vector<std::string>(log.begin() + static_cast<std::ptrdiff_t>(std::min(from, log.size())), log.end());
-    };
     std::size_t sent = laser.commands().size();
     action("ActionAcqLaser")->trigger();
     EXPECT_FALSE(action("ActionAcqLaser")->isChecked());
@@ -634,12 +630,13 @@ TEST_F(AcqSettings_, LaserPageOxxiusLaserDrivenFromTheAcquireTab)
     EXPECT_TRUE(action("ActionAcqShutter")->isChecked());
     win->findChild<QSlider*>("atbLaserPower")->setValue(30);
     EXPECT_EQ(win->findChild<QToolButton*>("acddLaserControl")->text(), "30% power");
-    EXPECT_EQ(since(sent), (std::vector<std::string>{"DL 0", "KEY?", "INT?", "DL?", "SH 1", "SH?", "IP 30"}));
+    EXPECT_EQ(laser.commandsSince(sent),
+              (std::vector<std::string>{"DL 0", "KEY?", "INT?", "DL?", "SH 1", "SH?", "IP 30"}));
 
     // Dropping the panel down polls the laser into it.
     sent = laser.commands().size();
     emit win->findChild<QMenu*>("acddLaserControlPanel")->aboutToShow();
-    EXPECT_EQ(since(sent).front(), "?BT");
+    EXPECT_EQ(laser.commandsSince(sent).front(), "?BT");
     const QString params = win->findChild<QLabel*>("lLaserParams")->text();
     EXPECT_NE(params.indexOf("laser voltage: "), -1) << params.toStdString();
     EXPECT_EQ(win->findChild<QLabel*>("lSystemState")->text(), "Laser off");
@@ -705,20 +702,12 @@ TEST_F(AcqSettings_, LoadedLaserPortMatchedAgainstTheSystemsPorts)
 namespace {
 
 // The vendor kinds are offered in the base edition.
-class DevicePanels_ : public AcqSettings_ {
+class DevicePanels_ : public SettingsDialogFixture<test::VendorShellFixture> {
 protected:
-    void SetUp() override
-    {
-        AcqSettings_::SetUp();
-        initCoreSettings(edition::None);
-        initOptions();
-    }
     void TearDown() override
     {
         avantesDriver().AvantesSettingsAvailable = false;
-        AcqSettings_::TearDown();
-        initCoreSettings();
-        initOptions();
+        SettingsDialogFixture::TearDown();
     }
     // The settings file the dialog saves, read back.
     AcqSettings saved(TAcqSettingsDia& dia)
@@ -859,9 +848,6 @@ TEST_F(DevicePanels_, EachModuleShowsAppliesAndSavesItsPanel)
     }
 }
 
-// Random tracks from the camera panel's grid (laser edition): columns while both rows are
-// filled, each bottom below its top inside the sensor and above the track before; a grid that
-// breaks the rule is refused with the rule, and the camera keeps its tracks.
 // A defective-pixel line that is not a whole number is said, and Apply then leaves the
 // module's configuration as it was.
 TEST_F(DevicePanels_, AvantesDefectPixelThatIsNoNumberRefused)
@@ -890,6 +876,9 @@ TEST_F(DevicePanels_, AvantesDefectPixelThatIsNoNumberRefused)
     win.reset();
 }
 
+// Random tracks from the camera panel's grid (laser edition): columns while both rows are
+// filled, each bottom below its top inside the sensor and above the track before; a grid that
+// breaks the rule is refused with the rule, and the camera keeps its tracks.
 TEST_F(DevicePanels_, RandomTrackGridChecked)
 {
     coreSettings().EditionVariant = edition::Kwp;

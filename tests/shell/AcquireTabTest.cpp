@@ -38,7 +38,6 @@ double filterTransmittance(double nm)
 
 class AcquireTab : public test::LiveShellFixture {
 protected:
-    AcquireControls controls() const { return acquireControls(*win); }
     // The acquisition view connected to the simulator with the exposure typed in.
     TFrameAcquisition& connected(int exposureMs = 5)
     {
@@ -49,13 +48,6 @@ protected:
         EXPECT_NE(frame, nullptr);
         return *frame;
     }
-    void chooseMode(int mode)
-    {
-        QComboBox* box = controls().aocbAcquisitionmode;
-        box->setCurrentIndex(mode);
-        emit box->activated(mode); // as the user's choice
-    }
-    void acquire() { action("ActionAcqAcquire")->trigger(); }
     SpekList& live(TFrameAcquisition& f) { return f.acqu_frame->Spektren; }
     // The mean of a spectrum's values from..to nm.
     static double meanOver(const Spek_Type& s, double from, double to)

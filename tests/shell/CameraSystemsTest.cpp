@@ -26,15 +26,6 @@ protected:
         initCoreSettings();
         initOptions();
     }
-    AcquireControls controls() const { return acquireControls(*win); }
-    TMeasurement& measurement() { return *win->CurrentAcquisitionFrame->Measurement; }
-    SpekList& live() { return win->CurrentAcquisitionFrame->acqu_frame->Spektren; }
-    void chooseMode(int mode)
-    {
-        controls().aocbAcquisitionmode->setCurrentIndex(mode);
-        emit controls().aocbAcquisitionmode->activated(mode);
-    }
-    void acquire() { action("ActionAcqAcquire")->trigger(); }
     // The live curve of a single shot: the camera's pixels with the system's tag.
     void expectCameraCurve(const char* tag)
     {
@@ -131,9 +122,8 @@ TEST_F(CameraSystems, PyxoSystemWithItsAccessory)
     std::size_t seen = 0;
     const auto received = [&] {
         QTest::qWait(30);
-        const std::vector<std::string> all = accessory.commands();
-        std::vector<std::string> out(all.begin() + static_cast<std::ptrdiff_t>(std::min(seen, all.size())), all.end());
-        seen = all.size();
+        std::vector<std::string> out = accessory.commandsSince(seen);
+        seen += out.size();
         return out;
     };
     create();

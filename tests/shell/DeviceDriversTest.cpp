@@ -11,7 +11,6 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 
 #include <limits>
 
@@ -21,7 +20,6 @@ namespace {
 
 class DeviceDrivers : public test::VendorShellFixture {
 protected:
-    AcquireControls controls() const { return acquireControls(*win); }
     // An acquisition page with the kind chosen.
     void choose(const char* kindCommand)
     {
@@ -30,14 +28,6 @@ protected:
         EXPECT_TRUE(action(kindCommand)->isVisible());
         EXPECT_TRUE(action(kindCommand)->isEnabled());
         action(kindCommand)->trigger();
-    }
-    TMeasurement& measurement() { return *win->CurrentAcquisitionFrame->Measurement; }
-    SpekList& live() { return win->CurrentAcquisitionFrame->acqu_frame->Spektren; }
-    void singleShot()
-    {
-        controls().aocbAcquisitionmode->setCurrentIndex(0);
-        emit controls().aocbAcquisitionmode->activated(0);
-        action("ActionAcqAcquire")->trigger();
     }
 };
 
@@ -178,20 +168,16 @@ TEST_F(DeviceDrivers, IbsenAndBroadcomSpectrometersDeliverOnTheirWavelengthAxis)
         for (const std::string& line : k.logLines)
             EXPECT_NE(measurement().schtring.find(line + "\r\n"), std::string::npos) << line;
 
-        bool opened = false;
-        QTimer::singleShot(0, [&] {
-            auto* dia = win->findChild<QDialog*>("AcqSettingsDia");
-            ASSERT_NE(dia, nullptr);
-            opened = true;
-            auto* panel = dia->findChild<QWidget*>(k.panel);
-            EXPECT_TRUE(panel && panel->isVisibleTo(dia));
-            auto* label = dia->findChild<QLabel*>(k.label);
+        const auto opened = onDialog("AcqSettingsDia", [&](QDialog& dia) {
+            auto* panel = dia.findChild<QWidget*>(k.panel);
+            EXPECT_TRUE(panel && panel->isVisibleTo(&dia));
+            auto* label = dia.findChild<QLabel*>(k.label);
             ASSERT_NE(label, nullptr);
             EXPECT_EQ(label->text().toStdString(), k.labelText);
-            dia->findChild<QPushButton*>("ambClose")->click();
+            dia.findChild<QPushButton*>("ambClose")->click();
         });
         action("ActionAcqSettings")->trigger();
-        EXPECT_TRUE(opened);
+        EXPECT_TRUE(*opened);
 
         EXPECT_TRUE(prompts->shown.empty()) << prompts->shown.front();
         action("ActionAcqConnect")->trigger();

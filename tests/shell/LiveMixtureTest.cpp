@@ -48,7 +48,6 @@ protected:
     }
     QLabel* result() const { return win->findChild<QLabel*>("lMixResult"); }
     bool panelShown() const { return win->findChild<QWidget*>("apMixAnalysis")->isVisibleTo(win.get()); }
-    TMeasurement& measurement() const { return *win->CurrentAcquisitionFrame->Measurement; }
 };
 
 TEST_F(LiveMixture, TheSwitchShowsTheCompositionOfEachAcquiredSpectrum)

@@ -48,12 +48,6 @@ protected:
         EXPECT_NE(frame, nullptr);
         return *frame;
     }
-    void chooseMode(int mode)
-    {
-        QComboBox* box = acquireControls(*win).aocbAcquisitionmode;
-        box->setCurrentIndex(mode);
-        emit box->activated(mode);
-    }
     template <typename T>
     T* named(const char* name) const
     {

@@ -45,11 +45,6 @@ protected:
         action("ActionAcqConnect")->trigger();
         return frame->Measurement->Spectrometer->Connected ? frame : nullptr;
     }
-    std::vector<std::string> since(const test::SerialPeer& peer, std::size_t from) const
-    {
-        const std::vector<std::string> log = peer.commands();
-        return {log.begin() + static_cast<std::ptrdiff_t>(std::min(from, log.size())), log.end()};
-    }
 };
 
 } // namespace
@@ -78,7 +73,7 @@ TEST_F(SerialDevices, GalvaneWithVelquorLaser)
     EXPECT_TRUE(action("ActionAcqShutter")->isChecked());
     win->findChild<QSlider*>("atbLaserPower")->setValue(40);
     EXPECT_EQ(win->findChild<QToolButton*>("acddLaserControl")->text(), "40% power");
-    EXPECT_EQ(since(laser, sent), (std::vector<std::string>{"$ls:on", "$ls:sh:open", "$ls:pw:per: 40.0"}));
+    EXPECT_EQ(laser.commandsSince(sent), (std::vector<std::string>{"$ls:on", "$ls:sh:open", "$ls:pw:per: 40.0"}));
 
     // The status timer polls the laser into the laser panel.
     win->StatusTimerTimer();

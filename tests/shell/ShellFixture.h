@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QEnterEvent>
 #include <QDialog>
 #include <QTest>
@@ -190,6 +191,24 @@ protected:
         eventPump() = {};
     }
     static QAction* action(const char* id) { return ActionDataModule1()->action(QString::fromLatin1(id)); }
+
+    // The current acquisition view's controls, measurement and live curves.
+    AcquireControls controls() const { return acquireControls(*win); }
+    TMeasurement& measurement() const { return *win->CurrentAcquisitionFrame->Measurement; }
+    SpekList& live() const { return win->CurrentAcquisitionFrame->acqu_frame->Spektren; }
+    // The acquisition mode chosen in its box, as the user chooses it.
+    void chooseMode(int mode) const
+    {
+        QComboBox* box = controls().aocbAcquisitionmode;
+        box->setCurrentIndex(mode);
+        emit box->activated(mode);
+    }
+    static void acquire() { action("ActionAcqAcquire")->trigger(); }
+    void singleShot() const
+    {
+        chooseMode(0);
+        acquire();
+    }
 };
 
 // Live tests of the vendor device kinds: they are offered in the base edition (the Brimwell

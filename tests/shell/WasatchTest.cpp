@@ -25,9 +25,6 @@ namespace {
 
 class WasatchShell : public test::VendorShellFixture {
 protected:
-    AcquireControls controls() const { return acquireControls(*win); }
-    TMeasurement& measurement() { return *win->CurrentAcquisitionFrame->Measurement; }
-    SpekList& live() { return win->CurrentAcquisitionFrame->acqu_frame->Spektren; }
     template <class T = QWidget> T* widget(const char* name) const
     {
         T* w = win->findChild<T*>(QString::fromLatin1(name));
@@ -48,12 +45,6 @@ protected:
             devices->setChecked(i, i == index);
         action("ActionAcqConnect")->trigger();
         ASSERT_TRUE(measurement().Spectrometer->Connected);
-    }
-    void singleShot()
-    {
-        controls().aocbAcquisitionmode->setCurrentIndex(0);
-        emit controls().aocbAcquisitionmode->activated(0);
-        action("ActionAcqAcquire")->trigger();
     }
     // Counts of the live curve at an x of its axis.
     double at(double x)
@@ -154,11 +145,9 @@ TEST_F(WasatchShell, AModelWithoutLaserGivesAscendingWavelengths)
 TEST_F(WasatchShell, TheSettingsPanelSwitchesCoolingAndLaser)
 {
     connect(0);
-    bool opened = false;
-    QTimer::singleShot(0, [&] {
-        auto* dia = win->findChild<TAcqSettingsDia*>("AcqSettingsDia");
+    const auto opened = onDialog("AcqSettingsDia", [](QDialog& d) {
+        auto* dia = qobject_cast<TAcqSettingsDia*>(&d);
         ASSERT_NE(dia, nullptr);
-        opened = true;
         ASSERT_NE(dia->findChild<QWidget*>("apWasatch"), nullptr);
         auto* setPoint = dia->findChild<platform::SpinEdit*>("aseTECValueWP");
         auto* tec = dia->findChild<QCheckBox*>("aocb_TEC_Cooling_WP");
@@ -179,7 +168,7 @@ TEST_F(WasatchShell, TheSettingsPanelSwitchesCoolingAndLaser)
         dia->findChild<QPushButton*>("ambClose")->click();
     });
     action("ActionAcqSettings")->trigger();
-    ASSERT_TRUE(opened);
+    ASSERT_TRUE(*opened);
     EXPECT_EQ(wasatchDriver().WasatchTecTarget, 5);
     EXPECT_TRUE(wasatchDriver().WasatchGetLaserOn());
     EXPECT_EQ(wasatchDriver().WasatchLaserPower, 70);

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
 #include <functional>
 
 namespace ardeno::test {
@@ -63,6 +64,12 @@ std::string SerialPeer::port() const
 std::vector<std::string> SerialPeer::commands() const
 {
     return fileLines(dir_.filePath("log").toStdString());
+}
+
+std::vector<std::string> SerialPeer::commandsSince(std::size_t from) const
+{
+    const std::vector<std::string> log = commands();
+    return {log.begin() + static_cast<std::ptrdiff_t>(std::min(from, log.size())), log.end()};
 }
 
 std::vector<std::string> fileLines(const std::string& path)

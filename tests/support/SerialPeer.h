@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ public:
     std::string port() const;
     // The command lines the device received so far, in order.
     std::vector<std::string> commands() const;
+    // The command lines received after the first `from` (none when there are no more).
+    std::vector<std::string> commandsSince(std::size_t from) const;
 
 private:
     QTemporaryDir dir_;
