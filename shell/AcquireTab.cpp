@@ -558,10 +558,13 @@ void aseAcqLaserPowerChange(TMainWin& win, double value)
     TMeasurement* m = currentMeasurement(win);
     if (!m)
         return;
-    for (std::size_t k = 0; k < m->SelectedDevices.size(); ++k) {
-        m->SelectDevice(k);
-        m->Spectrometer->Parameters.setLaserPower(static_cast<int>(std::nearbyint(value)));
-    }
+    // A device that refuses the power says so; the field keeps the value typed.
+    runReported([&] {
+        for (std::size_t k = 0; k < m->SelectedDevices.size(); ++k) {
+            m->SelectDevice(k);
+            m->Spectrometer->Parameters.setLaserPower(static_cast<int>(std::nearbyint(value)));
+        }
+    });
 }
 
 } // namespace ardeno

@@ -179,6 +179,21 @@ TEST_F(WasatchShell, TheSettingsPanelSwitchesCoolingAndLaser)
     EXPECT_FALSE(wasatchDriver().WasatchGetLaserOn()) << "released with the laser off";
 }
 
+// A laser power the device refuses, typed into the Acquire tab's field, is said; nothing
+// escapes the field's handler.
+TEST_F(WasatchShell, ARefusedLaserPowerIsSaid)
+{
+    test::ScopedEnvironmentVariable fault("ARDENO_SIM_WASATCH", "failing-laser-power");
+    connect(0);
+    const AcquireControls c = controls();
+    ASSERT_TRUE(c.aseAcqLaserPower->isVisibleTo(win.get()));
+    c.aseAcqLaserPower->setValue(c.aseAcqLaserPower->value() == 40 ? 41 : 40);
+    ASSERT_EQ(prompts->shown.size(), 1u);
+    EXPECT_NE(prompts->shown[0].find("setLaserPowerPercentage failed"), std::string::npos) << prompts->shown[0];
+    prompts->shown.clear();
+    disconnect();
+}
+
 TEST_F(WasatchShell, FaultsOfTheServerEndTheShotWithTheirMessage)
 {
     const struct {

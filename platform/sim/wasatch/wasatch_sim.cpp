@@ -16,6 +16,7 @@
 // Failure injection for tests, read from the environment at each call:
 //   ARDENO_SIM_WASATCH   comma-separated switches:
 //       failing-call        the spectrum call fails
+//       failing-laser-power the laser-power call fails
 //       bad-pixel-beyond    the EEPROM's bad-pixel list also holds -1, 1024 and 30000
 //       length-mismatch     the wavelength and Raman-shift arrays hold one value less than
 //                           the spectrum
@@ -262,6 +263,8 @@ WASATCH_EXPORT int Wasatch_SetLaserPowerPercentage(int spectrometer, float fract
     Device* d = device(spectrometer);
     if (!d || !d->laser || !(fraction >= 0.0f && fraction <= 1.0f))
         return kInvalidArg;
+    if (has("failing-laser-power"))
+        return kFail;
     d->laserFraction = fraction;
     if (result)
         *result = 1;
