@@ -25,6 +25,12 @@ namespace platform {
 class SpinEdit;
 }
 
+// The named controls of the settings dialog's pages and of the device panels.
+QCheckBox* namedCheck(QWidget* parent, const char* name, const QString& caption, bool checked = false);
+platform::SpinEdit* namedSpin(QWidget* parent, const char* name, double min, double max, double value);
+// A spin's value as a whole number.
+int wholeValue(const platform::SpinEdit* s);
+
 class DevicePanel : public QWidget {
     Q_OBJECT
 public:
@@ -51,10 +57,14 @@ signals:
 protected:
     // The panel's grid with its bold caption across the first row.
     QGridLayout* captionedGrid(const char* captionName, const QString& caption, int columns);
-    QCheckBox* check(const char* name, const QString& caption, bool checked = false);
-    platform::SpinEdit* spin(const char* name, double min, double max, double value);
-    // A spin's value as a whole number.
-    static int whole(const platform::SpinEdit* s);
+    QCheckBox* check(const char* name, const QString& caption, bool checked = false)
+    {
+        return namedCheck(this, name, caption, checked);
+    }
+    platform::SpinEdit* spin(const char* name, double min, double max, double value)
+    {
+        return namedSpin(this, name, min, max, value);
+    }
 
     QLabel* caption_ = nullptr;
 };
