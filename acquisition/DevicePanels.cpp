@@ -47,12 +47,12 @@ constexpr PanelMaker Panels[] = {
 QGridLayout* DevicePanel::captionedGrid(const char* captionName, const QString& caption, int columns)
 {
     auto* grid = new QGridLayout(this);
-    caption_ = new QLabel(caption, this);
-    caption_->setObjectName(captionName);
-    QFont bold = caption_->font();
+    auto* label = new QLabel(caption, this);
+    label->setObjectName(captionName);
+    QFont bold = label->font();
     bold.setBold(true);
-    caption_->setFont(bold);
-    grid->addWidget(caption_, 0, 0, 1, columns);
+    label->setFont(bold);
+    grid->addWidget(label, 0, 0, 1, columns);
     return grid;
 }
 

@@ -10,7 +10,6 @@
 
 class QCheckBox;
 class QGridLayout;
-class QLabel;
 
 #include <memory>
 #include <optional>
@@ -65,8 +64,6 @@ protected:
     {
         return namedSpin(this, name, min, max, value);
     }
-
-    QLabel* caption_ = nullptr;
 };
 
 // The panel of a device kind, or nullptr when the program has none for it.
