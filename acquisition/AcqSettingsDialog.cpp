@@ -407,6 +407,16 @@ void TAcqSettingsDia::buildLaserPage(QWidget* page)
     });
 }
 
+namespace {
+
+// The editions that drive a serial laser from the laser page.
+bool laserPageOffered()
+{
+    return coreSettings().EditionVariant == edition::Kwp || coreSettings().OxxiusLaserAvailable;
+}
+
+} // namespace
+
 void TAcqSettingsDia::prepareLaserPage()
 {
     const int tab = aopAcquisitionSettings->indexOf(apVelquorLaser);
@@ -716,6 +726,9 @@ void TAcqSettingsDia::FillCommonSettings()
 
 void TAcqSettingsDia::fillLaserPage()
 {
+    // Elsewhere the page is hidden and its ports are neither saved nor applied: none are looked for.
+    if (!laserPageOffered())
+        return;
     const std::vector<std::string> ports = platform::serialPortNames();
     for (QComboBox* list : {aocbComPort, aocbSapphireComPort}) {
         list->clear();
