@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace ardeno {
 
@@ -34,7 +35,11 @@ RkvDriver& rkvDriver()
 
 int RkvDriver::laserPowerMaximum(double slope, double threshold)
 {
-    return static_cast<int>(std::floor((256.0 - threshold) / slope)) - 2;
+    // A calibration typed as garbage (a tiny slope, a huge threshold) holds it at the largest
+    // whole number of either sign instead of overflowing.
+    constexpr double Largest = std::numeric_limits<int>::max();
+    const double maximum = std::floor((256.0 - threshold) / slope) - 2;
+    return static_cast<int>(std::fmin(std::fmax(maximum, -Largest), Largest));
 }
 
 int RkvDriver::powerByte(int power, double slope, double threshold)

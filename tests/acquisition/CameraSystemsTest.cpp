@@ -24,6 +24,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <limits>
+
 using namespace ardeno;
 
 namespace {
@@ -102,6 +104,9 @@ TEST_F(CameraSystems, RkvPowerBytesStayWithinOneByte)
         {2.0, 56, 98, 252, 98},           // a calibration from the settings
         {2.0, 56.5, 0, 56, 97},           // halves round to even
         {2.0, 57.5, 0, 58, 97},
+        // Calibrations typed as garbage: the field's maximum stays a whole number.
+        {1e-300, 102.66, 0, 103, std::numeric_limits<int>::max()},
+        {1.0, 1e300, 0, 255, -std::numeric_limits<int>::max()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.slope) + " " + std::to_string(c.threshold) + " " + std::to_string(c.power));
