@@ -523,11 +523,11 @@ AcqSettings TAcqSettingsDia::values() const
     s.averagesNumber = wholeValue(aseAcqAveragingNumber);
     s.targetXAxis = std::max(acbTargetXAxisType->currentIndex(), 0);
     s.jacobian = aocbJacobian->isChecked();
-    s.polynomOrder = std::max(aorgCalibPolynomOrder->itemIndex(), 0);
+    s.polynomOrder = aorgCalibPolynomOrder->itemIndexOrFirst();
     s.coefficients = aeCoeff->values();
     s.mergeMultiChannel = aocbMergeMultiChannel->isChecked();
     s.laserUse = aocbUseVelquorLaser->isChecked();
-    s.connectionType = std::max(aorgConnectionType->itemIndex(), 0);
+    s.connectionType = aorgConnectionType->itemIndexOrFirst();
     s.comPort = aocbComPort->count() > 0 ? aocbComPort->currentText().trimmed().toStdString() : "none";
 
     AcqLiveSaving& l = s.liveSaving;
@@ -554,7 +554,7 @@ AcqSettings TAcqSettingsDia::values() const
     n.autoIncrement = agbSNIncrement->isChecked();
     n.startValue = wholeValue(aeSNIncrementStartValue);
     n.digits = wholeValue(aseSNIncrementDigits);
-    n.mcNumbering = std::max(aorgMCnumbering->itemIndex(), 0);
+    n.mcNumbering = aorgMCnumbering->itemIndexOrFirst();
 
     AcqPostProcessing& p = s.postProcessing;
     p.useXAxisCal = aocbUseXAxisCal->isChecked();
@@ -915,7 +915,7 @@ void TAcqSettingsDia::applyLasers()
         d.Laser_Type = aocbUseVelquorLaser->isChecked() ? 1 : aocbUseCoherentLaser->isChecked() ? 2 : 0;
         if (d.Laser_Type == 1 && d.Velquor_Laser) {
             TVelquorLaser& laser = *d.Velquor_Laser;
-            laser.connectiontype = std::max(aorgConnectionType->itemIndex(), 0);
+            laser.connectiontype = aorgConnectionType->itemIndexOrFirst();
             d.Use_Laser = true;
             if (!connectLaser(laser, d, aocbComPort, "Velquor Laser: connection failed", false)) {
                 d.Use_Laser = false;

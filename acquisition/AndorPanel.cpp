@@ -221,7 +221,7 @@ public:
         }
         d.AndorFlipX = flip_->isChecked();
         d.AndorShutterMode = ShutterModeOfIndex[std::clamp(shutterMode_->itemIndex(), 0, 4)];
-        d.AndorShutterType = std::max(shutterType_->itemIndex(), 0);
+        d.AndorShutterType = shutterType_->itemIndexOrFirst();
         d.AndorShutterOpeningTime = wholeValue(openingTime_);
         d.AndorShutterClosingTime = wholeValue(closingTime_);
         if (device.Connected) {
@@ -234,11 +234,11 @@ public:
     {
         AndorBlock& a = s.andor;
         a.detectorTemp = wholeValue(temperature_);
-        a.readoutMode = std::max(readout_->itemIndex(), 0);
+        a.readoutMode = readout_->itemIndexOrFirst();
         a.centre = wholeValue(centre_);
         a.height = wholeValue(height_);
-        a.shutterMode = std::max(shutterMode_->itemIndex(), 0);
-        a.shutterType = std::max(shutterType_->itemIndex(), 0);
+        a.shutterMode = shutterMode_->itemIndexOrFirst();
+        a.shutterType = shutterType_->itemIndexOrFirst();
         a.openingTime = wholeValue(openingTime_);
         a.closingTime = wholeValue(closingTime_);
         a.tecOn = tecOn_->isChecked();

@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 
-#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -167,9 +166,9 @@ public:
         a.startPixel = start;
         a.stopPixel = stop;
         a.darkCorrection = darkCorrection_->isChecked();
-        a.triggerMode = std::max(triggerMode_->itemIndex(), 0);
-        a.triggerSource = std::max(triggerSource_->itemIndex(), 0);
-        a.triggerType = std::max(triggerType_->itemIndex(), 0);
+        a.triggerMode = triggerMode_->itemIndexOrFirst();
+        a.triggerSource = triggerSource_->itemIndexOrFirst();
+        a.triggerType = triggerType_->itemIndexOrFirst();
         a.flashesPerScan = wholeValue(flashes_);
         a.laserDelayTicks = ticksOfNs(laserDelay_->value());
         a.laserWidthTicks = ticksOfNs(laserWidth_->value());
@@ -189,9 +188,9 @@ public:
         a.startPixel = wholeValue(startPixel_);
         a.stopPixel = wholeValue(stopPixel_);
         a.correctDD = darkCorrection_->isChecked();
-        a.triggerMode = std::max(triggerMode_->itemIndex(), 0);
-        a.triggerSource = std::max(triggerSource_->itemIndex(), 0);
-        a.triggerType = std::max(triggerType_->itemIndex(), 0);
+        a.triggerMode = triggerMode_->itemIndexOrFirst();
+        a.triggerSource = triggerSource_->itemIndexOrFirst();
+        a.triggerType = triggerType_->itemIndexOrFirst();
         a.flashesPerScan = wholeValue(flashes_);
         a.laserDelay = laserDelay_->value();
         a.laserWidth = laserWidth_->value();
