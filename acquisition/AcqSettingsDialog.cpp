@@ -43,23 +43,6 @@ namespace {
 
 constexpr int TargetAxisCodes[] = {1, 2, 5};
 
-QCheckBox* check(QWidget* parent, const char* name, const char* caption, bool checked = false)
-{
-    auto* c = new QCheckBox(caption, parent);
-    c->setObjectName(name);
-    c->setChecked(checked);
-    return c;
-}
-
-platform::SpinEdit* spin(QWidget* parent, const char* name, double min, double max, double value)
-{
-    auto* s = new platform::SpinEdit(parent);
-    s->setObjectName(name);
-    s->setRange(min, max);
-    s->setValue(value);
-    return s;
-}
-
 QLineEdit* edit(QWidget* parent, const char* name, const QString& text = {})
 {
     auto* e = new QLineEdit(text, parent);
@@ -84,18 +67,13 @@ QGridLayout* incrementGroup(QWidget* page, const char* name, QGroupBox*& group, 
     group->setCheckable(true);
     group->setChecked(false);
     auto* grid = new QGridLayout(group);
-    start = spin(group, startName, 0, 2147483647, 1);
-    digits = spin(group, digitsName, 1, 12, 3);
+    start = namedSpin(group, startName, 0, 2147483647, 1);
+    digits = namedSpin(group, digitsName, 1, 12, 3);
     grid->addWidget(label(group, "start value:"), 0, 0);
     grid->addWidget(start, 0, 1);
     grid->addWidget(label(group, "digits:"), 1, 0);
     grid->addWidget(digits, 1, 1);
     return grid;
-}
-
-int wholeValue(const platform::SpinEdit* s)
-{
-    return static_cast<int>(std::nearbyint(s->value()));
 }
 
 // A folder that exists, or is created; empty when it cannot be.
@@ -213,7 +191,7 @@ void TAcqSettingsDia::build()
 void TAcqSettingsDia::buildAcquisitionPage(QWidget* page)
 {
     auto* grid = new QGridLayout(page);
-    aseAcqExpTime = spin(page, "aseAcqExpTime", 1, 600000, 100);
+    aseAcqExpTime = namedSpin(page, "aseAcqExpTime", 1, 600000, 100);
     aseAcqExpTime->setFloatMode(DeviceType == devicetype::Avantes);
     grid->addWidget(label(page, "exposure time (msec)"), 0, 0);
     grid->addWidget(aseAcqExpTime, 0, 1);
@@ -221,7 +199,7 @@ void TAcqSettingsDia::buildAcquisitionPage(QWidget* page)
     aocbAcquisitionmode->setObjectName("aocbAcquisitionmode");
     aocbAcquisitionmode->addItems({"single shot", "continuous", "additive", "burst mode", "loop mode"});
     grid->addWidget(aocbAcquisitionmode, 1, 0);
-    aseAcqLooptime = spin(page, "aseAcqLooptime", 1, 600000, 10);
+    aseAcqLooptime = namedSpin(page, "aseAcqLooptime", 1, 600000, 10);
     lAcqLooptime = label(page, "sec  loop time", "lAcqLooptime");
     grid->addWidget(aseAcqLooptime, 1, 1);
     grid->addWidget(lAcqLooptime, 1, 2);
@@ -230,18 +208,18 @@ void TAcqSettingsDia::buildAcquisitionPage(QWidget* page)
         m_.AcquisitionMode = index;
         setUpLoopField(index);
     });
-    aocbAcqAveraging = check(page, "aocbAcqAveraging", "average:");
-    aseAcqAveragingNumber = spin(page, "aseAcqAveragingNumber", 1, 65535, 1);
+    aocbAcqAveraging = namedCheck(page, "aocbAcqAveraging", "average:");
+    aseAcqAveragingNumber = namedSpin(page, "aseAcqAveragingNumber", 1, 65535, 1);
     grid->addWidget(aocbAcqAveraging, 2, 0);
     grid->addWidget(aseAcqAveragingNumber, 2, 1);
     grid->addWidget(label(page, "times"), 2, 2);
-    aocbMergeMultiChannel = check(page, "aocbMergeMultiChannel", "merge multi-channel spectra");
+    aocbMergeMultiChannel = namedCheck(page, "aocbMergeMultiChannel", "merge multi-channel spectra");
     grid->addWidget(aocbMergeMultiChannel, 3, 0, 1, 3);
-    aocb_ShowMessages = check(page, "aocb_ShowMessages", "show messages");
+    aocb_ShowMessages = namedCheck(page, "aocb_ShowMessages", "show messages");
     aocb_ShowMessages->hide();
-    aocbLiveSavingMain = check(page, "aocbLiveSavingMain", "save spectra on the fly");
+    aocbLiveSavingMain = namedCheck(page, "aocbLiveSavingMain", "save spectra on the fly");
     grid->addWidget(aocbLiveSavingMain, 4, 0, 1, 3);
-    aocbUseXAxisCal = check(page, "aocbUseXAxisCal", "use x axis calibration", true);
+    aocbUseXAxisCal = namedCheck(page, "aocbUseXAxisCal", "use x axis calibration", true);
     aocbUseXAxisCal->setEnabled(false);
     grid->addWidget(aocbUseXAxisCal, 5, 0, 1, 3);
 
@@ -264,7 +242,7 @@ void TAcqSettingsDia::buildAcquisitionPage(QWidget* page)
     acbTargetXAxisType->setObjectName("acbTargetXAxisType");
     acbTargetXAxisType->addItems({"wavelength", "wavenumbers", "Raman shift"});
     cal->addWidget(acbTargetXAxisType, 5, 0, 1, 2);
-    aocbJacobian = check(agbCalibration, "aocbJacobian", "use normalized Jacobian conversion");
+    aocbJacobian = namedCheck(agbCalibration, "aocbJacobian", "use normalized Jacobian conversion");
     cal->addWidget(aocbJacobian, 5, 2, 1, 2);
     grid->addWidget(agbCalibration, 0, 3, 7, 1);
     grid->setRowStretch(6, 1);
@@ -283,7 +261,7 @@ void TAcqSettingsDia::buildPostProcessingPage(QWidget* page)
                   {"aocbAcqPPRaman", "Raman transformation"},       {"aocbAcqPPSensitivity", "correct sensitivity"},
                   {"aocbAcqPPScreening", "live screening"},         {"aocbAcqPPMixAnalysis", "mix analysis"}};
     for (std::size_t k = 0; k < ppChecks.size(); ++k) {
-        ppChecks[k] = check(page, checks[k].name, "");
+        ppChecks[k] = namedCheck(page, checks[k].name, "");
         ppChecks[k]->setText(QString("use: \"%1\"").arg(checks[k].operation));
         v->addWidget(ppChecks[k]);
     }
@@ -300,14 +278,14 @@ void TAcqSettingsDia::buildPostProcessingPage(QWidget* page)
 void TAcqSettingsDia::buildNamingPage(QWidget* page)
 {
     auto* grid = new QGridLayout(page);
-    aocbSpectraNaming = check(page, "aocbSpectraNaming", "use custom spectra naming", true);
+    aocbSpectraNaming = namedCheck(page, "aocbSpectraNaming", "use custom spectra naming", true);
     grid->addWidget(aocbSpectraNaming, 0, 0, 1, 2);
     aeSpekname = edit(page, "aeSpekname", "Live Spectrum ");
     grid->addWidget(label(page, "name stem:"), 1, 0);
     grid->addWidget(aeSpekname, 1, 1);
-    aocbSNAppendDeviceID = check(page, "aocbSNAppendDeviceID", "append device ID");
-    aocbSNAppendDate = check(page, "aocbSNAppendDate", "append date");
-    aocbSNAppendTime = check(page, "aocbSNAppendTime", "append time");
+    aocbSNAppendDeviceID = namedCheck(page, "aocbSNAppendDeviceID", "append device ID");
+    aocbSNAppendDate = namedCheck(page, "aocbSNAppendDate", "append date");
+    aocbSNAppendTime = namedCheck(page, "aocbSNAppendTime", "append time");
     grid->addWidget(aocbSNAppendDeviceID, 2, 0, 1, 2);
     grid->addWidget(aocbSNAppendDate, 3, 0, 1, 2);
     grid->addWidget(aocbSNAppendTime, 4, 0, 1, 2);
@@ -330,7 +308,7 @@ void TAcqSettingsDia::buildNamingPage(QWidget* page)
 void TAcqSettingsDia::buildSavingPage(QWidget* page)
 {
     auto* grid = new QGridLayout(page);
-    aocbLiveSaving = check(page, "aocbLiveSaving", "save spectra on the fly");
+    aocbLiveSaving = namedCheck(page, "aocbLiveSaving", "save spectra on the fly");
     grid->addWidget(aocbLiveSaving, 0, 0, 1, 2);
     connect(aocbLiveSaving, &QCheckBox::clicked, this, [this](bool on) { aocbLiveSavingMain->setChecked(on); });
     connect(aocbLiveSavingMain, &QCheckBox::clicked, this, [this](bool on) { aocbLiveSaving->setChecked(on); });
@@ -345,17 +323,17 @@ void TAcqSettingsDia::buildSavingPage(QWidget* page)
     aocbSaveType->setCurrentIndex(3);
     grid->addWidget(label(page, "file type:"), 2, 0);
     grid->addWidget(aocbSaveType, 2, 1);
-    aeBatchSize = spin(page, "aeBatchSize", 1, 100000, 10);
+    aeBatchSize = namedSpin(page, "aeBatchSize", 1, 100000, 10);
     grid->addWidget(label(page, "spectra per file:"), 3, 0);
     grid->addWidget(aeBatchSize, 3, 1);
-    aocbDisplaySpectra = check(page, "aocbDisplaySpectra", "display spectra while saving", true);
+    aocbDisplaySpectra = namedCheck(page, "aocbDisplaySpectra", "display spectra while saving", true);
     grid->addWidget(aocbDisplaySpectra, 4, 0, 1, 2);
     aeFilenameStem = edit(page, "aeFilenameStem");
     grid->addWidget(label(page, "file name stem:"), 5, 0);
     grid->addWidget(aeFilenameStem, 5, 1);
-    aocbAppendDeviceID = check(page, "aocbAppendDeviceID", "append device ID");
-    aocbAppendDate = check(page, "aocbAppendDate", "append date");
-    aocbAppendTime = check(page, "aocbAppendTime", "append time");
+    aocbAppendDeviceID = namedCheck(page, "aocbAppendDeviceID", "append device ID");
+    aocbAppendDate = namedCheck(page, "aocbAppendDate", "append date");
+    aocbAppendTime = namedCheck(page, "aocbAppendTime", "append time");
     grid->addWidget(aocbAppendDeviceID, 6, 0, 1, 2);
     grid->addWidget(aocbAppendDate, 7, 0, 1, 2);
     grid->addWidget(aocbAppendTime, 8, 0, 1, 2);
@@ -404,12 +382,12 @@ void TAcqSettingsDia::buildLaserPage(QWidget* page)
 {
     apVelquorLaser = page;
     auto* grid = new QGridLayout(page);
-    aocbUseVelquorLaser = check(page, "aocbUseVelquorLaser", "use & control Velquor laser");
+    aocbUseVelquorLaser = namedCheck(page, "aocbUseVelquorLaser", "use & control Velquor laser");
     aorgConnectionType = new platform::RadioGroup("aorgConnectionType", {}, {"serial", "Ethernet"}, 2, page);
     aorgConnectionType->setItemIndex(0);
     aocbComPort = new QComboBox(page);
     aocbComPort->setObjectName("aocbComPort");
-    aocbUseCoherentLaser = check(page, "aocbUseCoherentLaser", "use & control Coherent Sapphire laser");
+    aocbUseCoherentLaser = namedCheck(page, "aocbUseCoherentLaser", "use & control Coherent Sapphire laser");
     aocbSapphireComPort = new QComboBox(page);
     aocbSapphireComPort->setObjectName("aocbSapphireComPort");
     grid->addWidget(aocbUseVelquorLaser, 0, 0);
@@ -428,6 +406,16 @@ void TAcqSettingsDia::buildLaserPage(QWidget* page)
             aocbUseVelquorLaser->setChecked(false);
     });
 }
+
+namespace {
+
+// The editions that drive a serial laser from the laser page.
+bool laserPageOffered()
+{
+    return coreSettings().EditionVariant == edition::Kwp || coreSettings().OxxiusLaserAvailable;
+}
+
+} // namespace
 
 void TAcqSettingsDia::prepareLaserPage()
 {
@@ -535,11 +523,11 @@ AcqSettings TAcqSettingsDia::values() const
     s.averagesNumber = wholeValue(aseAcqAveragingNumber);
     s.targetXAxis = std::max(acbTargetXAxisType->currentIndex(), 0);
     s.jacobian = aocbJacobian->isChecked();
-    s.polynomOrder = std::max(aorgCalibPolynomOrder->itemIndex(), 0);
+    s.polynomOrder = aorgCalibPolynomOrder->itemIndexOrFirst();
     s.coefficients = aeCoeff->values();
     s.mergeMultiChannel = aocbMergeMultiChannel->isChecked();
     s.laserUse = aocbUseVelquorLaser->isChecked();
-    s.connectionType = std::max(aorgConnectionType->itemIndex(), 0);
+    s.connectionType = aorgConnectionType->itemIndexOrFirst();
     s.comPort = aocbComPort->count() > 0 ? aocbComPort->currentText().trimmed().toStdString() : "none";
 
     AcqLiveSaving& l = s.liveSaving;
@@ -566,7 +554,7 @@ AcqSettings TAcqSettingsDia::values() const
     n.autoIncrement = agbSNIncrement->isChecked();
     n.startValue = wholeValue(aeSNIncrementStartValue);
     n.digits = wholeValue(aseSNIncrementDigits);
-    n.mcNumbering = std::max(aorgMCnumbering->itemIndex(), 0);
+    n.mcNumbering = aorgMCnumbering->itemIndexOrFirst();
 
     AcqPostProcessing& p = s.postProcessing;
     p.useXAxisCal = aocbUseXAxisCal->isChecked();
@@ -738,6 +726,9 @@ void TAcqSettingsDia::FillCommonSettings()
 
 void TAcqSettingsDia::fillLaserPage()
 {
+    // Elsewhere the page is hidden and its ports are neither saved nor applied: none are looked for.
+    if (!laserPageOffered())
+        return;
     const std::vector<std::string> ports = platform::serialPortNames();
     for (QComboBox* list : {aocbComPort, aocbSapphireComPort}) {
         list->clear();
@@ -924,7 +915,7 @@ void TAcqSettingsDia::applyLasers()
         d.Laser_Type = aocbUseVelquorLaser->isChecked() ? 1 : aocbUseCoherentLaser->isChecked() ? 2 : 0;
         if (d.Laser_Type == 1 && d.Velquor_Laser) {
             TVelquorLaser& laser = *d.Velquor_Laser;
-            laser.connectiontype = std::max(aorgConnectionType->itemIndex(), 0);
+            laser.connectiontype = aorgConnectionType->itemIndexOrFirst();
             d.Use_Laser = true;
             if (!connectLaser(laser, d, aocbComPort, "Velquor Laser: connection failed", false)) {
                 d.Use_Laser = false;

@@ -24,7 +24,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <map>
 #include <optional>
 
@@ -198,17 +197,17 @@ public:
         if (rkv_)
             rkvDriver().applyLaserCalibration(lineValue(slope_), lineValue(threshold_));
         AndorDriver& d = andorDriver();
-        d.AndorTargetTemperature = static_cast<int>(std::nearbyint(temperature_->value()));
+        d.AndorTargetTemperature = wholeValue(temperature_);
         d.AndorCoolerOn = tecOn_->isChecked();
         if (device.Connected)
             d.AndorSetCooling(d.AndorTargetTemperature);
         d.AndorHSSpeedChoice = hsSpeed_->currentIndex();
         d.AndorPreAmpGainChoice = std::max(preAmpGain_->currentIndex(), 0);
         d.AndorReadMode = ReadModeOfIndex[std::clamp(readout_->itemIndex(), 0, 3)];
-        d.AndorSingleTrackCentre = whole(centre_);
-        d.AndorSingleTrackHeight = whole(height_);
-        d.AndorMultiTrackNumber = whole(trackNo_);
-        d.AndorTrackGap = whole(gap_);
+        d.AndorSingleTrackCentre = wholeValue(centre_);
+        d.AndorSingleTrackHeight = wholeValue(height_);
+        d.AndorMultiTrackNumber = wholeValue(trackNo_);
+        d.AndorTrackGap = wholeValue(gap_);
         d.AndorIndivCalibration = indiv_->isChecked();
         d.AndorMergeMultiTracks = indiv_->isChecked() && merge_->isChecked();
         if (d.AndorReadMode == 2) {
@@ -222,9 +221,9 @@ public:
         }
         d.AndorFlipX = flip_->isChecked();
         d.AndorShutterMode = ShutterModeOfIndex[std::clamp(shutterMode_->itemIndex(), 0, 4)];
-        d.AndorShutterType = std::max(shutterType_->itemIndex(), 0);
-        d.AndorShutterOpeningTime = whole(openingTime_);
-        d.AndorShutterClosingTime = whole(closingTime_);
+        d.AndorShutterType = shutterType_->itemIndexOrFirst();
+        d.AndorShutterOpeningTime = wholeValue(openingTime_);
+        d.AndorShutterClosingTime = wholeValue(closingTime_);
         if (device.Connected) {
             d.AndorSetReadMode();
             m.UpdateMultiTrackSpectraList(andorDeviceDriver().trackReadout());
@@ -234,21 +233,21 @@ public:
     void save(AcqSettings& s) const override
     {
         AndorBlock& a = s.andor;
-        a.detectorTemp = whole(temperature_);
-        a.readoutMode = std::max(readout_->itemIndex(), 0);
-        a.centre = whole(centre_);
-        a.height = whole(height_);
-        a.shutterMode = std::max(shutterMode_->itemIndex(), 0);
-        a.shutterType = std::max(shutterType_->itemIndex(), 0);
-        a.openingTime = whole(openingTime_);
-        a.closingTime = whole(closingTime_);
+        a.detectorTemp = wholeValue(temperature_);
+        a.readoutMode = readout_->itemIndexOrFirst();
+        a.centre = wholeValue(centre_);
+        a.height = wholeValue(height_);
+        a.shutterMode = shutterMode_->itemIndexOrFirst();
+        a.shutterType = shutterType_->itemIndexOrFirst();
+        a.openingTime = wholeValue(openingTime_);
+        a.closingTime = wholeValue(closingTime_);
         a.tecOn = tecOn_->isChecked();
         a.hsSpeed = std::max(hsSpeed_->currentIndex(), 0);
         a.preAmpGain = std::max(preAmpGain_->currentIndex(), 0);
         a.flipX = flip_->isChecked();
         a.indivCalibration = indiv_->isChecked();
         a.mergeTracks = merge_->isChecked();
-        a.trackNumber = whole(trackNo_);
+        a.trackNumber = wholeValue(trackNo_);
         a.trackCoefficients = trackCoefficients_;
         if (measurement_) {
             // The tracks' calibrations as the measurement has them now.

@@ -77,8 +77,8 @@ public:
         AseqDriver& d = aseqDriver();
         d.AseqInternalCalibration = calibration_->itemIndex() != 1;
         d.AseqReversed = reverse_->isChecked();
-        d.AseqTriggerMode = static_cast<std::uint8_t>(std::max(trigger_->itemIndex(), 0));
-        d.AseqTriggerFront = static_cast<std::uint8_t>(std::max(front_->itemIndex(), 0));
+        d.AseqTriggerMode = static_cast<std::uint8_t>(trigger_->itemIndexOrFirst());
+        d.AseqTriggerFront = static_cast<std::uint8_t>(front_->itemIndexOrFirst());
         d.AseqDarkSubtraction = dark_->isChecked();
         d.AseqSensitivityCorrection = sensitivity_->isChecked();
         if (device.Connected) {
@@ -89,10 +89,10 @@ public:
 
     void save(AcqSettings& s) const override
     {
-        s.aseq.calibration = std::max(calibration_->itemIndex(), 0);
+        s.aseq.calibration = calibration_->itemIndexOrFirst();
         s.aseq.reversed = reverse_->isChecked();
-        s.aseq.externalTrigger = std::max(trigger_->itemIndex(), 0);
-        s.aseq.triggerFront = std::max(front_->itemIndex(), 0);
+        s.aseq.externalTrigger = trigger_->itemIndexOrFirst();
+        s.aseq.triggerFront = front_->itemIndexOrFirst();
         s.aseq.darkSubtraction = dark_->isChecked();
         s.aseq.sensitivityCorrection = sensitivity_->isChecked();
     }

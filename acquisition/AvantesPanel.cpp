@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 
-#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -142,7 +141,7 @@ public:
     {
         AvantesDriver& d = avantesDriver();
         d.AvantesIntensityCalibration = sensitivity_->isChecked();
-        const int start = whole(startPixel_), stop = whole(stopPixel_);
+        const int start = wholeValue(startPixel_), stop = wholeValue(stopPixel_);
         if (start >= stop) {
             ShowMessage(PixelRangeText);
             return;
@@ -167,16 +166,16 @@ public:
         a.startPixel = start;
         a.stopPixel = stop;
         a.darkCorrection = darkCorrection_->isChecked();
-        a.triggerMode = std::max(triggerMode_->itemIndex(), 0);
-        a.triggerSource = std::max(triggerSource_->itemIndex(), 0);
-        a.triggerType = std::max(triggerType_->itemIndex(), 0);
-        a.flashesPerScan = whole(flashes_);
+        a.triggerMode = triggerMode_->itemIndexOrFirst();
+        a.triggerSource = triggerSource_->itemIndexOrFirst();
+        a.triggerType = triggerType_->itemIndexOrFirst();
+        a.flashesPerScan = wholeValue(flashes_);
         a.laserDelayTicks = ticksOfNs(laserDelay_->value());
         a.laserWidthTicks = ticksOfNs(laserWidth_->value());
         a.laserWavelength = static_cast<float>(laserWl_->value());
         a.nonlinearity = nonlinearity_->isChecked();
         a.tecEnabled = cooling_->isChecked();
-        a.tecSetPoint = static_cast<float>(whole(coolingTemp_));
+        a.tecSetPoint = static_cast<float>(wholeValue(coolingTemp_));
         if (m.ShowMessages && i >= 0 && i < AvantesDriver::MaxDevices)
             ShowMessage("Setting parameters for " + d.AvantesDevices[static_cast<std::size_t>(i)].SerialNumber +
                         "\r\ntrigger mode: " + std::to_string(a.triggerMode));
@@ -186,19 +185,19 @@ public:
     void save(AcqSettings& s) const override
     {
         AvantesBlock& a = s.avantes;
-        a.startPixel = whole(startPixel_);
-        a.stopPixel = whole(stopPixel_);
+        a.startPixel = wholeValue(startPixel_);
+        a.stopPixel = wholeValue(stopPixel_);
         a.correctDD = darkCorrection_->isChecked();
-        a.triggerMode = std::max(triggerMode_->itemIndex(), 0);
-        a.triggerSource = std::max(triggerSource_->itemIndex(), 0);
-        a.triggerType = std::max(triggerType_->itemIndex(), 0);
-        a.flashesPerScan = whole(flashes_);
+        a.triggerMode = triggerMode_->itemIndexOrFirst();
+        a.triggerSource = triggerSource_->itemIndexOrFirst();
+        a.triggerType = triggerType_->itemIndexOrFirst();
+        a.flashesPerScan = wholeValue(flashes_);
         a.laserDelay = laserDelay_->value();
         a.laserWidth = laserWidth_->value();
         a.laserWl = laserWl_->value();
         a.correctNL = nonlinearity_->isChecked();
         a.coolingEnabled = cooling_->isChecked();
-        a.coolingTemp = whole(coolingTemp_);
+        a.coolingTemp = wholeValue(coolingTemp_);
         a.defectPixels.clear();
         for (const QString& line : defects_->toPlainText().split('\n', Qt::SkipEmptyParts))
             a.defectPixels.push_back(line.trimmed().toStdString());

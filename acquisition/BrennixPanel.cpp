@@ -52,7 +52,7 @@ public:
     {
         s.brennix.tempComp = tempComp_->isChecked();
         s.brennix.showBlackPixels = blackPixels_->isChecked();
-        s.brennix.xTiming = std::max(xTiming_->itemIndex(), 0);
+        s.brennix.xTiming = xTiming_->itemIndexOrFirst();
     }
 
     void load(const AcqSettings& s) override

@@ -524,7 +524,7 @@ void TCalibrateDia::ambLoadCoefficientsClick()
     AcqSettings s;
     s.targetXAxis = std::max(acbTargetXAxisType->currentIndex(), 0);
     s.jacobian = aocbJacobian->isChecked();
-    s.polynomOrder = std::max(aorgCalibPolynomOrder->itemIndex(), 0);
+    s.polynomOrder = aorgCalibPolynomOrder->itemIndexOrFirst();
     s.coefficients = aeCoeff->values();
     try {
         BusyCursor busy;

@@ -7,7 +7,7 @@
 #include "acquisition/IbsenDriver.h"
 
 #include <QLabel>
-#include <QVBoxLayout>
+#include <QGridLayout>
 
 #include <functional>
 #include <utility>
@@ -20,25 +20,21 @@ namespace {
 class InfoPanel : public DevicePanel {
 public:
     using Line = std::pair<const char*, std::function<QString()>>; // object name, text
-    InfoPanel(QWidget* parent, const char* name, const char* caption, std::vector<Line> lines, const char* note)
+    InfoPanel(QWidget* parent, const char* name, const char* captionName, const char* caption, std::vector<Line> lines,
+              const char* note)
         : DevicePanel(parent), lines_(std::move(lines))
     {
         setObjectName(name);
-        auto* layout = new QVBoxLayout(this);
-        auto* title = new QLabel(caption, this);
-        QFont bold = title->font();
-        bold.setBold(true);
-        title->setFont(bold);
-        layout->addWidget(title);
+        QGridLayout* grid = captionedGrid(captionName, caption, 1);
         for (const Line& line : lines_) {
             auto* label = new QLabel(this);
             label->setObjectName(line.first);
-            layout->addWidget(label);
+            grid->addWidget(label, grid->rowCount(), 0);
             labels_.push_back(label);
         }
         if (note)
-            layout->addWidget(new QLabel(note, this));
-        layout->addStretch(1);
+            grid->addWidget(new QLabel(note, this), grid->rowCount(), 0);
+        grid->setRowStretch(grid->rowCount(), 1);
     }
 
     void fill(const TSpectrometer&, const TMeasurement&) override
@@ -60,7 +56,7 @@ private:
 std::unique_ptr<DevicePanel> makeIbsenPanel(QWidget* parent)
 {
     return std::make_unique<InfoPanel>(
-        parent, "apIBSEN", "Device-specific Settings: IBSEN Freedom spectrometers",
+        parent, "apIBSEN", "lIBSENCaption", "Device-specific Settings: IBSEN Freedom spectrometers",
         std::vector<InfoPanel::Line>{
             {"lSerialNumber", [] { return "serial number: " + QString::number(ibsenDriver().IbsenSerialNumber); }}},
         nullptr);
@@ -69,7 +65,7 @@ std::unique_ptr<DevicePanel> makeIbsenPanel(QWidget* parent)
 std::unique_ptr<DevicePanel> makeBroadcomPanel(QWidget* parent)
 {
     return std::make_unique<InfoPanel>(
-        parent, "apBroadCom", "Device-specific Settings: Broadcom/ rgb photonics spectrometers",
+        parent, "apBroadCom", "lBroadComCaption", "Device-specific Settings: Broadcom/ rgb photonics spectrometers",
         std::vector<InfoPanel::Line>{
             {"lModel", [] { return "model: " + QString::fromStdString(broadcomDriver().BroadcomModel); }},
             {"lSN", [] { return "serial number: " + QString::fromStdString(broadcomDriver().BroadcomSerial); }}},

@@ -47,30 +47,35 @@ constexpr PanelMaker Panels[] = {
 QGridLayout* DevicePanel::captionedGrid(const char* captionName, const QString& caption, int columns)
 {
     auto* grid = new QGridLayout(this);
-    caption_ = new QLabel(caption, this);
-    caption_->setObjectName(captionName);
-    QFont bold = caption_->font();
+    auto* label = new QLabel(caption, this);
+    label->setObjectName(captionName);
+    QFont bold = label->font();
     bold.setBold(true);
-    caption_->setFont(bold);
-    grid->addWidget(caption_, 0, 0, 1, columns);
+    label->setFont(bold);
+    grid->addWidget(label, 0, 0, 1, columns);
     return grid;
 }
 
-QCheckBox* DevicePanel::check(const char* name, const QString& caption, bool checked)
+QCheckBox* namedCheck(QWidget* parent, const char* name, const QString& caption, bool checked)
 {
-    auto* c = new QCheckBox(caption, this);
+    auto* c = new QCheckBox(caption, parent);
     c->setObjectName(name);
     c->setChecked(checked);
     return c;
 }
 
-platform::SpinEdit* DevicePanel::spin(const char* name, double min, double max, double value)
+platform::SpinEdit* namedSpin(QWidget* parent, const char* name, double min, double max, double value)
 {
-    auto* s = new platform::SpinEdit(this);
+    auto* s = new platform::SpinEdit(parent);
     s->setObjectName(name);
     s->setRange(min, max);
     s->setValue(value);
     return s;
+}
+
+int wholeValue(const platform::SpinEdit* s)
+{
+    return static_cast<int>(std::nearbyint(s->value()));
 }
 
 std::unique_ptr<DevicePanel> makeDevicePanel(int deviceType, QWidget* parent)
@@ -87,11 +92,6 @@ std::vector<int> deviceKindsWithPanel()
     for (const PanelMaker& p : Panels)
         kinds.push_back(p.deviceType);
     return kinds;
-}
-
-int DevicePanel::whole(const platform::SpinEdit* s)
-{
-    return static_cast<int>(std::nearbyint(s->value()));
 }
 
 } // namespace ardeno

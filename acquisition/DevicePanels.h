@@ -10,7 +10,6 @@
 
 class QCheckBox;
 class QGridLayout;
-class QLabel;
 
 #include <memory>
 #include <optional>
@@ -24,6 +23,12 @@ class TSpectrometer;
 namespace platform {
 class SpinEdit;
 }
+
+// The named controls of the settings dialog's pages and of the device panels.
+QCheckBox* namedCheck(QWidget* parent, const char* name, const QString& caption, bool checked = false);
+platform::SpinEdit* namedSpin(QWidget* parent, const char* name, double min, double max, double value);
+// A spin's value as a whole number.
+int wholeValue(const platform::SpinEdit* s);
 
 class DevicePanel : public QWidget {
     Q_OBJECT
@@ -51,12 +56,14 @@ signals:
 protected:
     // The panel's grid with its bold caption across the first row.
     QGridLayout* captionedGrid(const char* captionName, const QString& caption, int columns);
-    QCheckBox* check(const char* name, const QString& caption, bool checked = false);
-    platform::SpinEdit* spin(const char* name, double min, double max, double value);
-    // A spin's value as a whole number.
-    static int whole(const platform::SpinEdit* s);
-
-    QLabel* caption_ = nullptr;
+    QCheckBox* check(const char* name, const QString& caption, bool checked = false)
+    {
+        return namedCheck(this, name, caption, checked);
+    }
+    platform::SpinEdit* spin(const char* name, double min, double max, double value)
+    {
+        return namedSpin(this, name, min, max, value);
+    }
 };
 
 // The panel of a device kind, or nullptr when the program has none for it.

@@ -13,7 +13,6 @@
 #include <QGridLayout>
 #include <QLabel>
 
-#include <algorithm>
 #include <cmath>
 
 namespace ardeno {
@@ -73,7 +72,7 @@ public:
         d.OceanOpticsCorrectElectricalDark = electricalDark_->isChecked() ? 1 : 0;
         d.OceanOpticsFanEnabled = fanAlways_->isChecked();
         d.OceanOpticsStrobe = strobe_->isChecked() ? 1 : 0;
-        d.OceanOpticsTriggerMode = std::max(trigger_->itemIndex(), 0);
+        d.OceanOpticsTriggerMode = trigger_->itemIndexOrFirst();
         d.OceanOpticsSkipDarkPixels = maskDark_->isChecked() ? 1 : 0;
         const bool cooler = d.OceanOpticsTECSupported == 1;
         if (cooler) {
@@ -100,7 +99,7 @@ public:
         o.corrElectricalDark = electricalDark_->isChecked();
         o.maskDarkPixels = maskDark_->isChecked();
         o.strobeLamp = strobe_->isChecked();
-        o.externalTriggerMode = std::max(trigger_->itemIndex(), 0);
+        o.externalTriggerMode = trigger_->itemIndexOrFirst();
     }
 
     void load(const AcqSettings& s) override

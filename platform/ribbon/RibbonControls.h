@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 
+#include <algorithm>
 #include <vector>
 
 class QAbstractButton;
@@ -51,6 +52,8 @@ public:
                QWidget* parent = nullptr);
 
     int itemIndex() const;
+    // The checked item, or the first when none is (after an index that named no item).
+    int itemIndexOrFirst() const { return std::max(itemIndex(), 0); }
     void setItemIndex(int index);
     QAbstractButton* item(int index) const;
     int itemCount() const;
