@@ -139,15 +139,17 @@ public:
 
     void apply(TSpectrometer& device, TMeasurement& m) override
     {
+        // A refused pixel range or defect line leaves everything as it was.
         AvantesDriver& d = avantesDriver();
-        d.AvantesIntensityCalibration = sensitivity_->isChecked();
         const int start = wholeValue(startPixel_), stop = wholeValue(stopPixel_);
         if (start >= stop) {
             ShowMessage(PixelRangeText);
             return;
         }
-        if (!device.Connected)
+        if (!device.Connected) {
+            d.AvantesIntensityCalibration = sensitivity_->isChecked();
             return;
+        }
         const int i = device.DeviceIndex;
         AvantesDriver::AvantesSettings a = d.AvantesReadSettings(i);
         // The memo's first lines, one pixel number each; a missing or empty line is 0. A line
@@ -163,6 +165,7 @@ public:
             }
             a.defectPixels[p] = *pixel;
         }
+        d.AvantesIntensityCalibration = sensitivity_->isChecked();
         a.startPixel = start;
         a.stopPixel = stop;
         a.darkCorrection = darkCorrection_->isChecked();

@@ -860,16 +860,19 @@ TEST_F(DevicePanels_, AvantesDefectPixelThatIsNoNumberRefused)
     ASSERT_TRUE(win->CurrentAcquisitionFrame->Measurement->Spectrometer->Connected);
     const AvantesDriver::AvantesSettings before = avantesDriver().AvantesReadSettings(0);
     ASSERT_NE(before.laserDelayTicks, 5);
+    const bool calibration = avantesDriver().AvantesIntensityCalibration;
     prompts->shown.clear();
     withSettingsDialog([&](TAcqSettingsDia& dia) {
         auto& panel = *in<QWidget>(dia, "apAvantes");
         at<platform::SpinEdit>(panel, "aeLaserDelay").setValue(100);
+        at<QCheckBox>(panel, "aocbCorrectSens").click();
         at<QPlainTextEdit>(panel, "mDefectPixels").setPlainText("17\n3OO");
         in<QPushButton>(dia, "ambApply")->click();
     });
     const AvantesDriver::AvantesSettings after = avantesDriver().AvantesReadSettings(0);
     EXPECT_EQ(after.defectPixels, before.defectPixels);
     EXPECT_EQ(after.laserDelayTicks, before.laserDelayTicks);
+    EXPECT_EQ(avantesDriver().AvantesIntensityCalibration, calibration);
     ASSERT_EQ(prompts->shown.size(), 1u);
     EXPECT_EQ(prompts->shown[0], "'3OO' is not a valid integer value");
     action("ActionAcqConnect")->trigger();

@@ -179,15 +179,14 @@ TEST_F(WasatchShell, TheSettingsPanelSwitchesCoolingAndLaser)
     EXPECT_FALSE(wasatchDriver().WasatchGetLaserOn()) << "released with the laser off";
 }
 
-// A laser power the device refuses, typed into the Acquire tab's field, is said; nothing
-// escapes the field's handler.
+// A laser power the device refuses, set through the Acquire tab's power field (as a Modbus
+// write of the power does), is said; nothing escapes the field's handler.
 TEST_F(WasatchShell, ARefusedLaserPowerIsSaid)
 {
     test::ScopedEnvironmentVariable fault("ARDENO_SIM_WASATCH", "failing-laser-power");
     connect(0);
-    const AcquireControls c = controls();
-    ASSERT_TRUE(c.aseAcqLaserPower->isVisibleTo(win.get()));
-    c.aseAcqLaserPower->setValue(c.aseAcqLaserPower->value() == 40 ? 41 : 40);
+    prompts->shown.clear();
+    aseAcqLaserPowerChange(*win, 40);
     ASSERT_EQ(prompts->shown.size(), 1u);
     EXPECT_NE(prompts->shown[0].find("setLaserPowerPercentage failed"), std::string::npos) << prompts->shown[0];
     prompts->shown.clear();
