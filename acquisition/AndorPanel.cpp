@@ -9,6 +9,7 @@
 #include "acquisition/Measurement.h"
 #include "acquisition/RkvDriver.h"
 #include "core/CoreSettings.h"
+#include "core/Errors.h"
 #include "core/Numbers.h"
 #include "core/Prompts.h"
 #include "platform/ribbon/Ribbon.h"
@@ -193,9 +194,18 @@ public:
 
     void apply(TSpectrometer& device, TMeasurement& m) override
     {
-        // Only positive numbers replace the laser's calibration.
-        if (rkv_)
+        // Only positive numbers replace the laser's calibration; an entry that is no number is
+        // said, and nothing is applied.
+        if (rkv_) {
+            for (const QLineEdit* e : {slope_, threshold_}) {
+                const std::string text = e->text().trimmed().toStdString();
+                if (!text.empty() && !tryStrToFloat(text)) {
+                    ShowMessage(ConvertError::notAFloat(text).what());
+                    return;
+                }
+            }
             rkvDriver().applyLaserCalibration(lineValue(slope_), lineValue(threshold_));
+        }
         AndorDriver& d = andorDriver();
         d.AndorTargetTemperature = wholeValue(temperature_);
         d.AndorCoolerOn = tecOn_->isChecked();

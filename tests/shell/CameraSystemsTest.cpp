@@ -81,6 +81,19 @@ TEST_F(CameraSystems, RkvSystemWithItsLaser)
     EXPECT_EQ(spiBytes(), std::vector<std::string>{"103"});
     EXPECT_EQ(measurement().Spectrometer->Parameters.LaserPower(), 0);
 
+    // A slope that is no number is said, and the calibration stays.
+    const auto refused = onDialog("AcqSettingsDia", [](QDialog& dia) {
+        dia.findChild<QLineEdit*>("aeRKVlaserslope")->setText("2x");
+        dia.findChild<QPushButton*>("ambApply")->click();
+        dia.findChild<QPushButton*>("ambClose")->click();
+    });
+    action("ActionAcqSettings")->trigger();
+    EXPECT_TRUE(*refused);
+    ASSERT_EQ(prompts->shown.size(), 1u);
+    EXPECT_EQ(prompts->shown[0], "'2x' is not a valid floating point value");
+    EXPECT_EQ(power->maximum(), 288);
+    prompts->shown.clear();
+
     // A calibration of the laser applied in the settings dialog: the field and the laser go to
     // its maximum.
     const auto calibrated = onDialog("AcqSettingsDia", [](QDialog& dia) {
