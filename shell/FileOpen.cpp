@@ -322,8 +322,9 @@ void ActionFileOpenExecute(TMainWin& win)
     // file holds no spectra, so it is not opened as one.
     if (coreSettings().EditionVariant == edition::Kwp && !win.path.isEmpty() &&
         win.path.join(";").toUpper().contains(".TQAS")) {
-        const QString file = win.path.front().section(';', 0, 0).trimmed();
-        win.path.removeIf([](const QString& item) { return item.toUpper().contains(".TQAS"); });
+        const auto isSettings = [](const QString& item) { return item.toUpper().contains(".TQAS"); };
+        const QString file = std::find_if(win.path.begin(), win.path.end(), isSettings)->section(';', 0, 0).trimmed();
+        win.path.removeIf(isSettings);
         OpenAcquisitionSettingsFile(win, file.toStdString());
         if (win.path.isEmpty())
             return;

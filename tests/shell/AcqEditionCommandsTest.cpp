@@ -300,7 +300,8 @@ TEST_F(AcqEditions, MarevSetAndUseDarkTakesTheRawSpectrum)
 }
 
 // Started with an acquisition settings file, the Velquor edition connects its camera with
-// those settings and acquires once; the file is not opened as spectra.
+// those settings and acquires once; the file is not opened as spectra, wherever it stands
+// among the files given.
 TEST_F(AcqEditions, VelquorStartWithASettingsFileConnectsAndAcquiresOnce)
 {
     AcqSettings settings;
@@ -309,20 +310,31 @@ TEST_F(AcqEditions, VelquorStartWithASettingsFileConnectsAndAcquiresOnce)
     o.deviceType = devicetype::Andor;
     const std::string file = path("camera.tqas");
     writeFileAtomically(file, encodeAcqSettings(settings, o));
+    const std::string spectra = path("before.csv");
+    writeFileAtomically(spectra, "400;1\r\n401;2\r\n");
 
-    coreSettings().EditionVariant = edition::Kwp;
-    create({QString::fromStdString(file)});
-    EXPECT_EQ(SharedDeviceSettingsFile(), file);
-    ASSERT_NE(win->CurrentAcquisitionFrame, nullptr);
-    TMeasurement& m = measurement();
-    ASSERT_TRUE(m.Spectrometer->Connected);
-    EXPECT_EQ(m.Spectrometer->DeviceType, devicetype::Andor);
-    EXPECT_EQ(m.Spectrometer->Parameters.ExposureTime(), 37);
-    EXPECT_TRUE(action("ActionAcqConnectVelquor")->isChecked());
-    EXPECT_EQ(win->CurrentAcquisitionFrame->acqu_frame->Spektren.size(), 1u);
-    EXPECT_FALSE(m.Acquiring);
-    EXPECT_EQ(std::count(prompts->shown.begin(), prompts->shown.end(), NoConnectionText), 0);
-    SharedDeviceSettingsFile().clear();
+    const std::vector<QStringList> starts = {
+        {QString::fromStdString(file)},
+        {QString::fromStdString(spectra), QString::fromStdString(file)},
+    };
+    for (const QStringList& args : starts) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        coreSettings().EditionVariant = edition::Kwp;
+        create(args);
+        EXPECT_EQ(SharedDeviceSettingsFile(), file);
+        ASSERT_NE(win->CurrentAcquisitionFrame, nullptr);
+        TMeasurement& m = measurement();
+        ASSERT_TRUE(m.Spectrometer->Connected);
+        EXPECT_EQ(m.Spectrometer->DeviceType, devicetype::Andor);
+        EXPECT_EQ(m.Spectrometer->Parameters.ExposureTime(), 37);
+        EXPECT_TRUE(action("ActionAcqConnectVelquor")->isChecked());
+        EXPECT_EQ(win->CurrentAcquisitionFrame->acqu_frame->Spektren.size(), 1u);
+        EXPECT_FALSE(m.Acquiring);
+        EXPECT_EQ(std::count(prompts->shown.begin(), prompts->shown.end(), NoConnectionText), 0);
+        SharedDeviceSettingsFile().clear();
+        win.reset();
+        prompts->shown.clear();
+    }
 }
 
 } // namespace
