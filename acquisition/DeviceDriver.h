@@ -96,9 +96,6 @@ constexpr int Count = 13;
 DeviceDriver* driverFor(int deviceType);
 // Installs the driver of a kind; nullptr puts back the one the program was built with.
 void setDriver(int deviceType, DeviceDriver* driver);
-// Whether the program was built with the driver of a kind (the others answer as a missing
-// vendor library would).
-bool driverBuilt(int deviceType);
 // Name shown for a kind ("ASEQ spectrometer", ...).
 std::string deviceKindName(int deviceType);
 

@@ -34,27 +34,6 @@ namespace ardeno {
 
 namespace {
 
-// A kind whose driver this build does not contain: it behaves as a missing vendor library.
-class UnavailableDriver : public DeviceDriver {
-public:
-    explicit UnavailableDriver(std::string library) : library_(std::move(library)) {}
-
-    void getDeviceList(std::vector<std::string>&) override { fail(); }
-    bool connect(int) override
-    {
-        ShowMessage(message());
-        return false;
-    }
-    bool read(Spek_Type&, int, const AcquisitionContext&) override { return false; }
-    bool disconnect() override { return false; }
-    void setExposure(int, double) override {}
-
-private:
-    std::string message() const { return "The driver library \"" + library_ + "\" is not available."; }
-    [[noreturn]] void fail() const { throw platform::VendorLibraryError(message()); }
-    std::string library_;
-};
-
 class AseqDevice : public DeviceDriver {
 public:
     void getDeviceList(std::vector<std::string>& list) override { aseqDriver().AseqGetDeviceList(list); }
@@ -79,8 +58,8 @@ std::array<DeviceDriver*, devicetype::Count>& installedDrivers()
     return drivers;
 }
 
-// The driver the program is built with for each kind; nullptr where it has none.
-const std::array<DeviceDriver*, devicetype::Count>& builtDrivers()
+// The driver the program is built with for each kind.
+DeviceDriver* builtInDriver(int deviceType)
 {
     static AseqDevice aseq;
     static const std::array<DeviceDriver*, devicetype::Count> drivers = [] {
@@ -100,30 +79,10 @@ const std::array<DeviceDriver*, devicetype::Count>& builtDrivers()
         d[devicetype::Broadcom] = &broadcomDeviceDriver();
         return d;
     }();
-    return drivers;
-}
-
-DeviceDriver* builtInDriver(int deviceType)
-{
-    static std::array<UnavailableDriver, devicetype::Count> unavailable = {
-        UnavailableDriver("DirectShow video capture"), UnavailableDriver("qzdll.dll"),
-        UnavailableDriver("avaspec.dll"), UnavailableDriver("OmniDriver"), UnavailableDriver("atmcd32d.dll"),
-        UnavailableDriver("Pyxo system"), UnavailableDriver("RKV system"), UnavailableDriver("Wasatch.NET"),
-        UnavailableDriver("Galvane Optics serial driver"), UnavailableDriver("spectrlib_shared.dll"),
-        UnavailableDriver("FTD2XX.DLL"), UnavailableDriver("Spectryx serial driver"),
-        UnavailableDriver("Broadcom spectrometer library")};
-    const auto k = static_cast<std::size_t>(deviceType);
-    DeviceDriver* built = builtDrivers()[k];
-    return built ? built : &unavailable[k];
+    return drivers[static_cast<std::size_t>(deviceType)];
 }
 
 } // namespace
-
-bool driverBuilt(int deviceType)
-{
-    return deviceType >= 0 && deviceType < devicetype::Count &&
-           builtDrivers()[static_cast<std::size_t>(deviceType)] != nullptr;
-}
 
 DeviceDriver* driverFor(int deviceType)
 {

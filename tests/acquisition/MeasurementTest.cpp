@@ -73,21 +73,9 @@ TEST(Measurement, DeviceCurveIndexFindsTheLastMatchingCurve)
     EXPECT_EQ(m.DeviceCurveIndex({}, 64, 0), -1);
 }
 
-TEST(SpectrometerDispatch, KindsWithoutADriverAnswerAsAMissingLibrary)
+TEST(SpectrometerDispatch, AnUnknownKindConnectsNothing)
 {
     TSpectrometer s;
-    for (int kind = 0; kind < devicetype::Count; ++kind) {
-        if (driverBuilt(kind))
-            continue;
-        SCOPED_TRACE(kind);
-        s.DeviceType = kind;
-        EXPECT_THROW(s.GetDeviceList(), platform::VendorLibraryError);
-        test::ScopedPrompts prompts;
-        EXPECT_FALSE(s.Connect(0));
-        ASSERT_EQ(prompts->shown.size(), 1u);
-        EXPECT_TRUE(prompts->shown[0].starts_with("The driver library \"")) << prompts->shown[0];
-        EXPECT_TRUE(prompts->shown[0].ends_with("\" is not available.")) << prompts->shown[0];
-    }
     s.DeviceType = 42;
     EXPECT_FALSE(s.Connect(0));
     EXPECT_FALSE(s.Disconnect(0));

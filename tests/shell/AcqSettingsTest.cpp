@@ -292,9 +292,8 @@ TEST_F(AcqSettings_, ConnectLoadsTheDeviceSettingsFile)
     EXPECT_EQ(m.Spectrometer->Parameters.ExposureTime(), 37);
 }
 
-// A panel for every device kind whose driver the program has, none without: each fills from
-// its driver, applies to it and carries its file block. The kinds without a panel, and the
-// panels this edition does not offer, are named here.
+// A panel for every device kind but those named here: each fills from its driver, applies
+// to it and carries its file block. The panels this edition does not offer are named too.
 TEST_F(AcqSettings_, DevicePanelsFollowTheDrivers)
 {
     create();
@@ -304,8 +303,8 @@ TEST_F(AcqSettings_, DevicePanelsFollowTheDrivers)
         SCOPED_TRACE(type);
         const bool panelKind = std::find(std::begin(NoPanel), std::end(NoPanel), type) == std::end(NoPanel);
         std::unique_ptr<DevicePanel> panel = makeDevicePanel(type);
-        if (!driverBuilt(type) || !panelKind) {
-            EXPECT_EQ(panel, nullptr) << "a panel without its driver";
+        if (!panelKind) {
+            EXPECT_EQ(panel, nullptr) << "a panel for a kind that has none";
             continue;
         }
         ASSERT_NE(panel, nullptr) << "a driver without its panel";
