@@ -144,7 +144,7 @@ QString styleSheet(const AppLook& look)
     s += QString("QFrame[ribbonRole=\"ribbon\"] { background: %1; border: none; border-bottom: 1px solid %2; }").arg(band, line);
     s += QString("QWidget[ribbonRole=\"captionRow\"], QWidget[ribbonRole=\"tabRow\"] { background: %1; }").arg(band);
     s += QString("QLabel[ribbonRole=\"caption\"] { color: %1; font-weight: 600; }").arg(text);
-    s += QString("QTabBar { background: transparent; }"
+    s += QString("QFrame[ribbonRole=\"ribbon\"] QTabBar, QWidget[ribbonRole=\"pager\"] QTabBar { background: transparent; }"
                  "QFrame[ribbonRole=\"ribbon\"] QTabBar::tab { color: %1; background: transparent; border: none;"
                  " padding: 5px 14px 6px 14px; margin-right: 1px; }"
                  "QFrame[ribbonRole=\"ribbon\"] QTabBar::tab:hover { color: %2; }"
