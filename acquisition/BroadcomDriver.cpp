@@ -136,8 +136,8 @@ bool BroadcomDriver::BroadcomConnect(int k)
     // A read waits as long as the exposure: one that is no number up to the device's own
     // finite maximum would leave that wait without an end.
     if (!(std::isfinite(maxExposure) && exposure >= 0 && exposure <= maxExposure))
-        return refuse("Broadcom: the device reports an unusable exposure time (" + std::to_string(exposure) +
-                      " s, at most " + std::to_string(maxExposure) + " s)");
+        return refuse("Broadcom: the device reports an unusable exposure time (" + FloatToStr(exposure) +
+                      " s, at most " + FloatToStr(maxExposure) + " s)");
     BroadcomExposures[i] = exposure;
     std::int32_t averages = 0;
     check("Averages", lib_->function<CodeFn>("RgbGetAverages")(device_, &averages));

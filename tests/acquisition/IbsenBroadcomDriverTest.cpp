@@ -302,7 +302,7 @@ TEST_F(Broadcom, AnExposureThatIsNoNumberStopsTheConnect)
     test::ScopedEnvironmentVariable sim("ARDENO_SIM_BROADCOM", "exposure-nan");
     EXPECT_FALSE(d.BroadcomConnect(0));
     EXPECT_EQ(prompts->shown, std::vector<std::string>{"Broadcom: the device reports an unusable exposure time "
-                                                       "(nan s, at most 60.000000 s)"});
+                                                       "(NAN s, at most 60 s)"});
     EXPECT_EQ(d.BroadcomExposures, std::vector<float>{0.1f});
     SpekPtr s = NewSpek();
     prompts->shown.clear();
