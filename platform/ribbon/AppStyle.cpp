@@ -158,7 +158,7 @@ QString styleSheet(const AppLook& look)
                  "QLabel[ribbonRole=\"groupCaption\"] { color: %2; font-size: 8pt; }"
                  "QFrame[ribbonRole=\"separator\"] { color: %1; }")
              .arg(line, dim);
-    s += QString("QFrame[ribbonRole=\"group\"] QToolButton { color: %1; border: 1px solid transparent; border-radius: 3px;"
+    const QString groupItems = QString("QFrame[ribbonRole=\"group\"] QToolButton { color: %1; border: 1px solid transparent; border-radius: 3px;"
                  " padding: 2px; background: transparent; }"
                  "QFrame[ribbonRole=\"group\"] QToolButton:hover { background: %2; border-color: %3; }"
                  "QFrame[ribbonRole=\"group\"] QToolButton:checked { background: %4; border-color: %5; }"
@@ -169,6 +169,10 @@ QString styleSheet(const AppLook& look)
                  " width: 12px; }"
                  "QFrame[ribbonRole=\"group\"] QLabel { color: %1; }")
              .arg(text, hover, line, checked, accent, dim);
+    // A collapsed group drops its items down in a frame of the page's colours.
+    s += groupItems + QString(groupItems).replace(QStringLiteral("QFrame[ribbonRole=\"group\"]"),
+                                                  QStringLiteral("QFrame[ribbonRole=\"groupPopup\"]"));
+    s += QString("QFrame[ribbonRole=\"groupPopup\"] { background: %1; border: 1px solid %2; }").arg(page, line);
     s += QString("QWidget[ribbonRole=\"qat\"] QToolButton { border: none; border-radius: 2px; padding: 1px; }"
                  "QWidget[ribbonRole=\"qat\"] QToolButton:hover { background: %1; }"
                  "QWidget[ribbonRole=\"qatRow\"] { background: %2; border-top: 1px solid %3; }")

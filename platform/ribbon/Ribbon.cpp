@@ -8,8 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
-#include <QScrollBar>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -33,7 +32,8 @@ void setRole(QWidget* w, const char* role)
 }
 
 // A large button's caption of several words goes on two lines, broken at the space nearest
-// its middle, so a narrow group never cuts it to "Pa...rd".
+// its middle, so a narrow group never cuts it to "Pa...rd". The text is a button text (an
+// ampersand written "&&"); an ampersand stays on the line of the word before it.
 QString largeCaption(const QString& text)
 {
     if (text.size() <= 10 || text.contains(QLatin1Char('\n')))
@@ -41,7 +41,8 @@ QString largeCaption(const QString& text)
     const qsizetype middle = text.size() / 2;
     qsizetype best = -1;
     for (qsizetype i = 0; i < text.size(); ++i)
-        if (text[i] == QLatin1Char(' ') && (best < 0 || std::abs(i - middle) < std::abs(best - middle)))
+        if (text[i] == QLatin1Char(' ') && (i + 1 >= text.size() || text[i + 1] != QLatin1Char('&')) &&
+            (best < 0 || std::abs(i - middle) < std::abs(best - middle)))
             best = i;
     if (best <= 0)
         return text;
@@ -58,7 +59,7 @@ void styleButton(QToolButton* b, bool large)
     b->setToolButtonStyle(large ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
     b->setIconSize(large ? QSize(LargeIcon, LargeIcon) : QSize(SmallIcon, SmallIcon));
     if (large) {
-        // Never narrower than its caption: a crowded page scrolls instead.
+        // Never narrower than its caption: a crowded group takes a smaller size instead.
         b->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
     } else {
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -80,6 +81,15 @@ protected:
         QTabBar::mouseDoubleClickEvent(e);
     }
 };
+// The caption a button shows for an action: its icon text, which Qt derives from the
+// action's text with the "&&" of a literal ampersand already undone, so it is escaped again
+// (as QToolButton does for its own text) before a wrap can put it in front of a word.
+QString buttonText(const QAction& action)
+{
+    QString text = action.iconText();
+    text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return text;
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -111,24 +121,31 @@ RibbonGroup::RibbonGroup(const QString& name, const QString& caption, QWidget* p
 {
     setObjectName(name);
     setRole(this, "group");
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(4, 2, 4, 1);
-    outer->setSpacing(1);
-    auto* content = new QWidget(this);
+    outer_ = new QVBoxLayout(this);
+    outer_->setContentsMargins(0, 0, 0, 0);
+    outer_->setSpacing(0);
+    // The body (items and caption) stands in the group, or in the drop-down of a collapsed group.
+    body_ = new QWidget(this);
+    body_->setObjectName(name + "Body");
+    auto* bodyLayout = new QVBoxLayout(body_);
+    bodyLayout->setContentsMargins(4, 2, 4, 1);
+    bodyLayout->setSpacing(1);
+    auto* content = new QWidget(body_);
     content->setFixedHeight(ContentHeight);
     columns_ = new QHBoxLayout(content);
     columns_->setContentsMargins(0, 0, 0, 0);
     columns_->setSpacing(2);
-    outer->addWidget(content);
+    bodyLayout->addWidget(content);
     auto* captionRow = new QHBoxLayout;
     captionRow_ = captionRow;
     captionRow->setContentsMargins(0, 0, 0, 0);
-    caption_ = new QLabel(caption, this);
+    caption_ = new QLabel(caption, body_);
     caption_->setObjectName(name + "Caption");
     caption_->setAlignment(Qt::AlignCenter);
     setRole(caption_, "groupCaption");
     captionRow->addWidget(caption_, 1);
-    outer->addLayout(captionRow);
+    bodyLayout->addLayout(captionRow);
+    outer_->addWidget(body_);
 }
 
 QString RibbonGroup::caption() const
@@ -139,63 +156,188 @@ QString RibbonGroup::caption() const
 void RibbonGroup::setCaption(const QString& caption)
 {
     caption_->setText(caption);
+    if (collapseButton_)
+        collapseButton_->setText(largeCaption(caption) + QStringLiteral(" \u25BE"));
 }
 
 void RibbonGroup::setOptionAction(QAction* action)
 {
     if (!optionButton_) {
-        optionButton_ = new QToolButton(this);
+        optionButton_ = new QToolButton(body_);
         optionButton_->setObjectName(objectName() + "Options");
         optionButton_->setAutoRaise(true);
         optionButton_->setFixedSize(14, 14);
         optionButton_->setText(QStringLiteral("\u2198"));
         setRole(optionButton_, "groupOption");
         captionRow_->addWidget(optionButton_);
+        connect(optionButton_, &QToolButton::clicked, this, &RibbonGroup::closePopup);
     }
     optionButton_->setDefaultAction(action);
     optionButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     optionButton_->setText(QStringLiteral("\u2198"));
 }
 
-QVBoxLayout* RibbonGroup::smallColumn()
+void RibbonGroup::addItem(QWidget* widget, Kind kind)
 {
-    if (!currentSmall_ || smallCount_ >= SmallRows) {
-        currentSmall_ = new QVBoxLayout;
-        currentSmall_->setSpacing(2);
-        currentSmall_->setContentsMargins(0, 0, 0, 0);
-        currentSmall_->addStretch(1);
-        columns_->addLayout(currentSmall_);
-        smallCount_ = 0;
+    if (auto* b = qobject_cast<QToolButton*>(widget)) {
+        // The form it was made in comes back when the group grows again; a click on it
+        // closes the drop-down of a collapsed group.
+        b->setProperty("ribbonStyle", int(b->toolButtonStyle()));
+        if (!b->menu())
+            connect(b, &QToolButton::clicked, this, &RibbonGroup::closePopup);
+        else
+            connect(b->menu(), &QMenu::triggered, this, &RibbonGroup::closePopup);
     }
-    return currentSmall_;
-}
-
-void RibbonGroup::addColumnItem(QWidget* widget)
-{
-    QVBoxLayout* column = smallColumn();
-    // Keep the rows packed at the top: the stretch stays last.
-    column->insertWidget(column->count() - 1, widget);
-    ++smallCount_;
+    items_.push_back(Item{widget, kind});
+    relayout();
 }
 
 void RibbonGroup::addWidget(QWidget* widget, bool large)
 {
-    widget->setParent(this);
-    if (large) {
-        currentSmall_ = nullptr;
-        columns_->addWidget(widget);
-    } else {
-        addColumnItem(widget);
-    }
+    widget->setParent(body_);
+    addItem(widget, large ? (qobject_cast<QToolButton*>(widget) &&
+                                     widget->property("ribbonRole").toString() == QLatin1String("large")
+                                 ? Kind::LargeButton
+                                 : Kind::LargeWidget)
+                          : Kind::Small);
 }
 
 void RibbonGroup::addSeparator()
 {
-    auto* line = new QFrame(this);
+    auto* line = new QFrame(body_);
     line->setFrameShape(QFrame::VLine);
     setRole(line, "separator");
-    currentSmall_ = nullptr;
-    columns_->addWidget(line);
+    addItem(line, Kind::Separator);
+}
+
+bool RibbonGroup::isEmpty() const
+{
+    return std::none_of(items_.begin(), items_.end(), [](const Item& i) {
+        return i.widget && i.kind != Kind::Separator && !i.widget->isHidden();
+    });
+}
+
+void RibbonGroup::formButton(QToolButton* b)
+{
+    // A large caption's line break stands where a space stood.
+    QString text = b->text();
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    styleButton(b, largeForm());
+    b->setText(largeForm() ? largeCaption(text) : text);
+    if (size_ == Size::IconOnly && !b->icon().isNull())
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+}
+
+void RibbonGroup::relayout()
+{
+    while (QLayoutItem* item = columns_->takeAt(0)) {
+        if (QLayout* column = item->layout())
+            while (QLayoutItem* inner = column->takeAt(0))
+                delete inner;
+        delete item;
+    }
+    QVBoxLayout* column = nullptr;
+    int rows = 0;
+    for (const Item& item : items_) {
+        QWidget* w = item.widget;
+        if (!w)
+            continue;
+        auto* button = qobject_cast<QToolButton*>(w);
+        if (button && item.kind == Kind::LargeButton) {
+            formButton(button);
+        } else if (button && item.kind == Kind::Small) {
+            const bool iconOnly = size_ == Size::IconOnly && !button->icon().isNull();
+            button->setToolButtonStyle(iconOnly ? Qt::ToolButtonIconOnly
+                                                : Qt::ToolButtonStyle(button->property("ribbonStyle").toInt()));
+        }
+        const bool ownColumn = item.kind == Kind::Separator || item.kind == Kind::LargeWidget ||
+                               (item.kind == Kind::LargeButton && largeForm());
+        if (ownColumn) {
+            column = nullptr;
+            columns_->addWidget(w);
+            continue;
+        }
+        // A hidden item takes no row.
+        if (!column || (rows >= SmallRows && !w->isHidden())) {
+            column = new QVBoxLayout;
+            column->setSpacing(2);
+            column->setContentsMargins(0, 0, 0, 0);
+            column->addStretch(1);
+            columns_->addLayout(column);
+            rows = 0;
+        }
+        // Keep the rows packed at the top: the stretch stays last.
+        column->insertWidget(column->count() - 1, w);
+        if (!w->isHidden())
+            ++rows;
+    }
+    // The sizes the page measures next are the new ones, not those the layouts cached.
+    columns_->parentWidget()->updateGeometry();
+    body_->updateGeometry();
+    updateGeometry();
+}
+
+void RibbonGroup::setLayoutSize(Size size)
+{
+    const bool wasCollapsed = size_ == Size::Collapsed;
+    size_ = size;
+    relayout();
+    const bool collapsed = size == Size::Collapsed;
+    if (collapsed && !collapseButton_) {
+        collapseButton_ = new QToolButton(this);
+        collapseButton_->setObjectName(objectName() + "Collapsed");
+        styleButton(collapseButton_, true);
+        collapseButton_->setText(largeCaption(caption()) + QStringLiteral(" \u25BE"));
+        collapseButton_->setToolTip(caption());
+        collapseButton_->hide();
+        outer_->addWidget(collapseButton_);
+        connect(collapseButton_, &QToolButton::clicked, this, &RibbonGroup::showPopup);
+        popup_ = new QFrame(this, Qt::Popup);
+        popup_->setObjectName(objectName() + "Popup");
+        setRole(popup_, "groupPopup");
+        auto* l = new QVBoxLayout(popup_);
+        l->setContentsMargins(1, 1, 1, 1);
+    }
+    if (collapsed == wasCollapsed)
+        return;
+    if (collapsed) {
+        // The group shows as one button with the picture of its first item.
+        QIcon icon;
+        for (const Item& item : items_)
+            if (auto* b = qobject_cast<QToolButton*>(item.widget.data()); b && !b->icon().isNull()) {
+                icon = b->icon();
+                break;
+            }
+        collapseButton_->setIcon(icon);
+        popup_->layout()->addWidget(body_);
+        body_->show();
+        collapseButton_->show();
+    } else {
+        popup_->hide();
+        outer_->insertWidget(0, body_);
+        body_->show();
+        collapseButton_->hide();
+    }
+}
+
+void RibbonGroup::showPopup()
+{
+    if (!popup_ || size_ != Size::Collapsed)
+        return;
+    popup_->adjustSize();
+    QPoint at = collapseButton_->mapToGlobal(QPoint(0, collapseButton_->height()));
+    if (const QScreen* screen = collapseButton_->screen()) {
+        const QRect room = screen->availableGeometry();
+        at.setX(std::max(room.left(), std::min(at.x(), room.right() + 1 - popup_->width())));
+    }
+    popup_->move(at);
+    popup_->show();
+}
+
+void RibbonGroup::closePopup()
+{
+    if (popup_ && popup_->isVisible())
+        popup_->hide();
 }
 
 QToolButton* RibbonGroup::addActionButton(QAction* action, const QString& name, bool large)
@@ -204,19 +346,21 @@ QToolButton* RibbonGroup::addActionButton(QAction* action, const QString& name, 
     b->setObjectName(name.isEmpty() ? action->objectName() + "Button" : name);
     b->setDefaultAction(action);
     styleButton(b, large);
-    addWidget(b, large);
     // A hidden command has no button to show.
     b->setVisible(action->isVisible());
     if (large)
-        b->setText(largeCaption(action->iconText()));
+        b->setText(largeCaption(buttonText(*action)));
+    addWidget(b, large);
     QPointer<QAction> guard(action);
-    // The button takes the action's own text first; the wrapped caption follows it.
-    connect(action, &QAction::changed, b, [b, guard, large] {
+    // The button takes the action's own text first; the caption of its present form follows it.
+    connect(action, &QAction::changed, b, [this, b, guard, large] {
         if (!guard)
             return;
         b->setVisible(guard->isVisible());
-        if (large)
-            b->setText(largeCaption(guard->iconText()));
+        if (large) {
+            b->setText(buttonText(*guard));
+            formButton(b);
+        }
     });
     return b;
 }
@@ -267,6 +411,7 @@ QToolButton* RibbonGroup::addMenuButton(const QString& name, const QString& capt
     auto* b = new QToolButton(this);
     b->setObjectName(name);
     b->setText(large ? largeCaption(caption) : caption);
+    b->setToolTip(QString(caption).replace(QStringLiteral("&&"), QStringLiteral("&")));
     b->setIcon(icon);
     b->setMenu(menu);
     b->setPopupMode(QToolButton::InstantPopup);
@@ -324,16 +469,17 @@ RibbonPage::RibbonPage(const QString& name, const QString& caption, QWidget* par
 {
     setObjectName(name);
     setRole(this, "page");
-    layout_ = new QHBoxLayout(this);
-    layout_->setContentsMargins(4, 2, 4, 2);
-    layout_->setSpacing(0);
-    layout_->addStretch(1);
+    setAttribute(Qt::WA_StyledBackground);
 }
 
 RibbonGroup* RibbonPage::addGroup(const QString& name, const QString& caption)
 {
     auto* g = new RibbonGroup(name, caption, this);
-    layout_->insertWidget(layout_->count() - 1, g);
+    groups_.append(g);
+    if (isVisible()) {
+        g->show();
+        fit();
+    }
     return g;
 }
 
@@ -342,9 +488,95 @@ RibbonGroup* RibbonPage::group(const QString& name) const
     return findChild<RibbonGroup*>(name, Qt::FindDirectChildrenOnly);
 }
 
-QList<RibbonGroup*> RibbonPage::groups() const
+bool RibbonPage::isGroupPlaced(const RibbonGroup* group) const
 {
-    return findChildren<RibbonGroup*>(QString(), Qt::FindDirectChildrenOnly);
+    return group && !group->isHidden() && !group->isEmpty() && group->width() > 0;
+}
+
+std::vector<int> RibbonPage::fitState() const
+{
+    std::vector<int> state{width(), height()};
+    for (const RibbonGroup* g : groups_) {
+        if (g->isHidden() || g->isEmpty()) {
+            state.push_back(g->isHidden() ? -1 : -2);
+            continue;
+        }
+        state.push_back(g->sizeHint().width());
+        // A collapsed group's items may grow or shrink in its drop-down.
+        state.push_back(g->layoutSize() == RibbonGroup::Size::Collapsed ? g->body_->sizeHint().width() : 0);
+    }
+    return state;
+}
+
+void RibbonPage::fit()
+{
+    constexpr int Margin = 4;
+    const int room = width() - 2 * Margin;
+    QList<RibbonGroup*> placed;
+    for (RibbonGroup* g : groups_)
+        if (!g->isHidden() && !g->isEmpty())
+            placed.append(g);
+    int used = 0;
+    for (RibbonGroup* g : placed) {
+        g->setLayoutSize(RibbonGroup::Size::Large);
+        used += g->sizeHint().width();
+    }
+    // Step by step, rightmost groups first; a step that would not make a group narrower is
+    // not taken.
+    for (const auto size : {RibbonGroup::Size::Small, RibbonGroup::Size::IconOnly, RibbonGroup::Size::Collapsed})
+        for (auto it = placed.rbegin(); it != placed.rend() && used > room; ++it) {
+            RibbonGroup* g = *it;
+            const RibbonGroup::Size before = g->layoutSize();
+            const int wide = g->sizeHint().width();
+            g->setLayoutSize(size);
+            const int narrow = g->sizeHint().width();
+            if (narrow < wide)
+                used += narrow - wide;
+            else
+                g->setLayoutSize(before);
+        }
+    int x = Margin;
+    const int top = 2;
+    const int high = std::max(0, height() - 2 * top);
+    for (RibbonGroup* g : groups_) {
+        if (!placed.contains(g)) {
+            // An empty group takes no room.
+            if (!g->isHidden())
+                g->setGeometry(x, top, 0, high);
+            continue;
+        }
+        const int w = g->sizeHint().width();
+        g->setGeometry(x, top, w, high);
+        x += w;
+    }
+    fitted_ = fitState();
+}
+
+void RibbonPage::fitIfChanged()
+{
+    if (fitState() != fitted_)
+        fit();
+}
+
+bool RibbonPage::event(QEvent* event)
+{
+    // A group grew, shrank, appeared or went: the groups are fitted again. The requests
+    // that the fitting itself causes find everything as it left it.
+    if (event->type() == QEvent::LayoutRequest)
+        fitIfChanged();
+    return QWidget::event(event);
+}
+
+void RibbonPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitIfChanged();
+}
+
+void RibbonPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    fitIfChanged();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -498,37 +730,19 @@ Ribbon::Ribbon(const QString& name, QWidget* parent) : QFrame(parent)
         RibbonPage* p = pages_.value(index);
         if (p)
             stack_->setCurrentIndex(index);
-        fitPageHeight();
         emit activePageChanged(p);
     });
     tabs->onDoubleClick = [this] { setCollapsed(!isCollapsed()); };
     connect(qat_, &QuickAccessToolBar::placeBelowRequested, this, &Ribbon::setQuickAccessBelow);
 }
 
-void Ribbon::fitPageHeight()
-{
-    const auto* scroller = qobject_cast<QScrollArea*>(stack_->currentWidget());
-    const QScrollBar* bar = scroller ? scroller->horizontalScrollBar() : nullptr;
-    const int extra = bar && bar->maximum() > 0 ? bar->sizeHint().height() : 0;
-    stack_->setFixedHeight(ContentHeight + 28 + extra);
-}
-
 RibbonPage* Ribbon::addPage(const QString& name, const QString& caption)
 {
-    // Tabs are neither moved nor removed: tab i shows pages_[i].
-    // A page wider than the window scrolls sideways instead of squeezing its buttons.
-    auto* scroller = new QScrollArea(stack_);
-    scroller->setObjectName(name + "Scroller");
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setWidgetResizable(true);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The scroll bar gets room of its own below the groups and their captions.
-    connect(scroller->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { fitPageHeight(); });
-    auto* p = new RibbonPage(name, caption, scroller);
-    scroller->setWidget(p);
+    // Tabs are neither moved nor removed: tab i shows pages_[i]. A page never needs more
+    // width than the ribbon has: its groups shrink to fit.
+    auto* p = new RibbonPage(name, caption, stack_);
     pages_.append(p);
-    stack_->addWidget(scroller);
+    stack_->addWidget(p);
     tabs_->addTab(caption);
     return p;
 }

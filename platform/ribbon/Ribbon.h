@@ -49,10 +49,15 @@ public:
 };
 
 // One captioned group ("toolbar") of a ribbon page. Large items take a column of their
-// own; small items stack three to a column.
+// own; small items stack three to a column. When its page runs short of width, the group
+// takes a smaller size: its large buttons become small ones with their caption, then its
+// buttons show their icons only, and last the whole group becomes one button that drops
+// its items down.
 class RibbonGroup : public QFrame {
     Q_OBJECT
 public:
+    enum class Size { Large, Small, IconOnly, Collapsed };
+
     RibbonGroup(const QString& name, const QString& caption, QWidget* parent = nullptr);
 
     QString caption() const;
@@ -79,21 +84,49 @@ public:
     QToolButton* optionButton() const { return optionButton_; }
     void setOptionAction(QAction* action);
 
+    Size layoutSize() const { return size_; }
+    // Lays the items out again in the given size (the page chooses it).
+    void setLayoutSize(Size size);
+    // Every item is hidden: the page gives the group no room.
+    bool isEmpty() const;
+    // The button a collapsed group shows and the frame it drops down with the group's
+    // items in their large size; null until the group first collapses.
+    QToolButton* collapseButton() const { return collapseButton_; }
+    QFrame* popup() const { return popup_; }
+    void showPopup();
+    void closePopup();
+
 private:
+    friend class RibbonPage;
+    enum class Kind { LargeButton, LargeWidget, Small, Separator };
+    struct Item {
+        QPointer<QWidget> widget;
+        Kind kind;
+    };
+
     QToolButton* addActionButton(QAction* action, const QString& name, bool large);
-    QVBoxLayout* smallColumn();
-    void addColumnItem(QWidget* widget);
+    void addItem(QWidget* widget, Kind kind);
+    void relayout();
+    bool largeForm() const { return size_ == Size::Large || size_ == Size::Collapsed; }
+    // A large button in the form the group's size gives it, with the caption that form shows.
+    void formButton(QToolButton* button);
     QWidget* labelled(const QString& label, QWidget* field, const QString& name);
 
+    std::vector<Item> items_;
+    Size size_ = Size::Large;
+    QVBoxLayout* outer_ = nullptr;
+    QWidget* body_ = nullptr;
     QHBoxLayout* columns_ = nullptr;
-    QVBoxLayout* currentSmall_ = nullptr;
-    int smallCount_ = 0;
     QLabel* caption_ = nullptr;
     QHBoxLayout* captionRow_ = nullptr;
     QToolButton* optionButton_ = nullptr;
+    QToolButton* collapseButton_ = nullptr;
+    QFrame* popup_ = nullptr;
 };
 
-// One tab's page of the ribbon.
+// One tab's page of the ribbon. Its groups stand side by side, never wider than the page:
+// when width runs short the rightmost groups take smaller sizes first, step by step, and a
+// group none of whose items shows takes no room.
 class RibbonPage : public QWidget {
     Q_OBJECT
 public:
@@ -101,12 +134,25 @@ public:
     QString caption() const { return caption_; }
     RibbonGroup* addGroup(const QString& name, const QString& caption);
     RibbonGroup* group(const QString& name) const;
-    QList<RibbonGroup*> groups() const;
+    QList<RibbonGroup*> groups() const { return groups_; }
+    // Whether the group has a place on the page (shown and not empty).
+    bool isGroupPlaced(const RibbonGroup* group) const;
+
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     friend class Ribbon;
+    // What the fit depends on: each group's visibility and width at its present size.
+    std::vector<int> fitState() const;
+    void fit();
+    void fitIfChanged();
+
     QString caption_;
-    QHBoxLayout* layout_ = nullptr;
+    QList<RibbonGroup*> groups_;
+    std::vector<int> fitted_;
 };
 
 // The application-menu button ("File") left of the ribbon tabs.
@@ -161,8 +207,6 @@ signals:
 
 private:
     void placeQuickAccess();
-    // The page area is as high as the groups, plus a scroll bar when the page is wider than the window.
-    void fitPageHeight();
 
     QList<RibbonPage*> pages_;
     QTabBar* tabs_ = nullptr;

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
@@ -313,27 +314,31 @@ TEST(Backstage, PagesStayChosenAndCommandItemsReportTheirTag)
 }
 
 // Large captions of several words go on two lines instead of being cut short in a narrow
-// group; the wrap follows later changes of the command's text.
+// group; the wrap follows later changes of the command's text. A literal ampersand stays
+// a literal one on either line and never starts the second one.
 TEST(Ribbon, LargeCaptionsWrapAtTheMiddleSpace)
 {
     Ribbon ribbon("AdvToolBarPager1");
     RibbonGroup* g = ribbon.addPage("atpPlot", "Plot/Views")->addGroup("atbData", "Data");
     struct Case {
         const char* text;
-        const char* shown;
+        const char* large;
+        const char* small;
     };
     const Case cases[] = {
-        {"Paste from Clipboard", "Paste from\nClipboard"},
-        {"new Spectra View", "new Spectra\nView"},
-        {"Settings", "Settings"},
-        {"Acquisition", "Acquisition"},
+        {"Paste from Clipboard", "Paste from\nClipboard", "Paste from Clipboard"},
+        {"new Spectra View", "new Spectra\nView", "new Spectra View"},
+        {"Settings", "Settings", "Settings"},
+        {"Acquisition", "Acquisition", "Acquisition"},
+        {"Peaks && FWHM...", "Peaks &&\nFWHM", "Peaks && FWHM"},
+        {"Scale && Shift", "Scale &&\nShift", "Scale && Shift"},
     };
     for (const Case& c : cases) {
         auto* a = new QAction(c.text, &ribbon);
         QToolButton* large = g->addLargeButton(a, QString("large %1").arg(c.text));
         QToolButton* small = g->addSmallButton(a, QString("small %1").arg(c.text));
-        EXPECT_EQ(large->text(), c.shown) << c.text;
-        EXPECT_EQ(small->text(), c.text);
+        EXPECT_EQ(large->text(), c.large) << c.text;
+        EXPECT_EQ(small->text(), c.small) << c.text;
     }
     auto* a = new QAction("Save", &ribbon);
     QToolButton* b = g->addLargeButton(a, "renamed");
@@ -341,4 +346,140 @@ TEST(Ribbon, LargeCaptionsWrapAtTheMiddleSpace)
     EXPECT_EQ(b->text(), "Save Data\nas RRUFF");
     EXPECT_EQ(g->addMenuButton("menu", "Paste from Clipboard", {}, new QMenu(&ribbon), true)->text(),
               "Paste from\nClipboard");
+}
+
+namespace {
+
+QIcon squareIcon()
+{
+    QPixmap p(32, 32);
+    p.fill(Qt::darkBlue);
+    return QIcon(p);
+}
+
+// A ribbon of three groups of large buttons, a group of drop-down lists and an empty group,
+// shown at a given width.
+struct CrowdedRibbon {
+    Ribbon ribbon{"AdvToolBarPager1"};
+    RibbonPage* page = ribbon.addPage("atpPlot", "Plot/Views");
+    QList<RibbonGroup*> groups;
+    QList<QAction*> actions;
+    QAction* hidden = nullptr;
+
+    CrowdedRibbon()
+    {
+        for (int g = 0; g < 3; ++g) {
+            RibbonGroup* group = page->addGroup(QString("atb%1").arg(g), QString("Group %1").arg(g));
+            for (int b = 0; b < 8; ++b) {
+                auto* a = new QAction(squareIcon(), QString("Command number %1%2").arg(g).arg(b), &ribbon);
+                a->setObjectName(QString("Action%1%2").arg(g).arg(b));
+                group->addLargeButton(a);
+                actions.append(a);
+            }
+            groups.append(group);
+        }
+        RibbonGroup* lists = page->addGroup("atbLists", "Lists");
+        lists->addDropDown("cbFont", "Font");
+        lists->addSpinEdit("seSize", "Size");
+        groups.append(lists);
+        RibbonGroup* empty = page->addGroup("atbEmpty", "Empty");
+        hidden = new QAction("Only hidden", &ribbon);
+        hidden->setVisible(false);
+        empty->addLargeButton(hidden, "btnHidden");
+        groups.append(empty);
+    }
+    void showAt(int width)
+    {
+        ribbon.resize(width, ribbon.sizeHint().height());
+        ribbon.show();
+        QApplication::processEvents();
+    }
+};
+
+// Every item of every placed group lies inside the page, or in the drop-down of its
+// collapsed group.
+void expectAllReachable(RibbonPage* page, int width)
+{
+    for (RibbonGroup* g : page->groups()) {
+        if (!page->isGroupPlaced(g))
+            continue;
+        const QRect inPage(g->mapTo(page, QPoint(0, 0)), g->size());
+        EXPECT_LE(inPage.right(), page->width()) << g->objectName().toStdString() << " at " << width;
+        if (g->layoutSize() == RibbonGroup::Size::Collapsed) {
+            ASSERT_NE(g->collapseButton(), nullptr);
+            EXPECT_TRUE(g->collapseButton()->isVisible());
+            for (QToolButton* b : g->findChildren<QToolButton*>()) {
+                if (b != g->collapseButton() && !b->isHidden()) {
+                    EXPECT_TRUE(g->popup()->isAncestorOf(b)) << b->objectName().toStdString();
+                }
+            }
+            continue;
+        }
+        for (QWidget* w : g->findChildren<QWidget*>()) {
+            if (!w->isVisible())
+                continue;
+            const QRect r(w->mapTo(page, QPoint(0, 0)), w->size());
+            EXPECT_LE(r.right(), page->width()) << w->objectName().toStdString() << " at " << width;
+        }
+    }
+}
+
+} // namespace
+
+// Short of width, the rightmost groups shrink first, step by step, down to one button that
+// drops the group's items down; wide enough, every group is large again. Nothing scrolls.
+TEST(Ribbon, GroupsShrinkStepByStepFromTheRightToFitTheWidth)
+{
+    CrowdedRibbon r;
+    using Size = RibbonGroup::Size;
+    r.showAt(3000);
+    for (RibbonGroup* g : r.groups)
+        EXPECT_EQ(g->layoutSize(), Size::Large) << g->objectName().toStdString();
+    EXPECT_FALSE(r.page->isGroupPlaced(r.groups[4])) << "a group of hidden commands takes no room";
+    const int wide = r.groups[3]->geometry().right();
+
+    // A little short: only the rightmost button group gives way.
+    r.showAt(wide - 40);
+    EXPECT_EQ(r.groups[0]->layoutSize(), Size::Large);
+    EXPECT_EQ(r.groups[1]->layoutSize(), Size::Large);
+    EXPECT_NE(r.groups[2]->layoutSize(), Size::Large);
+    expectAllReachable(r.page, wide - 40);
+
+    // Narrower and narrower: the rightmost button group passes through every size, and
+    // never is larger than a group left of it.
+    std::vector<Size> seen;
+    for (int width = wide + 10; width >= 150 && (seen.empty() || seen.back() != Size::Collapsed); width -= 20) {
+        r.showAt(width);
+        expectAllReachable(r.page, width);
+        for (int i = 1; i < 3; ++i)
+            EXPECT_GE(int(r.groups[i]->layoutSize()), int(r.groups[i - 1]->layoutSize()))
+                << "the right one is smaller at " << width;
+        EXPECT_FALSE(r.ribbon.findChild<QScrollBar*>()) << "no scroll bar";
+        if (seen.empty() || seen.back() != r.groups[2]->layoutSize())
+            seen.push_back(r.groups[2]->layoutSize());
+    }
+    EXPECT_EQ(seen, (std::vector<Size>{Size::Large, Size::Small, Size::IconOnly, Size::Collapsed}));
+
+    // The collapsed group drops its buttons down; a click runs the command and closes it.
+    RibbonGroup* collapsed = r.groups[2];
+    collapsed->collapseButton()->click();
+    ASSERT_TRUE(collapsed->popup()->isVisible());
+    QSignalSpy triggered(r.actions[2 * 8 + 2], &QAction::triggered);
+    auto* button = collapsed->findChild<QToolButton*>("Action22Button");
+    ASSERT_TRUE(button && button->isVisible());
+    EXPECT_EQ(button->text(), "Command\nnumber 22") << "the drop-down shows the large form";
+    button->click();
+    EXPECT_EQ(triggered.count(), 1);
+    EXPECT_FALSE(collapsed->popup()->isVisible());
+
+    // Wide again: every group is large, its items back in place; a command shown again
+    // gives its group room.
+    r.hidden->setVisible(true);
+    r.showAt(3000);
+    QApplication::processEvents();
+    for (RibbonGroup* g : r.groups)
+        EXPECT_EQ(g->layoutSize(), Size::Large) << g->objectName().toStdString();
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_TRUE(r.page->isGroupPlaced(r.groups[4]));
+    expectAllReachable(r.page, 3000);
 }
