@@ -1115,12 +1115,17 @@ bool TTMSFrame::ControlsToOptions()
         return false;
     }
 
-    // 1. The look, applied at once.
+    // 1. The look, applied at once. A style chosen here is applied as the ribbon's style box
+    // applies it, after the layout below: its chart colours win over the background colour
+    // the page showed for the old style.
+    const int oldStyle = o.AppStyle;
     if (const int style = optionControl<QComboBox>("General_appstyle")->currentIndex(); style >= 0)
         o.AppStyle = style;
+    const bool newStyle = o.AppStyle != oldStyle;
     o.AppColor = static_cast<int>(platform::fromQColor(optionControl<ColorSelector>("General_appColor")->color()));
     AdaptStyle();
-    win_.ChangeAppStyle(o.AppStyle);
+    if (!newStyle)
+        win_.ChangeAppStyle(o.AppStyle);
 
     // 2. Values copied one to one, then the default axes.
     for (const auto& [spec, value] : plain)
@@ -1176,6 +1181,14 @@ bool TTMSFrame::ControlsToOptions()
         o.Plot_Layout_ColorPalette = chosen;
     } else if (palette >= 0) {
         o.Plot_Layout_ColorPalette = palette;
+    }
+    if (newStyle) {
+        win_.ChangeAppStyle(o.AppStyle);
+        // The page shows the background the style gave the chart, so that the next Apply keeps it.
+        if (view) {
+            L.ChartColor = static_cast<int>(platform::fromQColor(view->SpectraChart->backgroundColor));
+            optionControl<ColorSelector>("Plot_Layout_BackgroundColor")->setColor(view->SpectraChart->backgroundColor);
+        }
     }
 
     // 8. Peak labels, shown anew on the main window's bar.
