@@ -423,11 +423,24 @@ void TMainWin::FormCreate(const CommandLine& commandLine)
     if (options().StartMaximised)
         setWindowState(windowState() | Qt::WindowMaximized);
 
-    // Command-line work.
-    if (commandLine.flags.CmdAutomationTab) {
-        openAutomationCommandLine(commandLine.files);
-    } else if (!commandLine.files.isEmpty()) {
-        openCommandLineFiles(commandLine.files, commandLine.flags.CmdNewTab);
+    // Command-line work waits for the window to show: the files' questions and messages
+    // belong to it. They open into the view that is current now.
+    if (commandLine.flags.CmdAutomationTab || !commandLine.files.isEmpty()) {
+        const QPointer<platform::ViewPage> page = AdvOfficePager1->activePage();
+        startWork_ = [this, page, files = commandLine.files, automation = commandLine.flags.CmdAutomationTab,
+                      newTab = commandLine.flags.CmdNewTab] {
+            if (automation) {
+                openAutomationCommandLine(files);
+                return;
+            }
+            const QPointer<platform::ViewPage> now = AdvOfficePager1->activePage();
+            if (page && page != now)
+                AdvOfficePager1->setActivePage(page);
+            openCommandLineFiles(files, newTab);
+            if (now && now != page)
+                AdvOfficePager1->setActivePage(now);
+            SetRibbons();
+        };
     }
 
     // The Tamsorin edition starts with an acquisition view.
@@ -488,6 +501,18 @@ void TMainWin::FormShow()
     aocb_AppStyle->setCurrentIndex(style);
     ChangeAppStyle(style);
     AppStarting = false;
+    // The files of the command line open once the window is on the screen.
+    if (startWork_)
+        QTimer::singleShot(0, this, [this] { OpenStartFiles(); });
+}
+
+void TMainWin::OpenStartFiles()
+{
+    if (!startWork_)
+        return;
+    const std::function<void()> work = std::move(startWork_);
+    startWork_ = nullptr;
+    work();
 }
 
 void TMainWin::showEvent(QShowEvent* event)

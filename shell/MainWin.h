@@ -19,6 +19,7 @@
 #include <QPointer>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -70,9 +71,12 @@ class ViewPager;
 class TMainWin : public QMainWindow {
     Q_OBJECT
 public:
-    // Runs the creation steps; the command line's files are opened at its end.
+    // Runs the creation steps; the command line's files are opened once the window first
+    // shows (OpenStartFiles, run from the message loop).
     explicit TMainWin(const CommandLine& commandLine = {}, QWidget* parent = nullptr);
     ~TMainWin() override;
+    // Opens the command line's files now, when they are still waiting (once only).
+    void OpenStartFiles();
 
     // ---- state -------------------------------------------------------------------------
     bool EscapeGedrueckt = false;
@@ -310,6 +314,7 @@ private:
 
     bool shown_ = false;
     bool autoConnectRan_ = false;
+    std::function<void()> startWork_; // the command line's files, opened once the window shows
     QObject* statusToolEvents_ = nullptr; // focus and clicks of the status-bar tools
     struct Wiring;
     std::unique_ptr<Wiring> wiring_;

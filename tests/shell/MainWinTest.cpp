@@ -56,6 +56,7 @@ protected:
     TMainWin& create(const QStringList& args = {})
     {
         win = std::make_unique<TMainWin>(parseCommandLine(args));
+        win->OpenStartFiles();
         return *win;
     }
     platform::ViewPager& pager() { return *win->AdvOfficePager1; }

@@ -82,6 +82,8 @@ protected:
     TMainWin& create(const QStringList& args = {})
     {
         win = std::make_unique<TMainWin>(parseCommandLine(args));
+        // The command line's files, which the shown window opens from its message loop.
+        win->OpenStartFiles();
         return *win;
     }
     // Shown and active, so that its keys work.
