@@ -12,18 +12,13 @@ namespace ardeno {
 
 namespace {
 
-// A case-insensitive glob pattern ("*.csv" -> "*.[cC][sS][vV]") for the file dialog, which
-// matches case-sensitively on Linux.
-QString caseFreePattern(std::string_view pattern)
+// A pattern as the file dialog shows it: in lower case ("*.asc"). The program's own file
+// dialog matches names without regard to case, so "*.asc" also lists "DATA.ASC".
+QString shownPattern(std::string_view pattern)
 {
     QString out;
-    for (char c : pattern) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (std::isalpha(u))
-            out += QString("[%1%2]").arg(QChar(std::tolower(u))).arg(QChar(std::toupper(u)));
-        else
-            out += QChar(c);
-    }
+    for (char c : pattern)
+        out += QChar(std::tolower(static_cast<unsigned char>(c)));
     return out;
 }
 
@@ -33,8 +28,15 @@ QString fileDialogFilterEntry(std::string_view description, std::string_view pat
 {
     QStringList list;
     for (const auto& p : filterPatterns(patterns))
-        list << caseFreePattern(p);
-    return QString::fromUtf8(description.data(), static_cast<qsizetype>(description.size())) + " (" + list.join(' ') + ")";
+        if (const QString shown = shownPattern(p); !list.contains(shown))
+            list << shown;
+    const QString text = QString::fromUtf8(description.data(), static_cast<qsizetype>(description.size())).trimmed();
+    const QString own = "(" + list.join(' ') + ")";
+    // A description that already ends in its patterns ("GRAMS (*.spc)") is not followed by
+    // them a second time.
+    if (text.endsWith(own, Qt::CaseInsensitive))
+        return text.left(text.size() - own.size()) + own;
+    return text + " " + own;
 }
 
 QString spectrumOpenFilter(bool withLibraries)

@@ -1,7 +1,7 @@
 #pragma once
 // Filters of the file dialogs: the program's own filter tables (description and ';'-separated
-// patterns) turned into Qt's "description (*.a *.b);;..." form, matching without regard to
-// case, as file names on Linux do not.
+// patterns) turned into Qt's "description (*.a *.b);;..." form. The patterns show in lower
+// case; the program's file dialog matches them without regard to case.
 
 #include <QString>
 

@@ -96,6 +96,9 @@ FileDialogAnswer runFileDialog(QWidget* parent, const FileDialogQuery& query, bo
     QFileDialog dialog(parent, QString::fromStdString(query.caption), folder, QString::fromStdString(query.filter));
     dialog.setObjectName(QString::fromStdString(query.objectName));
     dialog.setSizeGripEnabled(true);
+    // Qt's own dialog matches the file types without regard to case ("*.asc" lists "A.ASC");
+    // a desktop's dialog may not.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     if (save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);

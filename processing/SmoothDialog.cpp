@@ -60,6 +60,9 @@ TAdvSmoothDia::TAdvSmoothDia(TFrameSpectra* view, OperationHost host, QWidget* p
 
     AdvOfficePager11 = new QTabWidget(this);
     AdvOfficePager11->setObjectName("AdvOfficePager11");
+    // The dialog is as wide as its four tabs: none hides behind scroll arrows.
+    AdvOfficePager11->setUsesScrollButtons(false);
+    AdvOfficePager11->setElideMode(Qt::ElideNone);
     auto page = [this](const char* name, const char* caption) {
         auto* w = new QWidget;
         w->setObjectName(name);

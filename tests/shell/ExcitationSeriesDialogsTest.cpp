@@ -181,8 +181,8 @@ TEST_F(ExcitationSeriesDialogs, TheOpenFilterNamesTheEditionsOwnFiles)
     // The file dialog gets it in its own form, one entry per description.
     const QStringList entries = pipeFilterToQt(TSubtractEEMDia::openFilter(edition::None)).split(";;");
     ASSERT_EQ(entries.size(), 11);
-    EXPECT_TRUE(entries[0].startsWith("all spectral multi file types (*.*) (*.[cC][sS][vV] *.[nN][gG][sS]"));
-    EXPECT_TRUE(entries[7].endsWith("binary files  (*.tqd) (*.[tT][qQ][dD])")) << entries[7].toStdString();
+    EXPECT_TRUE(entries[0].startsWith("all spectral multi file types (*.*) (*.csv *.ngs")) << entries[0].toStdString();
+    EXPECT_TRUE(entries[7].endsWith("binary files  (*.tqd)")) << entries[7].toStdString();
 }
 
 } // namespace
