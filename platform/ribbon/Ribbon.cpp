@@ -535,6 +535,21 @@ void RibbonPage::fit()
             else
                 g->setLayoutSize(before);
         }
+    // A group whose smaller size did not free enough room may have made a larger size of a
+    // group left of it fit again: the room left over goes to the leftmost groups first.
+    for (const auto size : {RibbonGroup::Size::IconOnly, RibbonGroup::Size::Small, RibbonGroup::Size::Large})
+        for (RibbonGroup* g : placed) {
+            const RibbonGroup::Size before = g->layoutSize();
+            if (int(before) <= int(size))
+                continue;
+            const int narrow = g->sizeHint().width();
+            g->setLayoutSize(size);
+            const int wide = g->sizeHint().width();
+            if (used + wide - narrow <= room)
+                used += wide - narrow;
+            else
+                g->setLayoutSize(before);
+        }
     int x = Margin;
     const int top = 2;
     const int high = std::max(0, height() - 2 * top);

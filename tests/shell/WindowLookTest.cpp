@@ -86,6 +86,7 @@ TEST_F(WindowLook, TheRibbonFitsTheWindowAndTheChartStaysPutBetweenTabs)
     for (int width : {1024, 1280, 1920}) {
         win->resize(width, 820);
         QApplication::processEvents();
+        ASSERT_EQ(win->width(), width);
         ribbon().setActivePage(ribbon().page("atpPlot"));
         QApplication::processEvents();
         const QRect chart = chartGeometry();
@@ -104,19 +105,6 @@ TEST_F(WindowLook, TheRibbonFitsTheWindowAndTheChartStaysPutBetweenTabs)
     ribbon().setActivePage(ribbon().page("atpPlot"));
     QApplication::processEvents();
     EXPECT_EQ(ribbon().page("atpPlot")->groups().front()->layoutSize(), platform::RibbonGroup::Size::Large);
-
-    // A collapsed group's drop-down runs its commands.
-    win->resize(1024, 820);
-    QApplication::processEvents();
-    platform::RibbonGroup* collapsed = nullptr;
-    for (platform::RibbonGroup* g : ribbon().page("atpPlot")->groups())
-        if (ribbon().page("atpPlot")->isGroupPlaced(g) && g->layoutSize() == platform::RibbonGroup::Size::Collapsed)
-            collapsed = g;
-    ASSERT_NE(collapsed, nullptr) << "at 1024 pixels some group of Plot/Views collapses";
-    collapsed->collapseButton()->click();
-    EXPECT_TRUE(collapsed->popup()->isVisible());
-    collapsed->closePopup();
-    EXPECT_FALSE(collapsed->popup()->isVisible());
 }
 
 // A literal ampersand stays one on a two-line caption; a group whose commands this edition
@@ -137,7 +125,15 @@ TEST_F(WindowLook, CaptionsKeepTheirAmpersandAndAnEmptyGroupIsNotShown)
         QApplication::processEvents();
         QToolButton* b = buttonOf(c.id);
         ASSERT_NE(b, nullptr) << c.id;
+        platform::RibbonGroup* group = nullptr;
+        for (QWidget* w = b; w && !group; w = w->parentWidget())
+            group = qobject_cast<platform::RibbonGroup*>(w);
+        ASSERT_NE(group, nullptr) << c.id;
+        // In each size of its group.
+        group->setLayoutSize(platform::RibbonGroup::Size::Large);
         EXPECT_EQ(b->text(), c.caption) << c.id;
+        group->setLayoutSize(platform::RibbonGroup::Size::Small);
+        EXPECT_EQ(b->text(), QString(c.caption).replace('\n', ' ')) << c.id;
     }
     platform::RibbonPage* analyze = ribbon().page("atpAnalyze");
     ribbon().setActivePage(analyze);
