@@ -641,6 +641,9 @@ void TFrameIdentity::InitialConfigure(int pageNumber)
     setUpRefGrid();
     setUpSearchGrid();
     setUpSampleGrid();
+    // Headers and first texts shown whole.
+    for (platform::StringGrid* g : {sgDescriptorGrid, asgRefspectraGrid, asgSearchDefGrid, asgSampleSpectraGrid})
+        g->fitColumnsToContents();
     mDatabaseDescription->setPlainText(DescriptionPlaceholder);
 
     const auto makePlot = [](QGroupBox* host, const QString& name) {
@@ -998,6 +1001,7 @@ void TFrameIdentity::AddSearchesToGrid()
     for (int i = 0; i < n; ++i)
         writeSearchRow(i + 1, *SpecDB->Search(i));
     g.endUpdate();
+    g.fitColumnsToContents();
 }
 
 void TFrameIdentity::asgSearchDefGridCheckBoxClick(int col, int row, bool state)

@@ -129,8 +129,9 @@ public:
             // A text the column cuts shows whole.
             if (c->progress || c->text.isEmpty() || merges.count({index.column(), index.row()}))
                 return {};
-            return grid_.textWidth(*c, index.row() < fixed) > grid_.columnWidth(index.column()) ? QVariant(c->text)
-                                                                                              : QVariant();
+            return grid_.textWidth(*c, index.column(), index.row()) > grid_.columnWidth(index.column())
+                       ? QVariant(c->text)
+                       : QVariant();
         }
         default: return {};
         }
@@ -666,10 +667,14 @@ void StringGrid::setColWidth(int col, int width)
     setColumnWidth(col, width);
 }
 
-int StringGrid::textWidth(const GridCell& c, bool fixedRow) const
+int StringGrid::textWidth(const GridCell& c, int col, int row) const
 {
+    const bool fixedRow = row < model_->fixed;
+    bool bold = fixedRow, italic = false;
+    behaviour().cellFont(col, row, bold, italic);
     QFont f = font();
-    f.setBold(fixedRow);
+    f.setBold(bold);
+    f.setItalic(italic);
     int w = c.progress ? 0 : QFontMetrics(f).horizontalAdvance(c.text);
     if (c.check >= 0)
         w += style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) + 6;
@@ -686,7 +691,7 @@ void StringGrid::fitColumnsToContents(int maxWidth)
             if (merged != model_->merges.end() && merged->second.first > 1)
                 continue;
             if (const GridCell* c = model_->at(col, row); c && (!c->text.isEmpty() || c->check >= 0))
-                want = std::max(want, textWidth(*c, row < model_->fixed));
+                want = std::max(want, textWidth(*c, col, row));
         }
         const auto set = setWidths_.find(col);
         const int least = set != setWidths_.end() ? set->second : horizontalHeader()->defaultSectionSize();

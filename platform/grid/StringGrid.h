@@ -176,8 +176,8 @@ private:
     friend class StringGridModel;
     GridBehaviour& behaviour() const;
     void applySpans();
-    // The room a cell's text (and check box) needs.
-    int textWidth(const GridCell& c, bool fixedRow) const;
+    // The room the text (and check box) of the cell at col, row needs, in the cell's font.
+    int textWidth(const GridCell& c, int col, int row) const;
     bool filterButtonAt(const QPoint& pos, int& col) const;
 
     StringGridModel* model_ = nullptr;

@@ -287,6 +287,10 @@ TEST_F(IdentifyCommands, TheSearchPageShowsItsPlotWholeIdsAndOneMessageForTheRun
         EXPECT_LE(g->columnWidth(3), 400);
     }
 
+    if (const QString dir = qEnvironmentVariable("ARDENO_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        EXPECT_TRUE(win->grab().save(dir + "/identify-search-page.png"));
+    }
+
     // Two spectra without a search name: one message names both.
     const int a = sampleRow("probe_1 a"), b = sampleRow("probe_2 a");
     samples().setCell(7, a, "");
