@@ -1,6 +1,9 @@
 #include "core/Prompts.h"
+#include "core/PromptLayer.h"
 
+#include <chrono>
 #include <cstdio>
+#include <type_traits>
 
 namespace ardeno {
 namespace {
@@ -49,11 +52,91 @@ std::optional<std::string> DefaultAnswerPrompts::askText(const std::string&, con
     return defaultText;
 }
 
-Prompts& prompts()
+namespace {
+
+// Every prompt goes through this one, which hands it to the installed implementation and
+// adds the time the user took to answer to the running total.
+class TimedPrompts final : public Prompts {
+    int depth_ = 0;
+
+    static Prompts& inner()
+    {
+        static DefaultAnswerPrompts fallback;
+        return installed ? *installed : fallback;
+    }
+    // A prompt shown while another waits (a message from inside a dialog) is counted once.
+    template <class F>
+    std::invoke_result_t<F> timed(F&& f)
+    {
+        struct Clock {
+            TimedPrompts& p;
+            std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+            ~Clock()
+            {
+                if (--p.depth_ == 0)
+                    p.waited += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            }
+        } clock{*this};
+        ++depth_;
+        return f();
+    }
+
+public:
+    double waited = 0; // seconds
+
+    void showMessage(const std::string& text) override
+    {
+        timed([&] { inner().showMessage(text); });
+    }
+    void showError(const std::string& text) override
+    {
+        timed([&] { inner().showError(text); });
+    }
+    bool askYesNo(const std::string& text, bool defaultAnswer) override
+    {
+        return timed([&] { return inner().askYesNo(text, defaultAnswer); });
+    }
+    int askChoice(const std::string& title, const std::string& text, const std::vector<std::string>& options,
+                  int defaultIndex) override
+    {
+        return timed([&] { return inner().askChoice(title, text, options, defaultIndex); });
+    }
+    std::optional<std::string> askText(const std::string& title, const std::string& prompt,
+                                       const std::string& defaultText) override
+    {
+        return timed([&] { return inner().askText(title, prompt, defaultText); });
+    }
+    AxisTypeAnswer askAxisTypes(const AxisTypeQuery& query) override
+    {
+        return timed([&] { return inner().askAxisTypes(query); });
+    }
+    FileDialogAnswer askOpenFileNames(const FileDialogQuery& query) override
+    {
+        return timed([&] { return inner().askOpenFileNames(query); });
+    }
+    FileDialogAnswer askSaveFileName(const FileDialogQuery& query) override
+    {
+        return timed([&] { return inner().askSaveFileName(query); });
+    }
+    std::optional<FontChoice> askFont(const FontChoice& font) override
+    {
+        return timed([&] { return inner().askFont(font); });
+    }
+};
+
+TimedPrompts& timedPrompts()
 {
-    static DefaultAnswerPrompts fallback;
-    return installed ? *installed : fallback;
+    static TimedPrompts timed;
+    return timed;
 }
+
+} // namespace
+
+Prompts& prompts() { return timedPrompts(); }
+
+double userWaitSeconds() { return timedPrompts().waited; }
+
+Prompts* installedPrompts() { return installed; }
 
 void setPrompts(Prompts* p)
 {

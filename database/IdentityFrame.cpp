@@ -15,6 +15,7 @@
 #include "core/Text.h"
 #include "platform/Colors.h"
 #include "platform/FolderEdit.h"
+#include "platform/SettingsStore.h"
 #include "view/SpectraFrame.h"
 
 #include <QEvent>
@@ -94,11 +95,23 @@ public:
     }
 };
 
-// A splitter whose handle reports double clicks.
+// The percentage of a page's height the plot above its grid takes, a program option.
+constexpr const char* PlotShareName = "Identify_PlotShare";
+constexpr int PlotShareDefault = 55, PlotShareMin = 10, PlotShareMax = 90;
+
+// A splitter of a plot above a grid whose handle reports double clicks. The plot takes its
+// share of the height (percent, kept in the options) when the splitter first gets its size,
+// and a drag of the handle keeps the new share there.
 class Splitter : public QSplitter {
 public:
     Splitter(Qt::Orientation o, std::function<void()> doubleClicked) : QSplitter(o), doubleClicked_(std::move(doubleClicked))
     {
+        connect(this, &QSplitter::splitterMoved, this, [this] {
+            const QList<int> s = sizes();
+            if (orientation() == Qt::Vertical && s.size() == 2 && s[0] + s[1] > 0)
+                platform::SettingsStore(platform::SettingsStore::OptionsGroup)
+                    .writeInt(PlotShareName, std::clamp(100 * s[0] / (s[0] + s[1]), PlotShareMin, PlotShareMax));
+        });
     }
 
 protected:
@@ -115,9 +128,22 @@ protected:
         };
         return new Handle(orientation(), *this);
     }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QSplitter::resizeEvent(event);
+        if (shared_ || orientation() != Qt::Vertical || count() != 2 || height() < 50)
+            return;
+        shared_ = true;
+        const int share = std::clamp(
+            platform::SettingsStore(platform::SettingsStore::OptionsGroup).readInt(PlotShareName).value_or(PlotShareDefault),
+            PlotShareMin, PlotShareMax);
+        const int room = height() - handleWidth();
+        setSizes({room * share / 100, room - room * share / 100});
+    }
 
 private:
     std::function<void()> doubleClicked_;
+    bool shared_ = false;
 };
 
 // A number of a search grid's value cell: the program's decimal separator, or the other.
@@ -419,7 +445,7 @@ void TFrameIdentity::buildContentPage()
     aopDBContent = new QWidget;
     aopDBContent->setObjectName("aopDBContent");
     auto* page = new QVBoxLayout(aopDBContent);
-    AdvSplitterContentPanel = new QSplitter(Qt::Vertical, aopDBContent);
+    AdvSplitterContentPanel = new Splitter(Qt::Vertical, {});
     AdvSplitterContentPanel->setObjectName("AdvSplitterContentPanel");
     apRefSpectraPlot = panel("apRefSpectraPlot", "Display of Reference spectra", aopDBContent);
     new QVBoxLayout(apRefSpectraPlot);
@@ -615,6 +641,9 @@ void TFrameIdentity::InitialConfigure(int pageNumber)
     setUpRefGrid();
     setUpSearchGrid();
     setUpSampleGrid();
+    // Headers and first texts shown whole.
+    for (platform::StringGrid* g : {sgDescriptorGrid, asgRefspectraGrid, asgSearchDefGrid, asgSampleSpectraGrid})
+        g->fitColumnsToContents();
     mDatabaseDescription->setPlainText(DescriptionPlaceholder);
 
     const auto makePlot = [](QGroupBox* host, const QString& name) {
@@ -839,6 +868,7 @@ void TFrameIdentity::AddRefEntriesToGrid()
         ++row;
     }
     g.endUpdate();
+    g.fitColumnsToContents();
 }
 
 void TFrameIdentity::clearReferencePlot()
@@ -971,6 +1001,7 @@ void TFrameIdentity::AddSearchesToGrid()
     for (int i = 0; i < n; ++i)
         writeSearchRow(i + 1, *SpecDB->Search(i));
     g.endUpdate();
+    g.fitColumnsToContents();
 }
 
 void TFrameIdentity::asgSearchDefGridCheckBoxClick(int col, int row, bool state)

@@ -215,7 +215,8 @@ private:
     void writeSearchRow(int row, const TSearchDefinition& def);
     void writeHitRow(int row, const THitEntry& hit);
     void writeBestScore(int row, double score);
-    void searchRow(int row);
+    // Searches the spectrum of a grid row; what it could not do goes into problems.
+    void searchRow(int row, std::vector<std::string>& problems);
     QString sampleLine(const TSpecResult& result) const;
     void setSampleGridGrouped(bool grouped);
     // The texts of the header rows and of the rows first..last, from the sample ID column on.

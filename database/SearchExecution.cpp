@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace ardeno {
 
@@ -136,6 +138,7 @@ void TFrameIdentity::AddSamplesToGrid()
         if (!g.cell(samplecol::SampleID, r).isEmpty())
             listed.emplace(g.cell(samplecol::SampleID, r), g.cell(samplecol::Name, r));
     const int maxHits = std::max(db.MaxHitsDisplayed, 0);
+    int unsearchable = 0; // spectra without a search to run: one message for them all
     g.beginUpdate();
     for (const auto& sample : db.SamplesList()) {
         const QString id = qs(sample->SampleID);
@@ -156,7 +159,7 @@ void TFrameIdentity::AddSamplesToGrid()
                 if (db.SearchesCount() > 0)
                     search = qs(db.Search(0)->Name);
                 else
-                    ShowMessage(NoSearchDefinedText);
+                    ++unsearchable;
             }
             g.setCell(samplecol::SearchName, row, search);
             const int hits = std::min(maxHits, static_cast<int>(result->HitList.size()));
@@ -171,6 +174,9 @@ void TFrameIdentity::AddSamplesToGrid()
         }
     }
     g.endUpdate();
+    g.fitColumnsToContents();
+    if (unsearchable > 0)
+        ShowMessage(NoSearchDefinedText);
 }
 
 // ---- the search ------------------------------------------------------------------------------
@@ -191,14 +197,28 @@ void TFrameIdentity::ExecuteDatabaseSearch()
         ShowMessage(NoSampleSpectraText);
         return;
     }
-    // Bottom to top: hit rows inserted below a row do not move the rows still to come.
+    // Bottom to top: hit rows inserted below a row do not move the rows still to come. What
+    // a spectrum could not do is told once for the whole run, in grid order.
+    std::vector<std::string> problems;
     for (int row = asgSampleSpectraGrid->rowCount() - 1; row >= 2; --row)
         if (asgSampleSpectraGrid->checkBoxState(samplecol::Search, row))
-            searchRow(row);
+            searchRow(row, problems);
     finishPlot(plot);
+    asgSampleSpectraGrid->fitColumnsToContents();
+    if (!problems.empty()) {
+        // A long run names the first spectra and counts the rest: the box must fit the screen.
+        constexpr std::size_t shown = 12;
+        std::string text;
+        std::size_t k = 0;
+        for (auto it = problems.rbegin(); it != problems.rend() && k < shown; ++it, ++k)
+            text += (text.empty() ? "" : "\r\n\r\n") + *it;
+        if (problems.size() > shown)
+            text += "\r\n\r\n... and " + std::to_string(problems.size() - shown) + " more spectra";
+        ShowMessage(text);
+    }
 }
 
-void TFrameIdentity::searchRow(int row)
+void TFrameIdentity::searchRow(int row, std::vector<std::string>& problems)
 {
     platform::StringGrid& g = *asgSampleSpectraGrid;
     TSpectralDataBase& db = *SpecDB;
@@ -224,7 +244,7 @@ void TFrameIdentity::searchRow(int row)
                     }
             result->SearchName = name;
             if (name.empty()) {
-                ShowMessage("spectrum: " + legend + "\r\n" + NoSearchNameText);
+                problems.push_back("spectrum: " + legend + "\r\n" + NoSearchNameText);
                 continue;
             }
             result->HitList.clear();
@@ -245,7 +265,7 @@ void TFrameIdentity::searchRow(int row)
             if (result->HitList.empty()) {
                 g.setCell(samplecol::Rating, row, {});
                 g.removeProgress(samplecol::Rating, row);
-                ShowMessage("spectrum: " + legend + "\r\n" + NoHitsText);
+                problems.push_back("spectrum: " + legend + "\r\n" + NoHitsText);
             } else {
                 writeBestScore(row, result->HitList.front().score);
             }

@@ -1253,6 +1253,7 @@ void CsvRead::buildSpectrum(int i)
         spek->Wellenlaenge = ex;
         spek->Text1 = "EEM Fluorescence, EX=" + std::to_string(ex);
         spek->Methode = method::Fluorescence;
+        spek->yachse = yunit::Intensity; // fluorescence intensities, unless the units line says otherwise
     }
     if (xrf_)
         readXrfHeader(*spek);

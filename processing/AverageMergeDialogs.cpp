@@ -222,8 +222,9 @@ bool TGroupingDialog::eventFilter(QObject* watched, QEvent* event)
                 v->Frame_SpekNummer = row;
                 const int series = v->seriesOfSpectrum(row);
                 if (platform::chart::LineSeries* s = series >= 0 ? v->SpectraChart->series(series) : nullptr) {
-                    s->penWidth = chosen ? v->GlobalLineWidth + 2
-                                         : v->normalPenWidth(*v->Spektren[static_cast<std::size_t>(row)]);
+                    const int normal = v->normalPenWidth(*v->Spektren[static_cast<std::size_t>(row)]);
+                    s->penWidth = chosen ? v->GlobalLineWidth + 2 : normal;
+                    s->exportPenWidth = chosen ? normal : -1;
                     v->SpectraChart->changed();
                 }
             } else if (e->button() == Qt::RightButton) {

@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QHideEvent>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -131,6 +132,14 @@ void TOperationDialog::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!event->spontaneous())
         FormActivate();
+}
+
+void TOperationDialog::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    // The chosen spectrum's highlight belongs to the open dialog.
+    if (!event->spontaneous())
+        resetSeriesWidths();
 }
 
 void TOperationDialog::readSettings()
@@ -260,8 +269,10 @@ void TOperationDialog::resetSeriesWidths()
     platform::chart::Chart& chart = *v->SpectraChart;
     for (int k = 0; k < static_cast<int>(v->Spektren.size()); ++k) {
         const int series = v->seriesOfSpectrum(k);
-        if (series >= 0 && series < chart.seriesCount())
+        if (series >= 0 && series < chart.seriesCount()) {
             chart.series(series)->penWidth = v->normalPenWidth(*v->Spektren[static_cast<std::size_t>(k)]);
+            chart.series(series)->exportPenWidth = -1;
+        }
     }
     chart.changed();
 }

@@ -118,6 +118,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Closing or hiding ends the highlight: every series gets its normal pen back.
+    void hideEvent(QHideEvent* event) override;
 
     // The place for the dialog's own controls, between the lists and the check boxes.
     QVBoxLayout* body() const { return body_; }

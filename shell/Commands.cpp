@@ -6,10 +6,12 @@
 #include "core/CoreSettings.h"
 #include "core/EventPump.h"
 #include "core/Prompts.h"
+#include "core/StatusFeedback.h"
 #include "core/Undo.h"
 #include "platform/chart/Chart.h"
 #include "platform/ribbon/Ribbon.h"
 #include "platform/ribbon/StatusBar.h"
+#include "platform/ribbon/ViewPager.h"
 #include "view/SpectraFrame.h"
 
 #include <QAbstractSpinBox>
@@ -241,6 +243,7 @@ bool TActionDataModule1::execute(const QString& id)
     const auto it = entries_.find(id);
     if (it == entries_.end())
         return false;
+    ++chosen_;
     const CommandDef& def = it->second.def;
     if (!guardPasses(win_, def.guard, def.minSeries))
         return false;
@@ -400,15 +403,37 @@ void runInPlace(TMainWin& win, TFrameSpectra* view, const std::string& undoName,
     writeSpectraCount(win);
 }
 
-RangeWait waitForMouseRange(TMainWin& win, TFrameSpectra* view, int minSeries, int pollMs)
+std::string rangePrompt(const char* caption)
+{
+    std::string name = caption;
+    while (!name.empty() && (name.back() == '.' || name.back() == ' '))
+        name.pop_back();
+    return " " + name + ": drag the x range on the chart (Esc cancels)";
+}
+
+RangeWait waitForMouseRange(TMainWin& win, TFrameSpectra* view, int minSeries, const std::string& prompt, int pollMs)
 {
     QPointer<TFrameSpectra> guarded(view);
     if (!guarded)
         return RangeWait::ViewGone;
     guarded->MouseDone = false;
-    platform::chart::ZoomSettings& zoom = guarded->SpectraChart->zoom;
+    win.EscapeGedrueckt = false; // a key pressed before the command does not call it off
+    const QPointer<TFrameSpectra> current = win.CurrentSpectraFrame;
+    bool pageChanged = false;
+    QObject scope; // the page watch ends with the wait
+    if (win.AdvOfficePager1)
+        QObject::connect(win.AdvOfficePager1, &platform::ViewPager::currentPageChanged, &scope,
+                         [&pageChanged] { pageChanged = true; });
+    const TActionDataModule1* module = ActionDataModule1();
+    const unsigned chosen = module ? module->commandsChosen() : 0;
+    platform::chart::Chart* chart = guarded->SpectraChart;
+    platform::chart::ZoomSettings& zoom = chart->zoom;
     const platform::chart::ZoomDirection direction = zoom.direction;
     zoom.direction = platform::chart::ZoomDirection::Horizontal;
+    const bool ownCursor = chart->testAttribute(Qt::WA_SetCursor);
+    const QCursor cursor = chart->cursor();
+    chart->setCursor(Qt::SizeHorCursor);
+    SetStatusPanel(1, prompt);
     RangeWait result = RangeWait::Done;
     for (;;) {
         Delay(pollMs);
@@ -419,14 +444,26 @@ RangeWait waitForMouseRange(TMainWin& win, TFrameSpectra* view, int minSeries, i
         }
         if (win.EscapeGedrueckt) {
             win.EscapeGedrueckt = false;
-            result = RangeWait::Escaped;
+            result = RangeWait::Cancelled;
+            break;
+        }
+        // The user went on to something else: the next drag is not this command's.
+        if (pageChanged || win.CurrentSpectraFrame != current ||
+            (module && (ActionDataModule1() != module || module->commandsChosen() != chosen))) {
+            result = RangeWait::Cancelled;
             break;
         }
         if (guarded->MouseDone)
             break;
     }
-    if (guarded)
-        guarded->SpectraChart->zoom.direction = direction;
+    if (guarded) {
+        chart->zoom.direction = direction;
+        if (ownCursor)
+            chart->setCursor(cursor);
+        else
+            chart->unsetCursor();
+    }
+    SetStatusPanel(1, "");
     return result;
 }
 

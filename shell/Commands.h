@@ -165,6 +165,9 @@ public:
     // Runs a command as its action would: guard, then handler. False when not offered or
     // refused by the guard.
     bool execute(const QString& id);
+    // How many commands have been chosen so far (guard passed or not): a command that waits
+    // for the user ends its wait when another one is chosen meanwhile.
+    unsigned commandsChosen() const { return chosen_; }
 
     // Shared toggle step: mirrors a state into the action's Checked and the ribbon
     // button's down state.
@@ -182,6 +185,7 @@ private:
     std::map<QString, Entry> entries_;
     QList<QAction*> order_;
     std::vector<int> keys_; // the catalogue keys in force, as key combinations
+    unsigned chosen_ = 0;
 };
 
 // The catalogue of the program's main window, null before it exists.
@@ -247,8 +251,14 @@ void runInPlace(TMainWin& win, TFrameSpectra* view, const std::string& undoName,
 // Waiting for a mouse-dragged range on a spectra view. The view is held by a guarded
 // pointer: when it is closed during the wait, or no longer holds minSeries series (its
 // spectra were removed), the wait ends with ViewGone and the caller must not touch it.
-enum class RangeWait { Done, Escaped, ViewGone };
-// While waiting the view zooms horizontally only; its zoom direction comes back afterwards.
-RangeWait waitForMouseRange(TMainWin& win, TFrameSpectra* view, int minSeries, int pollMs = 200);
+// Escape, another command chosen or another view made current call the wait off
+// (Cancelled): the drag that follows is an ordinary zoom again.
+enum class RangeWait { Done, Cancelled, ViewGone };
+// While waiting, status panel 1 shows `prompt` (what to drag), the chart shows the range
+// cursor and zooms horizontally only; panel, cursor and zoom direction come back afterwards.
+RangeWait waitForMouseRange(TMainWin& win, TFrameSpectra* view, int minSeries, const std::string& prompt,
+                            int pollMs = 200);
+// The prompt of a range command: "<caption>: drag the x range on the chart (Esc cancels)".
+std::string rangePrompt(const char* caption);
 
 } // namespace ardeno

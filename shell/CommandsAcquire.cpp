@@ -36,6 +36,7 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -691,8 +692,15 @@ void ActionAcqConnectExecute(TMainWin& win)
 
 void ActionAcqAcquireExecute(TMainWin& win)
 {
-    if (refusedOutside(win, "ActionAcqAcquire"))
+    if (refusedOutside(win, "ActionAcqAcquire")) {
+        // With no spectrometer connected anywhere the user learns what is missing.
+        const QList<TFrameAcquisition*> frames = win.findChildren<TFrameAcquisition*>();
+        if (std::none_of(frames.begin(), frames.end(), [](const TFrameAcquisition* f) {
+                return f->Measurement && spectrometerConnected(*f->Measurement);
+            }))
+            ShowMessage(ConnectFirstText);
         return;
+    }
     QPointer<TFrameAcquisition> frame = win.CurrentAcquisitionFrame;
     TMeasurement& m = *frame->Measurement;
     QAction* a = commandAction("ActionAcqAcquire");

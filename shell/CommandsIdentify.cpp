@@ -474,13 +474,30 @@ void ActionDatabaseExportSampleResultExcelExecute(TMainWin& win)
     view->SaveSingleSamplesGridToExcelFiles();
 }
 
+// Where the search reports went: the file, or the folder and the files in it.
+std::string reportsWrittenText(const std::vector<std::string>& files)
+{
+    if (files.size() == 1)
+        return "Search report written to " + files.front();
+    std::string text = std::to_string(files.size()) + " search reports written to " +
+                       std::filesystem::path(files.front()).parent_path().string() + ":";
+    for (const std::string& f : files)
+        text += "\r\n" + std::filesystem::path(f).filename().string();
+    return text;
+}
+
 void ActionDatabaseCreatePDFReportsExecute(TMainWin& win)
 {
     TFrameIdentity* view = frontView(win, "Please load database and sample files first!");
     if (!view)
         return;
-    BusyCursor busy;
-    view->SaveSingleSamplesGridToPDFFiles();
+    std::vector<std::string> written;
+    {
+        BusyCursor busy;
+        written = view->SaveSingleSamplesGridToPDFFiles();
+    }
+    if (!written.empty())
+        ShowMessage(reportsWrittenText(written));
 }
 
 void ActionDatabaseOptionsExecute(TMainWin& win)

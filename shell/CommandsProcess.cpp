@@ -131,7 +131,7 @@ std::string areaRangeText(int xTyp, double pressX, double releaseX)
 void ActionSimpleBaselineExecute(TMainWin& win)
 {
     QPointer<TFrameSpectra> view = win.CurrentSpectraFrame;
-    const RangeWait wait = waitForMouseRange(win, view, 1);
+    const RangeWait wait = waitForMouseRange(win, view, 1, rangePrompt("Simple Baseline"));
     if (wait == RangeWait::ViewGone || !view)
         return;
     if (wait == RangeWait::Done) {
@@ -152,7 +152,7 @@ void ActionSimpleBaselineExecute(TMainWin& win)
 void ActionNormalizeAreaExecute(TMainWin& win)
 {
     QPointer<TFrameSpectra> view = win.CurrentSpectraFrame;
-    const RangeWait wait = waitForMouseRange(win, view, 1);
+    const RangeWait wait = waitForMouseRange(win, view, 1, rangePrompt("Normalize (Area)"));
     if (wait != RangeWait::Done || !view)
         return;
     const double press = view->MouseRect.Left, release = view->MouseRect.Right;

@@ -52,7 +52,7 @@ QPointer<QWidget>& windowSlot(RangeTool tool)
     }
 }
 
-void runRangeTool(TMainWin& win, RangeTool tool)
+void runRangeTool(TMainWin& win, RangeTool tool, const char* caption)
 {
     QPointer<TFrameSpectra> view = win.CurrentSpectraFrame;
     if (!view)
@@ -74,10 +74,10 @@ void runRangeTool(TMainWin& win, RangeTool tool)
         view->MouseRect.Left = last.start;
         view->MouseRect.Right = last.end;
     } else {
-        const RangeWait wait = waitForMouseRange(win, view, 1);
+        const RangeWait wait = waitForMouseRange(win, view, 1, rangePrompt(caption));
         if (wait == RangeWait::ViewGone || !view)
             return;
-        if (wait == RangeWait::Escaped) {
+        if (wait == RangeWait::Cancelled) {
             win.SetRibbons();
             return;
         }
@@ -147,7 +147,8 @@ void registerRangeToolCommands(std::vector<CommandDef>& c)
 {
     const auto command = [&c](const char* id, const char* caption, RangeTool tool) {
         c.push_back(ribbonCommand(
-            id, caption, Guard::S, 1, [tool](TMainWin& win) { runRangeTool(win, tool); }, "atpAnalyze", "atbRanges"));
+            id, caption, Guard::S, 1, [tool, caption](TMainWin& win) { runRangeTool(win, tool, caption); },
+            "atpAnalyze", "atbRanges"));
     };
     command("ActionIntegrateArea", "Integration by Area", RangeTool::IntegrateArea);
     command("ActionIntegrateBaseline", "Integration with Baseline", RangeTool::IntegrateBaseline);

@@ -10,6 +10,7 @@
 #include "core/FileIO.h"
 #include "core/Options.h"
 #include "core/Prompts.h"
+#include "core/PromptLayer.h"
 #include "core/Numbers.h"
 #include "core/Text.h"
 #include "core/Undo.h"
@@ -96,8 +97,9 @@ private:
 // itself needs no second word on the same file.
 class CountingPrompts : public Prompts {
 public:
-    explicit CountingPrompts(Prompts& inner) : inner_(inner) { setPrompts(this); }
-    ~CountingPrompts() override { setPrompts(&inner_); }
+    // Installed over the prompts in force (which every prompt then reaches through it).
+    CountingPrompts() : previous_(installedPrompts()) { setPrompts(this); }
+    ~CountingPrompts() override { setPrompts(previous_); }
     CountingPrompts(const CountingPrompts&) = delete;
     CountingPrompts& operator=(const CountingPrompts&) = delete;
     int messages = 0;
@@ -105,31 +107,36 @@ public:
     void showMessage(const std::string& text) override
     {
         ++messages;
-        inner_.showMessage(text);
+        inner().showMessage(text);
     }
     void showError(const std::string& text) override
     {
         ++messages;
-        inner_.showError(text);
+        inner().showError(text);
     }
-    bool askYesNo(const std::string& text, bool defaultAnswer) override { return inner_.askYesNo(text, defaultAnswer); }
+    bool askYesNo(const std::string& text, bool defaultAnswer) override { return inner().askYesNo(text, defaultAnswer); }
     int askChoice(const std::string& title, const std::string& text, const std::vector<std::string>& options,
                   int defaultIndex) override
     {
-        return inner_.askChoice(title, text, options, defaultIndex);
+        return inner().askChoice(title, text, options, defaultIndex);
     }
     std::optional<std::string> askText(const std::string& title, const std::string& prompt,
                                        const std::string& defaultText) override
     {
-        return inner_.askText(title, prompt, defaultText);
+        return inner().askText(title, prompt, defaultText);
     }
-    AxisTypeAnswer askAxisTypes(const AxisTypeQuery& query) override { return inner_.askAxisTypes(query); }
-    FileDialogAnswer askOpenFileNames(const FileDialogQuery& query) override { return inner_.askOpenFileNames(query); }
-    FileDialogAnswer askSaveFileName(const FileDialogQuery& query) override { return inner_.askSaveFileName(query); }
-    std::optional<FontChoice> askFont(const FontChoice& font) override { return inner_.askFont(font); }
+    AxisTypeAnswer askAxisTypes(const AxisTypeQuery& query) override { return inner().askAxisTypes(query); }
+    FileDialogAnswer askOpenFileNames(const FileDialogQuery& query) override { return inner().askOpenFileNames(query); }
+    FileDialogAnswer askSaveFileName(const FileDialogQuery& query) override { return inner().askSaveFileName(query); }
+    std::optional<FontChoice> askFont(const FontChoice& font) override { return inner().askFont(font); }
 
 private:
-    Prompts& inner_;
+    Prompts& inner()
+    {
+        static DefaultAnswerPrompts defaults;
+        return previous_ ? *previous_ : defaults;
+    }
+    Prompts* previous_;
 };
 
 } // namespace
@@ -200,7 +207,7 @@ OpenIntoViewResult openFilesIntoView(TFrameSpectra& view, const std::vector<Open
             bool readToEnd = true;
             int readerMessages = 0;
             {
-                CountingPrompts counting(prompts());
+                CountingPrompts counting;
                 try {
                     LoadSpectrumListInto(list, entry.fileName);
                 } catch (const std::exception& e) {
@@ -351,9 +358,13 @@ void ActionFileOpenExecute(TMainWin& win)
             problems.push_back(e.fileName + ": " + FileNotFoundText);
     entries = sortedExistingEntries(std::move(entries));
 
+    // The time of opening, without the time the questions and messages waited for the user.
     QElapsedTimer clock;
     clock.start();
+    const double waitedBefore = userWaitSeconds();
     const OpenIntoViewResult result = openFilesIntoView(*view, entries, &win);
+    const double seconds =
+        std::max(0.0, static_cast<double>(clock.elapsed()) / 1000.0 - (userWaitSeconds() - waitedBefore));
     problems.insert(problems.end(), result.problems.begin(), result.problems.end());
     if (!problems.empty()) {
         if (result.failed)
@@ -363,7 +374,6 @@ void ActionFileOpenExecute(TMainWin& win)
     }
     if (result.failed)
         return;
-    const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
     setPanel(&win, 3, "  open file(s): " + QString::fromStdString(FloatToStr(seconds)) + " sec\r\n");
 }
 

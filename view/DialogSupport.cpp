@@ -41,7 +41,10 @@ void HighlightSpectrum(TFrameSpectra& v, int index)
         if (series < 0 || series >= chart.seriesCount())
             return;
         const Spek_Type& s = *v.Spektren[static_cast<std::size_t>(spectrum)];
-        chart.series(series)->penWidth = highlight ? v.GlobalLineWidth + 2 : v.normalPenWidth(s);
+        // The highlight is the dialog's, for the screen: pictures of the plot draw the normal pen.
+        platform::chart::LineSeries& line = *chart.series(series);
+        line.penWidth = highlight ? v.GlobalLineWidth + 2 : v.normalPenWidth(s);
+        line.exportPenWidth = highlight ? v.normalPenWidth(s) : -1;
     };
     setWidth(v.Frame_SpekNummer, false);
     v.Frame_SpekNummer = index;

@@ -280,8 +280,10 @@ void TFrameSpectra::ChartMouseUp(QPointF pos, Qt::MouseButton button, Qt::Keyboa
     for (int series : {LegendClicked, seriesOfSpectrum(Frame_SpekNummer)}) {
         LineSeries* s = c.series(series);
         const int spectrum = spectrumOfSeries(series);
-        if (s && spectrum >= 0 && spectrum < static_cast<int>(Spektren.size()))
+        if (s && spectrum >= 0 && spectrum < static_cast<int>(Spektren.size())) {
             s->penWidth = normalPenWidth(*Spektren[static_cast<std::size_t>(spectrum)]);
+            s->exportPenWidth = -1;
+        }
     }
     // 3. The nearest-point tool follows the current spectrum.
     if (NearestTool->active) {

@@ -21,10 +21,17 @@ namespace ardeno::platform::chart {
 
 namespace {
 
-QPen seriesPen(const LineSeries& s)
+// The width a series is drawn with: on screen its pen width, elsewhere without a highlight
+// that only the screen shows.
+int drawnWidth(const LineSeries& s, bool screen)
+{
+    return !screen && s.exportPenWidth >= 0 ? s.exportPenWidth : s.penWidth;
+}
+
+QPen seriesPen(const LineSeries& s, bool screen)
 {
     QPen p(s.color);
-    p.setWidth(std::max(0, s.penWidth));
+    p.setWidth(std::max(0, drawnWidth(s, screen)));
     p.setStyle(s.penStyle);
     p.setCapStyle(s.roundEnds ? Qt::RoundCap : Qt::FlatCap);
     p.setJoinStyle(s.roundEnds ? Qt::RoundJoin : Qt::MiterJoin);
@@ -769,7 +776,7 @@ void Chart::drawAllSeries(Canvas& canvas)
         if (!s.active || s.style == LineSeries::Style::Points || s.drawAllPoints || s.count() == 0 ||
             plot_.left() != std::floor(plot_.left()))
             continue;
-        const std::optional<RasterFrame> frame = canvas.rasterFrame(seriesPen(s), clip);
+        const std::optional<RasterFrame> frame = canvas.rasterFrame(seriesPen(s, screenPass_), clip);
         if (!frame || !spansCanAddress(QSize(frame->clip.right() + 1, frame->clip.bottom() + 1)))
             continue;
         fromSpans[i] = 1;
@@ -808,7 +815,7 @@ void Chart::drawAllSeries(Canvas& canvas)
             drawSeries(canvas, s, scratch);
             continue;
         }
-        canvas.setPen(seriesPen(s));
+        canvas.setPen(seriesPen(s, screenPass_));
         canvas.fillSpans(s.spans_->spans, s.color);
         lastVisited_ += s.spans_->pointsVisited;
         lastRuns_ += s.spans_->runs;
@@ -820,7 +827,7 @@ void Chart::drawSeries(Canvas& canvas, LineSeries& s, ReducedLine& scratch)
     const std::size_t n = s.count();
     if (n == 0)
         return;
-    canvas.setPen(seriesPen(s));
+    canvas.setPen(seriesPen(s, screenPass_));
     if (s.drawAllPoints) {
         const AxisMap xm = mapOf(bottom_), ym = mapOf(verticalAxisOf(s));
         const IndexRange r = visiblePoints(s);
@@ -991,8 +998,8 @@ void Chart::drawLegend(Canvas& canvas)
             x += boxW;
         }
         if (s.style != LineSeries::Style::Points) {
-            QPen sp = seriesPen(s);
-            sp.setWidth(std::clamp(s.penWidth, 1, 3));
+            QPen sp = seriesPen(s, screenPass_);
+            sp.setWidth(std::clamp(drawnWidth(s, screenPass_), 1, 3));
             canvas.setPen(sp);
             canvas.drawLine(QPointF(x + 2, y + rh / 2), QPointF(x + LegendSymbol - 2, y + rh / 2));
         }
@@ -1034,7 +1041,9 @@ void Chart::updateCache()
     cache_ = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
     QPainter p(&cache_);
     PainterCanvas c(p, &cache_);
+    screenPass_ = true;
     render(c, QRectF(0, 0, cache_.width(), cache_.height()));
+    screenPass_ = false;
     dirty_ = false;
 }
 

@@ -183,6 +183,7 @@ private:
 
     bool autoRepaint_ = true;
     bool dirty_ = true;
+    bool screenPass_ = false; // rendering the screen's picture (not an image, file or printer)
     QImage cache_;
     QRectF plot_;
     std::size_t lastVisited_ = 0, lastRuns_ = 0;

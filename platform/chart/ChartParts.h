@@ -122,6 +122,9 @@ public:
     // Pen.
     QColor color = Qt::red;
     int penWidth = 1; // 0 is the thinnest line
+    // A highlight that only the screen shows (a dialog's chosen spectrum): images, files,
+    // the clipboard and printers draw this width instead of penWidth; -1 when none.
+    int exportPenWidth = -1;
     Qt::PenStyle penStyle = Qt::SolidLine;
     bool roundEnds = true;
 

@@ -564,9 +564,12 @@ void GridSeries::drawBox(Canvas& canvas, bool front)
     QPen axisPen(textColor);
     axisPen.setWidth(0);
     const QPointF centre = p.screen(0, fy, 0);
+    // The texts drawn so far: a label that would cover one is left out (where two axes meet).
+    std::vector<QRectF> drawn;
     // An axis along a box edge from a to b (box coordinates), its values lo..hi, labels
-    // pushed away from the box's centre.
-    auto axis = [&](double ax, double ay, double az, double bx, double by, double bz, double lo, double hi, const QString& title) {
+    // pushed away from the box's centre; the rectangles of its texts go into texts.
+    auto axis = [&](double ax, double ay, double az, double bx, double by, double bz, double lo, double hi,
+                    const QString& title, std::vector<QRectF>* texts) {
         const QPointF a = p.screen(ax, ay, az), b = p.screen(bx, by, bz);
         canvas.setPen(axisPen);
         canvas.drawLine(a, b);
@@ -581,6 +584,15 @@ void GridSeries::drawBox(Canvas& canvas, bool front)
         const QSizeF digits = canvas.textSize(QStringLiteral("00000"));
         const Ticks ticks = computeTicks(lo, hi, len, digits.width() + 10);
         double reach = 0;
+        const auto place = [&](const QRectF& r, const QString& text, double angle) {
+            for (const QRectF& d : drawn)
+                if (d.intersects(r))
+                    return;
+            canvas.drawText(r, Qt::AlignCenter, text, angle);
+            drawn.push_back(r);
+            if (texts)
+                texts->push_back(r);
+        };
         for (double v : ticks.values) {
             const double f = (v - lo) / (hi - lo);
             const QPointF at = a + (b - a) * f;
@@ -590,31 +602,41 @@ void GridSeries::drawBox(Canvas& canvas, bool front)
             const QSizeF ts = canvas.textSize(text);
             const QPointF mid = at + out * (8 + std::fabs(out.x()) * ts.width() / 2 + std::fabs(out.y()) * ts.height() / 2);
             reach = std::max(reach, 8 + std::fabs(out.x()) * ts.width() + std::fabs(out.y()) * ts.height());
-            canvas.drawText(QRectF(mid.x() - ts.width() / 2 - 1, mid.y() - ts.height() / 2, ts.width() + 2, ts.height()), Qt::AlignCenter, text);
+            place(QRectF(mid.x() - ts.width() / 2 - 1, mid.y() - ts.height() / 2, ts.width() + 2, ts.height()), text, 0);
         }
         if (title.isEmpty())
             return;
         const QSizeF ts = canvas.textSize(title);
         const QPointF mid = (a + b) / 2 + out * (reach + 4 + std::fabs(out.x()) * ts.height() / 2 + std::fabs(out.y()) * ts.height() / 2);
         const double angle = ay != by ? 90 : 0;
+        // A title turned upright takes the room of its height across.
+        const QSizeF room = angle == 90 ? QSizeF(ts.height(), ts.width() + 2) : QSizeF(ts.width() + 2, ts.height());
         canvas.drawText(QRectF(mid.x() - ts.width() / 2 - 1, mid.y() - ts.height() / 2, ts.width() + 2, ts.height()), Qt::AlignCenter, title, angle);
+        const QRectF r(mid.x() - room.width() / 2, mid.y() - room.height() / 2, room.width(), room.height());
+        drawn.push_back(r);
+        if (texts)
+            texts->push_back(r);
     };
-    // x along the front floor edge, z along the floor edge on the right, values up the
-    // leftmost corner.
+    // Seen from above, the floor edges nearest the viewer bound the landscape from below:
+    // x along the nearer of the edges across, values up the leftmost corner, z along the
+    // nearer of the edges into the depth, so that their labels lie beside the landscape,
+    // never across it.
     const bool lowZFront = p.depth(0, fy, -dh) <= p.depth(0, fy, dh);
     const double zFront = lowZFront ? -dh : dh;
-    axis(-1, fy, zFront, 1, fy, zFront, minX_, maxX_, xTitle);
-    const bool highXRight = p.screen(1, fy, 0).x() >= p.screen(-1, fy, 0).x();
-    const double xRight = highXRight ? 1 : -1;
-    if (depthAxisVisible)
-        axis(xRight, fy, -dh, xRight, fy, dh, minZ_, maxZ_, zTitle);
+    axis(-1, fy, zFront, 1, fy, zFront, minX_, maxX_, xTitle, nullptr);
     QPointF corners[4] = {c00, c10, c11, c01};
     const double cornerX[4] = {-1, 1, 1, -1}, cornerZ[4] = {-dh, -dh, dh, dh};
     int left = 0;
     for (int k = 1; k < 4; ++k)
         if (corners[k].x() < corners[left].x())
             left = k;
-    axis(cornerX[left], fy, cornerZ[left], cornerX[left], BoxHalfHeight, cornerZ[left], minValue(), maxValue(), yTitle);
+    axis(cornerX[left], fy, cornerZ[left], cornerX[left], BoxHalfHeight, cornerZ[left], minValue(), maxValue(), yTitle,
+         nullptr);
+    const bool lowXFront = p.depth(-1, fy, 0) <= p.depth(1, fy, 0);
+    const double xFront = lowXFront ? -1 : 1;
+    depthTexts_.clear();
+    if (depthAxisVisible)
+        axis(xFront, fy, -dh, xFront, fy, dh, minZ_, maxZ_, zTitle, &depthTexts_);
 }
 
 // ---------------------------------------------------------------- legend and mouse

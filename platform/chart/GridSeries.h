@@ -74,6 +74,8 @@ public:
     QPointF projectedPoint(int i, int j) const { return project(x_[static_cast<std::size_t>(i)], z_[static_cast<std::size_t>(j)], value(i, j)); }
     // Cells drawn at the last 3-D drawing (after the grid was reduced).
     int lastCellsDrawn() const { return cellsDrawn_; }
+    // Where the last 3-D drawing put the depth axis's labels and title.
+    const std::vector<QRectF>& depthAxisTextRects() const { return depthTexts_; }
 
     void draw(Canvas& canvas, Chart& chart) override;
     bool mousePress(Chart& chart, QPointF p, Qt::MouseButton button) override;
@@ -104,6 +106,7 @@ private:
     bool projected_ = false;
     int cellsDrawn_ = 0;
     QRectF legendRect_;
+    std::vector<QRectF> depthTexts_;
     QPointF dragStart_;
     double dragRotation_ = 0, dragElevation_ = 0;
 };

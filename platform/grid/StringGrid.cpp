@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -123,7 +124,14 @@ public:
             return {};
         case Qt::ToolTipRole: {
             const auto it = hints.find({index.column(), index.row()});
-            return it == hints.end() ? QVariant() : QVariant(it->second);
+            if (it != hints.end())
+                return it->second;
+            // A text the column cuts shows whole.
+            if (c->progress || c->text.isEmpty() || merges.count({index.column(), index.row()}))
+                return {};
+            return grid_.textWidth(*c, index.column(), index.row()) > grid_.columnWidth(index.column())
+                       ? QVariant(c->text)
+                       : QVariant();
         }
         default: return {};
         }
@@ -653,7 +661,43 @@ int StringGrid::fixedRows() const { return model_->fixed; }
 void StringGrid::setFixedRows(int n) { model_->fixed = std::max(n, 0); }
 void StringGrid::insertRows(int row, int count) { model_->insert(row, count); }
 void StringGrid::removeRows(int row, int count) { model_->remove(row, count); }
-void StringGrid::setColWidth(int col, int width) { setColumnWidth(col, width); }
+void StringGrid::setColWidth(int col, int width)
+{
+    setWidths_[col] = width;
+    setColumnWidth(col, width);
+}
+
+int StringGrid::textWidth(const GridCell& c, int col, int row) const
+{
+    const bool fixedRow = row < model_->fixed;
+    bool bold = fixedRow, italic = false;
+    behaviour().cellFont(col, row, bold, italic);
+    QFont f = font();
+    f.setBold(bold);
+    f.setItalic(italic);
+    int w = c.progress ? 0 : QFontMetrics(f).horizontalAdvance(c.text);
+    if (c.check >= 0)
+        w += style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) + 6;
+    // The cell's margins, and a header's filter button.
+    return w + (fixedRow ? 28 : 12);
+}
+
+void StringGrid::fitColumnsToContents(int maxWidth)
+{
+    for (int col = 0; col < model_->cols; ++col) {
+        int want = 0;
+        for (int row = 0; row < model_->rows(); ++row) {
+            const auto merged = model_->merges.find({col, row});
+            if (merged != model_->merges.end() && merged->second.first > 1)
+                continue;
+            if (const GridCell* c = model_->at(col, row); c && (!c->text.isEmpty() || c->check >= 0))
+                want = std::max(want, textWidth(*c, col, row));
+        }
+        const auto set = setWidths_.find(col);
+        const int least = set != setWidths_.end() ? set->second : horizontalHeader()->defaultSectionSize();
+        setColumnWidth(col, std::max(least, std::min(want, maxWidth)));
+    }
+}
 
 QString StringGrid::cell(int col, int row) const
 {

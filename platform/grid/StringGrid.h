@@ -48,6 +48,7 @@ inline constexpr const char* SelectAllFilterText = "Select all";
 
 class StringGridModel;
 class StringGridPresentation;
+struct GridCell;
 
 class StringGrid : public QTableView {
     Q_OBJECT
@@ -67,7 +68,12 @@ public:
     void setFixedRows(int n);
     void insertRows(int row, int count);
     void removeRows(int row, int count);
+    // The width of a column, and the least width fitColumnsToContents leaves it.
     void setColWidth(int col, int width);
+    // Widens every column to its widest text (a check box's room added; cells merged over
+    // several columns left out), at least its width set by setColWidth and at most maxWidth.
+    // A text its column still cuts shows whole in the cell's tool tip.
+    void fitColumnsToContents(int maxWidth = 320);
 
     // ---- cells ---------------------------------------------------------------------------
     // Cells outside the grid read as empty; writing one outside throws std::out_of_range.
@@ -170,6 +176,8 @@ private:
     friend class StringGridModel;
     GridBehaviour& behaviour() const;
     void applySpans();
+    // The room the text (and check box) of the cell at col, row needs, in the cell's font.
+    int textWidth(const GridCell& c, int col, int row) const;
     bool filterButtonAt(const QPoint& pos, int& col) const;
 
     StringGridModel* model_ = nullptr;
@@ -179,6 +187,7 @@ private:
     bool autoAppend_ = false;
     bool rowsDeletable_ = false;
     bool directComboDrop_ = false;
+    std::map<int, int> setWidths_; // column -> width given by setColWidth
 };
 
 } // namespace ardeno::platform

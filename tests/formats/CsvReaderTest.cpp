@@ -267,6 +267,7 @@ TEST_F(CsvReader, ReadsAnExcitationEmissionMatrix)
     EXPECT_EQ(list[0]->Text1, "EEM Fluorescence, EX=250");
     EXPECT_EQ(list[2]->Wellenlaenge, 270);
     EXPECT_EQ(list[0]->Methode, method::Fluorescence);
+    EXPECT_EQ(list[0]->yachse, yunit::Intensity) << "fluorescence intensities";
     EXPECT_EQ(values(*list[0]), (std::vector<double>{0, 1, 2, 3}));
     EXPECT_EQ(values(*list[1]), (std::vector<double>{-5, 0, 7, 8}));
     EXPECT_DOUBLE_EQ(list[2]->OrdinatenWerte[0], 1.2e-3);

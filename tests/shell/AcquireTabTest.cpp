@@ -278,12 +278,14 @@ TEST_F(AcquireTab, TheSwitchesRedrawTheLiveSpectrum)
 TEST_F(AcquireTab, CommandsSayWhatTheyNeed)
 {
     create();
-    // Outside an acquisition view the toggles spring back and nothing is said.
+    // Outside an acquisition view the toggles spring back; Acquire says that no spectrometer
+    // is connected.
     action("ActionAcqAcquire")->trigger();
     EXPECT_FALSE(action("ActionAcqAcquire")->isChecked());
     action("ActionAcqPPCutoff")->trigger();
     EXPECT_FALSE(action("ActionAcqPPCutoff")->isChecked());
-    EXPECT_TRUE(prompts->shown.empty());
+    EXPECT_EQ(prompts->shown, std::vector<std::string>{ConnectFirstText});
+    prompts->shown.clear();
 
     action("ActionCreateAcquisitionPage")->trigger();
     action("ActionAcqConnect")->trigger();
@@ -311,6 +313,14 @@ TEST_F(AcquireTab, CommandsSayWhatTheyNeed)
     action("ActionAcqDarkspectrum")->trigger();
     EXPECT_EQ(prompts->shown, std::vector<std::string>{"Dark subtraction cannot be activated: \r\nno dark spectrum present!"});
     EXPECT_FALSE(action("ActionAcqDarkspectrum")->isChecked());
+    // Connected on its page, Acquire on another page only springs back.
+    win->AdvOfficePager1->setActivePage(win->AdvOfficePager1->page(0));
+    prompts->shown.clear();
+    action("ActionAcqAcquire")->trigger();
+    EXPECT_FALSE(action("ActionAcqAcquire")->isChecked());
+    EXPECT_TRUE(prompts->shown.empty());
+    win->AdvOfficePager1->setActivePage(win->AdvOfficePager1->page(1));
+    win->DetectCurrentview();
     action("ActionAcqUSB")->trigger();
     EXPECT_EQ(prompts->shown.back(), ChangeKindWhileConnectedText);
     EXPECT_TRUE(action("ActionAcqASEQ")->isChecked());

@@ -252,7 +252,7 @@ TEST_F(CommandFixture, WaitingForAMouseRangeSurvivesTheViewGoingAway)
         RangeWait expected;
     } cases[] = {
         {"range dragged", 2, Case::MouseDone, RangeWait::Done},
-        {"escape", 1, Case::Escape, RangeWait::Escaped},
+        {"escape", 1, Case::Escape, RangeWait::Cancelled},
         {"view closed", 1, Case::CloseView, RangeWait::ViewGone},
         {"spectra removed", 3, Case::RemoveSpectra, RangeWait::ViewGone},
     };
@@ -275,7 +275,7 @@ TEST_F(CommandFixture, WaitingForAMouseRangeSurvivesTheViewGoingAway)
             }
         };
         view->MouseDone = true; // left from an earlier drag
-        EXPECT_EQ(waitForMouseRange(*win, view, 1, 200), c.expected) << c.name;
+        EXPECT_EQ(waitForMouseRange(*win, view, 1, " drag", 200), c.expected) << c.name;
         EXPECT_FALSE(win->EscapeGedrueckt) << c.name;
         ASSERT_FALSE(during.empty()) << c.name;
         EXPECT_EQ(during.front(), ZoomDirection::Horizontal) << c.name;

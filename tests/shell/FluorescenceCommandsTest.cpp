@@ -8,10 +8,14 @@
 #include "platform/ribbon/ViewPager.h"
 #include "processing/FrameEEM.h"
 #include "shell/Commands.h"
+#include "shell/FileOpen.h"
+
+#include "core/FileIO.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QMenu>
+#include <QSet>
 #include <QToolButton>
 
 using namespace ardeno;
@@ -76,6 +80,55 @@ TEST_F(FluorescenceCommands, A3DLandscapeOpensANewEEMPageEachTime)
     ASSERT_TRUE(run("ActionShowEEM3D"));
     EXPECT_EQ(pages(), 3);
     EXPECT_EQ(eem()->objectName(), "FrameEEM3");
+}
+
+// An excitation-emission matrix read from its table shows fluorescence intensities, and its
+// 3-D landscape has the emission axis and its labels beside the landscape, never across it,
+// however the landscape is turned.
+TEST_F(FluorescenceCommands, AnEEMShowsIntensitiesAndItsEmissionLabelsBesideTheLandscape)
+{
+    TMainWin& w = create();
+    w.resize(1280, 820);
+    w.show();
+    std::string table = "Wavelength";
+    for (int ex = 250; ex < 400; ex += 10)
+        table += "," + std::to_string(ex);
+    table += "\n";
+    for (int em = 280; em < 600; em += 4) {
+        table += std::to_string(em);
+        for (int ex = 250; ex < 400; ex += 10)
+            table += "," + std::to_string(20 + 1000 * std::exp(-std::pow((em - ex - 80) / 30.0, 2)) *
+                                                   std::exp(-std::pow((ex - 320) / 50.0, 2)));
+        table += "\n";
+    }
+    writeFileAtomically(path("eem.csv"), table);
+    w.path = {QString::fromStdString(path("eem.csv"))};
+    ActionFileOpenExecute(w);
+    ASSERT_EQ(view().Spektren.size(), 15u);
+    EXPECT_EQ(view().SpectraChart->leftAxis().title, "Intensity");
+
+    ASSERT_TRUE(run("ActionShowEEM3D"));
+    ASSERT_TRUE(run("ActionEEM_SurfacePlot"));
+    platform::chart::GridSeries& g = *eem()->gridSeries();
+    QSet<QRgb> levels; // the landscape's colours, but the background's
+    for (int k = 0; k < g.steps; ++k)
+        if (g.levelColor(k) != eem()->EEMChart->backgroundColor)
+            levels.insert(g.levelColor(k).rgb());
+    ASSERT_GT(levels.size(), 10);
+    for (double rotation : {40.0, 130.0, 220.0, 310.0}) {
+        g.rotation = rotation;
+        const QImage img = eem()->EEMChart->toImage(eem()->EEMChart->size());
+        ASSERT_FALSE(g.depthAxisTextRects().empty()) << rotation;
+        for (const QRectF& r : g.depthAxisTextRects()) {
+            const QRect box = r.toAlignedRect() & img.rect();
+            EXPECT_EQ(box, r.toAlignedRect()) << rotation << ": inside the chart";
+            int surface = 0;
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x)
+                    surface += levels.contains(img.pixel(x, y) | 0xFF000000u);
+            EXPECT_EQ(surface, 0) << rotation << ": a label over the landscape";
+        }
+    }
 }
 
 TEST_F(FluorescenceCommands, ShowEEMNeedsSeveralSpectraOnASpectraPage)

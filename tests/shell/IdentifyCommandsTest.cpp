@@ -32,6 +32,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QLineEdit>
+#include <QSplitter>
 
 #include <cmath>
 #include <filesystem>
@@ -237,6 +238,87 @@ TEST_F(IdentifyCommands, ABuiltDatabaseIsSavedLoadedAndSearched)
     EXPECT_EQ(identity().adeSampleFilesDirectory->text().toStdString(), path("samples"));
     EXPECT_EQ(samples().cell(5, sampleRow("probe_1 b") + 1), "calcite");
     EXPECT_EQ(identity().SpecDB->Sample(0)->DbName, "minerals");
+}
+
+// The search page as the user first sees it: the plot has its share of the height (a dragged
+// share is kept for the next view), the grids show whole IDs and names (a text too long for
+// any column shows whole in its tool tip), and a run tells its problems in one message.
+TEST_F(IdentifyCommands, TheSearchPageShowsItsPlotWholeIdsAndOneMessageForTheRun)
+{
+    createShown();
+    win->resize(1280, 820);
+    options().IdentifySettings.OpenXLS = false;
+    run("ActionCreateIdentityPage");
+    const std::string longName(90, 'n');
+    answer({bands("refs/r.tqd", {{"METHANE", 450}, {"METHANOL", 480}, {longName, 520}})});
+    run("ActionDatabaseImportSpectra");
+    platform::StringGrid& s = *identity().asgSearchDefGrid;
+    s.setCell(1, 1, "sim");
+    s.setCell(2, 1, "spectral similarity");
+    s.setCell(3, 1, "of the whole spectrum");
+    answer({path("lib")});
+    run("ActionDatabaseSave");
+    answer({bands("samples/s.tqd", {{"probe_1 a", 452}, {"probe_1 b", 519}, {"probe_2 a", 481}}, 8.5)});
+    run("ActionSampleSpectraOpen");
+    run("ActionDatabaseExecuteSearch");
+    QApplication::processEvents();
+
+    // Whole texts: every cell's text fits its column, except the long name, whose column
+    // stops at a sensible width and whose tool tip holds it.
+    for (platform::StringGrid* g : {&refs(), &samples()}) {
+        const QFontMetrics fm(g->font());
+        int tipped = 0;
+        for (int r = g->fixedRows(); r < g->rowCount(); ++r)
+            for (int c = 2; c <= 5; ++c) {
+                const QString text = g->cell(c, r);
+                if (text.isEmpty() || text.startsWith(QString::fromStdString(std::string(20, 'n')))) {
+                    if (!text.isEmpty()) {
+                        EXPECT_EQ(g->model()->data(g->viewIndex(c, r), Qt::ToolTipRole).toString(), text);
+                        ++tipped;
+                    }
+                    continue;
+                }
+                EXPECT_GT(g->columnWidth(c), fm.horizontalAdvance(text))
+                    << g->objectName().toStdString() << " " << text.toStdString();
+                EXPECT_FALSE(g->model()->data(g->viewIndex(c, r), Qt::ToolTipRole).isValid()) << text.toStdString();
+            }
+        EXPECT_GT(tipped, 0) << g->objectName().toStdString();
+        EXPECT_LE(g->columnWidth(5), 400);
+        EXPECT_LE(g->columnWidth(3), 400);
+    }
+
+    if (const QString dir = qEnvironmentVariable("ARDENO_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        EXPECT_TRUE(win->grab().save(dir + "/identify-search-page.png"));
+    }
+
+    // Two spectra without a search name: one message names both.
+    const int a = sampleRow("probe_1 a"), b = sampleRow("probe_2 a");
+    samples().setCell(7, a, "");
+    samples().setCell(7, b, "");
+    prompts->shown.clear();
+    run("ActionDatabaseExecuteSearch");
+    ASSERT_EQ(prompts->shown.size(), 1u);
+    EXPECT_EQ(prompts->shown[0], "spectrum: probe_1 a\r\nNothing to search: no search name selected!\r\n\r\n"
+                                 "spectrum: probe_2 a\r\nNothing to search: no search name selected!");
+
+    // The plot's share of the page, not a strip; a dragged share holds for the next view.
+    QSplitter& split = *identity().AdvSplitterSamplePanel;
+    const auto plotShare = [](const QSplitter& sp) {
+        const QList<int> sizes = sp.sizes();
+        return sizes.size() == 2 && sizes[0] + sizes[1] > 0 ? 100.0 * sizes[0] / (sizes[0] + sizes[1]) : 0.0;
+    };
+    ASSERT_GT(split.height(), 200);
+    EXPECT_GT(plotShare(split), 40);
+    QSplitterHandle* handle = split.handle(1);
+    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(5, 1));
+    QTest::mouseMove(handle, QPoint(5, 1 - split.height() / 4));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(5, 1 - split.height() / 4));
+    const double dragged = plotShare(split);
+    EXPECT_LT(dragged, 40);
+    ASSERT_TRUE(run("ActionCreateIdentityPage"));
+    identity().setActivePage(TFrameIdentity::SearchExecutionPage);
+    QApplication::processEvents();
+    EXPECT_NEAR(plotShare(*identity().AdvSplitterSamplePanel), dragged, 3);
 }
 
 TEST_F(IdentifyCommands, CommandsWithoutAnIdentificationViewSaySo)
@@ -465,7 +547,10 @@ TEST_F(IdentifyCommands, SearchResultsGoToPdfReports)
     const auto shownBefore = identity().ListSampleSpectraPlot;
     prompts->shown.clear();
     ASSERT_TRUE(run("ActionDatabaseCreateSearchReports"));
-    EXPECT_TRUE(prompts->shown.empty()) << prompts->shown.front();
+    // One message says where the reports went.
+    ASSERT_EQ(prompts->shown.size(), 1u);
+    EXPECT_EQ(prompts->shown[0].rfind("2 search reports written to " + path("samples") + ":\r\nTQ_SearchResults_", 0), 0u)
+        << prompts->shown[0];
     EXPECT_EQ(identity().ListSampleSpectraPlot, shownBefore) << "the sample plot shows what it showed";
 
     const struct {

@@ -9,6 +9,7 @@
 #include "core/Axes.h"
 #include "core/Corrections.h"
 #include "formats/TqdFile.h"
+#include "platform/chart/ChartExport.h"
 #include "processing/DialogControls.h"
 #include "processing/OperationRecords.h"
 #include "processing/ScaledSubtractionDialog.h"
@@ -325,6 +326,35 @@ TEST_F(OperationDialogs, DerivativeWithDefaultsAddsTheFirstDerivativeAndKeepsThe
     run("ActionDerivative");
     ASSERT_TRUE(*found);
     EXPECT_EQ(legends(), (std::vector<std::string>{"a", "a - 1st derivative"}));
+}
+
+// The chosen spectrum is drawn wide on screen while the dialog is open: pictures of the plot
+// taken meanwhile show the plain plot, and the highlight ends with the dialog.
+TEST_F(OperationDialogs, TheChosenSpectrumsHighlightEndsWithTheDialogAndStaysOutOfPictures)
+{
+    createShown();
+    add(level("a", 1, yunit::Absorbance));
+    add(level("b", 2, yunit::Absorbance));
+    platform::chart::Chart& chart = *view().SpectraChart;
+    const QByteArray png = platform::chart::chartFileBytes(chart, "PNG");
+    const QByteArray svg = platform::chart::chartFileBytes(chart, "SVG");
+    for (const char* button : {"CancelButton", "ApplyButton"}) {
+        auto found = onDialog("DerivativeDia", [&](QDialog& d) {
+            choose(d, 1);
+            EXPECT_EQ(chart.series(1)->penWidth, view().GlobalLineWidth + 2) << "highlighted on screen";
+            EXPECT_EQ(platform::chart::chartFileBytes(chart, "PNG"), png) << button;
+            EXPECT_EQ(platform::chart::chartFileBytes(chart, "SVG"), svg) << button;
+            press(d, button);
+        });
+        run("ActionDerivative");
+        ASSERT_TRUE(*found);
+        for (int k = 0; k < chart.seriesCount(); ++k) {
+            const Spek_Type& s = *view().Spektren[static_cast<std::size_t>(view().spectrumOfSeries(k))];
+            EXPECT_EQ(chart.series(k)->penWidth, view().normalPenWidth(s)) << button << ": series " << k;
+            EXPECT_EQ(chart.series(k)->exportPenWidth, -1) << button << ": series " << k;
+        }
+    }
+    EXPECT_EQ(legends(), (std::vector<std::string>{"a", "b", "b - 1st derivative"}));
 }
 
 struct ReplaceCase {

@@ -12,6 +12,9 @@
 #include "platform/chart/ChartTools.h"
 #include "core/Options.h"
 #include "core/Undo.h"
+#include "platform/ribbon/StatusBar.h"
+#include "platform/ribbon/ViewPager.h"
+#include "shell/ViewKinds.h"
 #include "view/AxisDialogs.h"
 #include "view/CutOffDialog.h"
 #include "view/ExtractDataDialog.h"
@@ -156,6 +159,62 @@ TEST_F(RangeTools, FirstIntegrationWaitsTheSecondOpensAtOnceAndEscapeChangesNoth
     EXPECT_EQ(row(*area->sgResults, 1)[2], "0");
     area->setRange(area->rangeEnd(), area->rangeStart());
     EXPECT_EQ(row(*area->sgResults, 1)[2], "0");
+}
+
+// A command waiting for its range says so in the status bar and with the cursor; Escape,
+// another command or another view calls it off, and a drag that follows changes no data.
+TEST_F(RangeTools, AWaitingRangeCommandIsCalledOffByEscapeAnotherCommandOrAnotherView)
+{
+    createShown();
+    add(line("s0", 1, 0.5));
+    fixAxes();
+    platform::ViewPage* first = win->CurrentPage;
+    platform::ViewPage* second = win->CreateViewPage(ViewKind::Spectra);
+    win->AdvOfficePager1->setActivePage(first);
+    ASSERT_EQ(win->CurrentPage, first);
+    TFrameSpectra* frame = &view();
+    struct Case {
+        const char* name;
+        std::function<void()> callOff;
+        std::vector<std::string> undoSteps; // what the case itself changes
+    } cases[] = {
+        {"escape", [frame] { QTest::keyClick(frame->SpectraChart, Qt::Key_Escape); }, {}},
+        {"another command", [] { ActionDataModule1()->action("ActionAdvancedBaseline")->trigger(); }, {"adv. baseline"}},
+        {"another view", [this, second] { win->AdvOfficePager1->setActivePage(second); }, {}},
+    };
+    for (const Case& c : cases) {
+        for (const char* command : {"ActionSimpleBaseline", "ActionNormalizeArea", "ActionIntegrateArea"}) {
+            const std::string name = std::string(c.name) + " / " + command;
+            IntegrationRange() = {};
+            win->AdvOfficePager1->setActivePage(first);
+            const std::size_t steps = frame->UndoContainer->Items().size();
+            std::vector<double> before = frame->Spektren[0]->OrdinatenWerte;
+            QString prompt;
+            Qt::CursorShape shape = Qt::ArrowCursor;
+            // The user reads the prompt, goes on to something else, then drags.
+            QTimer::singleShot(30, win.get(), [&] {
+                prompt = win->AdvOfficeStatusBar1->panelText(1);
+                shape = frame->SpectraChart->cursor().shape();
+                c.callOff();
+                before = frame->Spektren[0]->OrdinatenWerte;
+                win->AdvOfficePager1->setActivePage(first);
+                drag(401, 405);
+            });
+            ActionDataModule1()->execute(command);
+            EXPECT_TRUE(prompt.contains(": drag the x range on the chart (Esc cancels)"))
+                << name << ": " << prompt.toStdString();
+            EXPECT_EQ(shape, Qt::SizeHorCursor) << name;
+            EXPECT_EQ(frame->SpectraChart->cursor().shape(), Qt::ArrowCursor) << name;
+            EXPECT_TRUE(win->AdvOfficeStatusBar1->panelText(1).trimmed().isEmpty()) << name;
+            EXPECT_EQ(frame->Spektren[0]->OrdinatenWerte, before) << name << ": the drag changed the data";
+            std::vector<std::string> added;
+            for (std::size_t k = steps; k < frame->UndoContainer->Items().size(); ++k)
+                added.push_back(frame->UndoContainer->Items()[k].name);
+            EXPECT_EQ(added, c.undoSteps) << name;
+            EXPECT_EQ(window<TAreaUnderCurveDia>("AreaUnderCurveDia"), nullptr) << name;
+        }
+    }
+    EXPECT_TRUE(win->AdvOfficePager1->closePage(second));
 }
 
 TEST_F(RangeTools, ARememberedRangeOfAnotherUnitAsksForANewOne)

@@ -209,7 +209,7 @@ TEST_F(Reachability, EscapeDuringAWaitForARangeEndsIt)
     fill(view(), 2);
     eventPump().delay = [](int ms) { QTest::qWait(ms); }; // the program's nested event loop
     QTimer::singleShot(30, &w, [&w] { QTest::keyClick(&w, Qt::Key_Escape); });
-    EXPECT_EQ(waitForMouseRange(w, &view(), 1, 10), RangeWait::Escaped);
+    EXPECT_EQ(waitForMouseRange(w, &view(), 1, " drag", 10), RangeWait::Cancelled);
     eventPump() = {};
 }
 
