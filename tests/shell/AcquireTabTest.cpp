@@ -248,6 +248,53 @@ TEST_F(AcquireTab, ADeviceThatNeverDeliversTimesOutAndKeepsTheCurve)
     EXPECT_FALSE(frame.Measurement->Acquiring);
 }
 
+TEST_F(AcquireTab, ADeviceFaultEndsARunningAcquisitionAndIsToldOnce)
+{
+    struct Case {
+        const char* name;
+        int mode;
+        bool averaging;
+    };
+    const Case cases[] = {
+        {"continuous", 1, false},
+        {"continuous, averaged", 1, true},
+        {"burst", 3, false},
+        {"loop", 4, false},
+    };
+    TFrameAcquisition& frame = connected();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts->shown.clear();
+        chooseMode(c.mode);
+        if (controls().aocbAcqAveraging->isChecked() != c.averaging)
+            controls().aocbAcqAveraging->click();
+        Scene failing("status-error", "ARDENO_SIM_ASEQ");
+        // Should the run go on regardless, the stop is pressed for it after a bound.
+        bool pressedForIt = false;
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [&] {
+            pressedForIt = true;
+            action("ActionAcqAcquire")->trigger();
+        });
+        watchdog.start(60000);
+        acquire(); // returns when the run has ended
+        watchdog.stop();
+        EXPECT_FALSE(pressedForIt) << "the fault did not end the run";
+        EXPECT_EQ(prompts->shown, std::vector<std::string>{AseqDriver::FatalText});
+        EXPECT_FALSE(frame.Measurement->Acquiring);
+        EXPECT_FALSE(action("ActionAcqAcquire")->isChecked());
+        EXPECT_FALSE(win->AcquisitionTimer->isActive());
+        EXPECT_EQ(win->AdvOfficeStatusBar1->panelText(0), DeviceFaultStopText);
+    }
+    // The device works again: the next run goes on until it is stopped.
+    prompts->shown.clear();
+    chooseMode(0);
+    acquire();
+    EXPECT_TRUE(prompts->shown.empty());
+    EXPECT_FALSE(frame.Measurement->DeviceFault);
+}
+
 TEST_F(AcquireTab, AveragingHappensInTheDeviceAndFollowsTheNumber)
 {
     TFrameAcquisition& frame = connected();
