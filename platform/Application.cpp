@@ -2,6 +2,7 @@
 
 #include "core/Prompts.h"
 
+#include <cstdio>
 #include <exception>
 #include <string>
 
@@ -19,8 +20,21 @@ bool Application::notify(QObject* receiver, QEvent* event)
     } catch (...) {
         text = UnexpectedErrorText;
     }
+    if (text.empty())
+        text = UnexpectedErrorText;
     // Shown outside the handler, so that a message box's own loop runs with the handler gone.
-    prompts().showError(text.empty() ? std::string(UnexpectedErrorText) : text);
+    // A handler that fails again while its message shows (a paint event, say) does not stack
+    // one message box on the other: that failure goes to standard error.
+    static bool showing = false;
+    if (showing) {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        return false;
+    }
+    struct Showing {
+        Showing() { showing = true; }
+        ~Showing() { showing = false; }
+    } guard;
+    prompts().showError(text);
     return false;
 }
 
