@@ -12,6 +12,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QTimer>
 
@@ -262,6 +264,22 @@ TEST_F(AcquireTab, ADeviceFaultEndsARunningAcquisitionAndIsToldOnce)
         {"loop", 4, false},
     };
     TFrameAcquisition& frame = connected();
+    // A batch of two live spectra saved before the fault.
+    TMeasurement& m = *frame.Measurement;
+    m.LiveSaving = true;
+    m.FileSafe.Filepath = tmp.path().toStdString();
+    m.FileSafe.batchsize = 2;
+    m.FileSafe.AutoIncrement = true;
+    chooseMode(2);
+    acquire();
+    acquire();
+    const QStringList saved = QDir(tmp.path()).entryList(QDir::Files);
+    ASSERT_EQ(saved.size(), 1);
+    QFile savedFile(tmp.filePath(saved[0]));
+    ASSERT_TRUE(savedFile.open(QIODevice::ReadOnly));
+    const QByteArray savedBytes = savedFile.readAll();
+    savedFile.close();
+
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         prompts->shown.clear();
@@ -287,6 +305,12 @@ TEST_F(AcquireTab, ADeviceFaultEndsARunningAcquisitionAndIsToldOnce)
         EXPECT_FALSE(win->AcquisitionTimer->isActive());
         EXPECT_EQ(win->AdvOfficeStatusBar1->panelText(0), DeviceFaultStopText);
     }
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), saved);
+    ASSERT_TRUE(savedFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(savedFile.readAll(), savedBytes) << "the file saved before the fault stays as it was";
+    savedFile.close();
+    m.LiveSaving = false;
+
     // The device works again: the next run goes on until it is stopped.
     prompts->shown.clear();
     chooseMode(0);
