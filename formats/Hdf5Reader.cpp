@@ -334,6 +334,21 @@ IrisData readIrisInChild(const std::string& fileName)
     if (ec)
         throw fail("cannot be opened as an HDF5 file");
 
+    // The library looks for its signature at byte 0, 512, 1024, 2048, ...: a file without
+    // one is refused here, without a process of its own.
+    {
+        std::ifstream in(fileName, std::ios::binary);
+        constexpr char signature[8] = {'\x89', 'H', 'D', 'F', '\r', '\n', '\x1a', '\n'};
+        bool found = false;
+        for (std::uint64_t at = 0; in && !found && at + sizeof signature <= fileSize; at = at == 0 ? 512 : at * 2) {
+            char head[sizeof signature] = {};
+            in.seekg(static_cast<std::streamoff>(at));
+            found = in.read(head, sizeof head) && std::equal(head, head + sizeof head, signature);
+        }
+        if (!found)
+            throw fail("cannot be opened as an HDF5 file");
+    }
+
     const std::lock_guard lock(forkMutex());
     THDF5Dll& h = hdf5Binding(); // made here: the child only calls into it
     int fds[2];
