@@ -4,6 +4,7 @@
 
 #include "acquisition/AcquisitionHost.h"
 #include "acquisition/Measurement.h"
+#include "acquisition/MessageWatch.h"
 
 #include "core/Averaging.h"
 #include "core/CoreSettings.h"
@@ -307,6 +308,7 @@ void TMeasurement::PlotUpdateLiveSpec(bool acquire)
     // Reads. A device that delivered nothing keeps its live record and curve as they are.
     std::vector<bool> fresh(SelectedDevices.size(), !acquire);
     if (acquire) {
+        MessageWatch watch;
         ++SpectrumNames.AcquisitionCounter;
         if (ParallelAcquisition) {
             fresh = AcquireParallel();
@@ -321,6 +323,12 @@ void TMeasurement::PlotUpdateLiveSpec(bool acquire)
             }
         }
         AVS_MessagespecCounter = 0;
+        // A device that delivered nothing and said why has a fault: the run ends with this
+        // pass instead of telling it again with every pass.
+        if (watch.messageShown() && std::find(fresh.begin(), fresh.end(), false) != fresh.end()) {
+            DeviceFault = true;
+            Acquiring = false;
+        }
     }
     // Without a raw spectrum there is nothing to process.
     for (std::size_t k = 0; k < SelectedDevices.size(); ++k)

@@ -117,6 +117,9 @@ public:
     // A live update runs (it may wait for devices while other work runs): a second one,
     // closing the page and disconnecting wait for it to end.
     bool PassRunning = false;
+    // A device reported a fault during a pass of this run: the run ends after that pass, so
+    // the fault is told once. Cleared when a run starts.
+    bool DeviceFault = false;
 
     // Builds the device objects and records of the checked devices of the check list.
     void FillSelectedDevicesList(const DeviceCheckList& checkList);

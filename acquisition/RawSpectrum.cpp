@@ -3,6 +3,7 @@
 
 #include "acquisition/AcquisitionHost.h"
 #include "acquisition/Measurement.h"
+#include "acquisition/MessageWatch.h"
 
 #include "core/Averaging.h"
 #include "core/CoreSettings.h"
@@ -181,8 +182,11 @@ bool TSpectrometer::GetRawSpec(TMeasurement& m, int averages)
             SpekPtr scan = CopySpek(*m.RawSpec, false);
             scan->AnzahlWerte = 0;
             scan->xtransformtype = -1;
+            MessageWatch watch;
             if (ReadSpectrum(*scan, context))
                 scans.push_back(std::move(scan));
+            else if (watch.messageShown())
+                break; // a device fault is told once, not once per scan
             showAveragingProgress(m, i, averages);
             ProcessEvents();
             if (!m.Acquiring)
@@ -226,7 +230,13 @@ bool TSpectrometer::GetRawSpec(TMeasurement& m, int averages)
         int added = 0, delivered = 0;
         for (int i = 0;; ++i) {
             raw.xtransformtype = -1;
-            const bool ok = ReadSpectrum(raw, context);
+            bool ok = false;
+            {
+                MessageWatch watch;
+                ok = ReadSpectrum(raw, context);
+                if (!ok && watch.messageShown())
+                    break; // a device fault is told once, not once per scan
+            }
             if (ok) {
                 ++delivered;
                 if (averages > 1) {

@@ -3,6 +3,7 @@
 #include "acquisition/AcquisitionHost.h"
 #include "acquisition/Spectrometer.h"
 
+#include "core/Errors.h"
 #include "core/EventPump.h"
 #include "core/Numbers.h"
 #include "core/Prompts.h"
@@ -192,12 +193,27 @@ void TVelquorLaser::QueryParameters()
 {
     if (!acquireLock(16, 25))
         return;
-    LaserLockGuard lock(CommLocked);
-    if (connectiontype != 0)
-        return;
-    const std::string reply = exchange("$gdata?", 200);
-    if (reply.size() > 20)
-        parseData(reply);
+    std::string unreadable;
+    {
+        LaserLockGuard lock(CommLocked);
+        if (connectiontype != 0)
+            return;
+        const std::string reply = exchange("$gdata?", 200);
+        if (reply.size() <= 20)
+            return;
+        try {
+            parseData(reply);
+            badRowReported_ = false;
+        } catch (const ConvertError& e) {
+            unreadable = e.what();
+        }
+    }
+    // The row is polled every second: a garbled one is told once (with the port free again),
+    // and the poll goes on.
+    if (!unreadable.empty() && !badRowReported_) {
+        badRowReported_ = true;
+        prompts().showError(BadStatusRowText + unreadable);
+    }
 }
 
 void TVelquorLaser::parseData(const std::string& reply)
@@ -226,7 +242,11 @@ void TVelquorLaser::parseData(const std::string& reply)
     field();
     min_laser_temp = number(field());
     max_laser_temp = number(field());
-    FLaserpower_proz = static_cast<int>(std::nearbyint(number(field())));
+    const std::string percentText = field();
+    const double percent = std::nearbyint(number(percentText));
+    if (!(std::abs(percent) <= 1000))
+        throw ConvertError::notAFloat(percentText);
+    FLaserpower_proz = static_cast<int>(percent);
     max_laserpower_mW = number(field());
     systemstatus = field() == "green" ? 0 : 1;
     const std::string shutter = field(true);
@@ -444,7 +464,9 @@ bool TOxxiusLaser::Connect()
         Connected = false;
         return false;
     }
-    Connected = !ask("DL?", 50).empty();
+    // The laser answers its state: any other reply is not an Oxxius laser.
+    const std::string state = trimmed(ask("DL?", 50));
+    Connected = state == "Laser on" || state == "Laser off";
     if (!Connected)
         return false;
     ask("T 1", 50);

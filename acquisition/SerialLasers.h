@@ -33,6 +33,8 @@ struct LaserStatus {
 inline constexpr const char* KeyOffText = "Laser not running: safety key is off!";
 inline constexpr const char* InterlockOpenText = "Safety interlock is open: laser emission not authorized!";
 inline constexpr const char* CommLockedText = "QueryParameters: Com locked for >3sec";
+// Shown once when a polled status row of the Velquor laser cannot be read; the poll goes on.
+inline constexpr const char* BadStatusRowText = "Velquor laser: the status row cannot be read: ";
 inline constexpr const char* CoherentFaultText =
     "Coherent laser: fault state persists (\"?F\" did not answer 0): connection failed";
 
@@ -100,11 +102,15 @@ public:
     void setShutterOpen(bool open);
     void setLaserpower_proz(int percent);
     // Parses a "$gdata?" reply into the fields (replies of 20 characters or less are ignored).
+    // A field that does not convert raises ConvertError; the fields before it keep their
+    // new values.
     void parseData(const std::string& reply);
     LaserStatus statusDisplay() const;
 
 private:
     void send(const std::string& command, int waitMs = 25);
+    // Whether an unreadable status row was reported since the last readable one.
+    bool badRowReported_ = false;
 };
 
 class TCoherentLaser : public SerialLaserBase {

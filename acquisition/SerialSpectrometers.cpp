@@ -66,6 +66,11 @@ std::optional<std::vector<double>> decodeGalvaneFrame(std::string_view frame, in
     return y;
 }
 
+bool plausibleGalvaneFrame(const std::vector<double>& pixels)
+{
+    return std::all_of(pixels.begin(), pixels.end(), [](double v) { return v >= 0 && v <= 65535 + 127; });
+}
+
 void GalvaneDriver::command(const char* text, int waitMs)
 {
     port_.write(text);
@@ -157,6 +162,10 @@ bool GalvaneDriver::read(Spek_Type& spek, int, const AcquisitionContext& context
         ShowMessage(AseqDriver::TimeoutText);
         return false;
     }
+    if (!plausibleGalvaneFrame(*y)) {
+        ShowMessage(NotAFrameText);
+        return false;
+    }
     spek.BelichtungsZeit = GalvaneExposure;
     spek.Text4 = "Galvaneoptics_acquired";
     spek.xachse = xunit::Pixel;
@@ -227,6 +236,17 @@ bool SpectryxDriver::read(Spek_Type& spek, int, const AcquisitionContext& contex
     if (SpectryxTable.back().first == SpectryxTable.front().first) {
         ShowMessage(UnusableTableText);
         return false;
+    }
+    // A device's table rises or falls along its pixels; bytes of anything else do not, and
+    // the next whole frame builds the table anew.
+    const auto step = [&](std::size_t k) { return SpectryxTable[k + 1].first - SpectryxTable[k].first; };
+    const bool rising = step(0) > 0;
+    for (std::size_t k = 0; k + 1 < n; ++k) {
+        if (rising ? step(k) <= 0 : step(k) >= 0) {
+            SpectryxTable.clear();
+            ShowMessage(NotATableText);
+            return false;
+        }
     }
     std::vector<double> xs(n);
     std::vector<double> ys(n);

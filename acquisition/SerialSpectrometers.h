@@ -20,11 +20,16 @@ namespace ardeno {
 // pixel before (from 65535 for the first). nullopt when the bytes end before the last pixel,
 // or when fewer than 101 bytes hold no start byte (the start cannot be told yet).
 std::optional<std::vector<double>> decodeGalvaneFrame(std::string_view frame, int pixels = 2048);
+// Whether decoded values can be a Galvane spectrum: counts of 0 to 65535 (65662 for the
+// first pixel's difference from 65535 and the pixels that follow it). Bytes of anything else
+// walk out of that range.
+bool plausibleGalvaneFrame(const std::vector<double>& pixels);
 
 class GalvaneDriver : public DeviceDriver {
 public:
     static constexpr int PixelCount = 2048;
     static constexpr const char* ExposureLabel = "exposure (msec)";
+    static constexpr const char* NotAFrameText = "Galvane Optics: the reply is not a spectrum frame, spectrum not updated";
 
     void getDeviceList(std::vector<std::string>& deviceList) override;
     bool connect(int deviceIndex) override;
@@ -55,6 +60,8 @@ public:
     static constexpr const char* IncompleteFrameText = "Spectryx: incomplete frame received, spectrum not updated";
     static constexpr const char* UnusableTableText =
         "Spectryx: the wavelengths stored in the device are not usable (no wavelength range)";
+    static constexpr const char* NotATableText =
+        "Spectryx: the reply holds no wavelength table (the wavelengths neither rise nor fall), spectrum not updated";
 
     void getDeviceList(std::vector<std::string>& deviceList) override;
     bool connect(int deviceIndex) override;

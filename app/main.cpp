@@ -4,6 +4,7 @@
 
 #include "core/CoreSettings.h"
 #include "core/Edition.h"
+#include "platform/Application.h"
 #include "platform/Memory.h"
 #include "platform/Platform.h"
 #include "platform/SingleInstance.h"
@@ -18,7 +19,7 @@ int main(int argc, char** argv)
 {
     using namespace ardeno;
     platform::tuneHeapForLargeData();
-    QApplication app(argc, argv);
+    platform::Application app(argc, argv);
     QApplication::setOrganizationName("Quellmark");
     QApplication::setApplicationName("Ardeno");
 

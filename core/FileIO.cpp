@@ -263,8 +263,11 @@ AtomicFileWriter::AtomicFileWriter(std::string path) : path_(std::move(path))
     if (::stat(target_.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode))
             throw FileCreateError(path_, std::strerror(EISDIR));
-        if ((st.st_mode & 0222) == 0 || ::access(target_.c_str(), W_OK) != 0)
+        if ((st.st_mode & 0222) == 0)
             throw FileCreateError(path_, std::strerror(EACCES));
+        // The reason as the system gives it: a read-only file system says so.
+        if (::access(target_.c_str(), W_OK) != 0)
+            throw FileCreateError(path_, std::strerror(errno));
     }
     const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
     const std::string name = target.filename().string();

@@ -1098,12 +1098,18 @@ void TFrameIdentity::OpenDatabase(const std::string& structureFile)
 
     const CompanionNames names = companionNames(structureFile, true);
     SetRefGridDescriptorColumns();
-    if (structure && fileExists(names.references)) {
+    // Anything by the companion's name is read: one that cannot be (a folder, a broken
+    // link, no permission) is told, not taken for a database without references.
+    const auto present = [](const std::string& file) {
+        std::error_code ec;
+        return std::filesystem::exists(std::filesystem::symlink_status(file, ec));
+    };
+    if (structure && present(names.references)) {
         attempt(names.references, [&] { return db.OpenRefsFromFile(names.references); });
         AddRefEntriesToGrid();
     }
     SetSearchGridDescriptorColumns();
-    if (structure && !failure && fileExists(names.searches)) {
+    if (structure && !failure && present(names.searches)) {
         attempt(names.searches, [&] { return db.OpenSearchesFromFile(names.searches); });
         adeSampleFilesDirectory->setText(qs(db.SamplePathRoot()));
         AddSearchesToGrid();
@@ -1234,9 +1240,21 @@ void TFrameIdentity::SaveDatabase(const std::string& structureFile)
     const CompanionNames names = companionNames(structureFile, false);
     const std::vector<std::uint8_t> structure = db.encodeStructure(), references = db.encodeRefs(),
                                     searches = db.encodeSearches();
-    writeFileAtomically(structureFile, structure);
-    writeFileAtomically(names.references, references);
-    writeFileAtomically(names.searches, searches);
+    // The three files belong together: each is written beside its target first, and only
+    // when all three are complete do they replace the old ones. A failure leaves every old
+    // file as it was and says which file failed.
+    try {
+        std::vector<std::unique_ptr<AtomicFileWriter>> files;
+        for (const auto& [name, bytes] : {std::pair{&structureFile, &structure}, std::pair{&names.references, &references},
+                                          std::pair{&names.searches, &searches}}) {
+            files.push_back(std::make_unique<AtomicFileWriter>(*name));
+            files.back()->write(*bytes);
+        }
+        for (const auto& f : files)
+            f->commit();
+    } catch (const Error& e) {
+        throw Error(DatabaseNotSavedText + std::string(e.what()));
+    }
 }
 
 } // namespace ardeno

@@ -62,6 +62,8 @@ inline constexpr const char* NoSampleSpectraText = "Nothing to search: no sample
 inline constexpr const char* NoSearchNameText = "Nothing to search: no search name selected!";
 inline constexpr const char* NoHitsText = "Nothing to display: no hits found!";
 inline constexpr const char* DescriptionPlaceholder = "description text...";
+// Before the reason of a database save that failed (no file of the three was changed).
+inline constexpr const char* DatabaseNotSavedText = "The database was not saved; its files are unchanged.\r\n";
 
 class TFrameIdentity : public QWidget {
     Q_OBJECT

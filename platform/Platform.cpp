@@ -1,6 +1,7 @@
 #include "platform/Platform.h"
 
 #include "platform/QtPrompts.h"
+#include "platform/Spreadsheet.h"
 
 #include "core/CoreSettings.h"
 #include "core/EventPump.h"
@@ -83,6 +84,7 @@ QStringList makeProgramFolders()
         else
             removeStaleSaveTemporaries(folder); // left by a save killed half-way
     }
+    removeStaleSpreadsheetScratch(QDir::tempPath().toStdString());
     return failed;
 }
 

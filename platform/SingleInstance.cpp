@@ -120,9 +120,25 @@ QString SingleInstance::defaultServerName()
     // The runtime folder is private to the user (mode 0700); Qt falls back to a private
     // folder below /tmp when XDG_RUNTIME_DIR is unset.
     QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty())
+    if (dir.isEmpty()) {
+        // The folder below /tmp, where anybody could have made it first.
         dir = QDir::tempPath() + "/ardeno-" + QString::number(geteuid());
+        if (!makePrivateFolder(dir))
+            return {};
+    }
     return dir + "/ardeno-instance";
+}
+
+bool SingleInstance::makePrivateFolder(const QString& dir)
+{
+    const QByteArray path = QFile::encodeName(dir);
+    if (path.isEmpty() || (::mkdir(path.constData(), S_IRWXU) != 0 && errno != EEXIST))
+        return false;
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return false;
+    // Ours: others' rights are taken away (a folder in a sticky /tmp cannot be swapped by them).
+    return (st.st_mode & (S_IRWXG | S_IRWXO)) == 0 || ::chmod(path.constData(), S_IRWXU) == 0;
 }
 
 bool SingleInstance::handOver(const QString& serverName, const QStringList& arguments, int timeoutMs)

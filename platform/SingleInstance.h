@@ -25,8 +25,12 @@ public:
     explicit SingleInstance(QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // The per-user socket of the program.
+    // The per-user socket of the program; empty when no private folder can hold it (the
+    // program then runs without handing over).
     static QString defaultServerName();
+    // Makes dir a folder only its owner may enter (mode 0700), or accepts one that is: a
+    // folder of this user, not a link. False when dir is anything else.
+    static bool makePrivateFolder(const QString& dir);
 
     // Hands the arguments to the instance listening on serverName; true only when it
     // confirmed that it took them. Bounded by timeoutMs in all.

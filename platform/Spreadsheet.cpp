@@ -9,13 +9,21 @@
 
 #include <xlsxwriter.h>
 
+#include <cerrno>
+#include <filesystem>
+#include <string_view>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace ardeno::platform {
 
 void WriteSpreadsheet(const std::string& fileName, const std::vector<std::vector<std::string>>& rows)
 {
     // The library writes a named file when the workbook is closed: it goes to a private
     // folder first and is then put in place in one step.
-    QTemporaryDir dir;
+    QTemporaryDir dir(QDir::tempPath() + "/" + SpreadsheetScratchPrefix + QString::number(::getpid()) + "-XXXXXX");
     if (!dir.isValid())
         throw FileCreateError(fileName, "no temporary folder");
     const std::string scratch = QDir(dir.path()).filePath("book.xlsx").toStdString();
@@ -39,6 +47,31 @@ void WriteSpreadsheet(const std::string& fileName, const std::vector<std::vector
         throw FileCreateError(fileName, written.errorString().toStdString());
     const QByteArray bytes = written.readAll();
     writeFileAtomically(fileName, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+void removeStaleSpreadsheetScratch(const std::string& tempFolder)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (fs::directory_iterator it(tempFolder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(SpreadsheetScratchPrefix))
+            continue;
+        // "<prefix><pid>-XXXXXX": a folder of ours (not a link) whose process has gone.
+        const std::string_view rest = std::string_view(name).substr(std::string_view(SpreadsheetScratchPrefix).size());
+        const std::size_t dash = rest.find('-');
+        if (dash == 0 || dash == std::string_view::npos || dash > 9 ||
+            rest.substr(0, dash).find_first_not_of("0123456789") != std::string_view::npos)
+            continue;
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
+        const auto pid = static_cast<pid_t>(std::stol(std::string(rest.substr(0, dash))));
+        if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH)
+            continue;
+        std::error_code removeError;
+        fs::remove_all(it->path(), removeError);
+    }
 }
 
 } // namespace ardeno::platform

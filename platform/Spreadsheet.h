@@ -12,4 +12,10 @@ namespace ardeno::platform {
 // has been written; a failure throws FileCreateError naming the file.
 void WriteSpreadsheet(const std::string& fileName, const std::vector<std::vector<std::string>>& rows);
 
+// The workbook library writes into a scratch folder of the system's temporary folder first:
+// "ardeno-xlsx-<process id>-XXXXXX". Removes those in tempFolder that a process no longer
+// running left (killed during a save). Start-up calls it.
+void removeStaleSpreadsheetScratch(const std::string& tempFolder);
+inline constexpr const char* SpreadsheetScratchPrefix = "ardeno-xlsx-";
+
 } // namespace ardeno::platform

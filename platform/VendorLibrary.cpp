@@ -10,19 +10,21 @@
 
 namespace ardeno::platform {
 
+std::string driverFolderBeside(const QString& programFolder)
+{
+    for (const QString& candidate : {programFolder + "/drivers", programFolder + "/../drivers"})
+        if (QFileInfo(candidate).isDir())
+            return QDir::cleanPath(candidate).toStdString();
+    // Nothing beside the program: the folder it would have. A copy of the program never reaches
+    // back into the folder it was built in, which may hold anything by now; the system's
+    // library path still serves installed vendor libraries.
+    return QDir::cleanPath(programFolder + "/drivers").toStdString();
+}
+
 std::string& driverFolder()
 {
-    static std::string folder = [] {
-        const QString appDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString(".");
-        for (const QString& candidate : {appDir + "/drivers", appDir + "/../drivers"})
-            if (QFileInfo(candidate).isDir())
-                return QDir::cleanPath(candidate).toStdString();
-#ifdef ARDENO_DRIVER_DIR
-        return std::string(ARDENO_DRIVER_DIR);
-#else
-        return appDir.toStdString();
-#endif
-    }();
+    static std::string folder =
+        driverFolderBeside(QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString("."));
     return folder;
 }
 

@@ -5,6 +5,8 @@
 
 #include "core/Errors.h"
 
+#include <QString>
+
 #include <map>
 #include <string>
 #include <string_view>
@@ -19,6 +21,9 @@ public:
 // The folder searched first for vendor (and simulated) libraries. Starts as the "drivers"
 // folder beside the program; tests and the settings may point it elsewhere.
 std::string& driverFolder();
+// The "drivers" folder beside a program in programFolder, or one level up (a build tree),
+// else programFolder + "/drivers" even though it does not exist.
+std::string driverFolderBeside(const QString& programFolder);
 
 class VendorLibrary {
 public:

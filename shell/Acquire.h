@@ -156,6 +156,8 @@ inline constexpr const char* ConnectFirstText = "connect a spectrometer first!";
 inline constexpr const char* NoDevicesText = "no devices to connect to!";
 inline constexpr const char* NoConnectionText = "no connection established!";
 inline constexpr const char* DisconnectWhileAcquiringText = "Disconnect not possible. Please stop acquisition first!";
+// Status panel 0 after a run that a device fault ended (the device's message told why).
+inline constexpr const char* DeviceFaultStopText = " acquisition stopped: device error";
 inline constexpr const char* LoopTooShortText =
     "Loop mode acquisition not possible: exposure time exceeding loop time!";
 inline constexpr const char* NothingToSetText = "Nothing to set: no device connected!";

@@ -159,6 +159,7 @@ void runAcquisition(TMainWin& win, QPointer<TFrameAcquisition> frame)
 
     setAcquireLook(true);
     m->Acquiring = true;
+    m->DeviceFault = false;
     const int exposure = s.Parameters.ExposureTime();
     if ((m->Averaging && exposure * m->AverageNumber > 1000) || (!m->Averaging && exposure > 1000)) {
         host.setProgressStyle(true);
@@ -243,7 +244,7 @@ void runAcquisition(TMainWin& win, QPointer<TFrameAcquisition> frame)
                 Delay(10);
                 if (!betweenPasses())
                     return;
-            } while (a->isChecked());
+            } while (a->isChecked() && !m->DeviceFault);
             break;
         default:
             m->PlotUpdateLiveSpec(m->Acquiring);
@@ -284,6 +285,8 @@ void runAcquisition(TMainWin& win, QPointer<TFrameAcquisition> frame)
         SetStatusPanel(0, " " + std::to_string(view->Spektren.size()) + " Spectra");
     }
     win.SetRibbons();
+    if (m->DeviceFault)
+        SetStatusPanel(0, DeviceFaultStopText);
     showRunError(error);
 }
 

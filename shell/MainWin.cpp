@@ -922,7 +922,7 @@ void TMainWin::AcquisitionTimerTimer()
     if (CurrentPageType != ViewKind::Acquisition && CurrentFrameType != ViewKind::Acquisition)
         return;
     TMeasurement* m = measurementOf(CurrentAcquisitionFrame);
-    if (!m || m->PassRunning)
+    if (!m || m->PassRunning || m->DeviceFault)
         return;
     try {
         m->PlotUpdateLiveSpec(true);

@@ -130,6 +130,31 @@ TEST_F(Lasers, VelquorDataRowEdgeCases)
     EXPECT_EQ(laser.max_lasercurrent_mA, -1);
 }
 
+TEST_F(Lasers, VelquorGarbledStatusRowIsToldOnceAndThePollGoesOn)
+{
+    test::SerialPeer peer("velquor", {"garbled"});
+    ASSERT_TRUE(use(peer));
+    TVelquorLaser laser;
+    ASSERT_TRUE(laser.Connect());
+    laser.setLaserRunning(true);
+    for (int poll = 0; poll < 3; ++poll)
+        ASSERT_NO_THROW(laser.UpdateStatus());
+    ASSERT_EQ(prompts->shown.size(), 1u);
+    EXPECT_TRUE(prompts->shown[0].starts_with(BadStatusRowText)) << prompts->shown[0];
+    EXPECT_NE(prompts->shown[0].find("9O.0"), std::string::npos) << prompts->shown[0];
+    EXPECT_EQ(host.shown.size(), 3u);
+    EXPECT_TRUE(laser.LaserRunning());
+    EXPECT_FALSE(laser.CommLocked);
+    // The laser still answers commands.
+    laser.setLaserpower_proz(30);
+    EXPECT_EQ(peer.commands().back(), "$ls:pw:per: 30.0");
+
+    // A power percentage beyond any int is refused like a garbled number.
+    TVelquorLaser direct;
+    const std::string mid = "\t1\t2\t3\ta\tb\tc\td\t4\te\t5\t6\t";
+    EXPECT_THROW(direct.parseData("1" + mid + "1e300\t7\tgreen\t1"), ConvertError);
+}
+
 TEST_F(Lasers, SilentOrAbsentLasersDoNotConnect)
 {
     test::SerialPeer silent("velquor", {"silent"});
@@ -139,6 +164,13 @@ TEST_F(Lasers, SilentOrAbsentLasersDoNotConnect)
     EXPECT_FALSE(velquor.Connected);
     TOxxiusLaser oxxius;
     EXPECT_FALSE(oxxius.Connect());
+
+    // A peer that answers with bytes of no laser's protocol is no laser.
+    test::SerialPeer noisy("oxxius", {"noise"});
+    ASSERT_TRUE(use(noisy));
+    TOxxiusLaser noise;
+    EXPECT_FALSE(noise.Connect());
+    EXPECT_FALSE(noise.Connected);
 
     spectrometer.Parameters.ComPort = "/nonexistent/ttyLaser";
     TCoherentLaser coherent;

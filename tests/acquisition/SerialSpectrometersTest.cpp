@@ -156,6 +156,29 @@ TEST_F(SerialSpectrometers, GalvaneRefusesASilentPortAndKeepsTheSpectrumOfAShort
     d.disconnect();
 }
 
+TEST_F(SerialSpectrometers, GalvaneRefusesAReplyOfRandomBytes)
+{
+    test::SerialPeer noisy("galvane", {"noise"});
+    ASSERT_TRUE(noisy.ready());
+    test::ScopedSerialPorts ports({noisy.port()});
+    GalvaneDriver d;
+    std::vector<std::string> list;
+    d.getDeviceList(list);
+    ASSERT_EQ(list, std::vector<std::string>{noisy.port()});
+    ASSERT_TRUE(d.connect(0));
+    SpekPtr spec = NewSpek();
+    spec->OrdinatenWerte = {1, 2, 3};
+    spec->AnzahlWerte = 3;
+    EXPECT_FALSE(d.read(*spec, 0, {}));
+    EXPECT_EQ(spec->OrdinatenWerte, (std::vector<double>{1, 2, 3}));
+    EXPECT_TRUE(contains(prompts->shown, GalvaneDriver::NotAFrameText));
+    d.disconnect();
+    // The decoder's own range: a count from 0 to 65535, the first difference from 65535 above.
+    EXPECT_TRUE(plausibleGalvaneFrame({0, 65535, 65538}));
+    EXPECT_FALSE(plausibleGalvaneFrame({-1, 3}));
+    EXPECT_FALSE(plausibleGalvaneFrame({65535 + 128}));
+}
+
 TEST_F(SerialSpectrometers, SpectryxReadsAWavelengthSpectrum)
 {
     struct Case {
@@ -202,7 +225,8 @@ TEST_F(SerialSpectrometers, SpectryxRefusesShortFramesAndAFlatTable)
         const char* sw;
         const char* message;
     } cases[] = {{"short reply", "short", SpectryxDriver::IncompleteFrameText},
-                 {"all wavelengths equal", "equal", SpectryxDriver::UnusableTableText}};
+                 {"all wavelengths equal", "equal", SpectryxDriver::UnusableTableText},
+                 {"random bytes", "noise", SpectryxDriver::NotATableText}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::SerialPeer device("spectryx", {c.sw});

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -159,6 +160,33 @@ TEST(AtomicFileWriter, RefusesAWriteProtectedFile)
     }
     EXPECT_EQ(contentOf(path), "old");
     EXPECT_EQ(entries(dir.path().toStdString()), std::vector<std::string>{"protected.tqd"});
+}
+
+TEST(AtomicFileWriter, AReadOnlyFileSystemSaysSo)
+{
+    // A read-only file system of our own: a small memory file system mounted read-only (where
+    // the test may mount one).
+    QTemporaryDir dir;
+    const std::string mount = dir.path().toStdString();
+    if (::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "no rights to mount a file system";
+    writeFileAtomically(mount + "/existing.tqd", std::string_view("old"));
+    const bool readOnly = ::mount(nullptr, mount.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    if (readOnly) {
+        for (const char* name : {"/existing.tqd", "/new.tqd"}) {
+            SCOPED_TRACE(name);
+            try {
+                writeFileAtomically(mount + name, std::string_view("new"));
+                ADD_FAILURE() << "written";
+            } catch (const FileCreateError& e) {
+                EXPECT_EQ(e.what(), "Cannot create file \"" + mount + name + "\". Read-only file system");
+            }
+        }
+        EXPECT_EQ(contentOf(mount + "/existing.tqd"), "old");
+    }
+    ::umount2(mount.c_str(), MNT_DETACH);
+    if (!readOnly)
+        GTEST_SKIP() << "the file system could not be made read-only";
 }
 
 TEST(AtomicFileWriter, WritesThroughSymbolicLinks)

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSplitter>
@@ -242,6 +244,53 @@ TEST_F(IdentityFrameTest, ACellThatCannotBeReadStopsTheSaveBeforeAnyFile)
     frame->SaveDatabase(path("ok.tqdd"));
     EXPECT_EQ(db().Search(1)->xarea_1, 400.5);
     EXPECT_EQ(db().Search(1)->xarea_2, 500.0);
+}
+
+TEST_F(IdentityFrameTest, TheThreeDatabaseFilesAreSavedTogetherOrNotAtAll)
+{
+    frame->OpenDatabase(writeDatabase("minerals", {test::similarity()}));
+    const std::string target = path("kept.tqdd");
+    frame->SaveDatabase(target);
+    const CompanionNames n = companionNames(target, false);
+    const std::vector<std::string> files = {target, n.references, n.searches};
+    std::vector<std::vector<std::uint8_t>> before;
+    for (const std::string& f : files)
+        before.push_back(readWholeFile(f));
+
+    // A changed database whose references file cannot be replaced (a folder took its name).
+    frame->aeDataBaseName->setText("changed");
+    refs().removeRows(2, 1);
+    std::filesystem::remove(n.references);
+    std::filesystem::create_directory(n.references);
+    try {
+        frame->SaveDatabase(target);
+        ADD_FAILURE() << "the save did not fail";
+    } catch (const Error& e) {
+        const std::string text = e.what();
+        EXPECT_TRUE(text.starts_with(DatabaseNotSavedText)) << text;
+        EXPECT_NE(text.find(n.references), std::string::npos) << "names the file that failed: " << text;
+    }
+    EXPECT_EQ(readWholeFile(target), before[0]) << "the structure file stays the old one";
+    EXPECT_EQ(readWholeFile(n.searches), before[2]);
+    int kept = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(target).parent_path()))
+        kept += entry.path().filename().string().find("kept") != std::string::npos;
+    EXPECT_EQ(kept, 3) << "no temporary file stays behind";
+
+    // Opening again with a references file that cannot be read says so.
+    for (const bool brokenLink : {false, true}) {
+        SCOPED_TRACE(brokenLink ? "a broken link" : "a folder");
+        if (brokenLink) {
+            std::filesystem::remove(n.references);
+            std::filesystem::create_symlink(path("nowhere.tqdr"), n.references);
+        }
+        try {
+            frame->OpenDatabase(target);
+            ADD_FAILURE() << "the unreadable references file was passed over";
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find(n.references), std::string::npos) << e.what();
+        }
+    }
 }
 
 TEST_F(IdentityFrameTest, SearchRowsOfOneNameFormOneGroup)

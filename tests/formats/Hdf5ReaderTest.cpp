@@ -14,8 +14,10 @@
 
 #include <hdf5.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 
 using namespace ardeno;
@@ -204,6 +206,10 @@ TEST_F(Hdf5Reader, CraftedFiles)
         {"oneDimension", {.intensityDims = {40}}, true, 0},
         {"threeDimensions", {.intensityDims = {2, 2, 2}}, true, 0},
         {"tooManyValues", {.intensityDims = {16384, 16385}}, true, 0},
+        // A small file whose data set claims a million rows (left unwritten, they read as the
+        // fill value): a million records of nothing.
+        {"manyRowsFewBytes", {.intensityDims = {1048576, 2}}, true, 0},
+        {"moreValuesThanTheFileCanHold", {.intensityDims = {8192, 8192}}, true, 0},
         {"shortWavelength", {.wavelengthCount = 7}, true, 0},
         {"longWavelength", {.wavelengthCount = 9}, true, 0},
         {"noWavelength", {.wavelength = false}, true, 0},
@@ -236,6 +242,42 @@ TEST_F(Hdf5Reader, CraftedFiles)
     const std::string path = write(none, "none.h5");
     EXPECT_TRUE(LoadSpectrumListFromFile(path).empty());
     EXPECT_EQ(prompts->shown, (std::vector<std::string>{path + "\r\n\r\ndoes not contain spectral data!"}));
+}
+
+TEST_F(Hdf5Reader, DamagedFilesEndAsReadErrors)
+{
+    // A good export with eight bytes overwritten at one place after the other: among them are
+    // damaged B-trees, heaps and object headers on which libhdf5 reads through null pointers
+    // or copies a negative size. Each file gives its records or the read error; the program
+    // goes on.
+    const std::string good = write(IrisFixture{});
+    std::vector<char> bytes;
+    {
+        std::ifstream in(good, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(bytes.size(), 1024u);
+    const std::string damaged = dir.path().toStdString() + "/damaged.h5";
+    int refused = 0, libraryFailed = 0;
+    for (std::size_t at = 0; at < std::min<std::size_t>(bytes.size(), 2048); at += 64) {
+        std::vector<char> copy = bytes;
+        std::fill_n(copy.begin() + static_cast<std::ptrdiff_t>(at), std::min<std::size_t>(8, copy.size() - at), '\xFF');
+        std::ofstream(damaged, std::ios::binary | std::ios::trunc).write(copy.data(), static_cast<std::streamsize>(copy.size()));
+        SpekList list;
+        try {
+            LoadSpectrumListInto(list, damaged);
+        } catch (const ReadError& e) {
+            ++refused;
+            EXPECT_TRUE(std::string(e.what()).starts_with(damaged)) << e.what();
+            libraryFailed += std::string(e.what()).find("the HDF5 library failed on it") != std::string::npos;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "byte " << at << ": " << e.what();
+        }
+        for (const SpekPtr& s : list)
+            EXPECT_EQ(static_cast<std::size_t>(s->AnzahlWerte), s->OrdinatenWerte.size());
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(libraryFailed, 0) << "no damage that the library itself does not survive";
 }
 
 TEST_F(Hdf5Reader, AnotherLayoutHasNoSpectra)

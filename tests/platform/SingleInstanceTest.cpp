@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -234,4 +235,38 @@ TEST(SingleInstance, IdleConnectionsCannotExhaustTheFilesOrStopTheListening)
     ::close(release[1]);
     int status = 0;
     ::waitpid(flood, &status, 0);
+}
+
+TEST(SingleInstanceFolder, TheFallbackFolderIsPrivateAndOurs)
+{
+    QTemporaryDir tmp;
+    const std::string root = tmp.path().toStdString();
+    const auto mode = [](const std::string& p) {
+        struct stat st {};
+        ::lstat(p.c_str(), &st);
+        return st.st_mode & 07777;
+    };
+    // New: made with mode 0700.
+    EXPECT_TRUE(SingleInstance::makePrivateFolder(QString::fromStdString(root + "/new")));
+    EXPECT_EQ(mode(root + "/new"), 0700u);
+    // Ours but open to others: closed.
+    std::filesystem::create_directory(root + "/open");
+    ::chmod((root + "/open").c_str(), 0777);
+    EXPECT_TRUE(SingleInstance::makePrivateFolder(QString::fromStdString(root + "/open")));
+    EXPECT_EQ(mode(root + "/open"), 0700u);
+    // Anything else is refused and left alone.
+    std::filesystem::create_directory_symlink(root + "/new", root + "/link");
+    std::FILE* f = std::fopen((root + "/file").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    for (const char* name : {"/link", "/file"})
+        EXPECT_FALSE(SingleInstance::makePrivateFolder(QString::fromStdString(root + name))) << name;
+    if (::geteuid() == 0) {
+        // A folder another user made first (only root can make one for the test).
+        std::filesystem::create_directory(root + "/theirs");
+        ASSERT_EQ(::chown((root + "/theirs").c_str(), 4242, 4242), 0);
+        ::chmod((root + "/theirs").c_str(), 0777);
+        EXPECT_FALSE(SingleInstance::makePrivateFolder(QString::fromStdString(root + "/theirs")));
+        EXPECT_EQ(mode(root + "/theirs"), 0777u) << "left as it was";
+    }
 }

@@ -11,11 +11,37 @@
 
 #include <filesystem>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace ardeno;
 
 namespace {
+
+TEST(Spreadsheet, AScratchFolderOfAKilledSaveIsSweptAtStart)
+{
+    QTemporaryDir tmp;
+    const std::string root = tmp.path().toStdString();
+    // A process id that no longer runs: a child that has ended.
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string stale = root + "/" + platform::SpreadsheetScratchPrefix + std::to_string(gone) + "-a1B2c3";
+    const std::string live = root + "/" + platform::SpreadsheetScratchPrefix + std::to_string(::getpid()) + "-x9Y8z7";
+    const std::string other = root + "/" + platform::SpreadsheetScratchPrefix + "notapid-123456";
+    for (const std::string& d : {stale, live, other}) {
+        std::filesystem::create_directory(d);
+        std::FILE* f = std::fopen((d + "/book.xlsx").c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+    }
+    platform::removeStaleSpreadsheetScratch(root);
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_TRUE(std::filesystem::exists(live + "/book.xlsx")) << "a save that still runs keeps its folder";
+    EXPECT_TRUE(std::filesystem::exists(other));
+}
 
 TEST(Spreadsheet, TextsComeBackInTheirCells)
 {

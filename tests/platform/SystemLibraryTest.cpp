@@ -1,6 +1,10 @@
 #include "platform/SystemLibrary.h"
+#include "platform/VendorLibrary.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
 
 using namespace ardeno;
 
@@ -21,4 +25,16 @@ TEST(SystemLibrary, BindsBySonameAndNamesWhatIsMissing)
     } catch (const Error& e) {
         EXPECT_STREQ(e.what(), "ardeno_no_such_function not found in the C library");
     }
+}
+
+TEST(VendorLibrary, TheDriverFolderIsTheOneBesideTheProgramOnly)
+{
+    QTemporaryDir tmp;
+    const QString root = tmp.path();
+    ASSERT_TRUE(QDir(root).mkpath("installed/drivers") && QDir(root).mkpath("build/drivers") &&
+                QDir(root).mkpath("build/app") && QDir(root).mkpath("copy"));
+    EXPECT_EQ(platform::driverFolderBeside(root + "/installed"), (root + "/installed/drivers").toStdString());
+    EXPECT_EQ(platform::driverFolderBeside(root + "/build/app"), (root + "/build/drivers").toStdString());
+    // A copy of the program without its folder gets the folder it lacks, nothing else.
+    EXPECT_EQ(platform::driverFolderBeside(root + "/copy"), (root + "/copy/drivers").toStdString());
 }

@@ -12,6 +12,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QTimer>
 
@@ -246,6 +248,75 @@ TEST_F(AcquireTab, ADeviceThatNeverDeliversTimesOutAndKeepsTheCurve)
     EXPECT_EQ(live(frame)[0]->OrdinatenWerte, before);
     EXPECT_EQ(live(frame)[0]->Datum.str(), date) << "not re-dated as a new spectrum";
     EXPECT_FALSE(frame.Measurement->Acquiring);
+}
+
+TEST_F(AcquireTab, ADeviceFaultEndsARunningAcquisitionAndIsToldOnce)
+{
+    struct Case {
+        const char* name;
+        int mode;
+        bool averaging;
+    };
+    const Case cases[] = {
+        {"continuous", 1, false},
+        {"continuous, averaged", 1, true},
+        {"burst", 3, false},
+        {"loop", 4, false},
+    };
+    TFrameAcquisition& frame = connected();
+    // A batch of two live spectra saved before the fault.
+    TMeasurement& m = *frame.Measurement;
+    m.LiveSaving = true;
+    m.FileSafe.Filepath = tmp.path().toStdString();
+    m.FileSafe.batchsize = 2;
+    m.FileSafe.AutoIncrement = true;
+    chooseMode(2);
+    acquire();
+    acquire();
+    const QStringList saved = QDir(tmp.path()).entryList(QDir::Files);
+    ASSERT_EQ(saved.size(), 1);
+    QFile savedFile(tmp.filePath(saved[0]));
+    ASSERT_TRUE(savedFile.open(QIODevice::ReadOnly));
+    const QByteArray savedBytes = savedFile.readAll();
+    savedFile.close();
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts->shown.clear();
+        chooseMode(c.mode);
+        if (controls().aocbAcqAveraging->isChecked() != c.averaging)
+            controls().aocbAcqAveraging->click();
+        Scene failing("status-error", "ARDENO_SIM_ASEQ");
+        // Should the run go on regardless, the stop is pressed for it after a bound.
+        bool pressedForIt = false;
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [&] {
+            pressedForIt = true;
+            action("ActionAcqAcquire")->trigger();
+        });
+        watchdog.start(60000);
+        acquire(); // returns when the run has ended
+        watchdog.stop();
+        EXPECT_FALSE(pressedForIt) << "the fault did not end the run";
+        EXPECT_EQ(prompts->shown, std::vector<std::string>{AseqDriver::FatalText});
+        EXPECT_FALSE(frame.Measurement->Acquiring);
+        EXPECT_FALSE(action("ActionAcqAcquire")->isChecked());
+        EXPECT_FALSE(win->AcquisitionTimer->isActive());
+        EXPECT_EQ(win->AdvOfficeStatusBar1->panelText(0), DeviceFaultStopText);
+    }
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), saved);
+    ASSERT_TRUE(savedFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(savedFile.readAll(), savedBytes) << "the file saved before the fault stays as it was";
+    savedFile.close();
+    m.LiveSaving = false;
+
+    // The device works again: the next run goes on until it is stopped.
+    prompts->shown.clear();
+    chooseMode(0);
+    acquire();
+    EXPECT_TRUE(prompts->shown.empty());
+    EXPECT_FALSE(frame.Measurement->DeviceFault);
 }
 
 TEST_F(AcquireTab, AveragingHappensInTheDeviceAndFollowsTheNumber)

@@ -6,6 +6,7 @@
 #include "acquisition/Blinker.h"
 #include "acquisition/SerialLasers.h"
 #include "acquisition/SerialSpectrometers.h"
+#include "core/Errors.h"
 #include "platform/SerialPort.h"
 #include "platform/ribbon/RibbonControls.h"
 #include "platform/ribbon/StatusBar.h"
@@ -105,6 +106,37 @@ TEST_F(SerialDevices, GalvaneWithVelquorLaser)
     EXPECT_FALSE(velquor->SerialConnection.isOpen());
     action("ActionAcqConnect")->trigger();
     EXPECT_FALSE(action("ActionAcqConnect")->isChecked());
+}
+
+TEST_F(SerialDevices, GarbledLaserStatusAndAFailingHandlerDoNotEndTheProgram)
+{
+    coreSettings().EditionVariant = edition::Kwp;
+    test::SerialPeer galvane("galvane"), laser("velquor", {"garbled"});
+    ASSERT_TRUE(galvane.ready() && laser.ready());
+    test::ScopedSerialPorts ports({galvane.port()});
+    coreSettings().GalvaneAvailable = true;
+    create();
+    TFrameAcquisition* frame = connect("ActionAcqGalvaneOptics", 1, laser.port());
+    ASSERT_NE(frame, nullptr);
+    prompts->shown.clear();
+    const std::size_t sent = laser.commands().size();
+
+    // The status timer's ticks, through the event loop as the timer delivers them.
+    win->StatusTimer->setInterval(0);
+    win->StatusTimer->start();
+    QTRY_VERIFY_WITH_TIMEOUT(laser.commandsSince(sent).size() >= 3, 60000);
+    win->StatusTimer->stop();
+    ASSERT_EQ(prompts->shown.size(), 1u);
+    EXPECT_TRUE(prompts->shown[0].starts_with(BadStatusRowText)) << prompts->shown[0];
+
+    // Whatever else an event handler throws is shown at the event loop, and the loop goes on.
+    prompts->shown.clear();
+    bool after = false;
+    QTimer::singleShot(0, win.get(), [] { throw ConvertError("'x' is not a valid floating point value"); });
+    QTimer::singleShot(0, win.get(), [&after] { after = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(after, 60000);
+    EXPECT_EQ(prompts->shown, (std::vector<std::string>{"'x' is not a valid floating point value"}));
+    action("ActionAcqConnect")->trigger();
 }
 
 TEST_F(SerialDevices, SpectryxWithCoherentLaser)

@@ -11,6 +11,7 @@
 #include <core/Options.h>
 #include <core/Prompts.h>
 #include <formats/TqdFile.h>
+#include <platform/Application.h>
 #include <platform/Platform.h>
 #include <platform/SettingsStore.h>
 #include <platform/ribbon/AppStyle.h>
@@ -107,7 +108,7 @@ int main(int argc, char** argv)
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    platform::Application app(argc, argv);
     QApplication::setOrganizationName("Quellmark");
     QApplication::setApplicationName("Ardeno");
 

@@ -19,11 +19,14 @@ logged as "<CR>"). Switches change the device's behaviour:
   nostart         the frame has no 0x80 start byte           (galvane)
   falling         the wavelengths fall along the pixels      (spectryx)
   stuck-shutter   the shutter does not close                 (velquor)
+  garbled         the status row's power reads "9O.0"        (velquor)
+  noise           every reply is random bytes of its length (the Galvane's probe excepted)
   equal           every pixel has the same wavelength        (spectryx)
 """
 
 import math
 import os
+import random
 import sys
 import termios
 import time
@@ -73,7 +76,8 @@ class Velquor(Device):
         if cmd == "$ok?":
             return "ok\r\n"
         if cmd == "$gdata?":
-            fields = ["1" if self.running else "0", "%.1f" % (self.percent * 1.2), "152.3", "25.10",
+            power = "9O.0" if self.flag("garbled") else "%.1f" % (self.percent * 1.2)
+            fields = ["1" if self.running else "0", power, "152.3", "25.10",
                       "a", "b", "c", "d", "300.0", "e", "15.0", "35.0", "%d.0" % self.percent, "120.0",
                       "green" if self.running else "red", "0" if self.shutter_open else "1"]
             return "\t".join(fields) + "\r\n"
@@ -260,6 +264,7 @@ def main():
     # The log appears once the device listens.
     log = open(log_name, "a", buffering=1) if log_name else None
     pending = b""
+    rng = random.Random(66)
     while True:
         chunk = os.read(fd, 4096)
         if not chunk:
@@ -277,6 +282,8 @@ def main():
                 reply = reply.encode("latin-1")
             if not reply:
                 continue
+            if device.flag("noise") and not (kind == "galvane" and cmd == "a"):
+                reply = bytes(rng.randrange(256) for _ in reply)
             if kind == "coherent" and cmd == "?LT" and device.value("lt_delay", 0):
                 echo_end = reply.index(b"\n") + 1
                 write_all(fd, reply[:echo_end])
