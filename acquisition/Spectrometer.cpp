@@ -250,15 +250,28 @@ bool TSpectrometer::Connect(int deviceIndex)
 bool TSpectrometer::Disconnect(int)
 {
     Parameters.ParamsDone = false;
-    // The laser goes with the spectrometer.
+    // The laser goes with the spectrometer; one that cannot be released is reported.
+    const auto disconnectLaser = [](auto* laser, const char* failed) {
+        bool ok = false;
+        try {
+            ok = laser && laser->DisConnect();
+        } catch (const std::exception& e) {
+            ShowMessage(e.what());
+        }
+        if (!ok)
+            ShowMessage(failed);
+    };
     if (kwpLaser() && Laser_Type == 1 && Velquor_Laser)
-        Velquor_Laser->DisConnect();
+        disconnectLaser(Velquor_Laser.get(), "Velquor laser: disconnect not possible!");
     else if (kwpLaser() && Laser_Type == 2 && Coherent_Laser)
-        Coherent_Laser->DisConnect();
+        disconnectLaser(Coherent_Laser.get(), "Coherent laser: disconnect not possible!");
     if (coreSettings().OxxiusLaserAvailable && Oxxius_Laser)
-        Oxxius_Laser->DisConnect();
+        disconnectLaser(Oxxius_Laser.get(), "Oxxius laser: disconnect not possible!");
     DeviceDriver* d = driverFor(DeviceType);
-    return d ? d->disconnect() : false;
+    const bool released = d ? d->disconnect() : false;
+    // The device status panel showed this device.
+    SetStatusPanel(1, "");
+    return released;
 }
 
 bool TSpectrometer::ReadSpectrum(Spek_Type& spek, const AcquisitionContext& context)

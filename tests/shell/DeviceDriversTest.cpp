@@ -233,6 +233,8 @@ TEST_F(DeviceDrivers, EachVendorKindConnectsAndDeliversItsSpectrum)
         EXPECT_TRUE(prompts->shown.empty()) << prompts->shown.front();
         action("ActionAcqConnect")->trigger();
         EXPECT_FALSE(measurement().Spectrometer->Connected);
+        // The device status panel goes with the device.
+        EXPECT_EQ(win->AdvOfficeStatusBar1->panelText(1), "");
         win.reset();
     }
 }
