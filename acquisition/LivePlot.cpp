@@ -220,7 +220,7 @@ bool TMeasurement::mergeLive(bool tracks, bool save, std::exception_ptr& error)
         merged->Text3 = list.front()->Text3;
     }
 
-    if (pp_Screening && !acquisitionHost().screeningTimerActive() && !view.UpdateScreeningResult(merged.get()))
+    if (pp_Screening && !acquisitionHost().screeningTimerActive() && !view.UpdateScreeningResult(merged.get(), screeningMinMax()))
         Acquiring = false;
     if (!display)
         return false;
