@@ -25,6 +25,7 @@
 #include "core/StatusFeedback.h"
 #include "core/Utils.h"
 #include "platform/VendorLibrary.h"
+#include "view/SpectraFrame.h"
 
 #include <QtGlobal>
 
@@ -301,6 +302,10 @@ void TSpectrometer::UpdateStatus()
         Oxxius_Laser->UpdateStatusOxxiusLaser();
 }
 
+namespace {
+constexpr const char* KeptProperty = "keptModeless";
+}
+
 void TSpectrometer::SetParameters()
 {
     AcquisitionHost& host = acquisitionHost();
@@ -309,9 +314,38 @@ void TSpectrometer::SetParameters()
     TMeasurement* m = host.currentMeasurement();
     if (!m)
         return;
-    TAcqSettingsDia dialog(*m, DeviceType, host.dialogParent());
-    dialog.resize(580, DeviceType == devicetype::Andor ? 700 : 630);
-    dialog.exec();
+    const int height = DeviceType == devicetype::Andor ? 700 : 630;
+    QWidget* view = m->liveView;
+    if (!coreSettings().ModbusAvailable || !view) {
+        TAcqSettingsDia dialog(*m, DeviceType, host.dialogParent());
+        dialog.resize(580, height);
+        dialog.exec();
+        return;
+    }
+    // Where the Modbus server runs, the dialog stays open beside the program, so that the
+    // ModBus page can be watched while a master works: one at a time, kept when closed and
+    // shown again filled afresh. It belongs to the live view of its measurement and goes
+    // with it.
+    TAcqSettingsDia* dialog = nullptr;
+    for (TAcqSettingsDia* open : host.dialogParent()->findChildren<TAcqSettingsDia*>("AcqSettingsDia")) {
+        if (!open->property(KeptProperty).toBool())
+            continue; // a dialog of the moment (loading a settings file) is its caller's
+        if (open->parentWidget() == view && open->DeviceType == DeviceType && !dialog)
+            dialog = open;
+        else
+            delete open; // another view's or another device kind's
+    }
+    if (!dialog) {
+        dialog = new TAcqSettingsDia(*m, DeviceType, view);
+        dialog->setProperty(KeptProperty, true);
+        dialog->resize(600, height);
+    } else if (!dialog->isVisible()) {
+        dialog->FillCommonSettings();
+        dialog->FillDeviceSettings();
+    }
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
 }
 
 void TSpectrometer::SetLoadedParameters(const std::string& fileName)
