@@ -3,6 +3,8 @@
 #include "acquisition/AseqDriver.h"
 #include "shell/ViewKinds.h"
 
+#include <algorithm>
+
 using namespace ardeno;
 
 using AcquisitionPages = test::ShellFixture;
@@ -25,4 +27,26 @@ TEST_F(AcquisitionPages, APageConnectsTheSimulatedSpectrometerShowsASpectrumAndR
 
     EXPECT_TRUE(w.CloseActivePage());
     EXPECT_FALSE(aseqDriver().ParamsDone); // the device was disconnected
+}
+
+// The diagnostic trail of the connect and disconnect paths, where the measurement's "show
+// messages" is on (a settings file switches it on).
+TEST_F(AcquisitionPages, ShowMessagesTracesConnectAndDisconnect)
+{
+    TMainWin& w = create();
+    ASSERT_NE(w.CreateViewPage(ViewKind::Acquisition), nullptr);
+    TMeasurement& m = *w.CurrentAcquisitionFrame->Measurement;
+    m.ShowMessages = true;
+    ASSERT_NE(test::connectAseq(w), nullptr);
+    const std::vector<std::string>& shown = prompts->shown;
+    ASSERT_GE(shown.size(), 4u);
+    EXPECT_EQ(shown.front(), "SelectedDevices.Count vor FillSelectedDevicesList: 0");
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "start connect"), shown.end());
+    EXPECT_EQ(shown.back(), "connect result: True");
+
+    prompts->shown.clear();
+    ActionDataModule1()->action("ActionAcqConnect")->trigger();
+    EXPECT_FALSE(m.Spectrometer->Connected);
+    EXPECT_EQ(prompts->shown, (std::vector<std::string>{"disconnect 01", "disconnect 02", "disconnect 03",
+                                                         "disconnect 04", "disconnect 05"}));
 }
