@@ -244,6 +244,9 @@ bool TSpectrometer::Connect(int deviceIndex)
     DeviceID = deviceIndex >= 0 && static_cast<std::size_t>(deviceIndex) < DeviceList.size()
                    ? DeviceList[static_cast<std::size_t>(deviceIndex)]
                    : std::string();
+    // The connect command runs on the measurement of the current acquisition view.
+    if (const TMeasurement* m = acquisitionHost().currentMeasurement(); m && m->ShowMessages)
+        ShowMessage("spectrometer.connect: DeviceID= " + DeviceID);
     DeviceDriver* d = driverFor(DeviceType);
     return d ? d->connect(deviceIndex) : false;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/VendorLibrary.h"
 
+#include "support/QuietAcquisitionHost.h"
 #include "support/TestEnvironment.h"
 
 #include "core/StatusFeedback.h"
@@ -77,14 +78,20 @@ TEST(Measurement, DeviceCurveIndexFindsTheLastMatchingCurve)
     EXPECT_EQ(m.DeviceCurveIndex({}, 64, 0), -1);
 }
 
-// The status panels a disconnect writes, for one test.
+// The host the dispatcher reports to and the status panels a disconnect writes, for one test.
 struct RecordedPanels {
     std::map<int, std::string> panels;
+    test::QuietAcquisitionHost host;
     RecordedPanels()
     {
         statusFeedback().statusPanel = [this](int panel, const std::string& text) { panels[panel] = text; };
+        setAcquisitionHost(&host);
     }
-    ~RecordedPanels() { statusFeedback().statusPanel = nullptr; }
+    ~RecordedPanels()
+    {
+        statusFeedback().statusPanel = nullptr;
+        setAcquisitionHost(nullptr);
+    }
 };
 
 TEST(SpectrometerDispatch, AnUnknownKindConnectsNothing)

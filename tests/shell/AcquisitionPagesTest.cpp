@@ -41,7 +41,10 @@ TEST_F(AcquisitionPages, ShowMessagesTracesConnectAndDisconnect)
     const std::vector<std::string>& shown = prompts->shown;
     ASSERT_GE(shown.size(), 4u);
     EXPECT_EQ(shown.front(), "SelectedDevices.Count vor FillSelectedDevicesList: 0");
-    EXPECT_NE(std::find(shown.begin(), shown.end(), "start connect"), shown.end());
+    const auto start = std::find(shown.begin(), shown.end(), "start connect");
+    ASSERT_NE(start, shown.end());
+    ASSERT_NE(start + 1, shown.end());
+    EXPECT_EQ(start[1], "spectrometer.connect: DeviceID= " + m.Spectrometer->DeviceID);
     EXPECT_EQ(shown.back(), "connect result: True");
 
     prompts->shown.clear();
