@@ -29,9 +29,9 @@ TEST_F(AcquisitionPages, APageConnectsTheSimulatedSpectrometerShowsASpectrumAndR
     EXPECT_FALSE(aseqDriver().ParamsDone); // the device was disconnected
 }
 
-// The diagnostic trail of the connect and disconnect paths, where the measurement's "show
+// The diagnostic trail of connect, an acquisition pass and disconnect, where the measurement's "show
 // messages" is on (a settings file switches it on).
-TEST_F(AcquisitionPages, ShowMessagesTracesConnectAndDisconnect)
+TEST_F(AcquisitionPages, ShowMessagesTracesConnectPassAndDisconnect)
 {
     TMainWin& w = create();
     ASSERT_NE(w.CreateViewPage(ViewKind::Acquisition), nullptr);
@@ -46,6 +46,16 @@ TEST_F(AcquisitionPages, ShowMessagesTracesConnectAndDisconnect)
     ASSERT_NE(start + 1, shown.end());
     EXPECT_EQ(start[1], "spectrometer.connect: DeviceID= " + m.Spectrometer->DeviceID);
     EXPECT_EQ(shown.back(), "connect result: True");
+
+    // A pass of one device.
+    prompts->shown.clear();
+    ASSERT_TRUE(AcquireSingleShot(w));
+    EXPECT_EQ(prompts->shown,
+              (std::vector<std::string>{"acquire status: True", "blobb2 before GetRawSpec\r\nSelectedDevices.Count: 1",
+                                        " start processing raw spectra", " process raw spectra",
+                                        " processed raw spectra", " post-process live spectra",
+                                        " post-processed live spectra", "begin live => plot",
+                                        "PlotUpdateLiveSpec finished"}));
 
     prompts->shown.clear();
     ActionDataModule1()->action("ActionAcqConnect")->trigger();
