@@ -1,5 +1,6 @@
 #include "acquisition/AcquisitionFrame.h"
 
+#include "acquisition/AcqSettingsDialog.h"
 #include "acquisition/AcquisitionHost.h"
 #include "acquisition/Blinker.h"
 
@@ -29,6 +30,9 @@ TFrameAcquisition::TFrameAcquisition(QWidget* parent) : QWidget(parent)
 
 TFrameAcquisition::~TFrameAcquisition()
 {
+    // A settings dialog kept open on the live view edits the measurement: it goes first.
+    if (acqu_frame)
+        qDeleteAll(acqu_frame->findChildren<TAcqSettingsDia*>(Qt::FindDirectChildrenOnly));
     Release();
 }
 

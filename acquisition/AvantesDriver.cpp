@@ -476,7 +476,7 @@ bool AvantesDriver::AvantesReadFinished(Spek_Type& spek, int i, const Acquisitio
     return true;
 }
 
-bool AvantesDriver::readScope(Spek_Type& spek, int i, const AcquisitionContext&)
+bool AvantesDriver::readScope(Spek_Type& spek, int i, const AcquisitionContext& context)
 {
     AvantesDevice& d = AvantesDevices[static_cast<std::size_t>(i)];
     const int start = startPixel(i), stop = stopPixel(i);
@@ -492,6 +492,8 @@ bool AvantesDriver::readScope(Spek_Type& spek, int i, const AcquisitionContext&)
     }
     const auto [lo, hi] = std::minmax_element(raw.begin(), raw.end());
     MinMax = *hi - *lo;
+    if (context.RawMinMax && AvantesIntensityCalibration)
+        *context.RawMinMax = MinMax;
     const float t = integrationTime(i);
     const float calibrationTime = field<float>(d.DeviceConfig.data(), kCalibrationTime);
     std::vector<double> xs(static_cast<std::size_t>(n)), ys(static_cast<std::size_t>(n));

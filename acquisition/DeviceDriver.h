@@ -22,6 +22,9 @@ struct AcquisitionContext {
     int AcquisitionMode = 0;       // 0 single shot, 1 continuous, 2 additive, 3 burst, 4 loop
     double FirstTickCount = 0;     // ms, when the running acquisition started
     int TotalAcquTime = 0;         // ms, expected duration (progress bar)
+    // Where a driver that measures it writes the raw count range (largest minus smallest raw
+    // count) of its last scan for the screening's noise test; null when nothing screens.
+    double* RawMinMax = nullptr;
     // Advances the progress display by a fraction of its range (long exposures only).
     std::function<void(double fraction)> advanceProgress;
 };

@@ -8,6 +8,7 @@
 
 #include "core/Averaging.h"
 #include "core/CoreSettings.h"
+#include "core/Prompts.h"
 #include "core/StatusFeedback.h"
 #include "core/Utils.h"
 #include "platform/Colors.h"
@@ -221,7 +222,7 @@ bool TMeasurement::mergeLive(bool tracks, bool save, std::exception_ptr& error)
         merged->Text3 = list.front()->Text3;
     }
 
-    if (pp_Screening && !acquisitionHost().screeningTimerActive() && !view.UpdateScreeningResult(merged.get()))
+    if (pp_Screening && !acquisitionHost().screeningTimerActive() && !view.UpdateScreeningResult(merged.get(), screeningMinMax()))
         Acquiring = false;
     if (!display)
         return false;
@@ -287,6 +288,12 @@ void TMeasurement::PlotUpdateLiveSpec(bool acquire)
         return;
     const PassMark pass(PassRunning);
     TSpectrometer& s = *Spectrometer;
+    // The diagnostic trail of a pass, where "show messages" is on.
+    const auto trail = [this](const std::string& text) {
+        if (ShowMessages)
+            ShowMessage(text);
+    };
+    trail(std::string("acquire status: ") + (acquire ? "True" : "False"));
 
     // Averages and the expected time of one acquisition.
     const bool avantes = s.DeviceType == devicetype::Avantes;
@@ -312,7 +319,10 @@ void TMeasurement::PlotUpdateLiveSpec(bool acquire)
         ++SpectrumNames.AcquisitionCounter;
         if (ParallelAcquisition) {
             fresh = AcquireParallel();
+            trail("PlotUpdateLiveSpec, all " + std::to_string(AVS_MessagespecCounter) + " spectra retrieved from: " +
+                  std::to_string(SelectedDevices.size()) + " devices");
         } else {
+            trail("blobb2 before GetRawSpec\r\nSelectedDevices.Count: " + std::to_string(SelectedDevices.size()));
             for (std::size_t k = 0; k < SelectedDevices.size(); ++k) {
                 SelectDevice(k);
                 fresh[k] = Spectrometer->GetRawSpec(*this, n);
@@ -336,15 +346,21 @@ void TMeasurement::PlotUpdateLiveSpec(bool acquire)
             fresh[k] = false;
 
     // Processing.
+    trail(" start processing raw spectra");
     std::vector<bool> trackFresh;
     if (!tracks.tracked()) {
         for (std::size_t k = 0; k < SelectedDevices.size(); ++k) {
             if (!fresh[k])
                 continue;
             SelectDevice(k);
+            trail(" process raw spectra");
             fresh[k] = ProcessRawSpec();
-            if (fresh[k])
+            trail(" processed raw spectra");
+            if (fresh[k]) {
+                trail(" post-process live spectra");
                 PostProcessLiveSpec();
+                trail(" post-processed live spectra");
+            }
         }
     } else {
         UpdateMultiTrackSpectraList(tracks);
@@ -382,15 +398,22 @@ void TMeasurement::PlotUpdateLiveSpec(bool acquire)
     std::exception_ptr saveError;
     bool drawn = false;
     if (mergeDevices || mergeTracks) {
+        trail("before merge");
         const std::vector<bool>& sources = mergeTracks ? trackFresh : fresh;
-        if (!sources.empty() && std::find(sources.begin(), sources.end(), false) == sources.end())
+        const bool complete = !sources.empty() && std::find(sources.begin(), sources.end(), false) == sources.end();
+        trail(std::string("LiveSpecDataExists: ") + (complete ? "True" : "False"));
+        if (complete) {
+            trail("before MergeSpectra");
             drawn = mergeLive(mergeTracks, save, saveError);
+            trail("after MergeSpectra");
+        }
     } else if (!tracks.tracked() || tracks.mergeTracks) {
         for (std::size_t k = 0; k < SelectedDevices.size(); ++k) {
             if (!fresh[k])
                 continue;
             SelectDevice(k);
             if (display) {
+                trail("begin live => plot");
                 showLive(*LiveSpec, DeviceCurveIndex(typ::AcqLive, Spectrometer->DeviceIndex));
                 drawn = true;
             }
@@ -412,6 +435,7 @@ void TMeasurement::PlotUpdateLiveSpec(bool acquire)
         }
     }
     finishPass(drawn);
+    trail("PlotUpdateLiveSpec finished");
     // A batch that could not be written ends the run once the pass is shown.
     if (saveError)
         std::rethrow_exception(saveError);

@@ -369,7 +369,7 @@ void TMeasurement::PostProcessLiveSpec()
     // screened once merged). No criteria stop a running acquisition.
     if (pp_Screening && !acquisitionHost().screeningTimerActive() &&
         (!MergeMultichannel || SelectedDevices.size() <= 1)) {
-        if (TFrameSpectra* view = liveView; view && !view->UpdateScreeningResult(LiveSpec))
+        if (TFrameSpectra* view = liveView; view && !view->UpdateScreeningResult(LiveSpec, screeningMinMax()))
             Acquiring = false;
     }
     // The composition of the live spectrum; an analysis that cannot run ends the acquisition.

@@ -1,6 +1,7 @@
 #include "acquisition/Measurement.h"
 
 #include "acquisition/AcquisitionHost.h"
+#include "acquisition/AvantesDriver.h"
 #include "acquisition/ModBusInterface.h"
 #include "acquisition/PyxoDriver.h"
 
@@ -151,9 +152,17 @@ void TMeasurement::writeWaitingSpectra()
     }
 }
 
-AcquisitionContext TMeasurement::context() const
+std::optional<double> TMeasurement::screeningMinMax() const
+{
+    if (Spectrometer && Spectrometer->DeviceType == devicetype::Avantes && avantesDriver().AvantesIntensityCalibration)
+        return MinMax;
+    return std::nullopt;
+}
+
+AcquisitionContext TMeasurement::context()
 {
     AcquisitionContext c;
+    c.RawMinMax = pp_Screening ? &MinMax : nullptr;
     c.Averaging = Averaging;
     c.AverageNumber = AverageNumber;
     c.FirstTickCount = FirstTickCount;

@@ -13,6 +13,7 @@
 #include <exception>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,9 @@ public:
     // Cursors on the current device's records (not owners).
     SpekPointer RawSpec = nullptr, LiveSpec = nullptr, DarkSpec = nullptr, RefSpec = nullptr, BlankSpec = nullptr;
     double FirstTickCount = 0;
+    // Largest minus smallest raw count of the last scan, written by the Avantes driver while
+    // screening with its intensity calibration.
+    double MinMax = 0;
     int TrackNumber = 0;
     int SpecListNumber = 0;
     int AVS_MessagespecCounter = 0;
@@ -130,8 +134,12 @@ public:
     int DeviceCurveIndex(const SpekList& liveSpectra, int typ, int index, int andorReadMode = 0) const;
     int DeviceCurveIndex(int typ, int index) const;
     void Terminate();
-    // What the drivers read of the running acquisition.
-    AcquisitionContext context() const;
+    // What the drivers read of the running acquisition (and where they leave MinMax).
+    AcquisitionContext context();
+    // The raw count range the screening's noise test takes instead of the spectrum's own:
+    // MinMax while the current device is an Avantes spectrometer with its intensity
+    // calibration in use, else none.
+    std::optional<double> screeningMinMax() const;
 
     // The progress interval of averaging (AverageUpdate) from the averages and the exposure.
     void UpdateAveraging();

@@ -6,7 +6,12 @@
 
 #include "acquisition/AcqSettingsDialog.h"
 #include "acquisition/AcquisitionHost.h"
+#include "acquisition/AndorDriver.h"
 #include "acquisition/ModBusInterface.h"
+#include "acquisition/OceanOpticsDriver.h"
+#include "acquisition/SerialLasers.h"
+#include "acquisition/Spectrometer.h"
+#include "acquisition/WasatchDriver.h"
 #include "core/CoreSettings.h"
 #include "core/FileIO.h"
 #include "core/MultiFit.h"
@@ -21,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 namespace ardeno {
 
@@ -134,6 +140,63 @@ void takeCalibrationSpectrum(TMeasurement& m, int function)
     SaveSingleTqdFile(*target, nextFreeFileName(coreSettings().CalibrationFolder + s.archiveStem + stamp + ".tqd"));
 }
 
+// The Oxxius laser of the spectrometer where the program drives one, else null.
+TOxxiusLaser* oxxiusLaser(const TSpectrometer* s)
+{
+    return s && coreSettings().OxxiusLaserAvailable ? s->Oxxius_Laser.get() : nullptr;
+}
+
+// The laser's state from its upper-case status text, tested in order with the later match
+// winning; -1 when none matches.
+int detailedLaserState(const std::string& status)
+{
+    static const std::pair<const char*, int> States[] = {
+        {"LASER OFF", 0}, {"LASER ON", 1}, {"SETTING", 2}, {"WAITING", 2}, {"STARTING", 3}};
+    int state = -1;
+    for (const auto& [text, value] : States)
+        if (status.find(text) != std::string::npos)
+            state = value;
+    return state;
+}
+
+// The detector's cooling as its driver last read it; nothing for an unconnected device or
+// a kind without a cooled detector.
+struct DetectorState {
+    bool tecOn = false;
+    bool stable = false;
+    double temperature = 0;
+};
+
+DetectorState detectorState(const TSpectrometer* s)
+{
+    DetectorState d;
+    if (!s || !s->Connected)
+        return d;
+    switch (s->DeviceType) {
+    case devicetype::OceanOptics: {
+        const OceanOpticsDriver& o = oceanOpticsDriver();
+        d.tecOn = o.OceanOpticsTECEnabled == 1;
+        d.temperature = o.OceanOpticsTemperature;
+        break;
+    }
+    case devicetype::Andor: {
+        const AndorDriver& a = andorDriver();
+        d.tecOn = a.AndorCoolerOn;
+        d.stable = a.AndorTemperatureStable;
+        d.temperature = a.AndorTemperature;
+        break;
+    }
+    case devicetype::Wasatch: {
+        const WasatchDriver& w = wasatchDriver();
+        d.tecOn = w.WasatchTecOn;
+        d.temperature = w.WasatchDetectorTemp;
+        break;
+    }
+    default: break;
+    }
+    return d;
+}
+
 } // namespace
 
 void TMeasurement::TriggerModBusAction(TServerItem* item)
@@ -203,7 +266,15 @@ void TMeasurement::TriggerModBusAction(TServerItem* item)
     case sfSpan2CO2Perc: p.Span2_CO2Input = value / 100.0; break;
     case sfSpan2CH4Perc: p.Span2_CH4Input = value / 100.0; break;
     case sfTemperature: p.CellTemp = value / 100.0 + 273.15; break;
-    default: break; // the laser of the editions that have one; reads
+    case sfLaserConnect:
+        if (TOxxiusLaser* laser = oxxiusLaser(Spectrometer)) {
+            if (value != 0)
+                laser->Connect();
+            else
+                laser->DisConnect();
+        }
+        break;
+    default: break; // reads
     }
 }
 
@@ -213,6 +284,9 @@ void TMeasurement::UpdateModBusValue(TServerItem* item)
         return;
     const TSpectrometer* s = Spectrometer;
     const TPendrix& p = PendrixData;
+    const TOxxiusLaser* laser = oxxiusLaser(s);
+    const std::string laserState = laser ? asciiUpper(laser->status) : std::string();
+    const DetectorState detector = detectorState(s);
     std::uint16_t& v = item->Value;
     switch (item->SWFunction) {
     case sfSpectrometerStatus: v = bit(s && s->Connected); break;
@@ -222,21 +296,23 @@ void TMeasurement::UpdateModBusValue(TServerItem* item)
     case sfAnalysisStatus: v = bit(p.AnalysisRunning); break;
     case sfDarkSubtractionStatus: v = bit(DarkSubtract); break;
     case sfTempCorrectionStatus: v = bit(p.CorrectTemp); break;
-    // The serial laser and the detector temperatures belong to drivers this program does
-    // not offer: they read 0.
-    case sfLaserConnectionStatus:
-    case sfDetectorTECStatus:
-    case sfDetectorTempstatus:
-    case sfLaserStatus:
-    case sfLaserReadinessStatus:
-    case sfLaserShutterStatus:
-    case sfLaserHours:
-    case sfLaserPowerSetPoint:
-    case sfLaserOutputPower:
-    case sfLaserBaseTemp:
-    case sfLaserBoardTemp:
-    case sfLaserHeadVoltage:
-    case sfDetectorTemperature: v = 0; break;
+    case sfLaserConnectionStatus: v = bit(laser && laser->Connected); break;
+    case sfDetectorTECStatus: v = bit(detector.tecOn); break;
+    case sfDetectorTempstatus: v = bit(detector.stable); break;
+    case sfLaserStatus: v = bit(laser && laser->Connected && laser->LaserRunning()); break;
+    case sfLaserReadinessStatus: v = bit(laserState.find("LASER ON") != std::string::npos); break;
+    case sfLaserShutterStatus: v = bit(laser && laser->ShutterOpen()); break;
+    case sfLaserDetailedStatus:
+        if (const int state = detailedLaserState(laserState); state >= 0)
+            v = static_cast<std::uint16_t>(state);
+        break;
+    case sfLaserHours: v = laser ? wordOf(laser->operationtime) : 0; break;
+    case sfLaserPowerSetPoint: v = laser ? wordOf(laser->Laserpower_proz()) : 0; break;
+    case sfLaserOutputPower: v = laser ? wordOf(laser->laseroutputpower * 100) : 0; break;
+    case sfLaserBaseTemp: v = laser ? wordOf(laser->baseplatetemp * 100) : 0; break;
+    case sfLaserBoardTemp: v = laser ? wordOf(laser->boardtemp * 100) : 0; break;
+    case sfLaserHeadVoltage: v = laser ? wordOf(laser->laserheadvoltage * 1000) : 0; break;
+    case sfDetectorTemperature: v = wordOf(detector.temperature * 100); break;
     case sfExposureTime: v = wordOf(s ? s->Parameters.ExposureTime() : 0); break;
     case sfAverages: v = wordOf(AverageNumber); break;
     case sfLoopTime: v = wordOf(LoopTime / 1000.0); break;

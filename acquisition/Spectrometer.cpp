@@ -25,6 +25,7 @@
 #include "core/StatusFeedback.h"
 #include "core/Utils.h"
 #include "platform/VendorLibrary.h"
+#include "view/SpectraFrame.h"
 
 #include <QtGlobal>
 
@@ -243,6 +244,9 @@ bool TSpectrometer::Connect(int deviceIndex)
     DeviceID = deviceIndex >= 0 && static_cast<std::size_t>(deviceIndex) < DeviceList.size()
                    ? DeviceList[static_cast<std::size_t>(deviceIndex)]
                    : std::string();
+    // The connect command runs on the measurement of the current acquisition view.
+    if (const TMeasurement* m = acquisitionHost().currentMeasurement(); m && m->ShowMessages)
+        ShowMessage("spectrometer.connect: DeviceID= " + DeviceID);
     DeviceDriver* d = driverFor(DeviceType);
     return d ? d->connect(deviceIndex) : false;
 }
@@ -250,15 +254,28 @@ bool TSpectrometer::Connect(int deviceIndex)
 bool TSpectrometer::Disconnect(int)
 {
     Parameters.ParamsDone = false;
-    // The laser goes with the spectrometer.
+    // The laser goes with the spectrometer; one that cannot be released is reported.
+    const auto disconnectLaser = [](auto* laser, const char* failed) {
+        bool ok = false;
+        try {
+            ok = laser && laser->DisConnect();
+        } catch (const std::exception& e) {
+            ShowMessage(e.what());
+        }
+        if (!ok)
+            ShowMessage(failed);
+    };
     if (kwpLaser() && Laser_Type == 1 && Velquor_Laser)
-        Velquor_Laser->DisConnect();
+        disconnectLaser(Velquor_Laser.get(), "Velquor laser: disconnect not possible!");
     else if (kwpLaser() && Laser_Type == 2 && Coherent_Laser)
-        Coherent_Laser->DisConnect();
+        disconnectLaser(Coherent_Laser.get(), "Coherent laser: disconnect not possible!");
     if (coreSettings().OxxiusLaserAvailable && Oxxius_Laser)
-        Oxxius_Laser->DisConnect();
+        disconnectLaser(Oxxius_Laser.get(), "Oxxius laser: disconnect not possible!");
     DeviceDriver* d = driverFor(DeviceType);
-    return d ? d->disconnect() : false;
+    const bool released = d ? d->disconnect() : false;
+    // The device status panel showed this device.
+    SetStatusPanel(1, "");
+    return released;
 }
 
 bool TSpectrometer::ReadSpectrum(Spek_Type& spek, const AcquisitionContext& context)
@@ -288,6 +305,10 @@ void TSpectrometer::UpdateStatus()
         Oxxius_Laser->UpdateStatusOxxiusLaser();
 }
 
+namespace {
+constexpr const char* KeptProperty = "keptModeless";
+}
+
 void TSpectrometer::SetParameters()
 {
     AcquisitionHost& host = acquisitionHost();
@@ -296,9 +317,38 @@ void TSpectrometer::SetParameters()
     TMeasurement* m = host.currentMeasurement();
     if (!m)
         return;
-    TAcqSettingsDia dialog(*m, DeviceType, host.dialogParent());
-    dialog.resize(580, DeviceType == devicetype::Andor ? 700 : 630);
-    dialog.exec();
+    const int height = DeviceType == devicetype::Andor ? 700 : 630;
+    QWidget* view = m->liveView;
+    if (!coreSettings().ModbusAvailable || !view) {
+        TAcqSettingsDia dialog(*m, DeviceType, host.dialogParent());
+        dialog.resize(580, height);
+        dialog.exec();
+        return;
+    }
+    // Where the Modbus server runs, the dialog stays open beside the program, so that the
+    // ModBus page can be watched while a master works: one at a time, kept when closed and
+    // shown again filled afresh. It belongs to the live view of its measurement and goes
+    // with it.
+    TAcqSettingsDia* dialog = nullptr;
+    for (TAcqSettingsDia* open : host.dialogParent()->findChildren<TAcqSettingsDia*>("AcqSettingsDia")) {
+        if (!open->property(KeptProperty).toBool())
+            continue; // a dialog of the moment (loading a settings file) is its caller's
+        if (open->parentWidget() == view && open->DeviceType == DeviceType && !dialog)
+            dialog = open;
+        else
+            delete open; // another view's or another device kind's
+    }
+    if (!dialog) {
+        dialog = new TAcqSettingsDia(*m, DeviceType, view);
+        dialog->setProperty(KeptProperty, true);
+        dialog->resize(600, height);
+    } else if (!dialog->isVisible()) {
+        dialog->FillCommonSettings();
+        dialog->FillDeviceSettings();
+    }
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
 }
 
 void TSpectrometer::SetLoadedParameters(const std::string& fileName)

@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@ class QToolButton;
 namespace ardeno {
 
 class TFrameSpectra;
+struct TPendrix;
 namespace automationui {
 class StepPicker;
 }
@@ -129,6 +131,9 @@ public:
     void advanceProgress(int by = 1);
     void setProgress(int position);
     QString openAfterRunFile;
+    // The gas-analyser data of the main window's current acquisition view (null without
+    // one), for the corrections of the Analyze mixture step; installed by the main window.
+    std::function<const TPendrix*()> pendrixSource;
     // The Extract Data result file of the run: its later batches append to it.
     std::string extractDataFile;
 

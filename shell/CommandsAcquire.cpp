@@ -673,6 +673,9 @@ void ActionAcqConnectExecute(TMainWin& win)
         if (m.ShowMessages)
             ShowMessage("disconnect 01");
         s.Connected = !s.Disconnect(s.DeviceIndex);
+        const bool trail = m.ShowMessages;
+        if (trail)
+            ShowMessage("disconnect 02");
         if (s.Connected) {
             ShowMessage(DisconnectUnsuccessfulText);
         } else {
@@ -680,12 +683,18 @@ void ActionAcqConnectExecute(TMainWin& win)
             for (const auto& d : m.SelectedDevices)
                 d->Connected = false;
             const int type = s.DeviceType;
+            if (trail)
+                ShowMessage("disconnect 03");
             m.ClearSelectedDevicesList();
+            if (trail)
+                ShowMessage("disconnect 04");
             for (const KindCommand& k : KindCommands)
                 if (k.type == type)
                     if (QAction* kind = commandAction(k.id))
                         kind->setChecked(false);
             c.aseAcqExpTime->setFloatMode(false);
+            if (trail)
+                ShowMessage("disconnect 05");
         }
     }
     win.SetRibbons();

@@ -593,6 +593,14 @@ ViewPage* TMainWin::CreateViewPage(int kind)
     AdvOfficePager1->setActivePage(page);
     if (auto* view = qobject_cast<TFrameSpectra*>(frameOfPage(page)))
         applyCanvasColourToNewView(*view);
+    if (auto* automation = qobject_cast<TFrameAutomation*>(frameOfPage(page))) {
+        // The gas-analyser data of the current acquisition view when a step asks (the view
+        // may close meanwhile; the frame goes before the window).
+        automation->pendrixSource = [this]() -> const TPendrix* {
+            TMeasurement* m = measurementOf(CurrentAcquisitionFrame);
+            return m ? &m->PendrixData : nullptr;
+        };
+    }
     if (info.ribbonTab)
         showRibbonTab(QString::fromLatin1(info.ribbonTab));
     SetRibbons();

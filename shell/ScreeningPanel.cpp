@@ -228,7 +228,7 @@ void TMainWin::ScreeningTimerTimer()
     int i = view->Frame_SpekNummer;
     if (i < 0 || static_cast<std::size_t>(i) >= view->Spektren.size())
         i = static_cast<int>(view->Spektren.size()) - 1;
-    if (!view->UpdateScreeningResult(view->Spektren[static_cast<std::size_t>(i)].get()))
+    if (!view->UpdateScreeningResult(view->Spektren[static_cast<std::size_t>(i)].get(), m->screeningMinMax()))
         m->Acquiring = false;
 }
 

@@ -25,7 +25,7 @@ ScreeningDisplay& screeningDisplay()
     return *installedDisplay;
 }
 
-bool TFrameSpectra::UpdateScreeningResult(const Spek_Type* spek)
+bool TFrameSpectra::UpdateScreeningResult(const Spek_Type* spek, std::optional<double> acquisitionMinMax)
 {
     if (!spek)
         return true;
@@ -34,7 +34,7 @@ bool TFrameSpectra::UpdateScreeningResult(const Spek_Type* spek)
         ShowMessage(NoScreeningPeaksText);
         return false;
     }
-    const TScreeningResult result = CalcScreeningResult(*spek, Achsen, values);
+    const TScreeningResult result = CalcScreeningResult(*spek, Achsen, values, acquisitionMinMax);
     screeningDisplay().showScreeningResult(result, spek->Text1.str());
     switch (result.Result) {
     case screeningresult::Desired:

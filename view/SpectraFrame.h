@@ -18,6 +18,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -197,7 +198,7 @@ public:
     // Screens a spectrum of the view (in its display units) and shows the verdict in the
     // screening panel. False, after saying so, when no criteria are defined; true otherwise
     // and for no spectrum.
-    bool UpdateScreeningResult(const Spek_Type* spek);
+    bool UpdateScreeningResult(const Spek_Type* spek, std::optional<double> acquisitionMinMax = std::nullopt);
     // Sends the output value of the selected spectrum (Frame_SpekNummer) in the view's units
     // while the output is switched on; nothing without a selected spectrum.
     void SendOutputValue();

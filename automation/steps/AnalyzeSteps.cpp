@@ -8,6 +8,7 @@
 #include "automation/AutomationFrame.h"
 #include "automation/StepFields.h"
 
+#include "core/CoreSettings.h"
 #include "core/Errors.h"
 #include "core/FileIO.h"
 #include "core/Gauss.h"
@@ -18,6 +19,7 @@
 #include "core/Text.h"
 #include "core/Utils.h"
 #include "formats/BatchExport.h"
+#include "platform/Shell.h"
 #include "formats/TextExports.h"
 #include "processing/MixAnalysisDialogs.h"
 #include "processing/OperationDialog.h"
@@ -67,6 +69,17 @@ std::string resultTableFileBytes(const std::vector<std::string>& lines)
     return utf8ToCp1252(text);
 }
 
+namespace {
+
+// A step's result file opened as soon as it is written (every batch's own file).
+void openResultFile(const std::string& fileName)
+{
+    if (fileExists(fileName))
+        platform::ShellOpen(QString::fromStdString(fileName));
+}
+
+} // namespace
+
 StepOutcome analyzeMixtureStep(StepRun& s)
 {
     const SpekList& components = PureComponentSpectra();
@@ -78,13 +91,15 @@ StepOutcome analyzeMixtureStep(StepRun& s)
     m.regressionmethod = s.integer("aorg_RegressionMethod");
     m.PercentageType = s.integer("aorgPercentageType");
     const std::vector<bool> ticked = s.frame.knownSpectraTicked();
+    // The gas-analyser corrections of the current acquisition view, as the dialog applies them.
+    const TPendrix* pendrix =
+        coreSettings().PendrixAvailable && s.frame.pendrixSource ? s.frame.pendrixSource() : nullptr;
     const int n = static_cast<int>(s.view.Spektren.size());
     for (int i = 0; i < n; ++i) {
         const Spek_Type& sample = *s.view.Spektren[std::size_t(i)];
         std::string line = sample.Text1.str() + "\t";
-        // The gas-analyser corrections need a device this edition does not offer.
         for (const std::string& cell :
-             MixAnalysisRow(components, ticked, sample, s.view.Achsen, m.regressionmethod, m.PercentageType, nullptr))
+             MixAnalysisRow(components, ticked, sample, s.view.Achsen, m.regressionmethod, m.PercentageType, pendrix))
             line += cell + "\t";
         lines.push_back(std::move(line));
         s.tick(i);
@@ -93,7 +108,7 @@ StepOutcome analyzeMixtureStep(StepRun& s)
     const std::string fileName = resultTableFileName(s, "ade_Filepath_AM", "AnalyzeMixture");
     writeFileAtomically(fileName, resultTableFileBytes(lines));
     if (s.checked("aocb_AM_CsvOpen"))
-        s.openAfterRun(fileName);
+        openResultFile(fileName);
     s.finishWithLine(executedFor("Mixture analysis") + std::to_string(s.totalCount) +
                      " spectra. Results copied to clipboard and saved to: " + fileName);
     return StepOutcome::Done;
@@ -147,7 +162,7 @@ StepOutcome peaksFWHMStep(StepRun& s)
     const std::string fileName = resultTableFileName(s, "ade_Filepath_PF", "PeaksFWHM_");
     writeFileAtomically(fileName, resultTableFileBytes(lines));
     if (s.checked("aocb_PF_CsvOpen"))
-        s.openAfterRun(fileName);
+        openResultFile(fileName);
     s.finishWithLine(executedFor("Peaks/ FWHM") + std::to_string(s.totalCount) +
                      " spectra. Results copied to clipboard and saved to: " + fileName);
     return StepOutcome::Done;

@@ -2,9 +2,14 @@
 
 #include "platform/VendorLibrary.h"
 
+#include "support/QuietAcquisitionHost.h"
 #include "support/TestEnvironment.h"
 
+#include "core/StatusFeedback.h"
+
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace ardeno;
 
@@ -73,8 +78,25 @@ TEST(Measurement, DeviceCurveIndexFindsTheLastMatchingCurve)
     EXPECT_EQ(m.DeviceCurveIndex({}, 64, 0), -1);
 }
 
+// The host the dispatcher reports to and the status panels a disconnect writes, for one test.
+struct RecordedPanels {
+    std::map<int, std::string> panels;
+    test::QuietAcquisitionHost host;
+    RecordedPanels()
+    {
+        statusFeedback().statusPanel = [this](int panel, const std::string& text) { panels[panel] = text; };
+        setAcquisitionHost(&host);
+    }
+    ~RecordedPanels()
+    {
+        statusFeedback().statusPanel = nullptr;
+        setAcquisitionHost(nullptr);
+    }
+};
+
 TEST(SpectrometerDispatch, AnUnknownKindConnectsNothing)
 {
+    RecordedPanels recorded;
     TSpectrometer s;
     s.DeviceType = 42;
     EXPECT_FALSE(s.Connect(0));
@@ -83,6 +105,8 @@ TEST(SpectrometerDispatch, AnUnknownKindConnectsNothing)
 
 TEST(SpectrometerDispatch, AseqConnectsReadsAndDisconnects)
 {
+    RecordedPanels recorded;
+    recorded.panels[1] = "device status";
     TSpectrometer s;
     s.DeviceType = devicetype::Aseq;
     s.GetDeviceList();
@@ -99,6 +123,7 @@ TEST(SpectrometerDispatch, AseqConnectsReadsAndDisconnects)
     EXPECT_EQ(spek->xtransformtype, -1);
     EXPECT_EQ(spek->BelichtungsZeit, 5);
     EXPECT_TRUE(s.Disconnect(0));
+    EXPECT_EQ(recorded.panels[1], "") << "the device status goes with the device";
     s.Connected = false;
     s.Parameters.setExposureTime(50); // stored only
     EXPECT_EQ(s.Parameters.ExposureTime(), 50);

@@ -7,6 +7,7 @@
 #include "acquisition/Measurement.h"
 #include "acquisition/ModBusInterface.h"
 #include "acquisition/ModbusDialogs.h"
+#include "acquisition/SerialLasers.h"
 #include "core/CoreSettings.h"
 #include "core/FileIO.h"
 #include "core/MultiFit.h"
@@ -259,6 +260,69 @@ TEST_F(Modbus_, ReadValues)
     stored.Value = 77;
     m.UpdateModBusValue(&stored);
     EXPECT_EQ(stored.Value, 77);
+}
+
+// The laser items read the Oxxius laser's last known state: its status text decides "laser
+// ready" and the detailed state (the later match wins, no match keeps the value); numbers in
+// hundredths or thousandths. Without a connected laser they read 0.
+TEST_F(Modbus_, LaserReadValues)
+{
+    coreSettings().OxxiusLaserAvailable = true;
+    struct Restore {
+        ~Restore() { coreSettings().OxxiusLaserAvailable = false; }
+    } restore;
+    TMeasurement m;
+    m.SelectedDevices.push_back(std::make_unique<TSpectrometer>());
+    m.Spectrometer = m.SelectedDevices.back().get();
+    ASSERT_NE(m.Spectrometer->Oxxius_Laser, nullptr);
+    TOxxiusLaser& laser = *m.Spectrometer->Oxxius_Laser;
+    const auto read = [&](std::uint8_t function, std::uint16_t before = 12345) {
+        TServerItem i = item(1, ikInputRegister, function);
+        i.Value = before;
+        m.UpdateModBusValue(&i);
+        return i.Value;
+    };
+    EXPECT_EQ(read(sfLaserConnectionStatus), 0);
+    EXPECT_EQ(read(sfLaserStatus), 0);
+    EXPECT_EQ(read(sfLaserHours), 0);
+    EXPECT_EQ(read(sfLaserDetailedStatus), 12345);
+
+    laser.Connected = true;
+    laser.FLaserRunning = true;
+    laser.FShutterOpen = true;
+    laser.operationtime = 1234;
+    laser.FLaserpower_proz = 80;
+    laser.laseroutputpower = 99.996;
+    laser.baseplatetemp = 25.125;
+    laser.boardtemp = -1.5;
+    laser.laserheadvoltage = 1.8764;
+    const struct {
+        std::uint8_t function;
+        std::uint16_t expected;
+    } numbers[] = {{sfLaserConnectionStatus, 1}, {sfLaserStatus, 1},     {sfLaserShutterStatus, 1},
+                   {sfLaserHours, 1234},         {sfLaserPowerSetPoint, 80}, {sfLaserOutputPower, 10000},
+                   {sfLaserBaseTemp, 2512},      {sfLaserBoardTemp, 65386},  {sfLaserHeadVoltage, 1876}};
+    for (const auto& c : numbers)
+        EXPECT_EQ(read(c.function), c.expected) << int(c.function);
+
+    const struct {
+        const char* status;
+        std::uint16_t ready;
+        std::uint16_t detailed; // 12345: left as stored
+    } states[] = {{"Laser On", 1, 1},      {"STARTING UP", 0, 3}, {"Laser off", 0, 0},
+                  {"waiting", 0, 2},       {"Setting power", 0, 2}, {"Laser on, waiting", 1, 2},
+                  {"fault", 0, 12345}};
+    for (const auto& c : states) {
+        laser.status = c.status;
+        EXPECT_EQ(read(sfLaserReadinessStatus), c.ready) << c.status;
+        EXPECT_EQ(read(sfLaserDetailedStatus), c.detailed) << c.status;
+    }
+    // A running laser that is no longer connected is not reported running.
+    laser.Connected = false;
+    EXPECT_EQ(read(sfLaserStatus), 0);
+    // Without a connected device the detector reads nothing.
+    EXPECT_EQ(read(sfDetectorTECStatus), 0);
+    EXPECT_EQ(read(sfDetectorTemperature), 0);
 }
 
 // Writes: the ribbon's controls for the acquisition values, the gas data directly; a

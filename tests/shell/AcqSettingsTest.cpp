@@ -644,6 +644,18 @@ TEST_F(AcqSettings_, LaserPageOxxiusLaserDrivenFromTheAcquireTab)
     action("ActionAcqConnect")->trigger();
     EXPECT_FALSE(d->Connected);
     EXPECT_FALSE(oxxius.SerialConnection.isOpen());
+
+    // A laser held by an exchange that does not end cannot be released: that is said, and
+    // the spectrometer is released all the same.
+    action("ActionAcqConnect")->trigger();
+    d = measurement().Spectrometer;
+    ASSERT_TRUE(d->Connected);
+    ASSERT_TRUE(d->Oxxius_Laser->SerialConnection.isOpen());
+    d->Oxxius_Laser->CommLocked = true;
+    prompts->shown.clear();
+    action("ActionAcqConnect")->trigger();
+    EXPECT_EQ(prompts->shown, std::vector<std::string>{"Oxxius laser: disconnect not possible!"});
+    EXPECT_FALSE(measurement().Spectrometer->Connected);
 }
 
 // A loaded file names the laser's port: the first listed port containing the name is chosen;

@@ -4,6 +4,8 @@
 #include "ShellFixture.h"
 
 #include "acquisition/AvantesDriver.h"
+#include "core/Screening.h"
+#include "view/ScreeningDisplay.h"
 #include "platform/ribbon/RibbonControls.h"
 #include "platform/ribbon/StatusBar.h"
 
@@ -12,6 +14,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 using namespace ardeno;
@@ -62,6 +66,50 @@ TEST_F(DeviceDrivers, AnAvantesSpectrometerGivesOneLiveCurveOnItsWavelengthAxis)
     action("ActionAcqConnect")->trigger();
     EXPECT_FALSE(action("ActionAcqConnect")->isChecked());
     EXPECT_EQ(avantesDriver().AvantesDevices[0].Handle, AvantesDriver::NoHandle);
+}
+
+// With the intensity calibration in use, the screening's noise test takes the raw count range
+// of the last scan, which the driver leaves in the measurement, not the calibrated spectrum's.
+TEST_F(DeviceDrivers, AvantesScreeningWithIntensityCalibrationTestsTheRawCountRange)
+{
+    coreSettings().ScreeningAvailable = true;
+    ResetScreeningValues();
+    choose("ActionAcqAvantes");
+    action("ActionAcqConnect")->trigger();
+    TMeasurement& m = measurement();
+    ASSERT_TRUE(m.Spectrometer->Connected);
+    avantesDriver().AvantesIntensityCalibration = true;
+    struct Off {
+        ~Off() { avantesDriver().AvantesIntensityCalibration = false; }
+    } off;
+    controls().aseAcqExpTime->setValue(20);
+    action("ActionAcqPPScreening")->trigger();
+    ASSERT_TRUE(m.pp_Screening);
+    TScreeningPeak line;
+    line.Position = 546.1;
+    line.Tolerance = 3;
+    line.FWHM_max = 50;
+    screeningValues().ScreeningPeakList = {line};
+    screeningValues().ScreeningNoiseFloor = 0;
+    m.MinMax = -1;
+    singleShot();
+    ASSERT_EQ(live().size(), 1u);
+    EXPECT_EQ(m.MinMax, avantesDriver().MinMax);
+    ASSERT_GT(m.MinMax, 0);
+
+    // A noise floor between the two ranges tells which one was tested.
+    const auto [lo, hi] = std::minmax_element(live()[0]->OrdinatenWerte.begin(), live()[0]->OrdinatenWerte.end());
+    const double spectrumRange = *hi - *lo;
+    ASSERT_GT(std::abs(spectrumRange - m.MinMax), 4) << "the calibration changes the range";
+    auto* verdict = win->findChild<QLabel*>("lScreeningNoResult");
+    ASSERT_NE(verdict, nullptr);
+    const int floor = static_cast<int>((spectrumRange + m.MinMax) / 2);
+    screeningValues().ScreeningNoiseFloor = floor;
+    win->ScreeningTimerTimer();
+    const bool noise = verdict->isVisibleTo(win.get()) && verdict->text() == QString(ScreeningNoiseText).replace("\r\n", "\n");
+    EXPECT_EQ(noise, floor > m.MinMax) << "floor " << floor << ", raw range " << m.MinMax << ", spectrum range "
+                                       << spectrumRange;
+    ResetScreeningValues();
 }
 
 TEST_F(DeviceDrivers, TwoAvantesSpectrometersMeasureInParallel)
@@ -233,6 +281,8 @@ TEST_F(DeviceDrivers, EachVendorKindConnectsAndDeliversItsSpectrum)
         EXPECT_TRUE(prompts->shown.empty()) << prompts->shown.front();
         action("ActionAcqConnect")->trigger();
         EXPECT_FALSE(measurement().Spectrometer->Connected);
+        // The device status panel goes with the device.
+        EXPECT_EQ(win->AdvOfficeStatusBar1->panelText(1), "");
         win.reset();
     }
 }

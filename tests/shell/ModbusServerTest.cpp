@@ -116,9 +116,23 @@ TEST_F(ModbusServer_, MastersDriveTheAcquisitionThroughTheRibbon)
         dia->findChild<QPushButton*>("ambApply")->click();
         dia->findChild<QPushButton*>("ambClose")->click();
     });
+    // The dialog is modeless here: the command returns with it open.
     action("ActionAcqSettings")->trigger();
-    ASSERT_TRUE(opened);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened; }, 60000));
     ASSERT_TRUE(m.ModBusInterface->Active());
+    // Closed, it is kept, and the command shows the same one again, at its size.
+    const QList<TAcqSettingsDia*> kept = win->findChildren<TAcqSettingsDia*>("AcqSettingsDia");
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_FALSE(kept[0]->isVisible());
+    action("ActionAcqSettings")->trigger();
+    EXPECT_TRUE(kept[0]->isVisible());
+    EXPECT_FALSE(kept[0]->isModal());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(kept[0]->height(), 630);
+    EXPECT_GE(kept[0]->width(), 600); // wider where its pages need it
+    EXPECT_EQ(win->findChildren<TAcqSettingsDia*>("AcqSettingsDia"), kept);
+    kept[0]->findChild<QPushButton*>("ambClose")->click();
+    EXPECT_FALSE(kept[0]->isVisible());
     EXPECT_EQ(connection->settings.Port, line.nearEnd().toStdString());
     EXPECT_TRUE(QFileInfo::exists(tmp.path() + "/ModBusServerRegisters.dat"));
     EXPECT_TRUE(QFileInfo::exists(tmp.path() + "/ModBusSettings.dat"));

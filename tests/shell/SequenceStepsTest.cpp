@@ -34,7 +34,9 @@
 #include "view/ExtractDataDialog.h"
 #include "processing/Fluorescence.h"
 
+#include <QDesktopServices>
 #include <QDir>
+#include <QUrl>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -49,6 +51,21 @@
 using namespace ardeno;
 
 namespace {
+
+// Records the documents the program hands to the desktop (and whether a peak table existed
+// in the folder by then).
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    std::vector<QString> files;
+    std::vector<bool> peakFileThen;
+public slots:
+    void open(const QUrl& url)
+    {
+        files.push_back(url.toLocalFile());
+        peakFileThen.push_back(!QDir(QFileInfo(url.toLocalFile()).path()).entryList({"PeaksFWHM_*.csv"}).isEmpty());
+    }
+};
 
 // Four 64-point spectra on 400..463 nm: a tilt, a peak at 430 nm and a spike at 450 nm.
 SpekList fixture()
@@ -117,6 +134,10 @@ protected:
     void prepare(const char* method, const Panel& panel)
     {
         create();
+        prepareCreated(method, panel);
+    }
+    void prepareCreated(const char* method, const Panel& panel)
+    {
         ASSERT_TRUE(run("ActionCreateAutomationPage"));
         addStep("Use Loaded Spectra");
         addStep(method);
@@ -840,6 +861,74 @@ TEST_F(SequenceSteps, AnalyzeMixtureWritesTheDialogsRowsForTheTickedComponents)
     EXPECT_EQ(mixAnalysis().PercentageType, 1);
 }
 
+// Where the gas analyser is offered, the step corrects the composition by the current
+// acquisition view's span factors as the dialog does; each result file asked to be opened is
+// opened as soon as it is written.
+TEST_F(SequenceSteps, AnalyzeMixtureAppliesTheGasCorrectionsAndOpensEachResultFile)
+{
+    coreSettings().PendrixAvailable = true;
+    const std::string folder = tmp.path().toStdString();
+    create();
+    ASSERT_TRUE(run("ActionCreateAcquisitionPage"));
+    TPendrix& pendrix = win->CurrentAcquisitionFrame->Measurement->PendrixData;
+    pendrix.CalibrationValid = true;
+    pendrix.FactorN2 = 2;
+    pendrix.FactorO2 = 0.5;
+    prepareCreated("Analyze mixture", {{"aorgPercentageType", std::int32_t(1)}, {"ade_Filepath_AM", folder},
+                                       {"aocb_AM_CsvOpen", true}});
+    addStep("Peaks/ FWHM");
+    automation().setControlValue("ade_Filepath_PF", folder);
+    automation().setControlValue("aocb_PF_CsvOpen", true);
+    SpekList components;
+    std::vector<double> tilt(64), peak(64);
+    for (int i = 0; i < 64; ++i) {
+        tilt[std::size_t(i)] = 0.01 * i;
+        peak[std::size_t(i)] = std::exp(-std::pow((i - 30) / 3.0, 2));
+    }
+    for (auto& [legend, y] : {std::pair{"N2 tilt", tilt}, std::pair{"O2 peak", peak}}) {
+        components.push_back(test::record(xunit::Nanometer, yunit::Absorbance, 400, 1, y));
+        components.back()->Text1 = legend;
+    }
+    SaveTqdListFile(components, path("pure.tqd"));
+    automation().LoadPureComponents(path("pure.tqd"));
+
+    // Each file as it is opened, with the files the folder held at that moment.
+    UrlRecorder opened;
+    QDesktopServices::setUrlHandler("file", &opened, "open");
+    struct Unset {
+        ~Unset() { QDesktopServices::unsetUrlHandler("file"); }
+    } unset;
+    ASSERT_TRUE(run("ActionAutomate_RunSq"));
+
+    // The mixture file holds the corrected rows (the clipboard ends with the peak table).
+    const std::vector<std::string> mixture = filesIn(tmp, "AnalyzeMixture*.csv");
+    const std::vector<std::string> peaks = filesIn(tmp, "PeaksFWHM_*.csv");
+    ASSERT_EQ(mixture.size(), 1u);
+    ASSERT_EQ(peaks.size(), 1u);
+    const std::vector<std::uint8_t> raw = readWholeFile(path(mixture[0]));
+    const std::string bytes(raw.begin(), raw.end());
+    ASSERT_TRUE(bytes.starts_with("sample")) << bytes;
+    const char separator = bytes[6];
+    const SpekList data = fixture();
+    for (int k = 0; k < 4; ++k) {
+        std::string corrected = data[std::size_t(k)]->Text1.str() + "\t", plain = corrected;
+        for (const std::string& cell :
+             MixAnalysisRow(PureComponentSpectra(), {true, true}, *data[std::size_t(k)], view().Achsen, 0, 1, &pendrix))
+            corrected += cell + "\t";
+        for (const std::string& cell :
+             MixAnalysisRow(PureComponentSpectra(), {true, true}, *data[std::size_t(k)], view().Achsen, 0, 1, nullptr))
+            plain += cell + "\t";
+        ASSERT_NE(corrected, plain);
+        std::replace(corrected.begin(), corrected.end(), '\t', separator);
+        EXPECT_NE(bytes.find("\r\n" + corrected + "\r\n"), std::string::npos) << corrected << "\n" << bytes;
+    }
+    ASSERT_EQ(opened.files.size(), 2u);
+    EXPECT_EQ(opened.files[0], QString::fromStdString(folder + "/" + mixture[0]));
+    EXPECT_FALSE(opened.peakFileThen[0]) << "the mixture file opens before the next step runs";
+    EXPECT_EQ(opened.files[1], QString::fromStdString(folder + "/" + peaks[0]));
+    coreSettings().PendrixAvailable = false;
+}
+
 TEST_F(SequenceSteps, ExtractDataMeasuresEveryRangeAndNamesItOnce)
 {
     const std::string folder = tmp.path().toStdString();
@@ -955,3 +1044,5 @@ TEST_F(SequenceSteps, ACorrectionStepWithoutItsFileEndsTheRun)
 }
 
 } // namespace
+
+#include "SequenceStepsTest.moc"
