@@ -27,6 +27,14 @@ std::optional<FontChoice> Prompts::askFont(const FontChoice&)
     return std::nullopt;
 }
 
+int Prompts::askDataOption(const std::string& fileLabel, const std::vector<std::string>& orders)
+{
+    return askChoice(std::string(ChooseDataOptionTitle),
+                     std::string(ChooseDataOptionFileLabel) + " " + fileLabel + "\n" +
+                         std::string(ChooseDataOptionGroupCaption),
+                     orders, 0);
+}
+
 void DefaultAnswerPrompts::showMessage(const std::string& text)
 {
     std::fprintf(stderr, "%s\n", text.c_str());
