@@ -127,6 +127,10 @@ public:
     FileDialogAnswer askOpenFileNames(const FileDialogQuery& query) override { return inner_.askOpenFileNames(query); }
     FileDialogAnswer askSaveFileName(const FileDialogQuery& query) override { return inner_.askSaveFileName(query); }
     std::optional<FontChoice> askFont(const FontChoice& font) override { return inner_.askFont(font); }
+    int askDataOption(const std::string& fileLabel, const std::vector<std::string>& orders) override
+    {
+        return inner_.askDataOption(fileLabel, orders);
+    }
 
 private:
     Prompts& inner_;
