@@ -550,7 +550,7 @@ LaserStatus TOxxiusLaser::statusDisplay() const
     s.laserRunning = FLaserRunning;
     s.shutterOpen = FShutterOpen;
     s.powerPercent = FLaserpower_proz;
-    s.params = line("max.optical power: ", laseroutputpower, 4, 2, "mW") +
+    s.params = line("max. optical power: ", laseroutputpower, 4, 2, "mW") +
                line("laser temperature: ", baseplatetemp, 3, 3, " °C") +
                line("board temperature: ", boardtemp, 3, 3, " °C") +
                line("laser voltage: ", laserheadvoltage, 4, 2, " V") +

@@ -30,6 +30,14 @@ std::optional<FontChoice> Prompts::askFont(const FontChoice&)
     return std::nullopt;
 }
 
+int Prompts::askDataOption(const std::string& fileLabel, const std::vector<std::string>& orders)
+{
+    return askChoice(std::string(ChooseDataOptionTitle),
+                     std::string(ChooseDataOptionFileLabel) + " " + fileLabel + "\n" +
+                         std::string(ChooseDataOptionGroupCaption),
+                     orders, 0);
+}
+
 void DefaultAnswerPrompts::showMessage(const std::string& text)
 {
     std::fprintf(stderr, "%s\n", text.c_str());
@@ -121,6 +129,10 @@ public:
     std::optional<FontChoice> askFont(const FontChoice& font) override
     {
         return timed([&] { return inner().askFont(font); });
+    }
+    int askDataOption(const std::string& fileLabel, const std::vector<std::string>& orders) override
+    {
+        return timed([&] { return inner().askDataOption(fileLabel, orders); });
     }
 };
 

@@ -90,7 +90,17 @@ public:
     // The font dialog, opened on a font; the font chosen, or nullopt when cancelled (as
     // without a user to ask).
     virtual std::optional<FontChoice> askFont(const FontChoice& font);
+    // The column order of a text table ("Choose data option!"): fileLabel names the file (or
+    // the clipboard), orders the column orders in answer order. The index chosen with OK,
+    // else -1. By default asked as askChoice with the caption, "spectrum file: " + fileLabel
+    // and the group caption on a second line.
+    virtual int askDataOption(const std::string& fileLabel, const std::vector<std::string>& orders);
 };
+
+// The column-order question: its caption, the file line and the group of orders.
+inline constexpr std::string_view ChooseDataOptionTitle = "Choose data option!";
+inline constexpr std::string_view ChooseDataOptionFileLabel = "spectrum file:";
+inline constexpr std::string_view ChooseDataOptionGroupCaption = "sequence of data columns";
 
 // Takes every default answer; writes messages to standard error.
 class DefaultAnswerPrompts : public Prompts {

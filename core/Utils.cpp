@@ -428,10 +428,11 @@ double GetFileDateTime(const std::string& path)
     const std::string pattern = p.filename().string();
     std::error_code ec;
     fs::path match;
-    if (pattern.find_first_of("*?[") == std::string::npos) {
-        if (fs::exists(p, ec))
-            match = p;
-    } else {
+    // A file that exists under the literal name is that file, wildcard characters or not
+    // ("a[1].ttt"); only a name that matches no file is taken as a pattern.
+    if (fs::exists(p, ec)) {
+        match = p;
+    } else if (pattern.find_first_of("*?[") != std::string::npos) {
         for (const auto& entry : fs::directory_iterator(dir, ec)) {
             if (fnmatch(pattern.c_str(), entry.path().filename().c_str(), 0) == 0) {
                 match = entry.path();

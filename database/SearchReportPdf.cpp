@@ -78,7 +78,8 @@ std::string freeName(const std::string& fileName)
 }
 
 // The grid rows of a report as an image: the header rows and the sample's rows, columns from
-// the sample ID on, at the grid's column widths and row heights.
+// the sample ID on, at the grid's column widths and row heights; ratings as the grid shows
+// them (bar and rounded value).
 QImage gridImage(const platform::StringGrid& g, const std::vector<std::vector<std::string>>& rows, int firstRow)
 {
     std::vector<int> widths;
@@ -111,7 +112,10 @@ QImage gridImage(const platform::StringGrid& g, const std::vector<std::vector<st
             p.setPen(QColor(192, 192, 192));
             p.drawRect(cell.adjusted(0, 0, -1, -1));
             p.setPen(Qt::black);
-            if (c < rows[i].size())
+            const int row = i < 2 ? static_cast<int>(i) : firstRow + static_cast<int>(i) - 2;
+            const int col = samplecol::SampleID + static_cast<int>(c);
+            const bool bar = i >= 2 && g.paintProgress(p, cell.adjusted(0, 0, -1, -1), col, row);
+            if (!bar && c < rows[i].size())
                 p.drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft,
                            QString::fromStdString(rows[i][c]));
             x += widths[c];

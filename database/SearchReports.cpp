@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace ardeno {
@@ -93,7 +94,14 @@ bool writeReport(const std::string& fileName, const std::vector<std::vector<std:
 {
     if (exists(fileName) && !prompts().askYesNo("File " + fileName + " already exists\rOk to overwrite ?", false))
         return false;
-    platform::WriteSpreadsheet(fileName, rows);
+    // Ratings and descriptor values that are numbers go in as numbers.
+    std::vector<std::size_t> numeric;
+    const std::size_t width = rows.empty() ? 0 : std::max_element(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+                                                     return a.size() < b.size();
+                                                 })->size();
+    for (std::size_t c = samplecol::Rating - samplecol::SampleID; c < width; ++c)
+        numeric.push_back(c);
+    platform::WriteSpreadsheet(fileName, rows, numeric);
     if (options().IdentifySettings.OpenXLS)
         platform::ShellOpen(QString::fromStdString(fileName));
     return true;

@@ -43,7 +43,7 @@ std::string encodeJcampLinkFile(std::span<const Spek_Type* const> list, const st
     return out;
 }
 
-void SaveSpectraBatch(SpekList& list, const std::string& fileName, bool multiFile, int index, const Achsdata& achsen,
+bool SaveSpectraBatch(SpekList& list, const std::string& fileName, bool multiFile, int index, const Achsdata& achsen,
                       TMRUList* recentFiles)
 {
     if (!multiFile && (index < 0 || static_cast<std::size_t>(index) >= list.size()))
@@ -63,7 +63,7 @@ void SaveSpectraBatch(SpekList& list, const std::string& fileName, bool multiFil
     const std::string ext = saveExtension(fileName);
     if (ext == "SPC") {
         if (multiFile)
-            SaveSpcMultiFile(records, fileName, achsen);
+            return SaveSpcMultiFile(records, fileName, achsen);
         else
             SaveSpcFile(one, fileName, achsen);
     } else if (ext == "DX") {
@@ -88,6 +88,7 @@ void SaveSpectraBatch(SpekList& list, const std::string& fileName, bool multiFil
     } else if (ext == "NIR") {
         SaveFossNirFile(records, fileName, achsen);
     }
+    return true;
 }
 
 } // namespace ardeno

@@ -21,7 +21,8 @@ class TMRUList;
 // multiFile: every spectrum of list; otherwise list[index] (an index outside the list throws
 // ListIndexError). achsen: the current spectra view's display axes, whose units the SPC,
 // JCAMP-DX and NIR values are in. The own list file goes into recentFiles when given.
-void SaveSpectraBatch(SpekList& list, const std::string& fileName, bool multiFile, int index, const Achsdata& achsen,
+// False when the format refused the spectra (its message shown, nothing written).
+bool SaveSpectraBatch(SpekList& list, const std::string& fileName, bool multiFile, int index, const Achsdata& achsen,
                       TMRUList* recentFiles);
 
 // The JCAMP-DX LINK file of several spectra: a title (fileName's file part), the block count

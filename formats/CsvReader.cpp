@@ -615,10 +615,8 @@ void CsvRead::decideColumns()
             order_ = Order::Pairs;
         } else {
             const std::string label = clipboard_ ? std::string(ChooseDiaClipboardText) : fileName_;
-            const int selected = prompts().askChoice(
-                std::string(ChooseDiaCaption),
-                std::string(ChooseDiaFileLabel) + " " + label + "\n" + std::string(ChooseDiaGroupCaption),
-                {std::string(ChooseDiaPairs), std::string(ChooseDiaSharedX)}, 0);
+            const int selected =
+                prompts().askDataOption(label, {std::string(ChooseDiaPairs), std::string(ChooseDiaSharedX)});
             if (selected == 1)
                 spectra_ = c - 1, order_ = Order::SharedX;
             else

@@ -6,6 +6,7 @@
 // and a few instrument layouts (excitation-emission matrices, pixel-index tables, Bruker AXS
 // X-ray fluorescence) from the header, and puts each spectrum on an equidistant x axis.
 
+#include <core/Prompts.h>
 #include <core/Spectrum.h>
 
 #include <cstddef>
@@ -20,9 +21,9 @@ inline constexpr std::string_view CsvClipboardFileName = "cliptmp";
 inline constexpr std::string_view CsvTooManyColumnsText = "Limited to 5000 spectra!";
 
 // The column-order question: its caption, the file line and the two orders, in answer order.
-inline constexpr std::string_view ChooseDiaCaption = "Choose data option!";
-inline constexpr std::string_view ChooseDiaFileLabel = "spectrum file:";
-inline constexpr std::string_view ChooseDiaGroupCaption = "sequence of data columns";
+inline constexpr std::string_view ChooseDiaCaption = ChooseDataOptionTitle;
+inline constexpr std::string_view ChooseDiaFileLabel = ChooseDataOptionFileLabel;
+inline constexpr std::string_view ChooseDiaGroupCaption = ChooseDataOptionGroupCaption;
 inline constexpr std::string_view ChooseDiaPairs = "x  y  x  y  x  y";
 inline constexpr std::string_view ChooseDiaSharedX = "x  y  y  y  y  y";
 inline constexpr std::string_view ChooseDiaClipboardText = "pasted from clipboard";

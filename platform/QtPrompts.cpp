@@ -1,6 +1,7 @@
 #include "platform/QtPrompts.h"
 
 #include "platform/AxisQueryDialog.h"
+#include "platform/ChooseDataOptionDialog.h"
 #include "platform/ChooseSpectrumDialog.h"
 #include "platform/Colors.h"
 
@@ -65,6 +66,13 @@ int QtPrompts::askChoice(const std::string& title, const std::string& text, cons
         if (box.clickedButton() == buttons[i])
             return static_cast<int>(i);
     return -1;
+}
+
+int QtPrompts::askDataOption(const std::string& fileLabel, const std::vector<std::string>& orders)
+{
+    TChooseDia dialog(QString::fromStdString(fileLabel), orders, parentWidget());
+    dialog.exec();
+    return dialog.Selected;
 }
 
 std::optional<std::string> QtPrompts::askText(const std::string& title, const std::string& prompt,

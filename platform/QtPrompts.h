@@ -23,6 +23,7 @@ public:
     FileDialogAnswer askOpenFileNames(const FileDialogQuery& query) override;
     FileDialogAnswer askSaveFileName(const FileDialogQuery& query) override;
     std::optional<FontChoice> askFont(const FontChoice& font) override;
+    int askDataOption(const std::string& fileLabel, const std::vector<std::string>& orders) override;
 
 private:
     QWidget* parentWidget() const;

@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "core/FileIO.h"
+#include "core/Numbers.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +10,9 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <filesystem>
 #include <string_view>
 
@@ -19,7 +22,18 @@
 
 namespace ardeno::platform {
 
-void WriteSpreadsheet(const std::string& fileName, const std::vector<std::vector<std::string>>& rows)
+std::optional<double> spreadsheetNumber(const std::string& text)
+{
+    std::string t = text;
+    std::replace(t.begin(), t.end(), ',', '.');
+    const std::optional<double> v = tryStrToFloat(t, '.');
+    if (!v || !std::isfinite(*v))
+        return std::nullopt;
+    return v;
+}
+
+void WriteSpreadsheet(const std::string& fileName, const std::vector<std::vector<std::string>>& rows,
+                      const std::vector<std::size_t>& numericColumns)
 {
     // The library writes a named file when the workbook is closed: it goes to a private
     // folder first and is then put in place in one step.
@@ -34,9 +48,14 @@ void WriteSpreadsheet(const std::string& fileName, const std::vector<std::vector
     lxw_error err = sheet ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
     for (std::size_t r = 0; r < rows.size() && err == LXW_NO_ERROR; ++r)
         for (std::size_t c = 0; c < rows[r].size() && err == LXW_NO_ERROR; ++c)
-            if (!rows[r][c].empty())
-                err = worksheet_write_string(sheet, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c),
-                                             rows[r][c].c_str(), nullptr);
+            if (!rows[r][c].empty()) {
+                const auto row = static_cast<lxw_row_t>(r);
+                const auto col = static_cast<lxw_col_t>(c);
+                const bool numeric = std::find(numericColumns.begin(), numericColumns.end(), c) != numericColumns.end();
+                const std::optional<double> v = numeric ? spreadsheetNumber(rows[r][c]) : std::nullopt;
+                err = v ? worksheet_write_number(sheet, row, col, *v, nullptr)
+                        : worksheet_write_string(sheet, row, col, rows[r][c].c_str(), nullptr);
+            }
     const lxw_error closed = workbook_close(book); // frees the workbook in every case
     if (err == LXW_NO_ERROR)
         err = closed;

@@ -1,5 +1,6 @@
 #include "processing/FrameEEM.h"
 
+#include "core/Edition.h"
 #include "core/Numbers.h"
 #include "core/Options.h"
 #include "core/Prompts.h"
@@ -18,6 +19,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QPrinter>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QToolBar>
@@ -638,9 +640,10 @@ void TFrameEEM::EEMChartMouseUp(QPointF pos, Qt::MouseButton button)
 
 // ---------------------------------------------------------------- printing and style
 
-void TFrameEEM::Print(QPrinter& printer)
+void TFrameEEM::Print(QPrinter& printer, const QString& queue)
 {
-    platform::chart::printChart(*EEMChart, printer);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    PrintChartJob(*EEMChart, printer, queue, editionConstants().ProductNameInFiles);
 }
 
 void TFrameEEM::AdaptStyle()

@@ -119,7 +119,8 @@ public:
     void ZoomReset();
     // 0 both directions, 1 horizontal, 2 vertical; the view's own button follows.
     void SetZoomDirection(int direction);
-    void Print(QPrinter& printer);
+    // As the spectra view prints (PrintChartJob), in landscape.
+    void Print(QPrinter& printer, const QString& queue = {});
     void AdaptStyle();
     // Checked states of the commands and the grid-lines button as the view stands.
     void MirrorCommandStates() const;

@@ -206,8 +206,14 @@ void applyEditionDeviceCommands(TMainWin& win)
         for (const char* id : ids)
             show(id, false);
     };
-    if (ed == edition::Kwp) {
+    // Where the measurement-mode group goes, its commands go with it (menus included).
+    const auto hideModes = [&] {
         modeGroup->hide();
+        hideKinds({"ActionAcqMMIntensity", "ActionAcqMMTransmittance", "ActionAcqMMReflectance",
+                   "ActionAcqMMAbsorbance"});
+    };
+    if (ed == edition::Kwp) {
+        hideModes();
         dark->hide();
         reference->hide();
         reference->setEnabled(false);
@@ -217,7 +223,7 @@ void applyEditionDeviceCommands(TMainWin& win)
                        "ActionAcqAvantes", "ActionAcqBrennix"});
             commandAction("ActionAcqWasatch")->setText("QEL Ltd.");
         }
-        modeGroup->hide();
+        hideModes();
         reference->setEnabled(false);
     } else if (ed == edition::Brimwell) {
         hideKinds({"ActionAcqUSB", "ActionAcqAndorCam", "ActionAcqOceanOptics", "ActionAcqPyxo", "ActionAcqAvantes",
@@ -241,7 +247,7 @@ void applyEditionDeviceCommands(TMainWin& win)
     if (c.RKVSystem || rkvSystem) {
         hideKinds({"ActionAcqUSB", "ActionAcqAndorCam", "ActionAcqOceanOptics", "ActionAcqPyxo", "ActionAcqAvantes",
                    "ActionAcqBrennix"});
-        modeGroup->hide();
+        hideModes();
         reference->setEnabled(false);
     }
     // The laser-power edit belongs to the RKV system's layout.

@@ -7,13 +7,16 @@
 
 #include "core/CoreSettings.h"
 #include "core/Edition.h"
+#include "core/Errors.h"
 #include "core/EventPump.h"
 #include "core/Options.h"
 #include "core/Prompts.h"
 #include "platform/Colors.h"
 #include "platform/OptionsStore.h"
+#include "platform/PrintJobs.h"
 #include "platform/chart/Chart.h"
 #include "platform/chart/ChartExport.h"
+#include "processing/FrameEEM.h"
 #include "view/SpectraFrame.h"
 
 #include <QAction>
@@ -25,6 +28,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPageSetupDialog>
+#include <QPainter>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -40,6 +44,8 @@ namespace ardeno {
 namespace {
 
 constexpr int LeftPanelWidth = 360;
+const QString RecentFilePinHint = QStringLiteral("Pin this document to the Recent Documents list");
+const QString RecentFolderPinHint = QStringLiteral("Pin this folder to the Recent Folders list");
 
 QLabel* header(const QString& text, QWidget* parent, const QString& name)
 {
@@ -260,15 +266,51 @@ QWidget* TTMSFrame::recentPage()
 
 namespace {
 
+// A drawing-pin picture, upright when unpinned and tilted when pinned.
+QIcon pinIcon()
+{
+    QIcon icon;
+    for (const bool pinned : {false, true}) {
+        QPixmap pm(16, 16);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(8, 8);
+        p.rotate(pinned ? 0 : 45);
+        p.setPen(QPen(QColor(96, 96, 96), 1.5));
+        p.drawLine(QPointF(0, 1), QPointF(0, 7));
+        p.setBrush(pinned ? QColor(0, 120, 215) : QColor(160, 160, 160));
+        p.drawEllipse(QPointF(0, -3), 4, 4);
+        p.end();
+        icon.addPixmap(pm, QIcon::Normal, pinned ? QIcon::On : QIcon::Off);
+    }
+    return icon;
+}
+
 // Fills a recent list after its header: one item per entry (name, then the full text), the
-// item's tag its entry's number. Items are only ever added: the list never shrinks in a run.
-void fillRecentList(QListWidget& list, int count, const char* icon, const std::function<std::string(int)>& entry,
+// item's tag its entry's number, a pin button at its right end with the list's hint (the pin
+// marks an entry for the eye only). Items are only ever added: the list never shrinks in a run.
+void fillRecentList(QListWidget& list, int count, const char* icon, const QString& pinHint,
+                    const std::function<std::string(int)>& entry,
                     const std::function<QString(const QString&)>& caption)
 {
     while (list.count() < count + 1) {
         auto* item = new QListWidgetItem(&list);
         item->setSizeHint(QSize(0, 35));
         item->setIcon(QIcon::fromTheme(QString::fromLatin1(icon)));
+        // The pin sits on a transparent strip over the item; clicks beside it reach the list.
+        auto* strip = new QWidget;
+        auto* row = new QHBoxLayout(strip);
+        row->setContentsMargins(0, 0, 4, 0);
+        row->addStretch(1);
+        auto* pin = new QToolButton(strip);
+        pin->setObjectName("abPin");
+        pin->setAutoRaise(true);
+        pin->setCheckable(true);
+        pin->setIcon(pinIcon());
+        pin->setToolTip(pinHint);
+        row->addWidget(pin);
+        list.setItemWidget(item, strip);
     }
     for (int i = 1; i < list.count() && i <= count; ++i) {
         const QString full = QString::fromStdString(entry(i - 1));
@@ -284,7 +326,7 @@ void fillRecentList(QListWidget& list, int count, const char* icon, const std::f
 void TTMSFrame::UpdateMRUPolyList()
 {
     const TMRUList& mru = win_.MRUList;
-    fillRecentList(*recentFiles_, mru.Count(), "document-open-recent", [&mru](int i) { return mru.GetString(i); },
+    fillRecentList(*recentFiles_, mru.Count(), "document-open-recent", RecentFilePinHint, [&mru](int i) { return mru.GetString(i); },
                    [](const QString& full) {
                        const QFileInfo info(full);
                        return info.fileName() + "\n" + info.path();
@@ -294,7 +336,7 @@ void TTMSFrame::UpdateMRUPolyList()
 void TTMSFrame::UpdateMRUFolderPolyList()
 {
     const TMRUList& mru = win_.MRUList;
-    fillRecentList(*recentFolders_, mru.PathCount(), "folder", [&mru](int i) { return mru.GetPathString(i); },
+    fillRecentList(*recentFolders_, mru.PathCount(), "folder", RecentFolderPinHint, [&mru](int i) { return mru.GetPathString(i); },
                    [](const QString& full) { return lastFolderName(full) + "\n" + full; });
 }
 
@@ -394,9 +436,9 @@ void TTMSFrame::refreshPrintPage()
     // The installed printers in the printing system's order, then a PDF file.
     const QSignalBlocker block(printers_);
     printers_->clear();
-    printers_->addItems(QPrinterInfo::availablePrinterNames());
+    printers_->addItems(platform::printQueueNames());
     printers_->addItem(PrintToPdfEntry);
-    int current = printer_->outputFormat() == QPrinter::PdfFormat ? -1 : printers_->findText(printer_->printerName());
+    int current = queue_.isEmpty() ? -1 : printers_->findText(queue_);
     if (current < 0)
         current = printers_->count() - 1;
     printers_->setCurrentIndex(current);
@@ -408,8 +450,10 @@ void TTMSFrame::choosePrinter(int index)
 {
     const QString name = printers_->itemText(index);
     if (name == PrintToPdfEntry) {
+        queue_.clear();
         printer_->setOutputFormat(QPrinter::PdfFormat);
     } else {
+        queue_ = name;
         printer_->setOutputFormat(QPrinter::NativeFormat);
         printer_->setPrinterName(name);
     }
@@ -429,16 +473,23 @@ void TTMSFrame::Print()
         chart = view->SpectraChart;
     if (chart) {
         bool go = true;
-        if (printer_->outputFormat() == QPrinter::PdfFormat) {
+        if (queue_.isEmpty()) {
             const QString file = askSaveFileName("SavePrintPdf", "Print to PDF file", options().Speicherordner,
                                                  "Portable Document Format (*.pdf)", "pdf");
             go = !file.isEmpty();
             printer_->setOutputFileName(file);
         }
-        if (go && view && chart == view->SpectraChart)
-            view->Print(*printer_);
-        else if (go)
-            platform::chart::printChart(*chart, *printer_);
+        // A PDF file that cannot be written is named with its reason; the program goes on.
+        if (go) {
+            try {
+                if (view && chart == view->SpectraChart)
+                    view->Print(*printer_, queue_);
+                else if (auto* eem = qobject_cast<TFrameEEM*>(win_.CurrentEEMFrame.data()))
+                    eem->Print(*printer_, queue_);
+            } catch (const Error& e) {
+                prompts().showError(e.what());
+            }
+        }
     }
     closeBackstage();
 }

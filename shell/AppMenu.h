@@ -96,6 +96,7 @@ private:
     QListWidget* recentFiles_ = nullptr;
     QListWidget* recentFolders_ = nullptr;
     std::unique_ptr<QPrinter> printer_;
+    QString queue_; // the chosen printing-system queue; empty for a PDF file
     QPrintPreviewWidget* preview_ = nullptr;
     QComboBox* printers_ = nullptr;
     QSpinBox* copies_ = nullptr;

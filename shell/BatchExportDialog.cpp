@@ -254,7 +254,8 @@ void TMultiSaveDia::exportMultiFile()
     // The name as it is written is the one tested: an existing file is never replaced.
     const std::string final =
         freeBatchName(folder, withoutExtension(MakeValidFileName(name)), batchExportExtension(multiSaveSettings().SaveType), 1);
-    SaveSpectraBatch(view_.Spektren, folder + final, true, -1, view_.Achsen, &win_.MRUList);
+    if (!SaveSpectraBatch(view_.Spektren, folder + final, true, -1, view_.Achsen, &win_.MRUList))
+        return; // refused, and said so: nothing was exported
     log("multifile path: " + folder);
     log("multifile name: " + final);
     log("export finished!");

@@ -10,6 +10,7 @@
 #include "shell/MainWin.h"
 
 #include "acquisition/AcquisitionFrame.h"
+#include "acquisition/AcquisitionHost.h"
 #include "acquisition/Measurement.h"
 #include "acquisition/SerialLasers.h"
 #include "core/CoreSettings.h"
@@ -156,6 +157,8 @@ void ActionAcqSetUseDarkVelquorExecute(TMainWin& win)
 
 // ---- Marev edition ------------------------------------------------------------------------
 
+constexpr std::string_view ProgressBarActiveText = " Progress bar active";
+
 // "Start": the edition's own acquire button. Its press that starts runs the acquisition
 // of the chosen mode as Acquire does, captioned "running" while it runs; the press that
 // stops ends the run on its next turn.
@@ -182,7 +185,13 @@ void ActionAcqStartMarevExecute(TMainWin& win)
     if (!own->isChecked())
         return;
     own->setText("running");
+    // Status panel 3 is a progress bar for the whole run, panel 1 says so.
+    acquisitionHost().setProgressStyle(true);
+    acquisitionHost().setProgress(0);
+    SetStatusPanel(1, std::string(ProgressBarActiveText));
     ActionAcqAcquireExecute(win);
+    acquisitionHost().setProgressStyle(false);
+    SetStatusPanel(1, "");
     if (QAction* still = commandAction("ActionAcqStartMarev")) {
         still->setText("Start");
         still->setChecked(false);

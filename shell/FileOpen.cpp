@@ -129,6 +129,10 @@ public:
     FileDialogAnswer askOpenFileNames(const FileDialogQuery& query) override { return inner().askOpenFileNames(query); }
     FileDialogAnswer askSaveFileName(const FileDialogQuery& query) override { return inner().askSaveFileName(query); }
     std::optional<FontChoice> askFont(const FontChoice& font) override { return inner().askFont(font); }
+    int askDataOption(const std::string& fileLabel, const std::vector<std::string>& orders) override
+    {
+        return inner().askDataOption(fileLabel, orders);
+    }
 
 private:
     Prompts& inner()

@@ -53,6 +53,9 @@
 #include <QComboBox>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QMoveEvent>
+#include <QScreen>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -64,6 +67,7 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <cstdlib>
 #include <exception>
 
 namespace ardeno {
@@ -351,6 +355,23 @@ void TMainWin::FormCreate(const CommandLine& commandLine)
     AcquisitionTimer = new QTimer(this);
     AcquisitionTimer->setObjectName("AcquisitionTimer");
     connect(AcquisitionTimer, &QTimer::timeout, this, [this] { AcquisitionTimerTimer(); });
+    // Snapping after a move, where the platform lets a program place its window (X11, not
+    // Wayland): the window manager moves it while the user drags, the program when it rests.
+    SnapTimer = new QTimer(this);
+    SnapTimer->setObjectName("SnapTimer");
+    SnapTimer->setSingleShot(true);
+    SnapTimer->setInterval(200);
+    connect(SnapTimer, &QTimer::timeout, this, [this] {
+        if (isMaximized() || isFullScreen() || !isVisible())
+            return;
+        const QScreen* s = screen();
+        if (!s)
+            return;
+        const QRect frame = frameGeometry();
+        const QPoint to = snapToWorkArea(s->availableGeometry(), frame.topLeft(), frame.size(), SnapBuffer);
+        if (to != frame.topLeft())
+            move(to);
+    });
 
     // Values read from the store later; pages are numbered from 1.
     options().StartMaximised = false;
@@ -522,6 +543,29 @@ void TMainWin::showEvent(QShowEvent* event)
         shown_ = true;
         FormShow();
     }
+}
+
+QPoint snapToWorkArea(const QRect& workArea, QPoint position, QSize size, int buffer)
+{
+    // QRect's right() and bottom() are the last pixels inside; the edges lie one further.
+    const int right = workArea.left() + workArea.width();
+    const int bottom = workArea.top() + workArea.height();
+    if (std::abs(position.y() - workArea.top()) <= buffer)
+        position.setY(workArea.top());
+    else if (std::abs(position.y() + size.height() - bottom) <= buffer)
+        position.setY(bottom - size.height());
+    if (std::abs(position.x() - workArea.left()) <= buffer)
+        position.setX(workArea.left());
+    else if (std::abs(position.x() + size.width() - right) <= buffer)
+        position.setX(right - size.width());
+    return position;
+}
+
+void TMainWin::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    if (SnapTimer && QGuiApplication::platformName() != QLatin1String("wayland"))
+        SnapTimer->start();
 }
 
 void TMainWin::resizeEvent(QResizeEvent* event)

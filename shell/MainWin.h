@@ -68,6 +68,11 @@ class ViewPage;
 class ViewPager;
 } // namespace platform
 
+// Window snapping: the top-left corner (x, y) of a window of size `size`, moved to the
+// work area's top (left) edge when y (x) lies within `buffer` pixels of it, else to the
+// bottom (right) edge when the window's bottom (right) side lies within `buffer` of that.
+QPoint snapToWorkArea(const QRect& workArea, QPoint position, QSize size, int buffer);
+
 class TMainWin : public QMainWindow {
     Q_OBJECT
 public:
@@ -109,6 +114,9 @@ public:
     QTimer* StatusTimer = nullptr;
     QTimer* ScreeningTimer = nullptr;
     QTimer* AcquisitionTimer = nullptr;
+    // The window snaps when it has stood still this long after a move ("SnapTimer").
+    QTimer* SnapTimer = nullptr;
+    int SnapBuffer = 10; // pixels
 
     // Peak-label bar, with its second row for manual labels.
     QWidget* aosbPeakLabels = nullptr;
@@ -290,6 +298,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // A move ends in snapping the window to the edges of its screen's work area.
+    void moveEvent(QMoveEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 

@@ -30,6 +30,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
 #include <QToolButton>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -403,6 +407,12 @@ void TMainWin::aofssLegendFontsizeChange()
 
 // ---- the old style menu ----------------------------------------------------------------------
 
+namespace {
+// The menus of the editions' own commands and the edition that offers each.
+constexpr std::pair<const char*, int> EditionMenus[] = {
+    {"Velquor", edition::Kwp}, {"Marev", edition::Marev}, {"Brimwell", edition::Brimwell}};
+} // namespace
+
 void TMainWin::AdvGlowButton12Click()
 {
     // Column menus of every offered command, by catalogue category in ribbon order.
@@ -436,17 +446,27 @@ void TMainWin::AdvGlowButton12Click()
             if (!line)
                 continue;
             QString category = QString::fromUtf8(line->category);
-            if (category.startsWith('_'))
-                category = category.mid(1); // an edition's own commands
+            if (category.startsWith('_')) {
+                category = category.mid(1); // an edition's own commands, in that edition only
+                const auto own = std::find_if(std::begin(EditionMenus), std::end(EditionMenus),
+                                              [&category](const auto& e) { return category == e.first; });
+                if (own != std::end(EditionMenus) && own->second != coreSettings().EditionVariant)
+                    continue;
+            }
             QMenu*& menu = menus[category];
             if (!menu)
                 menu = bar->addMenu(category);
             menu->addAction(a);
         }
     }
-    // Menus without a command the program offers are left out.
-    for (auto& [category, menu] : menus)
-        menu->menuAction()->setVisible(!menu->actions().isEmpty());
+    // Menus without a command the program offers are left out: a menu whose commands the
+    // edition hides all, and the Fluorescence/EEM menu where the edition hides that tab.
+    const bool eem = AdvToolBarPager1->isPageVisible(ribbonPage("atpFluorescence"));
+    for (auto& [category, menu] : menus) {
+        const QList<QAction*> actions = menu->actions();
+        const bool offered = std::any_of(actions.begin(), actions.end(), [](QAction* a) { return a->isVisible(); });
+        menu->menuAction()->setVisible(offered && (eem || category != "Fluorescence/ EEM"));
+    }
     AdvToolBarPager1->hide();
     OldStyleMenuPanel->show();
 }

@@ -176,7 +176,9 @@ public:
     void BeginUpdate();
     void EndUpdate();
     // Prints the chart over the whole page as the next numbered print job of the program.
-    void Print(QPrinter& printer);
+    // Prints the chart as a numbered job on printer, whose printing-system queue is queue
+    // (empty: a PDF file).
+    void Print(QPrinter& printer, const QString& queue = {});
 
     // Removal: the record only, its peak list, its drawing only, both, or everything.
     void DeleteSpectrum(int Number);
@@ -303,5 +305,12 @@ void ApplyChartColourTable(platform::chart::Chart& chart);
 bool isDarkStyle(int appStyle);
 // The print jobs started so far (their titles number them from 1).
 int& PrintJobCounter();
+inline constexpr const char* PrinterBusyText = "printer busy";
+// A view's print job: waits while the printing-system queue the printer prints on is busy
+// (nine checks 300 ms apart; an empty queue is a file), then says "printer busy" and gives
+// false; otherwise the chart is printed as the job `product` + " print job No.. " + the next
+// job number. A PDF file that cannot be written throws FileCreateError and leaves any old
+// file intact.
+bool PrintChartJob(platform::chart::Chart& chart, QPrinter& printer, const QString& queue, const std::string& product);
 
 } // namespace ardeno

@@ -3,6 +3,8 @@
 #include "view/SpectraFrame.h"
 
 #include "core/Edition.h"
+#include "core/Prompts.h"
+#include "platform/PrintJobs.h"
 #include "platform/chart/ChartExport.h"
 
 #include <QPrinter>
@@ -11,16 +13,24 @@ namespace ardeno {
 
 int& PrintJobCounter()
 {
-    static int counter = 0;
-    return counter;
+    return platform::PrintJobCounter();
 }
 
-void TFrameSpectra::Print(QPrinter& printer)
+bool PrintChartJob(platform::chart::Chart& chart, QPrinter& printer, const QString& queue, const std::string& product)
 {
+    if (!platform::waitForFreePrinter(queue)) {
+        ShowMessage(PrinterBusyText);
+        return false;
+    }
     const int job = ++PrintJobCounter();
-    printer.setDocName(QString::fromStdString(editionConstants().ProductName) + " print job No.. " +
-                       QString::number(job));
-    platform::chart::printChart(*SpectraChart, printer);
+    platform::chart::printChartJob(chart, printer,
+                                   QString::fromStdString(product) + " print job No.. " + QString::number(job));
+    return true;
+}
+
+void TFrameSpectra::Print(QPrinter& printer, const QString& queue)
+{
+    PrintChartJob(*SpectraChart, printer, queue, editionConstants().ProductName);
 }
 
 } // namespace ardeno

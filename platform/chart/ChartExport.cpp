@@ -5,8 +5,12 @@
 
 #include "core/Errors.h"
 #include "core/FileIO.h"
+#include "core/Prompts.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QMimeData>
@@ -143,15 +147,76 @@ std::unique_ptr<QMimeData> chartMimeData(Chart& chart)
     return data;
 }
 
-void printChart(Chart& chart, QPrinter& printer)
+namespace {
+
+void drawPage(Chart& chart, QPrinter& printer, const std::function<void()>& cannotBegin)
 {
     QPainter p;
-    if (!p.begin(&printer))
-        throw Error("printer busy");
+    if (!p.begin(&printer)) {
+        cannotBegin(); // throws
+        return;
+    }
     const QSize logical = chart.size().expandedTo(QSize(1, 1)) * 2;
     renderScaled(chart, p, logical, QRectF(p.viewport()));
-    p.end();
+    const bool ended = p.end();
     chart.updateCache();
+    if (!ended)
+        cannotBegin();
+}
+
+// A PDF file: the target's folder is checked first (a missing or read-only folder is named
+// with its reason before anything is drawn); the page is drawn into a scratch file and its
+// bytes replace the target only when complete.
+void printPdfFile(Chart& chart, QPrinter& printer, const QString& target)
+{
+    const std::string path = target.toStdString();
+    AtomicFileWriter file(path);
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        throw FileCreateError(path, scratch.errorString().toStdString());
+    const QString drawn = scratch.filePath(QStringLiteral("print.pdf"));
+    const auto cannot = [&path, &drawn] {
+        throw FileCreateError(path, "The page could not be drawn into " + drawn.toStdString());
+    };
+    printer.setOutputFileName(drawn);
+    {
+        const auto restore = qScopeGuard([&printer, &target] { printer.setOutputFileName(target); });
+        drawPage(chart, printer, cannot);
+    }
+    QFile pdf(drawn);
+    if (!pdf.open(QIODevice::ReadOnly))
+        throw FileCreateError(path, pdf.errorString().toStdString());
+    const QByteArray bytes = pdf.readAll();
+    if (bytes.isEmpty())
+        cannot();
+    file.write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    file.commit();
+}
+
+} // namespace
+
+void printChart(Chart& chart, QPrinter& printer)
+{
+    drawPage(chart, printer, [&printer] {
+        const QString target = printer.outputFileName();
+        if (printer.outputFormat() == QPrinter::PdfFormat && !target.isEmpty()) {
+            // The file the printer would write: its folder names the reason.
+            const std::string path = target.toStdString();
+            AtomicFileWriter probe(path);
+            throw FileCreateError(path, "The page could not be drawn.");
+        }
+        throw Error("printer busy");
+    });
+}
+
+void printChartJob(Chart& chart, QPrinter& printer, const QString& title)
+{
+    printer.setDocName(title);
+    const QString target = printer.outputFileName();
+    if (printer.outputFormat() == QPrinter::PdfFormat && !target.isEmpty())
+        printPdfFile(chart, printer, target);
+    else
+        printChart(chart, printer);
 }
 
 std::unique_ptr<QPrintPreviewDialog> createPrintPreview(Chart& chart, QWidget* parent)
@@ -159,7 +224,14 @@ std::unique_ptr<QPrintPreviewDialog> createPrintPreview(Chart& chart, QWidget* p
     auto dlg = std::make_unique<QPrintPreviewDialog>(parent);
     dlg->setWindowTitle(QStringLiteral("Print Preview"));
     QObject::connect(dlg.get(), &QPrintPreviewDialog::paintRequested, &chart,
-                     [&chart](QPrinter* printer) { printChart(chart, *printer); });
+                     [&chart](QPrinter* printer) {
+                         // A file the preview's print dialog names may fail: said, not thrown.
+                         try {
+                             printChart(chart, *printer);
+                         } catch (const Error& e) {
+                             prompts().showError(e.what());
+                         }
+                     });
     return dlg;
 }
 

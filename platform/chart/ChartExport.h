@@ -46,8 +46,14 @@ QByteArray chartFileBytes(Chart& chart, const QString& extension, QSize size = {
 // and Windows metafile ("image/x-wmf") bytes for programs that take vector drawings.
 std::unique_ptr<QMimeData> chartMimeData(Chart& chart);
 
-// Prints the chart drawn at twice its size, stretched over the printable page.
+// Prints the chart drawn at twice its size, stretched over the printable page (also the
+// drawing of print previews). A PDF file the printer cannot create throws FileCreateError
+// ("Cannot create file ... <reason>"); another printer that cannot start throws "printer busy".
 void printChart(Chart& chart, QPrinter& printer);
+// printChart as one job titled `title`. A PDF printer with an output file writes it through
+// the atomic save path: the page is drawn into a scratch file whose bytes replace the file
+// only when complete, so a failed job leaves the old file intact.
+void printChartJob(Chart& chart, QPrinter& printer, const QString& title);
 // A print preview of the chart (caption "Print Preview"); the caller shows it.
 std::unique_ptr<QPrintPreviewDialog> createPrintPreview(Chart& chart, QWidget* parent = nullptr);
 

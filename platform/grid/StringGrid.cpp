@@ -589,17 +589,8 @@ public:
         const auto [col, row] = grid_.gridCell(index);
         const GridCell* c = row >= 0 ? grid_.model_->at(col, row) : nullptr;
         if (c && c->progress) {
-            painter->save();
-            painter->fillRect(option.rect, option.palette.base());
-            const double v = cellNumber(c->text);
-            QRect bar = option.rect.adjusted(2, 2, -2, -2);
-            painter->setPen(option.palette.mid().color());
-            painter->drawRect(bar);
-            bar.setWidth(static_cast<int>(bar.width() * std::clamp(v, 0.0, 100.0) / 100.0));
-            painter->fillRect(bar, c->color);
-            painter->setPen(option.palette.text().color());
-            painter->drawText(option.rect, Qt::AlignCenter, progressText(*c, v));
-            painter->restore();
+            paintBar(*painter, option.rect, *c, option.palette.base().color(), option.palette.mid().color(),
+                     option.palette.text().color());
             return;
         }
         QStyledItemDelegate::paint(painter, option, index);
@@ -617,6 +608,22 @@ public:
             painter->drawPolygon(arrow);
             painter->restore();
         }
+    }
+
+    static void paintBar(QPainter& painter, const QRect& rect, const GridCell& c, const QColor& base,
+                         const QColor& frame, const QColor& text)
+    {
+        painter.save();
+        painter.fillRect(rect, base);
+        const double v = cellNumber(c.text);
+        QRect bar = rect.adjusted(2, 2, -2, -2);
+        painter.setPen(frame);
+        painter.drawRect(bar);
+        bar.setWidth(static_cast<int>(bar.width() * std::clamp(v, 0.0, 100.0) / 100.0));
+        painter.fillRect(bar, c.color);
+        painter.setPen(text);
+        painter.drawText(rect, Qt::AlignCenter, progressText(c, v));
+        painter.restore();
     }
 
     static QString progressText(const GridCell& c, double v)
@@ -775,6 +782,23 @@ bool StringGrid::hasProgress(int col, int row) const
 {
     const GridCell* c = model_->at(col, row);
     return c && c->progress;
+}
+
+QString StringGrid::shownText(int col, int row) const
+{
+    const GridCell* c = model_->at(col, row);
+    if (!c)
+        return {};
+    return c->progress ? GridDelegate::progressText(*c, cellNumber(c->text)) : c->text;
+}
+
+bool StringGrid::paintProgress(QPainter& painter, const QRect& rect, int col, int row) const
+{
+    const GridCell* c = model_->at(col, row);
+    if (!c || !c->progress)
+        return false;
+    GridDelegate::paintBar(painter, rect, *c, Qt::white, QColor(160, 160, 160), Qt::black);
+    return true;
 }
 
 void StringGrid::setCellHint(int col, int row, const QString& hint)

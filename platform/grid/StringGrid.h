@@ -19,6 +19,7 @@
 #include <vector>
 
 class QMenu;
+class QPainter;
 
 namespace ardeno::platform {
 
@@ -94,6 +95,11 @@ public:
     void addProgress(int col, int row, const QColor& color, const QString& format);
     void removeProgress(int col, int row);
     bool hasProgress(int col, int row) const;
+    // The text a cell shows: a bar's value as its format writes it, else the cell's text.
+    QString shownText(int col, int row) const;
+    // Draws a bar cell into rect as the grid shows it (frame, bar, value) on white, for
+    // images of the grid; false, with nothing drawn, for a cell without a bar.
+    bool paintProgress(QPainter& painter, const QRect& rect, int col, int row) const;
 
     // A tool tip of a cell (header comments).
     void setCellHint(int col, int row, const QString& hint);

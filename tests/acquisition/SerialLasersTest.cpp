@@ -298,6 +298,7 @@ TEST_F(Lasers, OxxiusConnectConversationSwitchingAndWarnings)
     ASSERT_FALSE(host.shown.empty());
     EXPECT_TRUE(host.shown.back().stateGood);
     EXPECT_EQ(host.shown.back().stateText, "Laser on");
+    EXPECT_EQ(host.shown.back().params.rfind("max. optical power: \t40mW\r\n", 0), 0u) << host.shown.back().params;
 
     laser.setShutterOpen(true);
     EXPECT_TRUE(laser.ShutterOpen());

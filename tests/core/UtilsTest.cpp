@@ -213,6 +213,25 @@ TEST(Files, LoadLinesAndFileDates)
     EXPECT_EQ(GetFileDateTime(dir.path().toStdString() + "/*.none"), 0.0);
 }
 
+TEST(Files, FileDateOfNamesWithWildcardCharacters)
+{
+    // Real names may hold [, * and ?: the file under the literal name is taken; a name that
+    // exists nowhere is still a pattern.
+    QTemporaryDir dir;
+    const std::string d = dir.path().toStdString();
+    for (const char* name : {"a[1].ttt", "b*.ttt", "c?.ttt", "b.ttt"})
+        writeFileAtomically(d + "/" + name, std::string("x"));
+    struct Case {
+        const char* name;
+        bool dated;
+    } const cases[] = {
+        {"a[1].ttt", true}, {"b*.ttt", true}, {"c?.ttt", true}, {"b.ttt", true},
+        {"a[2].ttt", false}, {"[ab].ttt", true}, {"z*.ttt", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetFileDateTime(d + "/" + c.name) > 40000.0, c.dated) << c.name;
+}
+
 TEST(Files, AtomicWriteReplacesOnlyWhenComplete)
 {
     QTemporaryDir dir;

@@ -4,6 +4,8 @@
 
 #include "ShellFixture.h"
 
+#include "platform/ribbon/StatusBar.h"
+
 #include "acquisition/AcqSettingsFile.h"
 #include "acquisition/SerialLasers.h"
 #include "core/Edition.h"
@@ -249,15 +251,23 @@ TEST_F(AcqEditions, MarevStartRunsTheChosenModeUntilPressedAgain)
     EXPECT_EQ(action("ActionAcqSwitchMode")->text(), "continuous");
 
     QString caption;
+    QString panel1;
     bool down = false;
+    bool bar = false;
     QTimer::singleShot(300, [&] {
         caption = action("ActionAcqStartMarev")->text();
         down = start->isChecked();
+        panel1 = win->AdvOfficeStatusBar1->panelText(1);
+        bar = win->AdvOfficeStatusBar1->isPanelProgressStyle(3);
         start->click();
     });
     start->click();
     EXPECT_EQ(caption, "running");
     EXPECT_TRUE(down);
+    EXPECT_EQ(panel1, " Progress bar active");
+    EXPECT_TRUE(bar);
+    EXPECT_EQ(win->AdvOfficeStatusBar1->panelText(1), "");
+    EXPECT_FALSE(win->AdvOfficeStatusBar1->isPanelProgressStyle(3));
     EXPECT_FALSE(measurement().Acquiring);
     EXPECT_FALSE(start->isChecked());
     EXPECT_EQ(action("ActionAcqStartMarev")->text(), "Start");

@@ -3,6 +3,7 @@
 #include "ShellFixture.h"
 
 #include "core/Edition.h"
+#include "platform/PrintJobs.h"
 #include "platform/SettingsStore.h"
 #include "platform/ribbon/Ribbon.h"
 #include "platform/ribbon/ViewPager.h"
@@ -10,12 +11,17 @@
 #include "shell/Commands.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QPrinter>
+#include <QTest>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QToolButton>
+
+#include <unistd.h>
 
 using namespace ardeno;
 
@@ -103,7 +109,16 @@ TEST_F(AppMenu, RecentFilesAndFoldersOpenFromTheirLists)
     EXPECT_EQ(files->item(0)->text(), "Recent files");
     EXPECT_EQ(files->item(2)->text(), "b.tqd\n" + tmp.path());
     EXPECT_EQ(files->item(2)->toolTip().toStdString(), b);
-    emit files->itemClicked(files->item(2));
+    QWidget* strip = files->itemWidget(files->item(2));
+    ASSERT_NE(strip, nullptr);
+    auto* pin = strip->findChild<QToolButton*>("abPin");
+    ASSERT_NE(pin, nullptr);
+    EXPECT_EQ(pin->toolTip(), "Pin this document to the Recent Documents list");
+    pin->click();
+    EXPECT_TRUE(pin->isChecked()) << "the pin shows its state and does nothing else";
+    EXPECT_TRUE(menu().isOpen());
+    // A click beside the pin opens the entry.
+    QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(10, strip->height() / 2));
     EXPECT_FALSE(menu().isOpen());
     ASSERT_EQ(view().Spektren.size(), 2u) << "exactly that file, into the current view";
     EXPECT_EQ(view().Spektren[0]->Text1.str(), "b.tqd 0");
@@ -112,6 +127,8 @@ TEST_F(AppMenu, RecentFilesAndFoldersOpenFromTheirLists)
     openPage(backstage::RecentPage);
     QListWidget* folders = menu().recentFolders();
     ASSERT_EQ(folders->count(), 2);
+    EXPECT_EQ(folders->itemWidget(folders->item(1))->findChild<QToolButton*>("abPin")->toolTip(),
+              "Pin this folder to the Recent Folders list");
     emit folders->itemClicked(folders->item(1));
     ASSERT_EQ(prompts->fileDialogs.size(), 1u);
     EXPECT_EQ(prompts->fileDialogs[0].folder, path(""));
@@ -158,6 +175,126 @@ TEST_F(AppMenu, PrintWritesThePlotOfASpectraViewOnly)
     prompts->fileAnswers = {{{path("other")}, 0}};
     menu().findChild<QToolButton*>("agbPrint")->click();
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path("other.pdf"))));
+}
+
+// A queue with jobs in it is asked again every 300 ms, nine times at most; then "printer busy"
+// and nothing is printed. A free queue prints the next numbered job.
+TEST_F(AppMenu, PrintWaitsWhileTheChosenQueueHasJobs)
+{
+    int checks = 0;
+    int busyChecks = 0;
+    platform::PrintQueueScript script;
+    script.names = {"Scripted"};
+    script.activeJobs = [&](const QString& queue) {
+        EXPECT_EQ(queue, "Scripted");
+        return ++checks <= busyChecks ? 1 : 0;
+    };
+    struct Restore {
+        ~Restore() { platform::setPrintQueueScript(nullptr); }
+    } restore;
+
+    createShown();
+    fill(view(), 2);
+    const auto printOn = [&](int busy, int pauseMs) {
+        checks = 0;
+        busyChecks = busy;
+        script.pauseMs = pauseMs;
+        platform::setPrintQueueScript(&script);
+        openPage(backstage::PrintPage);
+        auto* printers = menu().findChild<QComboBox*>("aocbPrinters");
+        ASSERT_EQ(printers->itemText(0), "Scripted");
+        printers->setCurrentIndex(0);
+        emit printers->activated(0);
+        // Without a printing system Qt draws the job as a PDF: that file stands for the queue.
+        menu().printer().setOutputFormat(QPrinter::PdfFormat);
+        menu().printer().setOutputFileName(QString::fromStdString(path("queued.pdf")));
+        QFile::remove(QString::fromStdString(path("queued.pdf")));
+        menu().findChild<QToolButton*>("agbPrint")->click();
+        EXPECT_FALSE(menu().isOpen());
+    };
+
+    const int jobs = PrintJobCounter();
+    printOn(100, 1);
+    EXPECT_EQ(checks, 9);
+    EXPECT_EQ(prompts->shown, std::vector<std::string>{"printer busy"});
+    EXPECT_EQ(PrintJobCounter(), jobs) << "no job was started";
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path("queued.pdf"))));
+    EXPECT_TRUE(prompts->fileDialogs.empty()) << "a queue asks for no file";
+
+    prompts->shown.clear();
+    QElapsedTimer clock;
+    clock.start();
+    printOn(2, platform::PrinterBusyPauseMs);
+    EXPECT_GE(clock.elapsed(), 2 * platform::PrinterBusyPauseMs);
+    EXPECT_EQ(checks, 3);
+    EXPECT_TRUE(prompts->shown.empty());
+    EXPECT_EQ(PrintJobCounter(), jobs + 1);
+    EXPECT_EQ(menu().printer().docName().toStdString(),
+              editionConstants().ProductName + " print job No.. " + std::to_string(jobs + 1));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(path("queued.pdf"))));
+}
+
+// Print to PDF names a file it cannot create with the reason and goes on; the file is written
+// beside the target and renamed over it, so a refused job leaves an old file as it was.
+TEST_F(AppMenu, PrintToPdfThatCannotBeWrittenSaysWhyAndKeepsTheOldFile)
+{
+    createShown();
+    fill(view(), 2);
+    const std::string readOnlyFile = path("kept.pdf");
+    {
+        QFile f(QString::fromStdString(readOnlyFile));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old pdf");
+    }
+    QFile::setPermissions(QString::fromStdString(readOnlyFile), QFileDevice::ReadOwner);
+    const std::string readOnlyFolder = path("locked");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(readOnlyFolder)));
+    QFile::setPermissions(QString::fromStdString(readOnlyFolder), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const bool root = ::geteuid() == 0; // root writes into any folder
+    struct Case {
+        std::string file;
+        const char* reason;
+    } const cases[] = {
+        {path("missing/sub/plot.pdf"), "No such file or directory"},
+        {readOnlyFile, "Permission denied"},
+        {readOnlyFolder + "/plot.pdf", root ? nullptr : "Permission denied"},
+    };
+    for (const Case& c : cases) {
+        if (!c.reason)
+            continue;
+        SCOPED_TRACE(c.file);
+        prompts->shown.clear();
+        openPage(backstage::PrintPage);
+        auto* printers = menu().findChild<QComboBox*>("aocbPrinters");
+        printers->setCurrentIndex(printers->count() - 1);
+        emit printers->activated(printers->count() - 1);
+        prompts->fileAnswers = {{{c.file}, 0}};
+        menu().findChild<QToolButton*>("agbPrint")->click();
+        EXPECT_FALSE(menu().isOpen());
+        ASSERT_EQ(prompts->shown.size(), 1u);
+        EXPECT_EQ(prompts->shown[0], "Cannot create file \"" + c.file + "\". " + c.reason);
+    }
+    QFile kept(QString::fromStdString(readOnlyFile));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "old pdf");
+    EXPECT_EQ(QDir(QString::fromStdString(path(""))).entryList({"*kept*"}, QDir::Files | QDir::Hidden),
+              QStringList{"kept.pdf"})
+        << "no scratch file is left beside the target";
+    QFile::setPermissions(QString::fromStdString(readOnlyFolder), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                                      QFileDevice::ExeOwner);
+
+    // A PDF that exists is replaced whole.
+    const std::string again = path("again.pdf");
+    for (int k = 0; k < 2; ++k) {
+        openPage(backstage::PrintPage);
+        prompts->fileAnswers = {{{again}, 0}};
+        menu().findChild<QToolButton*>("agbPrint")->click();
+    }
+    QFile written(QString::fromStdString(again));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    EXPECT_TRUE(bytes.trimmed().endsWith("%%EOF"));
 }
 
 TEST_F(AppMenu, AStyleKeptPermanentlyIsTheStyleOfTheNextStart)

@@ -22,7 +22,10 @@
 #include <QTabBar>
 #include <QToolButton>
 
+#include <algorithm>
+#include <map>
 #include <optional>
+#include <vector>
 
 using namespace ardeno;
 
@@ -143,6 +146,52 @@ TEST_F(AppStyle, OldStyleMenuStandsInForTheRibbonAndBack)
     win->findChild<QToolButton*>("AdvToolBarButton8")->click();
     EXPECT_TRUE(win->AdvToolBarPager1->isVisible());
     EXPECT_FALSE(bar->isVisible());
+}
+
+// The old-style menu offers what the edition offers: an edition's own menu only in that
+// edition, the Fluorescence/EEM menu and the measurement-mode commands not where the edition
+// hides them, and no menu whose commands are all hidden.
+TEST_F(AppStyle, OldStyleMenuFollowsTheEdition)
+{
+    const struct {
+        int edition;
+        bool eem, modes;
+        std::vector<QString> ownMenus;
+    } cases[] = {
+        {edition::None, true, true, {}},
+        {edition::Kwp, false, false, {"Velquor"}},
+        {edition::Tamsorin, false, false, {}},
+        {edition::Marev, true, true, {"Marev"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edition);
+        win.reset();
+        initCoreSettings();
+        coreSettings().EditionVariant = c.edition;
+        createShown();
+        win->findChild<QToolButton*>("AdvGlowButton12")->click();
+        auto* bar = win->findChild<QMenuBar*>("OldStyleMenuBar");
+        ASSERT_NE(bar, nullptr);
+        std::map<QString, QMenu*> shown;
+        for (QAction* a : bar->actions())
+            if (a->isVisible())
+                shown[a->text()] = a->menu();
+        EXPECT_EQ(shown.count("Fluorescence/ EEM"), c.eem ? 1u : 0u);
+        for (const char* own : {"Velquor", "Marev", "Brimwell"}) {
+            const bool expected = std::find(c.ownMenus.begin(), c.ownMenus.end(), own) != c.ownMenus.end();
+            EXPECT_EQ(shown.count(own), expected ? 1u : 0u) << own;
+        }
+        for (const auto& [title, menu] : shown) {
+            const QList<QAction*> items = menu->actions();
+            EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](QAction* a) { return a->isVisible(); }))
+                << title.toStdString() << " has nothing to offer";
+        }
+        ASSERT_EQ(shown.count("Acquire"), 1u);
+        const QList<QAction*> acquire = shown["Acquire"]->actions();
+        const QAction* intensity = ActionDataModule1()->action("ActionAcqMMIntensity");
+        ASSERT_TRUE(acquire.contains(intensity));
+        EXPECT_EQ(intensity->isVisible(), c.modes);
+    }
 }
 
 // WCAG contrast ratio of two colours.

@@ -11,6 +11,7 @@
 #include "core/Options.h"
 #include "formats/BatchExport.h"
 #include "formats/OpenPipeline.h"
+#include "formats/SpcWriter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -136,6 +137,26 @@ TEST_F(BatchExportDialog, ExistingNamesAreKeptAndMissingFoldersRefused)
         EXPECT_TRUE(std::filesystem::exists(path(written))) << written;
     ASSERT_EQ(prompts->shown.size(), 1u);
     EXPECT_EQ(prompts->shown[0], BatchNoFolderText);
+}
+
+// A format that refuses the spectra says why; the log does not report an export.
+TEST_F(BatchExportDialog, ARefusedExportIsNotLoggedAsFinished)
+{
+    withSpectra(2);
+    std::filesystem::create_directory(path("out"));
+    view().Spektren[1]->StartX += 0.5; // another grid: one SPC file cannot hold both
+    QString memo;
+    withDialog([&](TMultiSaveDia& d) {
+        d.SaveType->setCurrentIndex(0);
+        d.MultiFile->click();
+        d.EFileLocation->setText(QString::fromStdString(path("out")));
+        d.ESpekname->setText("both");
+        d.AdvMetroButton1->click();
+        memo = d.ExportMemo->toPlainText();
+    });
+    EXPECT_EQ(prompts->shown, std::vector<std::string>{std::string(SpcSameDimensionsText)});
+    EXPECT_FALSE(memo.contains("export finished!")) << memo.toStdString();
+    EXPECT_FALSE(std::filesystem::exists(path("out/both.spc")));
 }
 
 TEST_F(BatchExportDialog, NeedsTwoSpectra)

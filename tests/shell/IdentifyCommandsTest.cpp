@@ -9,6 +9,7 @@
 #include "formats/OpenPipeline.h"
 #include "platform/FolderEdit.h"
 #include "platform/chart/Chart.h"
+#include "platform/Spreadsheet.h"
 #include "platform/grid/StringGrid.h"
 #include "platform/ribbon/Ribbon.h"
 #include "platform/ribbon/StatusBar.h"
@@ -431,6 +432,29 @@ std::vector<std::vector<std::string>> gridTexts(const platform::StringGrid& g, i
     return rows;
 }
 
+// A workbook holds the texts, with every rating of the grid (column 5 from the sample ID on,
+// below the two header rows) as a number cell of the same value.
+void expectSheet(const std::string& file, const std::vector<std::vector<std::string>>& texts)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> numbers;
+    std::vector<std::vector<std::string>> back = test::readSpreadsheet(file, &numbers);
+    std::size_t ratings = 0, numericRatings = 0;
+    for (std::size_t r = 2; r < texts.size(); ++r)
+        ratings += texts[r].size() > 5 && !texts[r][5].empty();
+    for (const auto& [r, c] : numbers) {
+        ASSERT_LT(r, texts.size());
+        ASSERT_LT(c, texts[r].size());
+        const std::optional<double> want = platform::spreadsheetNumber(texts[r][c]);
+        ASSERT_TRUE(want.has_value()) << texts[r][c] << " is no number";
+        EXPECT_DOUBLE_EQ(QString::fromStdString(back[r][c]).toDouble(), *want);
+        back[r][c] = texts[r][c];
+        numericRatings += c == 5;
+    }
+    EXPECT_GT(ratings, 0u);
+    EXPECT_EQ(numericRatings, ratings) << "every rating is a number cell";
+    EXPECT_EQ(back, texts);
+}
+
 // The files of a folder whose names begin with prefix and end with suffix.
 std::vector<std::string> filesLike(const std::string& folder, const std::string& prefix, const std::string& suffix)
 {
@@ -458,7 +482,7 @@ TEST_F(IdentifyCommands, SearchResultsGoToSpreadsheets)
     ASSERT_TRUE(run("ActionDatabaseExportAllResultsExcel"));
     const auto whole = filesLike(path("samples"), "TQ_SearchResults_2", ".xlsx");
     ASSERT_EQ(whole.size(), 1u) << "the whole grid carries no sample ID in its name";
-    EXPECT_EQ(test::readSpreadsheet(whole[0]), gridTexts(samples(), 2, samples().rowCount() - 1));
+    expectSheet(whole[0], gridTexts(samples(), 2, samples().rowCount() - 1));
 
     ASSERT_TRUE(run("ActionDatabaseExportSampleResultExcel"));
     const struct {
@@ -471,7 +495,8 @@ TEST_F(IdentifyCommands, SearchResultsGoToSpreadsheets)
     for (const auto& c : cases) {
         const auto files = filesLike(path("samples"), c.prefix, ".xlsx");
         ASSERT_EQ(files.size(), 1u) << c.prefix;
-        EXPECT_EQ(test::readSpreadsheet(files[0]), gridTexts(samples(), c.first, c.last)) << c.prefix;
+        SCOPED_TRACE(c.prefix);
+        expectSheet(files[0], gridTexts(samples(), c.first, c.last));
     }
     EXPECT_TRUE(prompts->shown.empty()) << prompts->shown.front();
 }
@@ -580,6 +605,14 @@ TEST_F(IdentifyCommands, SearchResultsGoToPdfReports)
         ASSERT_FALSE(first.isNull()) << c.prefix;
         EXPECT_GT(ink(first, QRect(306, 55, 280, 40), true), 200) << c.prefix << ": logo";
         EXPECT_EQ(ink(first, QRect(25, 55, 250, 40), true), 0) << c.prefix << ": no logo on the left";
+        // The grid image shows the hits' ratings as the grid does: sky-blue bars.
+        int bars = 0;
+        for (int y = 0; y < first.height(); ++y)
+            for (int x = 0; x < first.width(); ++x) {
+                const QColor px = first.pixelColor(x, y);
+                bars += std::abs(px.red() - 166) < 12 && std::abs(px.green() - 202) < 12 && std::abs(px.blue() - 240) < 12;
+            }
+        EXPECT_GT(bars, 200) << c.prefix << ": rating bars";
         const QImage plots = pdfPage(files[0], c.pages, path(std::string("plots_") + c.prefix));
         EXPECT_GT(ink(plots, c.plot), 2000) << c.prefix << ": plot";
     }

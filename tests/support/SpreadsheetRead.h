@@ -9,12 +9,15 @@
 #include <QXmlStreamReader>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ardeno::test {
 
-// Rows of texts; a blank cell reads as empty, rows end at their last written cell.
-inline std::vector<std::vector<std::string>> readSpreadsheet(const std::string& fileName)
+// Rows of texts; a blank cell reads as empty, rows end at their last written cell. A number
+// cell reads as its stored value text; numbers, when given, receives their (row, column).
+inline std::vector<std::vector<std::string>> readSpreadsheet(
+    const std::string& fileName, std::vector<std::pair<std::size_t, std::size_t>>* numbers = nullptr)
 {
     const std::vector<std::uint8_t> bytes = readWholeFile(fileName);
     platform::ZipArchive zip(bytes, fileName);
@@ -32,10 +35,12 @@ inline std::vector<std::vector<std::string>> readSpreadsheet(const std::string& 
     std::vector<std::vector<std::string>> rows;
     QXmlStreamReader x(QByteArray::fromStdString(sheet));
     std::size_t row = 0, col = 0;
+    bool shared_ = true;
     while (!x.atEnd()) {
         if (x.readNext() != QXmlStreamReader::StartElement)
             continue;
         if (x.name() == QStringLiteral("c")) {
+            shared_ = x.attributes().value("t") == QStringLiteral("s");
             const QString ref = x.attributes().value("r").toString(); // "C12"
             col = 0;
             int i = 0;
@@ -48,7 +53,10 @@ inline std::vector<std::vector<std::string>> readSpreadsheet(const std::string& 
                 rows.resize(row + 1);
             if (rows[row].size() <= col)
                 rows[row].resize(col + 1);
-            rows[row][col] = strings.at(x.readElementText().toULong());
+            const QString v = x.readElementText();
+            rows[row][col] = shared_ ? strings.at(v.toULong()) : v.toStdString();
+            if (!shared_ && numbers)
+                numbers->emplace_back(row, col);
         }
     }
     return rows;
