@@ -4,7 +4,7 @@
 
 #include "acquisition/AcquisitionHost.h"
 #include "acquisition/Measurement.h"
-#include "acquisition/MessageWatch.h"
+#include "core/PromptLayer.h"
 
 #include "core/Averaging.h"
 #include "core/CoreSettings.h"
@@ -315,7 +315,7 @@ void TMeasurement::PlotUpdateLiveSpec(bool acquire)
     // Reads. A device that delivered nothing keeps its live record and curve as they are.
     std::vector<bool> fresh(SelectedDevices.size(), !acquire);
     if (acquire) {
-        MessageWatch watch;
+        MessageCounter watch;
         ++SpectrumNames.AcquisitionCounter;
         if (ParallelAcquisition) {
             fresh = AcquireParallel();
@@ -335,7 +335,7 @@ void TMeasurement::PlotUpdateLiveSpec(bool acquire)
         AVS_MessagespecCounter = 0;
         // A device that delivered nothing and said why has a fault: the run ends with this
         // pass instead of telling it again with every pass.
-        if (watch.messageShown() && std::find(fresh.begin(), fresh.end(), false) != fresh.end()) {
+        if (watch.messages > 0 && std::find(fresh.begin(), fresh.end(), false) != fresh.end()) {
             DeviceFault = true;
             Acquiring = false;
         }

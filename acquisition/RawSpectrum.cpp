@@ -3,7 +3,7 @@
 
 #include "acquisition/AcquisitionHost.h"
 #include "acquisition/Measurement.h"
-#include "acquisition/MessageWatch.h"
+#include "core/PromptLayer.h"
 
 #include "core/Averaging.h"
 #include "core/CoreSettings.h"
@@ -182,10 +182,10 @@ bool TSpectrometer::GetRawSpec(TMeasurement& m, int averages)
             SpekPtr scan = CopySpek(*m.RawSpec, false);
             scan->AnzahlWerte = 0;
             scan->xtransformtype = -1;
-            MessageWatch watch;
+            MessageCounter watch;
             if (ReadSpectrum(*scan, context))
                 scans.push_back(std::move(scan));
-            else if (watch.messageShown())
+            else if (watch.messages > 0)
                 break; // a device fault is told once, not once per scan
             showAveragingProgress(m, i, averages);
             ProcessEvents();
@@ -232,9 +232,9 @@ bool TSpectrometer::GetRawSpec(TMeasurement& m, int averages)
             raw.xtransformtype = -1;
             bool ok = false;
             {
-                MessageWatch watch;
+                MessageCounter watch;
                 ok = ReadSpectrum(raw, context);
-                if (!ok && watch.messageShown())
+                if (!ok && watch.messages > 0)
                     break; // a device fault is told once, not once per scan
             }
             if (ok) {

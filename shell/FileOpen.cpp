@@ -93,56 +93,6 @@ private:
     int lineWidth_;
 };
 
-// Passes every question and message on, counting the messages: a reader that explained
-// itself needs no second word on the same file.
-class CountingPrompts : public Prompts {
-public:
-    // Installed over the prompts in force (which every prompt then reaches through it).
-    CountingPrompts() : previous_(installedPrompts()) { setPrompts(this); }
-    ~CountingPrompts() override { setPrompts(previous_); }
-    CountingPrompts(const CountingPrompts&) = delete;
-    CountingPrompts& operator=(const CountingPrompts&) = delete;
-    int messages = 0;
-
-    void showMessage(const std::string& text) override
-    {
-        ++messages;
-        inner().showMessage(text);
-    }
-    void showError(const std::string& text) override
-    {
-        ++messages;
-        inner().showError(text);
-    }
-    bool askYesNo(const std::string& text, bool defaultAnswer) override { return inner().askYesNo(text, defaultAnswer); }
-    int askChoice(const std::string& title, const std::string& text, const std::vector<std::string>& options,
-                  int defaultIndex) override
-    {
-        return inner().askChoice(title, text, options, defaultIndex);
-    }
-    std::optional<std::string> askText(const std::string& title, const std::string& prompt,
-                                       const std::string& defaultText) override
-    {
-        return inner().askText(title, prompt, defaultText);
-    }
-    AxisTypeAnswer askAxisTypes(const AxisTypeQuery& query) override { return inner().askAxisTypes(query); }
-    FileDialogAnswer askOpenFileNames(const FileDialogQuery& query) override { return inner().askOpenFileNames(query); }
-    FileDialogAnswer askSaveFileName(const FileDialogQuery& query) override { return inner().askSaveFileName(query); }
-    std::optional<FontChoice> askFont(const FontChoice& font) override { return inner().askFont(font); }
-    int askDataOption(const std::string& fileLabel, const std::vector<std::string>& orders) override
-    {
-        return inner().askDataOption(fileLabel, orders);
-    }
-
-private:
-    Prompts& inner()
-    {
-        static DefaultAnswerPrompts defaults;
-        return previous_ ? *previous_ : defaults;
-    }
-    Prompts* previous_;
-};
-
 } // namespace
 
 OpenFileEntry parseOpenFileEntry(const std::string& entry, const std::function<TColor(int)>& palette)
@@ -211,7 +161,7 @@ OpenIntoViewResult openFilesIntoView(TFrameSpectra& view, const std::vector<Open
             bool readToEnd = true;
             int readerMessages = 0;
             {
-                CountingPrompts counting;
+                MessageCounter counting;
                 try {
                     LoadSpectrumListInto(list, entry.fileName);
                 } catch (const std::exception& e) {
