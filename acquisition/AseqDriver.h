@@ -27,7 +27,7 @@ public:
     AseqDriver();
     ~AseqDriver();
 
-    // Appends one line per device ("LR1  s/n: 7315") to deviceList. Throws VendorLibraryError
+    // Appends one line per device ("SIM  s/n: 7315") to deviceList. Throws VendorLibraryError
     // when the library is not available or reports a device count that cannot be one.
     void AseqGetDeviceList(std::vector<std::string>& deviceList);
     // True when the library connects and the stored calibration is complete; failures are

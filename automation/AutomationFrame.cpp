@@ -806,7 +806,7 @@ void TFrameAutomation::LoadPureComponents(const std::string& fileName)
     try {
         pure = LoadSpectrumListFromFile(fileName);
     } catch (const Error& e) {
-        ShowMessage(std::string(e.what()) + "\n" + fileName);
+        ShowMessage(fileReadProblem(fileName, e));
     }
     if (pure.empty())
         return;

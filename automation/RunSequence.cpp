@@ -347,8 +347,11 @@ bool TFrameAutomation::runOnce()
                 } catch (const Error& e) {
                     // A damaged file ends the run; what was read before stays in the view.
                     busy.done();
-                    appendProtocol(": \"From Files\" stopped: " + file + ": " + e.what());
-                    prompts().showError(std::string(e.what()) + "\n" + file);
+                    const std::string problem = fileReadProblem(file, e);
+                    std::string line = problem;
+                    std::replace(line.begin(), line.end(), '\n', ' ');
+                    appendProtocol(": \"From Files\" stopped: " + line);
+                    prompts().showError(problem);
                     return false;
                 }
                 if (!view)

@@ -112,14 +112,18 @@ Grid commonGrid(std::span<const Spek_Type* const> list)
 {
     if (list.empty())
         throw Error("there are no spectra to save as a FOSS NIR file");
+    // The file's grid rises: a spectrum of falling x (wavenumbers) takes part with its points
+    // in rising order, from its last x with the positive step.
     double start = -std::numeric_limits<double>::infinity(), end = std::numeric_limits<double>::infinity(), step = 0;
     bool first = true;
     for (const Spek_Type* s : list) {
         const std::size_t count = valueCountToSave(*s);
-        const double e = s->StartX + static_cast<double>(count) * s->dX;
-        start = first ? s->StartX : std::max(start, s->StartX);
+        const double dX = std::abs(s->dX);
+        const double lowest = s->dX < 0 ? s->xAt(count - 1) : s->StartX;
+        const double e = lowest + static_cast<double>(count) * dX;
+        start = first ? lowest : std::max(start, lowest);
         end = first ? e : std::min(end, e);
-        step = first ? s->dX : std::max(step, s->dX);
+        step = first ? dX : std::max(step, dX);
         first = false;
     }
     const double n = step > 0 ? std::nearbyint((end - start) / step) : 0;

@@ -38,9 +38,12 @@
 #include "formats/XrfTextReaders.h"
 
 #include <core/Errors.h>
+#include <core/Prompts.h>
 #include <core/Text.h>
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 
 namespace ardeno {
 
@@ -186,11 +189,86 @@ int SpectrumFileTypeCode(std::string_view fileName)
     return 0;
 }
 
+namespace {
+
+// Passes every question and message of a reader on; a message that does not name the file
+// being read gets its name in front, as the readers that name it write it.
+class NamingPrompts : public Prompts {
+public:
+    NamingPrompts(Prompts& inner, const std::string& fileName) : inner_(inner), fileName_(fileName)
+    {
+        setPrompts(this);
+    }
+    ~NamingPrompts() override { setPrompts(&inner_); }
+    NamingPrompts(const NamingPrompts&) = delete;
+    NamingPrompts& operator=(const NamingPrompts&) = delete;
+
+    void showMessage(const std::string& text) override { inner_.showMessage(named(text)); }
+    void showError(const std::string& text) override { inner_.showError(named(text)); }
+    bool askYesNo(const std::string& text, bool defaultAnswer) override { return inner_.askYesNo(text, defaultAnswer); }
+    int askChoice(const std::string& title, const std::string& text, const std::vector<std::string>& options,
+                  int defaultIndex) override
+    {
+        return inner_.askChoice(title, text, options, defaultIndex);
+    }
+    std::optional<std::string> askText(const std::string& title, const std::string& prompt,
+                                       const std::string& defaultText) override
+    {
+        return inner_.askText(title, prompt, defaultText);
+    }
+    AxisTypeAnswer askAxisTypes(const AxisTypeQuery& query) override { return inner_.askAxisTypes(query); }
+    FileDialogAnswer askOpenFileNames(const FileDialogQuery& query) override { return inner_.askOpenFileNames(query); }
+    FileDialogAnswer askSaveFileName(const FileDialogQuery& query) override { return inner_.askSaveFileName(query); }
+    std::optional<FontChoice> askFont(const FontChoice& font) override { return inner_.askFont(font); }
+
+private:
+    std::string named(const std::string& text) const
+    {
+        return text.find(fileName_) != std::string::npos ? text : fileName_ + "\r\n\r\n" + text;
+    }
+
+    Prompts& inner_;
+    const std::string& fileName_;
+};
+
+} // namespace
+
+std::string fileReadProblem(const std::string& fileName, const std::exception& e)
+{
+    const std::string text = e.what();
+    if (text.find(fileName) != std::string::npos)
+        return text;
+    std::string reason;
+    if (dynamic_cast<const ConvertError*>(&e))
+        reason = "a number in the file cannot be read: ";
+    else if (dynamic_cast<const ListIndexError*>(&e))
+        reason = "the file does not hold what its format needs: ";
+    else if (dynamic_cast<const MathError*>(&e))
+        reason = "a value in the file cannot be computed: ";
+    else if (text == "Stream read error")
+        reason = "the file ends before its content does (cut short, damaged or of another format): ";
+    return fileName + ":\n" + reason + text;
+}
+
 void LoadSpectrumListInto(SpekList& list, const std::string& fileName)
 {
     const SpectrumFileType* type = spectrumFileType(SpectrumFileTypeCode(fileName));
-    if (type && type->reader)
+    if (!type || !type->reader)
+        return;
+    NamingPrompts naming(prompts(), fileName);
+    try {
         type->reader(list, fileName);
+    } catch (const Error& e) {
+        // The same kind of error, told with the file it came from.
+        if (std::string_view(e.what()).find(fileName) != std::string_view::npos)
+            throw;
+        const std::string text = fileReadProblem(fileName, e);
+        if (dynamic_cast<const ConvertError*>(&e))
+            throw ConvertError(text, e.where());
+        if (dynamic_cast<const MathError*>(&e))
+            throw MathError(text, e.where());
+        throw ReadError(text, e.where());
+    }
 }
 
 SpekList LoadSpectrumListFromFile(const std::string& fileName)

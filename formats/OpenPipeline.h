@@ -10,6 +10,7 @@
 
 #include <core/Spectrum.h>
 
+#include <exception>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,9 +43,16 @@ std::string normalizedExtension(std::string_view fileName);
 // else 0.
 int SpectrumFileTypeCode(std::string_view fileName);
 
+// What a read error of a file becomes for the user: the error's text when it names the file;
+// otherwise the file's name, ":", a line end, and the reason in words followed by the error's
+// own text ("Stream read error", "'x' is not a valid floating point value", ...).
+std::string fileReadProblem(const std::string& fileName, const std::exception& e);
+
 // A new list with the records the file's reader read; empty for an unknown extension, a
 // format without reader, or content the reader does not recognise. A read error passes to
-// the caller; nothing of the file is returned then.
+// the caller as a ReadError whose text names the file (fileReadProblem); nothing of the file
+// is returned then. A message a reader shows that does not name the file gets the file's name
+// in front, followed by two line ends.
 SpekList LoadSpectrumListFromFile(const std::string& fileName);
 // The same reading into a list the caller holds: records read before an error stay in it.
 void LoadSpectrumListInto(SpekList& list, const std::string& fileName);

@@ -123,7 +123,7 @@ void SpcIo::parse()
     else if (version == spc::VersionOld)
         parseOld();
     else
-        reject("not an SPC file this program can read (format byte " + std::to_string(version) + ")");
+        reject("not an SPC file this program can read: its header names an unknown format");
 }
 
 void SpcIo::parseNew()

@@ -40,7 +40,7 @@ public:
 };
 
 // The name of the still-picture camera in the device list.
-inline constexpr const char* StillPictureCameraName = "Still picture camera";
+inline constexpr const char* StillPictureCameraName = "Still picture camera (simulated)";
 
 class FrameSource;
 

@@ -265,6 +265,9 @@ bool LoadPureComponents(const std::string& file)
         error = e.what();
     }
     if (read.empty()) {
+        // The error names the file already.
+        if (error.starts_with(file + ":\n"))
+            error.erase(0, file.size() + 2);
         ShowMessage(mixtext::NoComponentsIn + file + (error.empty() ? std::string() : ":\r\n" + error));
         return false;
     }

@@ -168,10 +168,10 @@ std::vector<std::string> askOpen(const char* caption, const std::string& folder,
     return prompts().askOpenFileNames(q).fileNames;
 }
 
-// What a reader's error becomes: the file's name, then the reader's text.
+// What a reader's error becomes: the file's name, then the reason.
 std::string fileProblem(const std::string& fileName, const std::exception& e)
 {
-    return fileName + ":\n" + e.what();
+    return fileReadProblem(fileName, e);
 }
 
 // Reads the spectrum files in order, each record handed to take; the progress text is

@@ -165,13 +165,13 @@ OpenIntoViewResult openFilesIntoView(TFrameSpectra& view, const std::vector<Open
                 try {
                     LoadSpectrumListInto(list, entry.fileName);
                 } catch (const std::exception& e) {
-                    error = e.what();
+                    error = fileReadProblem(entry.fileName, e);
                     readToEnd = false;
                 }
                 readerMessages = counting.messages;
             }
             if (!readToEnd) {
-                result.problems.push_back(entry.fileName + ":\n" + error);
+                result.problems.push_back(error);
             } else if (list.empty() && readerMessages == 0) {
                 const SpectrumFileType* type = spectrumFileType(SpectrumFileTypeCode(entry.fileName));
                 result.problems.push_back(entry.fileName + ": " +
@@ -309,7 +309,7 @@ void ActionFileOpenExecute(TMainWin& win)
     std::vector<std::string> problems;
     for (const OpenFileEntry& e : entries)
         if (!fileExists(e.fileName))
-            problems.push_back(e.fileName + ": " + FileNotFoundText);
+            problems.push_back(e.fileName + ": " + (QFileInfo(QString::fromStdString(e.fileName)).isDir() ? FolderNotFileText : FileNotFoundText));
     entries = sortedExistingEntries(std::move(entries));
 
     // The time of opening, without the time the questions and messages waited for the user.

@@ -78,6 +78,7 @@ void ActionFileOpenExecute(TMainWin& win);
 inline constexpr const char* CannotTakeSpectraText = "This view cannot take spectra.";
 inline constexpr const char* NotOpenedText = "Not opened:";
 inline constexpr const char* FileNotFoundText = "file not found";
+inline constexpr const char* FolderNotFileText = "this is a folder, not a file";
 inline constexpr const char* UnknownFileTypeText = "this file type cannot be opened";
 inline constexpr const char* NoSpectrumText = "no spectrum found in the file";
 

@@ -40,7 +40,7 @@ void reading(const std::string& file, F&& read)
     try {
         read();
     } catch (const Error& e) {
-        throw ReadError(std::string(e.what()) + "\n" + file);
+        throw ReadError(fileReadProblem(file, e));
     }
 }
 

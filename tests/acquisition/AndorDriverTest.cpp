@@ -62,7 +62,7 @@ TEST_F(AndorCamera, ConnectsCoolsAndReadsAFullVerticalBinningSpectrum)
     EXPECT_EQ(list, std::vector<std::string>{"Andor cam #12734"});
     d.AndorResetSettings();
     ASSERT_TRUE(d.AndorConnect());
-    EXPECT_EQ(d.AndorHeadModel, "DU401A-BVF");
+    EXPECT_EQ(d.AndorHeadModel, "DU401A-BVF simulated");
     EXPECT_EQ(d.AndorXPixels, 1024);
     EXPECT_EQ(d.AndorYPixels, 256);
     EXPECT_EQ(d.AndorMinTemperature, -75);

@@ -41,7 +41,7 @@ TEST(AseqDriver, ListsTheStoredModelAndSerialWithoutTheVendorPrefix)
     std::vector<std::string> list;
     d.AseqGetDeviceList(list);
     ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(list[0], "LR1  s/n: 7315");
+    EXPECT_EQ(list[0], "SIM  s/n: 7315");
     EXPECT_EQ(d.AseqExposures, std::vector<int>{100});
 }
 

@@ -93,7 +93,7 @@ TEST(AvantesDriver, ListsConnectsAndReadsEachDevice)
 {
     test::ScopedPrompts prompts;
     AvantesDriver d;
-    EXPECT_EQ(listed(d), (std::vector<std::string>{"1203190U1", "1811072U2"}));
+    EXPECT_EQ(listed(d), (std::vector<std::string>{"SIM-10001", "SIM-10002"}));
     ASSERT_TRUE(d.AvantesConnect(0));
     EXPECT_EQ(d.AvantesDevices[0].SensorName, "ILX511");
     EXPECT_FLOAT_EQ(d.AvantesMinExposure, 1.05f);
@@ -183,16 +183,16 @@ TEST(AvantesDriver, FailuresShowTheirMessageAndLeaveTheSpectrumUnchanged)
         bool connects;
         const char* message;
     } cases[] = {
-        {"activate", "", false, "Error opening device 1203190U1"},
+        {"activate", "", false, "Error opening device SIM-10001"},
         {"", "getparameter=-9", false,
          "Error in AVS_GetParameter, code -9\r\nError Message: Allocated Buffer Size too small"},
         {"", "getparameter=-6", false, nullptr},
-        {"bad-range", "", false, "Avantes: device 1203190U1 reports an unusable pixel range (pixels 0 to 2048 of 2048)"},
+        {"bad-range", "", false, "Avantes: device SIM-10001 reports an unusable pixel range (pixels 0 to 2048 of 2048)"},
         {"big-sensor", "", false,
-         "Avantes: device 1203190U1 reports an unusable pixel range (pixels 0 to 19999 of 20000)"},
+         "Avantes: device SIM-10001 reports an unusable pixel range (pixels 0 to 19999 of 20000)"},
         {"", "prepare=-10", false, "Error in AVS_PrepareMeasData, code -10\r\nError Message: Invalid Pixel Range"},
         {"", "measure=-16", true, "Error in AVS_Measure, code -16\r\nError Message: Communication Error"},
-        {"never-ready", "", true, "Avantes: no spectrum from device 1203190U1 within the expected time"},
+        {"never-ready", "", true, "Avantes: no spectrum from device SIM-10001 within the expected time"},
         {"", "scope=-5", true, AvantesDriver::NoDataText},
         {"", "poll=-6", true, "Error in AVS_PollScan, code -6\r\nError Message: Timeout, no answer received from device"},
     };

@@ -34,7 +34,7 @@ TEST(BrennixDriver, ReadsTheDevicesPixelsOnAWavelengthAxis)
     BrennixDriver d;
     std::vector<std::string> list;
     d.BrennixGetDeviceList(list);
-    ASSERT_EQ(list, std::vector<std::string>{"BRX1024#41"});
+    ASSERT_EQ(list, std::vector<std::string>{"BRX1024 simulated#SIM-41"});
     EXPECT_EQ(d.BrennixExposures, std::vector<int>{100});
     ASSERT_TRUE(d.BrennixConnect(0, list[0]));
     EXPECT_DOUBLE_EQ(d.BrennixCoefficientLists[0][2], 350.0);
@@ -50,7 +50,7 @@ TEST(BrennixDriver, ReadsTheDevicesPixelsOnAWavelengthAxis)
     d.BrennixShowBlackPixels = true;
     ASSERT_TRUE(d.BrennixGetSpectrum(*s, 0, {}));
     EXPECT_EQ(s->AnzahlWerte, 1024);
-    EXPECT_FALSE(d.BrennixConnect(1, "BRX1024#42")) << "an index the list does not hold";
+    EXPECT_FALSE(d.BrennixConnect(1, "BRX1024 simulated#SIM-42")) << "an index the list does not hold";
     EXPECT_TRUE(prompts->shown.size() == 1);
     d.BrennixDisconnect();
 }
@@ -117,7 +117,7 @@ protected:
     {
         std::vector<std::string> list;
         d.OceanOpticsGetDeviceList(list);
-        ASSERT_EQ(list, std::vector<std::string>{"QE65000  s/n: QEB1187"});
+        ASSERT_EQ(list, std::vector<std::string>{"QE65000 simulated  s/n: SIM-QEB1187"});
         ASSERT_TRUE(d.OceanOpticsConnect(0));
     }
 };

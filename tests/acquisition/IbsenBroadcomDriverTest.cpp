@@ -88,7 +88,7 @@ TEST_F(Ibsen, ReadsTheWindowsPixelsOnAnAscendingWavelengthAxis)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.switches);
         test::ScopedEnvironmentVariable sim("ARDENO_SIM_IBSEN", c.switches);
-        ASSERT_EQ(list(), std::vector<std::string>{"FT4222 A"});
+        ASSERT_EQ(list(), std::vector<std::string>{"FT4222 simulated A"});
         ASSERT_TRUE(d.IbsenConnect());
         EXPECT_EQ(d.IbsenSerialNumber, 4711);
         EXPECT_EQ(d.IbsenPixelCount, 1024);
@@ -197,7 +197,7 @@ protected:
     {
         std::vector<std::string> list;
         d.BroadcomGetDeviceList(list);
-        ASSERT_EQ(list, std::vector<std::string>{"Mini VIS (BC23A0815)"});
+        ASSERT_EQ(list, std::vector<std::string>{"Mini VIS simulated (SIM-BC23A0815)"});
         ASSERT_TRUE(d.BroadcomConnect(0));
         prompts->shown.clear();
     }
@@ -216,7 +216,7 @@ TEST_F(Broadcom, ListsConnectsAndAveragesInTheDevice)
         EXPECT_EQ(d.BroadcomExposures, std::vector<float>{0.1f});
         ASSERT_TRUE(d.BroadcomConnect(0));
         EXPECT_EQ(d.BroadcomManufacturer, "Broadcom Inc.");
-        EXPECT_EQ(d.BroadcomSerial, "BC23A0815");
+        EXPECT_EQ(d.BroadcomSerial, "SIM-BC23A0815");
         EXPECT_EQ(d.BroadcomPixelCounts, std::vector<int>{2048});
         EXPECT_NEAR(d.BroadcomMinExposure, 2.0, 1e-6);
         EXPECT_NEAR(d.BroadcomMaxExposure, 60000.0, 1e-6);

@@ -112,7 +112,7 @@ TEST(SpectrometerDispatch, AseqConnectsReadsAndDisconnects)
     s.GetDeviceList();
     ASSERT_EQ(s.DeviceList.size(), 1u);
     ASSERT_TRUE(s.Connect(0));
-    EXPECT_EQ(s.DeviceID, "LR1  s/n: 7315");
+    EXPECT_EQ(s.DeviceID, "SIM  s/n: 7315");
     s.Connected = true;
     activeSpectrometerProvider() = [&] { return &s; };
     s.Parameters.setExposureTime(5);

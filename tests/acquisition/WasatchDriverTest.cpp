@@ -91,7 +91,7 @@ TEST_F(Wasatch, TheRamanModelIsCooledWithinItsRangeAndItsBandsFollowTheLaserPowe
 {
     std::vector<std::string> list;
     d.WasatchGetDeviceList(list);
-    EXPECT_EQ(list, (std::vector<std::string>{"WP-785  s/n: WP-00517", "WP-VIS  s/n: WP-00312"}));
+    EXPECT_EQ(list, (std::vector<std::string>{"WP-785 simulated  s/n: SIM-00517", "WP-VIS simulated  s/n: SIM-00312"}));
     ASSERT_TRUE(d.WasatchConnect(0));
     EXPECT_EQ(host.limits, std::make_pair(10, 20000)) << "the EEPROM's integration times";
     EXPECT_EQ(host.layouts.back(), std::make_tuple(true, true, false));

@@ -156,6 +156,37 @@ TEST_F(AndorSif, FramesBecomeSpectraOnTheCalibratedAxis)
     EXPECT_EQ(LoadSpectrumListFromFile(write(one.text(), "one.sif")).at(0)->Text1, "one");
 }
 
+// Older camera software puts two blanks between some header fields: every run of blanks
+// separates fields, before raw byte fields too and before a line end.
+TEST_F(AndorSif, RunsOfBlanksSeparateHeaderFields)
+{
+    const std::string single = SifFixture{}.text();
+    const auto doubled = [](std::string_view part) {
+        std::string out;
+        for (const char c : part)
+            out += c == ' ' ? std::string("  ") : std::string(1, c);
+        return out;
+    };
+    // Every blank of the header but those of the title line and the counted axis text.
+    const std::size_t title = single.find('\n') + 1, text = single.find("Pixel number"),
+                      data = single.rfind("         0\n") + 11 + 2;
+    const std::string wide = single.substr(0, title) + doubled(std::string_view(single).substr(title, text - title)) +
+                             "Pixel number" +
+                             doubled(std::string_view(single).substr(text + 12, data - text - 12)) + single.substr(data);
+    ASSERT_NE(wide.find("-50  \0  \0"), std::string::npos);
+    const SpekList list = LoadSpectrumListFromFile(write(wide, "wide.sif"));
+    EXPECT_TRUE(prompts->shown.empty()) << prompts->shown.front();
+    ASSERT_EQ(list.size(), 3u);
+    const Spek_Type& s = *list[2];
+    EXPECT_EQ(s.Datum, "Fri Sep  8 13:03:52 2017");
+    EXPECT_DOUBLE_EQ(s.BelichtungsZeit, 100);
+    EXPECT_DOUBLE_EQ(s.Zeit, 5);
+    EXPECT_EQ(s.yachse, 9);
+    EXPECT_DOUBLE_EQ(s.StartX, 502);
+    EXPECT_DOUBLE_EQ(s.dX, 2);
+    EXPECT_DOUBLE_EQ(s.OrdinatenWerte[5], SifFixture::value(2, 5));
+}
+
 TEST_F(AndorSif, FallingCalibrationsFollowTheAxisDirection)
 {
     SifFixture wavelength;

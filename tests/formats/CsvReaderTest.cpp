@@ -344,7 +344,8 @@ TEST_F(CsvReader, ConversionErrorsKeepTheSpectraAlreadyRead)
     // Through the open pipeline nothing of the file reaches the caller.
     EXPECT_THROW(LoadSpectrumListFromFile(path), ConvertError);
 
-    // A damaged cell of a megabyte with control bytes: the message stays short and readable.
+    // A damaged cell of a megabyte with control bytes: the message stays short and readable,
+    // and names the file with the reason in words.
     std::string cell(1 << 20, 'z');
     cell[1] = '\x07';
     writeFileAtomically(path, "nm,a\n400,1\n401,2\n402,3\n403," + cell + "\n");
@@ -352,7 +353,8 @@ TEST_F(CsvReader, ConversionErrorsKeepTheSpectraAlreadyRead)
         LoadSpectrumListFromFile(path);
         FAIL() << "no error";
     } catch (const ConvertError& e) {
-        EXPECT_EQ(std::string(e.what()), "'z\\x07" + std::string(62, 'z') + "...' is not a valid floating point value");
+        EXPECT_EQ(std::string(e.what()), path + ":\na number in the file cannot be read: 'z\\x07" + std::string(62, 'z') +
+                                             "...' is not a valid floating point value");
     }
 }
 

@@ -199,9 +199,24 @@ const HeaderCase headerCases[] = {
     {"MethodWithoutType", [](Spek_Type& s) { s.Methode = 10; }, {"##DATA TYPE= "}, {}},
     {"Raman", [](Spek_Type& s) { s.Methode = method::Raman; s.xachse = xunit::RamanShift; },
      {"##DATA TYPE= RAMAN SPECTRUM", "##XUNITS= 1/CM", "##XLABEL= Raman Shift [1/cm]"}, {}},
-    // Values F(7, 5) would cut to fewer than three digits keep theirs.
+    // Values F(7, 5) would cut to fewer than three digits keep seven digits of the largest:
+    // whole numbers with a YFACTOR, never an exponent (its E is a compressed-data character).
     {"TinyValuesKeepTheirDigits", [](Spek_Type& s) { s.OrdinatenWerte = {1.234567e-6, -2.5e-9, 0}; },
-     {"400.000 1.234567E-6 -2.5E-9 0.00000"}, {}},
+     {"400.000 1234567 -2500 0", "##YFACTOR= 0.000000000001", "##FIRSTY= 0.000001234567",
+      "##MINY= -0.0000000025", "##MAXY= 0.000001234567", "##XFACTOR= 1.000000"}, {}},
+    {"LargeValuesTakeAYFactor", [](Spek_Type& s) { s.OrdinatenWerte = {1.033629e7, 2.5e7, -1234.5}; },
+     {"400.000 1033629 2500000 -123", "##YFACTOR= 10", "##FIRSTY= 10336290", "##MINY= -1230",
+      "##MAXY= 25000000"}, {}},
+    {"LineAbscissasBeyondEightDigitsTakeAnXFactor",
+     [](Spek_Type& s) {
+         s.StartX = 1.5e9;
+         s.dX = 1e6;
+         s.OrdinatenWerte = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+         s.AnzahlWerte = 11;
+     },
+     {"##XFACTOR= 100", "##YFACTOR= 1.000000",
+      "15000000 1.00000 2.00000 3.00000 4.00000 5.00000 6.00000 7.00000 8.00000 9.00000 10.00000",
+      "15100000 11.00000"}, {}},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, JcampHeader, ::testing::ValuesIn(headerCases),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -262,6 +262,29 @@ TEST(FossNirFile, CommonGridOfDifferentSpectraAndRefusedLists)
     }
 }
 
+// The file's grid rises: spectra of falling x are written in rising order, over the x range
+// they share.
+TEST(FossNirFile, FallingSpectraAreWrittenInRisingOrder)
+{
+    SpekPtr a = test::record(xunit::Nanometer, yunit::Log1R, 2000, -2, {1, 2, 3, 4, 5, 6, 7, 8});  // 2000 .. 1986
+    SpekPtr b = test::record(xunit::Nanometer, yunit::Log1R, 1996, -2, {10, 20, 30, 40, 50, 60}); // 1996 .. 1986
+    const std::vector<const Spek_Type*> one{a.get()}, both{a.get(), b.get()};
+    const SpekList single = decode(encodeFossNirFile(one, log1r(), 45000));
+    ASSERT_EQ(single.size(), 1u);
+    EXPECT_EQ(single[0]->StartX, 1986);
+    EXPECT_EQ(single[0]->dX, 2);
+    EXPECT_EQ(single[0]->OrdinatenWerte, (std::vector<double>{8, 7, 6, 5, 4, 3, 2, 1}));
+
+    const std::vector<std::uint8_t> file = encodeFossNirFile(both, log1r(), 45000);
+    EXPECT_EQ(u16At(file, 6), 6);
+    EXPECT_EQ(f32At(file, 204), 1986.0f);
+    EXPECT_EQ(f32At(file, 232), 2.0f);
+    const SpekList back = decode(file);
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0]->OrdinatenWerte, (std::vector<double>{8, 7, 6, 5, 4, 3}));
+    EXPECT_EQ(back[1]->OrdinatenWerte, (std::vector<double>{60, 50, 40, 30, 20, 10}));
+}
+
 // The instrument's own file and its reference values; written again, it reads back the same.
 TEST(FossNirSamples, Valk10ReadsAndWritesBack)
 {

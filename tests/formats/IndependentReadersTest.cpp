@@ -13,6 +13,7 @@
 #include "core/FileIO.h"
 #include "core/Text.h"
 
+#include "support/IndependentReaders.h"
 #include "support/Records.h"
 #include "support/SampleSpectra.h"
 #include "support/TestEnvironment.h"
@@ -20,17 +21,13 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
@@ -79,16 +76,18 @@ struct Written {
     std::vector<double> y; // the values the file holds, in file order
     std::string xUnit, yUnit;
     std::string title, date; // empty: not compared
-    // The JCAMP-DX table holds numbers in exponent form (values too small for five decimals).
-    // They are valid free-format numbers, but jcampconverter reads the E as a squeezed digit
-    // (+5) and so finds other values and more of them: only the units are compared then.
-    bool exponentForm = false;
 };
 
-// The y values of a JCAMP-DX text's (X++(Y..Y)) table: every number after a line's x.
+// The y values of a JCAMP-DX text's (X++(Y..Y)) table: every number after a line's x, times
+// the YFACTOR. A number in exponent form is a failure: its E is a compressed-data character.
 std::vector<double> jcampTableValues(const std::string& text)
 {
     std::vector<double> y;
+    double factor = 1;
+    if (const auto f = text.find("##YFACTOR= "); f != std::string::npos) {
+        const char* p = text.data() + f + 11;
+        std::from_chars(p, text.data() + text.size(), factor);
+    }
     auto at = text.find("##XYDATA=");
     at = text.find('\n', at);
     while (at != std::string::npos && at + 1 < text.size() && text.compare(at + 1, 2, "##") != 0) {
@@ -103,13 +102,13 @@ std::vector<double> jcampTableValues(const std::string& text)
             if (p == stop)
                 break;
             double v = 0;
-            const auto r = std::from_chars(p, stop, v);
-            if (r.ec != std::errc()) {
+            const auto r = std::from_chars(p, stop, v, std::chars_format::fixed);
+            if (r.ec != std::errc() || (r.ptr < stop && *r.ptr != ' ' && *r.ptr != '\r')) {
                 ADD_FAILURE() << "not a number in the table: " << line;
                 return y;
             }
             if (!first)
-                y.push_back(v);
+                y.push_back(v * factor);
             first = false;
             p = r.ptr;
         }
@@ -139,12 +138,8 @@ class IndependentReaders : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        node_ = QStandardPaths::findExecutable(QStringLiteral("node"));
-        if (node_.isEmpty())
-            GTEST_SKIP() << "node is not installed";
-        for (const char* package : {"jcampconverter", "spc-parser"})
-            if (!std::filesystem::is_directory(std::string(modules) + "/node_modules/" + package))
-                GTEST_SKIP() << package << " is not installed in " << modules << " (scripts/test.sh installs it)";
+        if (const QString missing = test::independentReadersMissing(); !missing.isEmpty())
+            GTEST_SKIP() << missing.toStdString();
         ASSERT_TRUE(dir_.isValid());
     }
 
@@ -157,11 +152,9 @@ protected:
         std::string text;
         appendJcampBlock(text, s, test::axes(s.xachse, 2));
         writeFileAtomically(path(name), text);
-        Written w{path(name), name, n, s.StartX, s.xAt(n - 1), jcampTableValues(text),
-                  xUnitNames.at(s.xachse).jcamp, yUnitNames.at(s.yachse).jcamp, names ? s.Text1.str() : "", ""};
-        const auto table = text.find("##XYDATA="), end = text.find("##END=", table);
-        w.exponentForm = std::string_view(text).substr(table, end - table).find('E') != std::string_view::npos;
-        files_.push_back(std::move(w));
+        files_.push_back(Written{path(name), name, n, s.StartX, s.xAt(n - 1), jcampTableValues(text),
+                                 xUnitNames.at(s.xachse).jcamp, yUnitNames.at(s.yachse).jcamp,
+                                 names ? s.Text1.str() : "", ""});
     }
 
     // Writes s as SPC; date: the date the reader must give, if any.
@@ -181,40 +174,24 @@ protected:
     // Reads every written file in one node run and compares.
     void readAndCompare()
     {
-        QStringList args{QString::fromStdString(std::string(ARDENO_SOURCE_DIR) + "/tests/npm/read-spectra.cjs"),
-                         QString::fromUtf8(modules)};
+        std::vector<std::string> paths;
         for (const Written& w : files_)
-            args << QString::fromStdString(w.path);
-        QProcess p;
-        p.start(node_, args);
-        ASSERT_TRUE(p.waitForStarted(10000));
-        if (!p.waitForFinished(120000)) {
-            p.kill();
-            p.waitForFinished();
-            FAIL() << "node did not finish in two minutes";
-        }
-        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-        QJsonParseError error;
-        const QJsonArray found = QJsonDocument::fromJson(p.readAllStandardOutput(), &error).array();
-        ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
-        ASSERT_EQ(found.size(), static_cast<qsizetype>(files_.size()));
-        for (qsizetype k = 0; k < found.size(); ++k)
-            compare(files_[static_cast<std::size_t>(k)], found[k].toObject());
+            paths.push_back(w.path);
+        const std::optional<QJsonArray> found = test::readWithIndependentReaders(paths);
+        ASSERT_TRUE(found);
+        for (qsizetype k = 0; k < found->size(); ++k)
+            compare(files_[static_cast<std::size_t>(k)], (*found)[k].toObject());
     }
 
     std::vector<Written> files_;
 
 private:
-    static constexpr const char* modules = ARDENO_NPM_DIR;
-
     static void compare(const Written& w, const QJsonObject& r)
     {
         const std::string& what = w.what;
         ASSERT_FALSE(r.contains("error")) << what << ": " << r["error"].toString().toStdString();
         EXPECT_EQ(r["xUnit"].toString().toStdString(), w.xUnit) << what;
         EXPECT_EQ(r["yUnit"].toString().toStdString(), w.yUnit) << what;
-        if (w.exponentForm)
-            return;
         ASSERT_EQ(r["count"].toInteger(), static_cast<qint64>(w.count)) << what;
         EXPECT_EQ(r["xCount"].toInteger(), static_cast<qint64>(w.count)) << what;
         // A reader may give the points in rising x whatever the file's order.
@@ -245,7 +222,6 @@ private:
         }
     }
 
-    QString node_;
     QTemporaryDir dir_;
 };
 

@@ -371,11 +371,11 @@ TEST(WinSpecSpe, Samples)
             EXPECT_DOUBLE_EQ(s.OrdinatenWerte.back(), rawValue(i, falling ? 0 : n));
         }
     }
-    // Another maker's ".spe".
+    // Another maker's ".spe": the reader's message, with the file's name in front.
     test::ScopedPrompts prompts;
-    if (std::filesystem::exists(dir + "/negative/PHIMultiPak.SPE")) {
-        EXPECT_TRUE(LoadSpectrumListFromFile(dir + "/negative/PHIMultiPak.SPE").empty());
-        EXPECT_EQ(prompts->shown, (std::vector<std::string>{"Wrong File Format!"}));
+    if (const std::string other = dir + "/negative/PHIMultiPak.SPE"; std::filesystem::exists(other)) {
+        EXPECT_TRUE(LoadSpectrumListFromFile(other).empty());
+        EXPECT_EQ(prompts->shown, (std::vector<std::string>{other + "\r\n\r\nWrong File Format!"}));
     }
 }
 

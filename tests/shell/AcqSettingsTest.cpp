@@ -814,7 +814,7 @@ TEST_F(DevicePanels_, EachModuleShowsAppliesAndSavesItsPanel)
          }},
         {"ActionAcqAvantes", "apAvantes",
          [](QWidget& p) {
-             EXPECT_NE(at<QLabel>(p, "lAvantesName").text().indexOf("SN: #1203190U1"), -1);
+             EXPECT_NE(at<QLabel>(p, "lAvantesName").text().indexOf("SN: #SIM-10001"), -1);
              at<platform::SpinEdit>(p, "aeLaserDelay").setValue(100); // 5 ticks of the laser clock
              at<platform::SpinEdit>(p, "aeStartPixel").setValue(10);
              at<platform::RadioGroup>(p, "aorgTriggerMode").item(2)->click();

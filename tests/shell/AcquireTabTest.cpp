@@ -75,7 +75,7 @@ TEST_F(AcquireTab, ASingleShotOfTheSimulatedSpectrometerGivesOneLiveCurveWithIts
     const AcquireControls c = controls();
     EXPECT_EQ(c.lAcqSelectedDeviceType->text(), "Brimwell");
     ASSERT_EQ(c.cleAcqDevices->itemCount(), 1);
-    EXPECT_EQ(c.cleAcqDevices->itemText(0), "LR1  s/n: 7315");
+    EXPECT_EQ(c.cleAcqDevices->itemText(0), "SIM  s/n: 7315");
     EXPECT_TRUE(c.cleAcqDevices->isChecked(0));
     EXPECT_TRUE(action("ActionAcqASEQ")->isChecked());
 
@@ -99,7 +99,7 @@ TEST_F(AcquireTab, ASingleShotOfTheSimulatedSpectrometerGivesOneLiveCurveWithIts
         "acquisition software = Ardeno   v1.2.15",
         "acquisition date = " + curve.Datum.str(),
         "spectrometer manufacturer = ASEQ",
-        "device ID = LR1  s/n: 7315",
+        "device ID = SIM  s/n: 7315",
         "exposure time [msec] = 50",
         "averages = 1",
         "acquisition mode = single shot",

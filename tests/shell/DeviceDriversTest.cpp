@@ -42,7 +42,7 @@ TEST_F(DeviceDrivers, AnAvantesSpectrometerGivesOneLiveCurveOnItsWavelengthAxis)
     choose("ActionAcqAvantes");
     const AcquireControls c = controls();
     ASSERT_EQ(c.cleAcqDevices->itemCount(), 2);
-    EXPECT_EQ(c.cleAcqDevices->itemText(0), "Avantes module #1203190U1");
+    EXPECT_EQ(c.cleAcqDevices->itemText(0), "Avantes module #SIM-10001");
     EXPECT_TRUE(c.cleAcqDevices->isChecked(0));
     EXPECT_FALSE(c.cleAcqDevices->isChecked(1));
     EXPECT_TRUE(c.aseAcqExpTime->isFloatMode());
@@ -182,15 +182,15 @@ TEST_F(DeviceDrivers, IbsenAndBroadcomSpectrometersDeliverOnTheirWavelengthAxis)
         const char* labelText;
         double exposureMin, exposureMax; // the ribbon's exposure field once connected
     } kinds[] = {
-        {"ActionAcqIbsen", "FT4222 A", {}, 1024, 380.0, "ibsen_acquired",
+        {"ActionAcqIbsen", "FT4222 simulated A", {}, 1024, 380.0, "ibsen_acquired",
          {"spectrometer manufacturer = IBSEN Photonics", "spectrometer SN = 4711", "hardware version = 3",
           "firmware version = 105"},
          "apIBSEN", "lSerialNumber", "serial number: 4711", 1, std::numeric_limits<int>::max()},
-        {"ActionAcqBroadcom", "Mini VIS (BC23A0815)", {"hresult from CoCreateInstance:0"}, 2048, 350.0,
+        {"ActionAcqBroadcom", "Mini VIS simulated (SIM-BC23A0815)", {"hresult from CoCreateInstance:0"}, 2048, 350.0,
          "BroadCom_acquired",
-         {"spectrometer manufacturer = Broadcom Inc.", "spectrometer model name = Mini VIS",
-          "spectrometer SN = BC23A0815"},
-         "apBroadCom", "lSN", "serial number: BC23A0815", 2, 60000},
+         {"spectrometer manufacturer = Broadcom Inc.", "spectrometer model name = Mini VIS simulated",
+          "spectrometer SN = SIM-BC23A0815"},
+         "apBroadCom", "lSN", "serial number: SIM-BC23A0815", 2, 60000},
     };
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.command);
@@ -257,8 +257,8 @@ TEST_F(DeviceDrivers, EachVendorKindConnectsAndDeliversItsSpectrum)
         const char* statusAfterStatusTick; // panel 1 after the status timer's tick, empty when none
     } kinds[] = {
         {"ActionAcqAndorCam", "Andor cam #12734", 1024, "andor_acquired", " CCD temp.: -60°C - reached, not stable"},
-        {"ActionAcqOceanOptics", "QE65000  s/n: QEB1187", 2048, "oceanoptics_acquired", ""},
-        {"ActionAcqBrennix", "BRX1024#41", 1011, "brennix_acquired", nullptr},
+        {"ActionAcqOceanOptics", "QE65000 simulated  s/n: SIM-QEB1187", 2048, "oceanoptics_acquired", ""},
+        {"ActionAcqBrennix", "BRX1024 simulated#SIM-41", 1011, "brennix_acquired", nullptr},
     };
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.command);

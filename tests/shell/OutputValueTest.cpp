@@ -48,7 +48,7 @@ TEST_F(OutputValue, MappingClampingAndBoardCheckThroughTheDialog)
         device->setCurrentIndex(0);
         emit device->activated(0);
         EXPECT_TRUE(OutputValueSettings().DeviceReady);
-        EXPECT_EQ(in<QLabel>(d, "lDeviceName")->text(), "device name: USB-3101");
+        EXPECT_EQ(in<QLabel>(d, "lDeviceName")->text(), "device name: USB-3101 simulated");
         EXPECT_EQ(in<QComboBox>(d, "aocb_MC_OutputRange")->currentText(), "0 to 10 Volts");
         in<QComboBox>(d, "aocb_ParmType")->setCurrentIndex(2); // max. value
         in<QDoubleSpinBox>(d, "ae_range1")->setValue(400);

@@ -11,8 +11,10 @@
 #include "platform/ribbon/ViewPager.h"
 #include "platform/ribbon/Ribbon.h"
 #include "shell/Commands.h"
+#include "shell/FileOpen.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -100,6 +102,17 @@ TEST_F(Reachability, DroppedFilesOpenInNameOrderAndMissingOnesAreNamed)
     EXPECT_EQ(prompts->shown[0], path("gone.tqd") + ": file not found");
 }
 
+TEST_F(Reachability, AFolderGivenAsAFileIsNamedAsAFolder)
+{
+    TMainWin& w = create();
+    const std::string folder = path("spectra.csv");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    w.path = {QString::fromStdString(folder)};
+    ActionFileOpenExecute(w);
+    EXPECT_TRUE(view().Spektren.empty());
+    EXPECT_EQ(prompts->shown, (std::vector<std::string>{folder + ": " + FolderNotFileText}));
+}
+
 struct BadFile {
     const char* name;
     const char* fileName;
@@ -138,7 +151,12 @@ const BadFile badFiles[] = {
     {"UnknownExtension", "notes.xyz", "1,2\n3,4\n", UnknownFileTypeText},
     {"BinaryNamedCsv", "binary.csv", QByteArray("\x00\x01\x02\xff\xfe\x00\x10", 7), "List index out of bounds"},
     {"HeaderOnlyCsv", "header.csv", "wavelength,intensity\n", "List index out of bounds"},
-    {"TruncatedOwnListFile", "cut.tqd", {}, "Stream read error"},
+    {"TruncatedOwnListFile", "cut.tqd", {}, "the file ends before its content does (cut short, damaged or of another format): Stream read error"},
+    {"NumberThatDoesNotConvert", "bad.csv", "nm,a\n400,1\n401,2\n402,x7\n403,4\n",
+     "a number in the file cannot be read: 'x7' is not a valid floating point value"},
+    // A reader's own message without the file's name gets it in front.
+    {"AnotherMakersSpe", "other.spe", QByteArray(3100, 'x'), "\r\n\r\nWrong File Format!"},
+    {"UnknownSpcFormat", "odd.spc", QByteArray(1024, '\xAE'), "not an SPC file this program can read"},
 };
 INSTANTIATE_TEST_SUITE_P(Files, BadFiles, ::testing::ValuesIn(badFiles),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -10,13 +10,20 @@
 #include "core/FileIO.h"
 #include "formats/OpenPipeline.h"
 #include "formats/RruffGggReaders.h"
+#include "support/IndependentReaders.h"
 
 #include <QCheckBox>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
 
 using namespace ardeno;
 
@@ -59,6 +66,92 @@ TEST_F(SingleSpectrumExport, SaveDataAsWritesTheChosenSpectrumAsJcampOrSpc)
     prompts->choiceAnswers.push_back(-1);
     run("ActionSaveDataAs");
     EXPECT_FALSE(fileExists(path("none.dx")));
+}
+
+// Values that a writer of free-format numbers would put in exponent form, which the
+// (X++(Y..Y)) table cannot hold ("E" is a compressed-data character there): written with Save
+// Data As and read back by the program and by an independent reader, every point comes back
+// within the digits written.
+TEST_F(SingleSpectrumExport, JcampTablesOfLargeTinyAndMixedValuesReadBackWhole)
+{
+    create();
+    const auto wave = [](double scale, double offset, std::size_t n) {
+        std::vector<double> y(n);
+        for (std::size_t i = 0; i < n; ++i)
+            y[i] = offset + scale * (1.0 + std::sin(static_cast<double>(i) * 0.01)) / 2.0;
+        return y;
+    };
+    const struct {
+        const char* name;
+        int yachse;
+        std::vector<double> y;
+        bool plain; // ordinary values: the plain table, YFACTOR 1
+    } cases[] = {
+        {"counts1e7", yunit::Counts, wave(1.2e7, 1.0336e7, 32768), false},
+        {"huge", yunit::Intensity, {1.5e12, 1.2e12, 0, -3e11, 7.5e11, 1.5e12}, false},
+        {"tiny", yunit::Absorbance, {1e-10, 2e-10, 3.5e-10, 0, -1e-10, 1e-10}, false},
+        {"derivative", yunit::Absorbance, {2.5e-6, -1.25e-5, 0.003, -0.0021, 4e-7, 0}, false},
+        {"negative", yunit::Absorbance, {-0.5, -1.25, -2.0, -0.125, -3.5, -1}, true},
+        {"zero", yunit::Absorbance, std::vector<double>(12, 0.0), true},
+        {"nearZero", yunit::Absorbance, {1.0, 1e-300, -1e-300, 0.5, -4e-320, 0.25, 1e-9}, false},
+    };
+    std::vector<std::string> files;
+    std::vector<std::function<void(const QJsonObject&)>> checks;
+    for (const auto& c : cases) {
+        TFrameSpectra& v = view();
+        v.Spektren.clear();
+        v.Spektren.push_back(test::record(xunit::Nanometer, c.yachse, 400, 0.5, c.y));
+        v.Spektren.back()->Text1 = c.name;
+        v.ChartAddSpectrum(v.Spektren.back().get(), false);
+        v.ReCalcPlotSpectra();
+        win->DetectCurrentview();
+        const std::string file = path(std::string(c.name) + ".dx");
+        prompts->fileAnswers.push_back(FileDialogAnswer{{file}, 2});
+        run("ActionSaveDataAs");
+        ASSERT_TRUE(fileExists(file)) << c.name;
+
+        // No number of the table in exponent form; ordinary values keep YFACTOR 1.
+        const std::vector<std::uint8_t> bytes = readWholeFile(file);
+        const std::string text(bytes.begin(), bytes.end());
+        const std::string table = text.substr(text.find("##XYDATA="), text.find("##END=") - text.find("##XYDATA="));
+        EXPECT_EQ(table.find_first_of("Ee", 9), std::string::npos) << c.name;
+        EXPECT_EQ(text.find("##YFACTOR= 1.000000\r\n") != std::string::npos, c.plain) << c.name;
+
+        double scale = 0;
+        for (const double y : c.y)
+            scale = std::max(scale, std::abs(y));
+        // Seven significant digits of the largest value; five decimals in the plain table.
+        const double tolerance = 1e-6 * scale + (c.plain ? 5e-6 : 0.0);
+        const std::vector<double> want = c.y;
+        const std::string name = c.name;
+        const auto compare = [want, tolerance, name](const auto& valueAt, std::size_t count, const char* reader) {
+            ASSERT_EQ(count, want.size()) << name << " " << reader;
+            int wrong = 0;
+            for (std::size_t i = 0; i < count && wrong < 3; ++i)
+                if (!(std::abs(valueAt(i) - want[i]) <= tolerance)) {
+                    ADD_FAILURE() << name << " " << reader << " point " << i << ": " << valueAt(i) << ", written " << want[i];
+                    ++wrong;
+                }
+        };
+        const SpekList back = LoadSpectrumListFromFile(file);
+        ASSERT_EQ(back.size(), 1u) << c.name;
+        EXPECT_DOUBLE_EQ(back[0]->StartX, 400) << c.name;
+        compare([&](std::size_t i) { return back[0]->OrdinatenWerte[i]; },
+                static_cast<std::size_t>(back[0]->AnzahlWerte), "own reader");
+        files.push_back(file);
+        checks.push_back([compare](const QJsonObject& r) {
+            ASSERT_FALSE(r.contains("error")) << r["error"].toString().toStdString();
+            const QJsonArray y = r["y"].toArray();
+            compare([&](std::size_t i) { return y[static_cast<qsizetype>(i)].toDouble(); },
+                    static_cast<std::size_t>(y.size()), "jcampconverter");
+        });
+    }
+    if (const QString missing = test::independentReadersMissing(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    const std::optional<QJsonArray> found = test::readWithIndependentReaders(files);
+    ASSERT_TRUE(found);
+    for (std::size_t k = 0; k < files.size(); ++k)
+        checks[k]((*found)[static_cast<qsizetype>(k)].toObject());
 }
 
 TEST_F(SingleSpectrumExport, RruffDialogTakesTheHeaderOverAndWritesTheFinalName)

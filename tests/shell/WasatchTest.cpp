@@ -64,7 +64,7 @@ protected:
 TEST_F(WasatchShell, TheRamanModelGivesBandsOnADescendingRamanShiftAxisOnlyWithItsLaserOn)
 {
     connect(0);
-    EXPECT_EQ(controls().cleAcqDevices->itemText(0), "WP-785  s/n: WP-00517");
+    EXPECT_EQ(controls().cleAcqDevices->itemText(0), "WP-785 simulated  s/n: SIM-00517");
     const AcquireControls c = controls();
     EXPECT_EQ(c.aseAcqExpTime->minimum(), 10);
     EXPECT_EQ(c.aseAcqExpTime->maximum(), 20000);

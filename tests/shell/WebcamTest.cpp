@@ -225,7 +225,7 @@ TEST_F(Webcam, TheStillPictureCameraIsReadFromTheAcquireTab)
     TFrameAcquisition& frame = *win->CurrentAcquisitionFrame;
     ASSERT_TRUE(frame.Measurement->Spectrometer->Connected) << (prompts->shown.empty() ? "" : prompts->shown.front());
     EXPECT_TRUE(form().isVisible());
-    EXPECT_EQ(form().AdvPanel2->title(), "Webcam: Still picture camera 200x120 pixels");
+    EXPECT_EQ(form().AdvPanel2->title(), "Webcam: Still picture camera (simulated) 200x120 pixels");
     EXPECT_TRUE(c.aseAcqExpTime->isEnabled());
     EXPECT_EQ(c.aseAcqExpTime->value(), -5) << "the camera's default exposure exponent";
     EXPECT_EQ(win->findChild<QLabel*>("lAcqExpTime")->text(), "exp. (2^x sec)");

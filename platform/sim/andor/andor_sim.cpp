@@ -190,7 +190,7 @@ ANDOR_EXPORT unsigned GetCameraSerialNumber(int* serial)
 ANDOR_EXPORT unsigned GetHeadModel(char* model)
 {
     NEEDS_INIT;
-    std::strcpy(model, "DU401A-BVF ");
+    std::strcpy(model, "DU401A-BVF simulated ");
     return DRV_SUCCESS;
 }
 

@@ -167,8 +167,8 @@ std::string flashText()
 std::vector<std::uint8_t> flashImage()
 {
     // Identity (model in characters 1..3, serial number in 13..16), then the text; the
-    // identity is the start of the text's line 0.
-    const std::string identity = "LR1 rev.B   7315  ";
+    // identity is the start of the text's line 0. The model "SIM" tells the simulation.
+    const std::string identity = "SIM rev.B   7315  ";
     const std::string text = identity + flashText();
     std::vector<std::uint8_t> out(kFlashBytes, 0);
     std::memcpy(out.data(), text.data(), std::min<std::size_t>(text.size(), kFlashBytes));

@@ -172,8 +172,8 @@ Device* byHandle(int handle)
 
 std::string serialOf(int i)
 {
-    static const char* serials[] = {"1203190U1", "1811072U2"};
-    return i < 2 ? serials[i] : "19" + std::to_string(10000 + i) + "U" + std::to_string(i % 10);
+    // Nine characters, as the device's field holds them.
+    return "SIM-" + std::to_string(10001 + i).substr(0, 5);
 }
 
 // Counts per 100 ms: a halogen continuum and a few lines.
@@ -256,7 +256,7 @@ AVS_EXPORT int AVS_GetList(unsigned int listBytes, unsigned int* requiredBytes, 
         AvsIdentity id{};
         const std::string serial = serialOf(i);
         std::memcpy(id.SerialNumber, serial.data(), std::min<std::size_t>(serial.size(), 9));
-        const std::string name = i == 0 ? "AvaSpec-ULS2048" : "AvaSpec-2048L";
+        const std::string name = i == 0 ? "AvaSpec-ULS2048 simulated" : "AvaSpec-2048L simulated";
         std::memcpy(id.UserFriendlyName, name.data(), name.size());
         id.Status = 1;
         list[i] = id;

@@ -133,7 +133,7 @@ QZ_EXPORT bool qzReadMemory(int device, int address, unsigned char* buffer)
     std::memset(buffer, 0, 32);
     std::string text;
     if (address == 0x20) {
-        text = "BRX1024#" + std::to_string(40 + device);
+        text = "BRX1024 simulated#SIM-" + std::to_string(40 + device);
     } else if (address >= 0x80 && address <= 0xE0 && (address - 0x80) % 0x20 == 0) {
         const int k = (address - 0x80) / 0x20;
         char buf[32];

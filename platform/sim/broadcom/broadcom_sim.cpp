@@ -143,9 +143,9 @@ RGB_EXPORT HResult RgbIsOpen(void* object, std::int16_t* open)
         return copyText(d->open ? std::string(value) : std::string(), text, capacity);                                 \
     }
 TEXT_METHOD(RgbGetManufacturer, "Broadcom Inc.")
-TEXT_METHOD(RgbGetModel, "Mini VIS")
-TEXT_METHOD(RgbGetSerialNumber, "BC23A0815")
-TEXT_METHOD(RgbGetDeviceName, "Mini VIS (BC23A0815)")
+TEXT_METHOD(RgbGetModel, "Mini VIS simulated")
+TEXT_METHOD(RgbGetSerialNumber, "SIM-BC23A0815")
+TEXT_METHOD(RgbGetDeviceName, "Mini VIS simulated (SIM-BC23A0815)")
 
 #define FLOAT_GETTER(name, expression)                                                                                 \
     RGB_EXPORT HResult name(void* object, float* value)                                                                \

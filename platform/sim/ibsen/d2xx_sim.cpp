@@ -80,7 +80,7 @@ std::string serialOf(int i)
 
 std::string descriptionOf(int i)
 {
-    return "FT4222 " + std::string(1, interfaces[i].name);
+    return "FT4222 simulated " + std::string(1, interfaces[i].name);
 }
 
 Interface* interfaceOf(void* handle)

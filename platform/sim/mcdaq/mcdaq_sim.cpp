@@ -33,7 +33,7 @@ CB_EXPORT int cbGetBoardName(int board, char* name)
 {
     if (board != 0 || on("no-board"))
         return BadBoard;
-    std::strcpy(name, "USB-3101  ");
+    std::strcpy(name, "USB-3101 simulated  ");
     return NoErrors;
 }
 

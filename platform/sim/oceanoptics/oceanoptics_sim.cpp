@@ -105,7 +105,7 @@ OMNI_EXPORT int getName(int index, char* text, int capacity)
 {
     if (!valid(index) || !text || capacity < 1)
         return kFailed;
-    std::strncpy(text, index == 0 ? "QE65000" : "USB4000", static_cast<std::size_t>(capacity - 1));
+    std::strncpy(text, index == 0 ? "QE65000 simulated" : "USB4000 simulated", static_cast<std::size_t>(capacity - 1));
     text[capacity - 1] = 0;
     return 0;
 }
@@ -114,7 +114,7 @@ OMNI_EXPORT int getSerialNumber(int index, char* text, int capacity)
 {
     if (!valid(index) || !text || capacity < 1)
         return kFailed;
-    std::strncpy(text, ("QEB" + std::to_string(1187 + index)).c_str(), static_cast<std::size_t>(capacity - 1));
+    std::strncpy(text, ("SIM-QEB" + std::to_string(1187 + index)).c_str(), static_cast<std::size_t>(capacity - 1));
     text[capacity - 1] = 0;
     return 0;
 }

@@ -22,8 +22,8 @@ public:
     void seek(std::size_t pos) { pos_ = pos; }
     std::size_t remaining() const { return size_ - pos_; }
 
-    // An integer after optional white space, ended by `end` (consumed). A '\n' also ends a
-    // number that `end` says ends with a blank, as the last number of a line.
+    // An integer after optional white space, ended by `end` (consumed, with any blanks before
+    // it). A '\n' also ends a number that `end` says ends with a blank, as the last of a line.
     bool integer(std::int64_t& value, char end = ' ')
     {
         skipWhite();
@@ -64,13 +64,19 @@ public:
         return true;
     }
 
-    // One raw byte and the separator after it.
+    // One raw byte after optional blanks, and the separator after it.
     bool byteField(int& value, char separator = ' ')
     {
-        if (remaining() < 2 || data_[pos_ + 1] != static_cast<std::uint8_t>(separator))
+        while (remaining() > 2 && data_[pos_] == ' ' && data_[pos_ + 1] != static_cast<std::uint8_t>(separator))
+            ++pos_;
+        if (remaining() < 2)
             return false;
-        value = data_[pos_];
-        pos_ += 2;
+        const std::size_t at = pos_++;
+        if (!terminator(separator)) {
+            pos_ = at;
+            return false;
+        }
+        value = data_[at];
         return true;
     }
 
@@ -125,14 +131,23 @@ private:
         while (pos_ < size_ && (data_[pos_] == ' ' || data_[pos_] == '\n' || data_[pos_] == '\r'))
             ++pos_;
     }
+    // The end of a field: a run of blanks (the writers put one or more between fields) or the
+    // line end; where `end` asks for the line end, blanks before it are part of the run.
     bool terminator(char end)
     {
-        if (pos_ >= size_)
+        std::size_t p = pos_;
+        while (p < size_ && data_[p] == ' ')
+            ++p;
+        if (end == ' ' && p > pos_) {
+            pos_ = p;
+            return true;
+        }
+        if (p >= size_)
             return false;
-        const auto c = static_cast<char>(data_[pos_]);
+        const auto c = static_cast<char>(data_[p]);
         if (c != end && !(end == ' ' && c == '\n'))
             return false;
-        ++pos_;
+        pos_ = p + 1;
         return true;
     }
 

@@ -60,8 +60,8 @@ struct Device {
 };
 
 Device devices[kDevices] = {
-    {"WP-785", "WP-00517", true, true, 10, 20000, 785, -15, 10},
-    {"WP-VIS", "WP-00312", false, false, 1, 60000, 0, 0, 0},
+    {"WP-785 simulated", "SIM-00517", true, true, 10, 20000, 785, -15, 10},
+    {"WP-VIS simulated", "SIM-00312", false, false, 1, 60000, 0, 0, 0},
 };
 bool created = false;
 int opened = 0;
