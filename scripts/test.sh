@@ -3,18 +3,13 @@
 # one clang build serves the tests and the fuzz targets) and runs every test; arguments go to
 # ctest (e.g. -R shell).
 #
-# ARDENO_TIMES=FILE appends "PHASE SECONDS" lines (deps, configure, build, tests) to FILE.
+# ARDENO_TIMES=FILE appends the phases' times (deps, configure, build, tests) to FILE
+# (scripts/laps.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/test"
 jobs=$(nproc 2>/dev/null || echo 2)
-clock=$(date +%s)
-lap() {
-  local now
-  now=$(date +%s)
-  [ -z "${ARDENO_TIMES:-}" ] || echo "$1 $((now - clock))" >>"$ARDENO_TIMES"
-  clock=$now
-}
+source "$root/scripts/laps.sh"
 bash "$root/scripts/deps.sh"
 lap deps
 bash "$root/scripts/configure-test.sh"
