@@ -1,9 +1,10 @@
 # ardeno_library(name DEPENDS lib... [QT module...] [LIBS extra...])
 # One static library per source folder; its sources are every .cpp/.h below the folder.
 # GCC 12 reports false -Wrestrict positives on std::string concatenation at -O3.
-# Warnings fail the build only where ARDENO_WERROR is on (scripts/test.sh and CI); a user's
-# build (scripts/start.sh) never stops on a warning. GCC is the compiler the warnings are held
-# to; clang (the sanitizer and fuzzing build) shows its own warnings without failing on them.
+# Warnings fail the build only where ARDENO_WERROR is on (CI's build of the release
+# configuration, a developer's own GCC build); a user's build (scripts/start.sh) never stops on
+# a warning. GCC is the compiler the warnings are held to; clang (the sanitizer build of the
+# tests and fuzz targets) shows its own warnings without failing on them.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set(ARDENO_WARNINGS -Wall -Wextra -Wno-restrict)
   if(ARDENO_WERROR)
