@@ -238,7 +238,7 @@ int main(int argc, char** argv)
     }
     if (summary) {
         std::printf("%d of %d commands reachable\n", reachable, static_cast<int>(commandCatalogue().size()));
-        std::printf("%d hidden in this edition\n", hidden);
+        std::printf("%d hidden by the edition and build options\n", hidden);
         std::printf("%d without a way in%s%s\n", static_cast<int>(missing.size()), missing.isEmpty() ? "" : ": ",
                     missing.join(' ').toUtf8().constData());
     }
