@@ -17,8 +17,16 @@ endif()
 # ardeno_precompile(target source...): precompiled headers for the target's sources. Every
 # target gets the standard headers its folders use most; a target whose sources mostly use Qt
 # also gets the Qt Widgets headers, and one with gtest in its sources gets gtest. Parsing these
-# once per target instead of once per file is most of a fresh build's time.
-option(ARDENO_PCH "Precompile the standard, Qt and gtest headers of each target" ON)
+# once per target instead of once per file halves the time of a fresh build.
+# On by default for clang (the sanitizer build of the tests and fuzz targets) only: GCC 12 at
+# -O2/-O3 reports false -Warray-bounds and -Wstringop-overflow positives inside std::string
+# when the standard headers come precompiled, and a user's build must stay quiet.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(pch_default ON)
+else()
+  set(pch_default OFF)
+endif()
+option(ARDENO_PCH "Precompile the standard, Qt and gtest headers of each target" ${pch_default})
 set(ARDENO_PCH_STD <algorithm> <array> <cmath> <cstdint> <cstring> <functional> <map> <memory>
     <optional> <span> <string> <string_view> <utility> <vector>)
 set(ARDENO_PCH_QT <QString> <QStringList> <QObject> <QTimer> <QPointer> <QFileInfo> <QApplication>
