@@ -14,6 +14,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTimer>
+#include <QWindow>
+
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
@@ -52,5 +56,18 @@ int main(int argc, char** argv)
     QObject::connect(&instance, &platform::SingleInstance::argumentsReceived, &window,
                      [&window](const QStringList& arguments) { window.WMOpenCommandLine(arguments); });
     window.show();
+    // For the build checks (.ci/run): with ARDENO_EXIT_WHEN_SHOWN set, the program says so and
+    // ends once its main window is on the screen.
+    if (qEnvironmentVariableIsSet("ARDENO_EXIT_WHEN_SHOWN")) {
+        auto* poll = new QTimer(&window);
+        QObject::connect(poll, &QTimer::timeout, &window, [&window] {
+            if (window.isVisible() && window.windowHandle() && window.windowHandle()->isExposed()) {
+                std::printf("main window shown\n");
+                std::fflush(stdout);
+                QApplication::exit(0);
+            }
+        });
+        poll->start(20);
+    }
     return app.exec();
 }

@@ -1,13 +1,68 @@
 # ardeno_library(name DEPENDS lib... [QT module...] [LIBS extra...])
 # One static library per source folder; its sources are every .cpp/.h below the folder.
 # GCC 12 reports false -Wrestrict positives on std::string concatenation at -O3.
-# GCC is the compiler the warnings are held to; clang (the fuzzing build) shows its own
-# warnings without failing on them.
+# Warnings fail the build only where ARDENO_WERROR is on (CI's build of the release
+# configuration, a developer's own GCC build); a user's build (scripts/start.sh) never stops on
+# a warning. GCC is the compiler the warnings are held to; clang (the sanitizer build of the
+# tests and fuzz targets) shows its own warnings without failing on them.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  set(ARDENO_WARNINGS -Wall -Wextra -Werror -Wno-error=deprecated-declarations -Wno-restrict)
+  set(ARDENO_WARNINGS -Wall -Wextra -Wno-restrict)
+  if(ARDENO_WERROR)
+    list(APPEND ARDENO_WARNINGS -Werror -Wno-error=deprecated-declarations)
+  endif()
 else()
   set(ARDENO_WARNINGS -Wall -Wextra)
 endif()
+
+# ardeno_precompile(target source...): precompiled headers for the target's sources. Every
+# target gets the standard headers its folders use most; a target whose sources mostly use Qt
+# also gets the Qt Widgets headers, and one with gtest in its sources gets gtest. Parsing these
+# once per target instead of once per file halves the time of a fresh build.
+# On by default for clang (the sanitizer build of the tests and fuzz targets) only: GCC 12 at
+# -O2/-O3 reports false -Warray-bounds and -Wstringop-overflow positives inside std::string
+# when the standard headers come precompiled, and a user's build must stay quiet.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(pch_default ON)
+else()
+  set(pch_default OFF)
+endif()
+option(ARDENO_PCH "Precompile the standard, Qt and gtest headers of each target" ${pch_default})
+set(ARDENO_PCH_STD <algorithm> <array> <cmath> <cstdint> <cstring> <functional> <map> <memory>
+    <optional> <span> <string> <string_view> <utility> <vector>)
+set(ARDENO_PCH_QT <QString> <QStringList> <QObject> <QTimer> <QPointer> <QFileInfo> <QApplication>
+    <QWidget> <QDialog> <QLabel> <QPushButton> <QToolButton> <QCheckBox> <QComboBox> <QLineEdit>
+    <QSpinBox> <QDoubleSpinBox> <QGroupBox> <QVBoxLayout> <QHBoxLayout> <QGridLayout> <QFormLayout>
+    <QAction> <QPainter>)
+function(ardeno_precompile target)
+  if(NOT ARDENO_PCH)
+    return()
+  endif()
+  set(qt 0)
+  set(gtest 0)
+  set(count 0)
+  foreach(source IN LISTS ARGN)
+    if(NOT source MATCHES "\\.cpp$")
+      continue()
+    endif()
+    math(EXPR count "${count} + 1")
+    file(STRINGS ${source} lines REGEX "^#include <(Q|gtest/)")
+    if(lines MATCHES "<Q")
+      math(EXPR qt "${qt} + 1")
+    endif()
+    if(lines MATCHES "<gtest/")
+      set(gtest 1)
+    endif()
+  endforeach()
+  set(headers ${ARDENO_PCH_STD})
+  math(EXPR qt "${qt} * 3")
+  if(qt GREATER count)
+    list(APPEND headers ${ARDENO_PCH_QT})
+  endif()
+  if(gtest)
+    list(APPEND headers <gtest/gtest.h>)
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
 
 function(ardeno_library name)
   cmake_parse_arguments(ARG "" "" "DEPENDS;QT;LIBS" ${ARGN})
@@ -21,6 +76,7 @@ function(ardeno_library name)
   if(cpp_sources)
     add_library(${target} STATIC ${sources})
     target_compile_options(${target} PRIVATE ${ARDENO_WARNINGS})
+    ardeno_precompile(${target} ${cpp_sources})
     set(scope PUBLIC)
   else()
     # A folder without code yet: an interface target so that its dependents link.

@@ -26,37 +26,58 @@ void initCoreSettings(int editionVariant)
     s.LogFolder = log;
     s.CalibrationFolder = calibration;
     s.EditionVariant = editionVariant;
+    const EditionConstants& e = editionConstants(editionVariant);
+    s.ScreeningAvailable = e.ScreeningFeature;
+    s.RkvSystem = e.ShowRKV && e.RKVSystem;
+    s.GalvaneAvailable = e.ShowGalvane;
+    s.ModbusAvailable = e.ModbusInterface;
+    s.MixAnalysisAvailable = e.MixAnalysisFeature;
+    s.PendrixAvailable = s.MixAnalysisAvailable;
+    s.OxxiusLaserAvailable = e.LaserControl;
 #ifdef ARDENO_SCREENING
-    s.ScreeningAvailable = true;
-#else
-    s.ScreeningAvailable = editionConstants(editionVariant).ScreeningFeature;
+    enableFeatureOption("screening");
 #endif
 #ifdef ARDENO_RKV_SYSTEM
-    s.RkvSystem = true;
-#else
-    s.RkvSystem = editionConstants(editionVariant).ShowRKV && editionConstants(editionVariant).RKVSystem;
+    enableFeatureOption("rkv");
 #endif
 #ifdef ARDENO_GALVANE
-    s.GalvaneAvailable = true;
-#else
-    s.GalvaneAvailable = editionConstants(editionVariant).ShowGalvane;
+    enableFeatureOption("galvane");
 #endif
 #ifdef ARDENO_MODBUS
-    s.ModbusAvailable = true;
-#else
-    s.ModbusAvailable = editionConstants(editionVariant).ModbusInterface;
+    enableFeatureOption("modbus");
 #endif
 #ifdef ARDENO_MIX_ANALYSIS
-    s.MixAnalysisAvailable = true;
-#else
-    s.MixAnalysisAvailable = editionConstants(editionVariant).MixAnalysisFeature;
+    enableFeatureOption("mix");
 #endif
-    s.PendrixAvailable = s.MixAnalysisAvailable;
 #ifdef ARDENO_LASER_CONTROL
-    s.OxxiusLaserAvailable = true;
-#else
-    s.OxxiusLaserAvailable = editionConstants(editionVariant).LaserControl;
+    enableFeatureOption("laser");
 #endif
+}
+
+const std::vector<std::string>& featureOptionNames()
+{
+    static const std::vector<std::string> names = {"screening", "rkv", "galvane", "modbus", "mix", "laser"};
+    return names;
+}
+
+bool enableFeatureOption(const std::string& name)
+{
+    CoreSettings& s = coreSettings();
+    if (name == "screening")
+        s.ScreeningAvailable = true;
+    else if (name == "rkv")
+        s.RkvSystem = true;
+    else if (name == "galvane")
+        s.GalvaneAvailable = true;
+    else if (name == "modbus")
+        s.ModbusAvailable = true;
+    else if (name == "mix")
+        s.MixAnalysisAvailable = s.PendrixAvailable = true;
+    else if (name == "laser")
+        s.OxxiusLaserAvailable = true;
+    else
+        return false;
+    return true;
 }
 
 std::string ownListExtension()

@@ -99,6 +99,14 @@ CoreSettings& coreSettings();
 // start (core/Options.h: initOptions).
 void initCoreSettings(int editionVariant = edition::Brimwell);
 
+// The build options that offer a feature whatever the edition, by the name a developer tool
+// takes: screening (ARDENO_SCREENING), rkv (ARDENO_RKV_SYSTEM), galvane (ARDENO_GALVANE),
+// modbus (ARDENO_MODBUS), mix (ARDENO_MIX_ANALYSIS), laser (ARDENO_LASER_CONTROL).
+const std::vector<std::string>& featureOptionNames();
+// Sets the flags the named build option sets at start (after initCoreSettings); false for an
+// unknown name.
+bool enableFeatureOption(const std::string& name);
+
 // The own list file's extension for the current edition: ".qel" (Tamsorin) or ".tqd".
 std::string ownListExtension();
 

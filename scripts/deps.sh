@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need (only those missing);
-# "deps.sh fuzz" adds the compiler of the fuzzing build.
+# "deps.sh release" leaves out the test and fuzzing build's compiler (scripts/start.sh).
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
@@ -15,9 +15,10 @@ packages=(
 # has them (from any source) keeps its own.
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || packages+=(npm)
-if [ "${1:-}" = fuzz ]; then
-  # Debian 12's default clang (14) lacks __builtin_source_location, which GCC's <source_location> needs.
-  # llvm-16 brings the symbolizer that turns crash reports into readable stacks.
+if [ "${1:-}" != release ]; then
+  # The test and fuzzing build's compiler. Debian 12's default clang (14) lacks
+  # __builtin_source_location, which GCC's <source_location> needs. llvm-16 brings the
+  # symbolizer that turns crash reports into readable stacks.
   packages+=(clang-16 libclang-rt-16-dev llvm-16)
 fi
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (fuzz/*Fuzz.cpp; clang-16 with AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs each for SECONDS (default 60).
+# Builds the libFuzzer targets (fuzz/*Fuzz.cpp) in build/test, the build the tests run in
+# (scripts/configure-test.sh: clang-16 with AddressSanitizer and UndefinedBehaviorSanitizer),
+# and runs each on its seeds and then for SECONDS (default 60).
 #
 #   scripts/fuzz.sh [SECONDS] [--total SECONDS] [--jobs N] [--build-only] [NAME...]
 #
@@ -11,9 +12,9 @@
 # Seeds: the sample files a target names in its "// fuzz-seeds:" line, taken from
 # ../shared/samples (beside the repository; ARDENO_SAMPLES_DIR names another) when that folder
 # exists, plus fuzz/corpus/<NAME>/.
-# They are copied below build/fuzz at run time, never into the repository. A dictionary
+# They are copied below build/test/fuzz at run time, never into the repository. A dictionary
 # fuzz/<NAME>.dict is used when present. Inputs that a run finds stay in
-# build/fuzz/run/<NAME>/corpus for the next run.
+# build/test/fuzz/run/<NAME>/corpus for the next run.
 #
 # A crash, a sanitizer report, an input slower than the per-input time-out or one that
 # allocates too much ends with the log and the reproducer printed and a non-zero status.
@@ -35,12 +36,9 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-bash "$root/scripts/deps.sh" fuzz
-build="$root/build/fuzz"
-# -O1 with line tables only: quick to build, fast enough to fuzz, and stacks still name lines.
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
-  -DCMAKE_CXX_COMPILER=clang++-16 -DARDENO_FUZZ=ON -DARDENO_TESTS=OFF >/dev/null
+bash "$root/scripts/deps.sh"
+build="$root/build/test"
+bash "$root/scripts/configure-test.sh"
 cmake --build "$build" --target fuzz_all -j "$jobs"
 [ "$build_only" -eq 1 ] && exit 0
 
@@ -104,9 +102,9 @@ seeds() {
   done < <(find "$samples" -type f ! -name '*.md' ! -name '*.tsv' -print0 | sort -z)
 }
 
-# run NAME: fuzzes one target; its log and artifacts go to build/fuzz/run/NAME.
+# run NAME: fuzzes one target; its log and artifacts go to build/test/fuzz/run/NAME.
 run() {
-  local name=$1 dir="$build/run/$1"
+  local name=$1 dir="$build/fuzz/run/$1"
   mkdir -p "$dir/corpus" "$dir/artifacts"
   rm -f "$dir/artifacts"/*
   seeds "$name" "$dir/seeds"
@@ -138,7 +136,7 @@ wait
 
 failed=0
 for name in "${names[@]}"; do
-  dir="$build/run/$name"
+  dir="$build/fuzz/run/$name"
   status=$(cat "$dir/status" 2>/dev/null || echo 1)
   runs=$(sed -n 's/^stat::number_of_executed_units:[[:space:]]*//p' "$dir/log" | tail -n1)
   if [ "$status" -eq 0 ]; then

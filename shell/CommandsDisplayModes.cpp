@@ -345,6 +345,7 @@ void wireLabelModeButtons(TMainWin& win)
         b->setEnabled(true);
         b->setToolTip(QString::fromLatin1(m.hint));
         const QString id = QString::fromLatin1(m.id);
+        b->setProperty("command", id); // developer tools list the button as the command's way in
         QObject::connect(b, &QToolButton::clicked, b, [b, id] {
             b->setDown(!b->isDown());
             if (TActionDataModule1* module = ActionDataModule1())

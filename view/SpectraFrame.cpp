@@ -148,6 +148,9 @@ TFrameSpectra::TFrameSpectra(QWidget* parent) : QWidget(parent)
     agbSpectrumDragDrop = button("agbSpectrumDragDrop", "Spectrum drag&&drop", true);
     agbSpectrumDragDrop->setIcon(QIcon::fromTheme(QStringLiteral("transform-move")));
     agbSpectrumDragDrop->setToolTip(QStringLiteral("drag a spectrum onto another page's tab to copy it there"));
+    agbUndo->setProperty("command", QStringLiteral("ActionUndoStep"));
+    agbRedo->setProperty("command", QStringLiteral("ActionRedoStep"));
+    agbSpectrumDragDrop->setProperty("command", QStringLiteral("ActionSpectrumDragDrop"));
     layout->addWidget(AdvDockPanel1);
 
     // The chart, and beside it the list of its series when that is shown.

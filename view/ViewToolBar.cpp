@@ -30,6 +30,10 @@ ViewToolBar createViewToolBar(QWidget* parent, const char* dockName)
     t.zoomVert = t.addButton("agbZoomVert", "Zoom Vertical", true);
     for (QToolButton* b : {t.zoomBoth, t.zoomHoriz, t.zoomVert})
         b->setAutoExclusive(true);
+    // The catalogue command each button performs (developer tools list the button as its way in).
+    t.zoomBoth->setProperty("command", QStringLiteral("ActionZoomBoth"));
+    t.zoomHoriz->setProperty("command", QStringLiteral("ActionZoomHoriz"));
+    t.zoomVert->setProperty("command", QStringLiteral("ActionZoomVert"));
     t.zoomHistory = t.addButton("agbZoomHistory", "Zoom History", true);
     return t;
 }

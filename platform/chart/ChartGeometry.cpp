@@ -75,6 +75,18 @@ Ticks computeTicks(double minimum, double maximum, double pixelLength, double mi
     return t;
 }
 
+namespace {
+
+// Only the first value stays. erase rather than resize: resize's growing branch, inlined at
+// -O3, makes GCC 12 warn about array bounds that are never reached.
+void keepFirst(std::vector<double>& values)
+{
+    if (values.size() > 1)
+        values.erase(values.begin() + 1, values.end());
+}
+
+} // namespace
+
 Ticks fitTicks(double minimum, double maximum, double pixelLength, const std::function<double(double)>& labelExtent,
                double gap)
 {
@@ -89,7 +101,7 @@ Ticks fitTicks(double minimum, double maximum, double pixelLength, const std::fu
         if (t.values.empty() && !previous.values.empty()) {
             // A step wide enough holds no nice value inside the range: one label of the
             // finer steps instead.
-            previous.values.resize(1);
+            keepFirst(previous.values);
             return previous;
         }
         if (t.values.empty() && range > 0) {
@@ -113,12 +125,12 @@ Ticks fitTicks(double minimum, double maximum, double pixelLength, const std::fu
             return t;
         if (spacing >= pixelLength) {
             // Even one step over the whole axis leaves no room for a second label.
-            t.values.resize(1);
+            keepFirst(t.values);
             return t;
         }
         spacing = std::max(needed, spacing * 1.5);
     }
-    t.values.resize(std::min<std::size_t>(t.values.size(), 1));
+    keepFirst(t.values);
     return t;
 }
 

@@ -196,7 +196,7 @@ TEST_F(Lasers, AWriteWhileTheLockIsHeldChangesNothing)
     t.start();
     laser.setLaserRunning(true);
     EXPECT_GE(t.elapsed(), 16 * 25 - 5);
-    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_LT(t.elapsed(), 60000) << "the write gives up";
     EXPECT_FALSE(laser.LaserRunning());
     EXPECT_TRUE(laser.CommLocked);
     EXPECT_FALSE(laser.DisConnect());

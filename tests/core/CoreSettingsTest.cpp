@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 using namespace ardeno;
 
 TEST(CoreSettings, VersionNumbersAndStartValues)
@@ -20,6 +25,36 @@ TEST(CoreSettings, VersionNumbersAndStartValues)
     EXPECT_EQ(ownListExtension(), ".tqd");
     initCoreSettings(edition::Tamsorin);
     EXPECT_EQ(ownListExtension(), ".qel");
+    initCoreSettings();
+}
+
+// Each feature option sets its own flags and no other; an unknown name sets nothing.
+TEST(CoreSettings, FeatureOptionsSetTheirFlags)
+{
+    using Flag = bool CoreSettings::*;
+    const std::vector<std::pair<std::string, std::vector<Flag>>> cases = {
+        {"screening", {&CoreSettings::ScreeningAvailable}},
+        {"rkv", {&CoreSettings::RkvSystem}},
+        {"galvane", {&CoreSettings::GalvaneAvailable}},
+        {"modbus", {&CoreSettings::ModbusAvailable}},
+        {"mix", {&CoreSettings::MixAnalysisAvailable, &CoreSettings::PendrixAvailable}},
+        {"laser", {&CoreSettings::OxxiusLaserAvailable}},
+        {"no-such-option", {}},
+    };
+    const std::vector<Flag> all = {&CoreSettings::ScreeningAvailable, &CoreSettings::RkvSystem,
+                                   &CoreSettings::GalvaneAvailable,   &CoreSettings::ModbusAvailable,
+                                   &CoreSettings::MixAnalysisAvailable, &CoreSettings::PendrixAvailable,
+                                   &CoreSettings::OxxiusLaserAvailable};
+    EXPECT_EQ(featureOptionNames().size(), cases.size() - 1);
+    for (const auto& [name, flags] : cases) {
+        initCoreSettings();
+        CoreSettings before = coreSettings();
+        EXPECT_EQ(enableFeatureOption(name), !flags.empty()) << name;
+        for (Flag f : all) {
+            const bool named = std::find(flags.begin(), flags.end(), f) != flags.end();
+            EXPECT_EQ(coreSettings().*f, named || before.*f) << name;
+        }
+    }
     initCoreSettings();
 }
 

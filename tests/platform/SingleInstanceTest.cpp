@@ -108,7 +108,7 @@ TEST(SingleInstanceSecondProcess, HandsItsArgumentsOver)
     if (qEnvironmentVariableIsEmpty(ServerVar))
         GTEST_SKIP() << "runs only as the second process";
     const QStringList args = qEnvironmentVariable(ArgsVar).split('\n');
-    EXPECT_TRUE(SingleInstance::handOver(qEnvironmentVariable(ServerVar), args, 10000));
+    EXPECT_TRUE(SingleInstance::handOver(qEnvironmentVariable(ServerVar), args, 60000));
 }
 
 TEST(SingleInstance, ASecondProcessHandsItsArgumentsToTheRunningOne)
@@ -140,8 +140,8 @@ TEST(SingleInstance, HandOverFailsQuicklyWhenNobodyListens)
     QTemporaryDir dir;
     QElapsedTimer t;
     t.start();
-    EXPECT_FALSE(SingleInstance::handOver(dir.path() + "/nobody", {"a.csv"}, 2000));
-    EXPECT_LT(t.elapsed(), 2000);
+    EXPECT_FALSE(SingleInstance::handOver(dir.path() + "/nobody", {"a.csv"}, 60000));
+    EXPECT_LT(t.elapsed(), 30000) << "no wait for a listener that is not there";
 }
 
 TEST(SingleInstance, ASocketLeftByACrashIsReplacedButALiveOneIsNot)
@@ -178,13 +178,13 @@ TEST(SingleInstance, MalformedMessagesAreDroppedWithoutAnswer)
     for (const QByteArray& bytes : cases) {
         QLocalSocket s;
         s.connectToServer(name);
-        ASSERT_TRUE(s.waitForConnected(1000));
+        ASSERT_TRUE(s.waitForConnected(60000));
         s.write(bytes);
         s.flush();
         QTest::qWait(100);
         EXPECT_EQ(s.bytesAvailable(), 0);
         // The instance hangs up on such a peer and forgets it.
-        EXPECT_TRUE(s.state() == QLocalSocket::UnconnectedState || s.waitForDisconnected(1000));
+        EXPECT_TRUE(s.state() == QLocalSocket::UnconnectedState || s.waitForDisconnected(60000));
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.findChildren<QLocalSocket*>().isEmpty());

@@ -5,7 +5,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 #include <algorithm>
 #include <functional>
@@ -14,14 +13,16 @@ namespace ardeno::test {
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done, int ms)
+// Waits until done() holds or the process has ended (a peer that fails does not cost the
+// whole wait); whether done() holds.
+bool waitFor(QProcess& process, const std::function<bool()>& done)
 {
     QElapsedTimer t;
     t.start();
     while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QThread::msleep(10);
+        if (t.elapsed() > PeerWaitMs || process.state() == QProcess::NotRunning)
+            return done();
+        process.waitForFinished(20);
     }
     return true;
 }
@@ -32,15 +33,15 @@ SerialPeer::SerialPeer(const std::string& kind, const std::vector<std::string>& 
 {
     const QString dev = dir_.filePath("dev"), sim = dir_.filePath("sim"), log = dir_.filePath("log");
     socat_.start("socat", {"pty,raw,echo=0,link=" + dev, "pty,raw,echo=0,link=" + sim});
-    if (!socat_.waitForStarted(3000) ||
-        !waitFor([&] { return QFileInfo::exists(dev) && QFileInfo::exists(sim); }, 5000))
+    if (!socat_.waitForStarted(PeerWaitMs) ||
+        !waitFor(socat_, [&] { return QFileInfo::exists(dev) && QFileInfo::exists(sim); }))
         return;
     QStringList args = {QStringLiteral(ARDENO_SOURCE_DIR "/platform/sim/serial/serial_devices.py"),
                         QString::fromStdString(kind), sim, "--log", log};
     for (const std::string& s : switches)
         args << QString::fromStdString(s);
     device_.start("python3", args);
-    ready_ = device_.waitForStarted(3000) && waitFor([&] { return QFileInfo::exists(log); }, 5000);
+    ready_ = device_.waitForStarted(PeerWaitMs) && waitFor(device_, [&] { return QFileInfo::exists(log); });
 }
 
 SerialPeer::~SerialPeer()

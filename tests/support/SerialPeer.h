@@ -12,6 +12,10 @@
 
 namespace ardeno::test {
 
+// How long a test waits for a peer process's event (started, its ptys linked, "ready", its
+// answer). Only a broken peer reaches it; a slow, busy machine does not.
+constexpr int PeerWaitMs = 90000;
+
 // The lines of a text file a simulator writes (empty when there is none yet).
 std::vector<std::string> fileLines(const std::string& path);
 

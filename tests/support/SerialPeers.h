@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/SerialPeer.h"
+
 #include <string>
 
 namespace ardeno::test {
@@ -28,7 +30,7 @@ public:
         process_.start(socat, {"pty,raw,echo=0,link=" + near_, "pty,raw,echo=0,link=" + far_});
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < 5000 && !(QFileInfo::exists(near_) && QFileInfo::exists(far_)))
+        while (clock.elapsed() < PeerWaitMs && !(QFileInfo::exists(near_) && QFileInfo::exists(far_)))
             QTest::qWait(20);
     }
     ~PtyPair()
@@ -58,11 +60,11 @@ private:
 // Runs a program to its end while the event loop keeps serving (the server under test runs
 // on this thread); its standard output, trimmed. A program that outlasts the time-out is
 // killed and "timeout" returned.
-inline std::string runPeer(const QString& program, const QStringList& args, int timeoutMs = 15000)
+inline std::string runPeer(const QString& program, const QStringList& args, int timeoutMs = PeerWaitMs)
 {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForStarted(5000))
+    if (!p.waitForStarted(PeerWaitMs))
         return "not started";
     QElapsedTimer clock;
     clock.start();

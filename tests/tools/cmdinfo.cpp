@@ -1,10 +1,15 @@
-// cmdinfo [--summary] [--edition N]
+// cmdinfo [--summary] [--edition N] [--option NAME]... [--all-options]
 // Starts the main window as the program does (on a private settings file and data folder),
 // loads two spectra through File Open, and prints one JSON object per catalogue command:
 // its id, caption, catalogue key, whether the program offers it (has an action), where a
-// user reaches it (ribbon tab/group, backstage page, key, quick-access toolbar) and whether
-// it is enabled now. --summary prints "N of 273 commands reachable" instead: reachable is a
-// command with an action and at least one way in, enabled or not.
+// user reaches it (ribbon tab/group, backstage page, key, quick-access toolbar, a view's tool
+// bar, the peak-label bar, the old style menu, a mouse action) and whether it is enabled now.
+// --summary prints "N of 273 commands reachable" instead: reachable is a command with an
+// action and at least one way in, enabled or not; then how many the edition hides (an action
+// that is not visible) and the ids of visible commands without a way in, which make the exit
+// status 1.
+// --option NAME sets what the build option of that name sets at start (screening, rkv,
+// galvane, modbus, mix, laser); --all-options sets them all.
 
 #include <core/CoreSettings.h>
 #include <core/Edition.h>
@@ -27,13 +32,17 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
+#include <QMenuBar>
+#include <QMultiHash>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace ardeno;
 
@@ -48,7 +57,46 @@ QString backstagePageCaption(TTMSFrame& menu, QWidget* page)
     return {};
 }
 
-QJsonArray waysIn(TMainWin& win, QAction* action, const QString& id)
+// Ways in that are not ribbon, backstage or keys: buttons that name the command they run
+// (property "command": a view's tool bar, the peak-label bar) and the old style menu's entries.
+QMultiHash<QString, QString> otherWays(TMainWin& win)
+{
+    QMultiHash<QString, QString> ways;
+    for (QToolButton* b : win.findChildren<QToolButton*>()) {
+        const QString id = b->property("command").toString();
+        if (id.isEmpty() || b->isHidden())
+            continue;
+        QString where = "button:";
+        for (QWidget* w = b->parentWidget(); w; w = w->parentWidget()) {
+            if (w->objectName() == "AdvToolBar1") {
+                where = "toolbar:";
+                break;
+            }
+            if (w == win.aosbPeakLabels) {
+                where = "peaklabels:";
+                break;
+            }
+        }
+        const QString way = where + b->text().remove('&');
+        if (!ways.contains(id, way))
+            ways.insert(id, way);
+    }
+    // The old style menu: the button that shows it, then its column menus.
+    auto* oldMenu = win.findChild<QToolButton*>("AdvGlowButton12");
+    if (!oldMenu || oldMenu->isHidden())
+        return ways;
+    win.AdvGlowButton12Click();
+    if (auto* bar = win.findChild<QMenuBar*>("OldStyleMenuBar"))
+        for (QAction* column : bar->actions())
+            if (column->menu() && column->isVisible())
+                for (QAction* a : column->menu()->actions())
+                    if (a->isVisible() && !a->objectName().isEmpty())
+                        ways.insert(a->objectName(), "menu:" + column->text() + "/" + a->text().remove('&'));
+    win.AdvToolBarButton8Click();
+    return ways;
+}
+
+QJsonArray waysIn(TMainWin& win, QAction* action, const QString& id, const QMultiHash<QString, QString>& other)
 {
     QJsonArray ways;
     if (!action)
@@ -87,6 +135,10 @@ QJsonArray waysIn(TMainWin& win, QAction* action, const QString& id)
         ways.append("key:" + action->shortcut().toString(QKeySequence::PortableText));
     if (const QString mouse = action->property("mouseWay").toString(); !mouse.isEmpty())
         ways.append("mouse:" + mouse);
+    QStringList more = other.values(id);
+    std::reverse(more.begin(), more.end()); // in the order found
+    for (const QString& way : more)
+        ways.append(way);
     return ways;
 }
 
@@ -96,14 +148,29 @@ int main(int argc, char** argv)
 {
     bool summary = false;
     int editionCode = builtEdition();
+    std::vector<std::string> options;
+    const auto usage = [] {
+        std::string names;
+        for (const std::string& n : featureOptionNames())
+            names += (names.empty() ? "" : "|") + n;
+        std::fprintf(stderr, "usage: cmdinfo [--summary] [--edition N] [--option %s]... [--all-options]\n",
+                     names.c_str());
+        return 2;
+    };
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--summary") == 0) {
             summary = true;
         } else if (std::strcmp(argv[i], "--edition") == 0 && i + 1 < argc) {
             editionCode = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--option") == 0 && i + 1 < argc) {
+            options.emplace_back(argv[++i]);
+            if (std::find(featureOptionNames().begin(), featureOptionNames().end(), options.back()) ==
+                featureOptionNames().end())
+                return usage();
+        } else if (std::strcmp(argv[i], "--all-options") == 0) {
+            options.insert(options.end(), featureOptionNames().begin(), featureOptionNames().end());
         } else {
-            std::fprintf(stderr, "usage: cmdinfo [--summary] [--edition N]\n");
-            return 2;
+            return usage();
         }
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -117,6 +184,8 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     platform::setSettingsRoot(home.path() + "/config");
     initCoreSettings(editionCode);
+    for (const std::string& option : options)
+        enableFeatureOption(option);
     platform::initNumberSettingsFromLocale();
     platform::initFolders(home.path() + "/Ardeno");
     platform::applyAppLook({});
@@ -144,13 +213,19 @@ int main(int argc, char** argv)
     window.SetRibbons();
 
     TActionDataModule1& module = *ActionDataModule1();
-    int reachable = 0;
+    const QMultiHash<QString, QString> other = otherWays(window);
+    int reachable = 0, hidden = 0;
+    QStringList missing;
     for (const CatalogueLine& line : commandCatalogue()) {
         const QString id = QString::fromUtf8(line.id);
         QAction* action = module.action(id);
-        const QJsonArray ways = waysIn(window, action, id);
+        const QJsonArray ways = waysIn(window, action, id, other);
         if (action && !ways.isEmpty())
             ++reachable;
+        else if (action && !action->isVisible())
+            ++hidden; // the edition or build options leave it out
+        else if (action)
+            missing.append(id);
         if (summary)
             continue;
         QJsonObject o;
@@ -162,8 +237,12 @@ int main(int argc, char** argv)
         o["enabled"] = action && action->isEnabled();
         std::printf("%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
     }
-    if (summary)
+    if (summary) {
         std::printf("%d of %d commands reachable\n", reachable, static_cast<int>(commandCatalogue().size()));
+        std::printf("%d hidden by the edition and build options\n", hidden);
+        std::printf("%d without a way in%s%s\n", static_cast<int>(missing.size()), missing.isEmpty() ? "" : ": ",
+                    missing.join(' ').toUtf8().constData());
+    }
     window.close();
-    return 0;
+    return summary && !missing.isEmpty() ? 1 : 0;
 }
