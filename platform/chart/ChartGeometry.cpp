@@ -89,7 +89,7 @@ Ticks fitTicks(double minimum, double maximum, double pixelLength, const std::fu
         if (t.values.empty() && !previous.values.empty()) {
             // A step wide enough holds no nice value inside the range: one label of the
             // finer steps instead.
-            previous.values.resize(1);
+            previous.values.erase(previous.values.begin() + 1, previous.values.end());
             return previous;
         }
         if (t.values.empty() && range > 0) {
@@ -113,12 +113,13 @@ Ticks fitTicks(double minimum, double maximum, double pixelLength, const std::fu
             return t;
         if (spacing >= pixelLength) {
             // Even one step over the whole axis leaves no room for a second label.
-            t.values.resize(1);
+            t.values.erase(t.values.begin() + 1, t.values.end());
             return t;
         }
         spacing = std::max(needed, spacing * 1.5);
     }
-    t.values.resize(std::min<std::size_t>(t.values.size(), 1));
+    if (!t.values.empty())
+        t.values.erase(t.values.begin() + 1, t.values.end());
     return t;
 }
 
