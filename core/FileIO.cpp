@@ -253,6 +253,53 @@ std::span<const std::uint8_t> FilePieces::bytes(std::uint64_t offset, std::uint6
     return buffer_;
 }
 
+FileWindow::FileWindow(const std::string& path, std::size_t firstRead)
+{
+    struct stat st {};
+    fd_ = openRegularFile(path, st);
+    const auto size = static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0));
+    buffer_.resize(static_cast<std::size_t>(std::clamp<std::uint64_t>(size + 1, 1, std::max<std::size_t>(firstRead, 1))));
+    try {
+        fill();
+    } catch (...) {
+        ::close(fd_);
+        throw;
+    }
+}
+
+FileWindow::~FileWindow()
+{
+    ::close(fd_);
+}
+
+void FileWindow::fill()
+{
+    while (end_ < buffer_.size() && !atEnd_) {
+        const ssize_t n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw ReadError();
+        if (n == 0)
+            atEnd_ = true;
+        end_ += static_cast<std::size_t>(n);
+    }
+}
+
+bool FileWindow::more()
+{
+    if (atEnd_)
+        return false;
+    const std::size_t held = end_ - begin_;
+    std::memmove(buffer_.data(), buffer_.data() + begin_, held);
+    begin_ = 0;
+    end_ = held;
+    if (held * 2 > buffer_.size() || buffer_.size() < 65536)
+        buffer_.resize(std::max<std::size_t>(held * 2, 65536));
+    fill();
+    return end_ > held;
+}
+
 AtomicFileWriter::AtomicFileWriter(std::string path) : path_(std::move(path))
 {
     const fs::path target = followLinks(path_);

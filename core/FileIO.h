@@ -63,6 +63,35 @@ private:
     std::vector<std::uint8_t> buffer_;
 };
 
+// A file read front to back through one buffer that is used again and again, for readers
+// that decode as they go: a large file never lands in fresh memory as a whole, and a file cut
+// short while it is read simply ends early (the reader's own error follows), never faults.
+// A missing or unreadable file, and anything that is not a regular file, throw FileOpenError;
+// a failing read throws ReadError.
+class FileWindow {
+public:
+    explicit FileWindow(const std::string& path, std::size_t firstRead = std::size_t{1} << 20);
+    ~FileWindow();
+    FileWindow(const FileWindow&) = delete;
+    FileWindow& operator=(const FileWindow&) = delete;
+
+    // The bytes read and not consumed yet.
+    std::span<const std::uint8_t> bytes() const noexcept { return {buffer_.data() + begin_, end_ - begin_}; }
+    // Drops the first n of bytes() (n <= bytes().size()).
+    void consume(std::size_t n) noexcept { begin_ += n; }
+    // Reads on, so that bytes() holds at least twice what it did (or the rest of the file);
+    // false when the file had nothing more.
+    bool more();
+
+private:
+    void fill();
+
+    int fd_ = -1;
+    bool atEnd_ = false;
+    std::vector<std::uint8_t> buffer_;
+    std::size_t begin_ = 0, end_ = 0;
+};
+
 // Writes bytes to a temporary file beside path and renames it over path when complete;
 // a failure throws FileCreateError and leaves any old file untouched. A symbolic link is
 // written through (the file it names is replaced, the link stays); an existing file without
