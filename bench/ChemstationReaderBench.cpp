@@ -59,8 +59,7 @@ const std::vector<std::uint8_t>& kineticsFile(int spectra)
     if (!file.empty())
         return file;
     ByteWriter w;
-    w.fill(5);
-    w.bytes("REGISTER FILE");
+    w.bytes(std::string_view("\0\0\0\0\0REGISTER FILE", 18)); // five zeros, then the tag
     w.fill(25 - 18);
     w.bytes("notused");
     w.fill(38 - 32);
