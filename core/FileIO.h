@@ -19,7 +19,8 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path);
 
 // The same for large files: the bytes are read into memory that is neither zero-filled first
 // nor faulted in page by page (a regular file's size is taken before it is read, and a file
-// that grows meanwhile is read on). Errors as readWholeFile.
+// that grows meanwhile is read on). A large file is read in parts by several threads. Errors
+// as readWholeFile.
 class FileBytes {
 public:
     explicit FileBytes(const std::string& path);

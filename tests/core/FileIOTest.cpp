@@ -101,6 +101,23 @@ TEST(ReadWholeFile, RefusesWhatIsNotARegularFile)
     EXPECT_EQ(contentOf(folder + "/link.txt"), "content");
 }
 
+TEST(FileBytes, ALargeFileReadInPartsHoldsEveryByteInOrder)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/large.bin";
+    // Past the size read by several threads, and not a whole number of parts.
+    std::string bytes((std::size_t{40} << 20) + 12345, '\0');
+    std::uint32_t v = 1;
+    for (char& c : bytes) {
+        v = v * 1664525u + 1013904223u;
+        c = static_cast<char>(v >> 24);
+    }
+    writeFileAtomically(path, bytes);
+    const FileBytes read(path);
+    ASSERT_EQ(read.size(), bytes.size());
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), reinterpret_cast<const char*>(read.data())));
+}
+
 TEST(AtomicFileWriter, NextSaveRemovesWhatAKilledSaveLeft)
 {
     QTemporaryDir dir;
