@@ -253,10 +253,22 @@ bool resamplePairs(std::vector<double>& x, std::vector<double>& y, EquidistantVa
         return true;
     }
     const std::span<const double> xs(x), ys(y);
-    out.values.resize(n);
+    // Rising tables (nearly all) meet their grid points in order: those values are appended
+    // to room not filled first; grid points met out of order fill the rest in place.
+    std::vector<double>& values = out.values;
+    values.clear();
+    values.reserve(n);
     forEachGridPoint(xs, out.StartX, step, [&](std::size_t k, double xk, std::size_t j, bool on) {
-        out.values[k] = on ? ys[k] : atBracket(xs, ys, j, xk);
+        const double v = on ? ys[k] : atBracket(xs, ys, j, xk);
+        if (k == values.size()) {
+            values.push_back(v);
+        } else {
+            if (values.size() < n)
+                values.resize(n);
+            values[k] = v;
+        }
     });
+    values.resize(n);
     out.maxValue = maxAtLeastZero(out.values);
     return true;
 }
