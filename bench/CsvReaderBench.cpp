@@ -11,6 +11,7 @@
 #include <core/CoreSettings.h>
 #include <core/FileIO.h>
 #include <core/Numbers.h>
+#include <core/Parallel.h>
 #include <core/Prompts.h>
 #include <formats/CsvReader.h>
 #include <platform/Memory.h>
@@ -199,6 +200,45 @@ void BM_PlainReadOfTheCsvFile(benchmark::State& state)
     bench::notePeer(state, "plain read", clock);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(size));
 }
+
+// A table of the user's own, named by ARDENO_BENCH_CSV (these two run only then): file to
+// records, and its text already in memory to records (as pasted text is read).
+void BM_CsvGivenFile(benchmark::State& state, const std::string& path)
+{
+    static const bool tuned = (platform::tuneHeapForLargeData(), true);
+    (void)tuned;
+    initCoreSettings();
+    numberSettings() = NumberSettings{'.', ',', ','};
+    std::size_t values = 0;
+    for (auto _ : state) {
+        SpekList list;
+        LoadCsvFile(list, path, 0);
+        values = list.empty() ? 0 : list[0]->OrdinatenWerte.size();
+        benchmark::DoNotOptimize(list.data());
+    }
+    state.counters["values"] = static_cast<double>(values);
+    state.counters["threads"] = static_cast<double>(parallelThreads());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(std::filesystem::file_size(path)));
+}
+
+void BM_CsvGivenText(benchmark::State& state, const std::string& path)
+{
+    const std::vector<std::uint8_t> bytes = readWholeFile(path);
+    runTable(state, std::string(bytes.begin(), bytes.end()));
+}
+
+const bool givenTable = [] {
+    const char* env = std::getenv("ARDENO_BENCH_CSV");
+    if (!env || !*env)
+        return false;
+    const std::string path = env;
+    benchmark::RegisterBenchmark("BM_CsvGivenFile", BM_CsvGivenFile, path)
+        ->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_CsvGivenText", BM_CsvGivenText, path)
+        ->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+    return true;
+}();
 
 } // namespace
 
