@@ -6,12 +6,16 @@
 #include "core/Prompts.h"
 #include "core/Spectrum.h"
 
+#include <benchmark/benchmark.h>
+
 #include <QApplication>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <map>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +26,59 @@
 #include <vector>
 
 namespace ardeno::bench {
+
+// Wall time per iteration of a benchmark's loop, taken around the loop: start it just before
+// `for (auto _ : state)`.
+class LoopClock {
+public:
+    LoopClock() : start_(std::chrono::steady_clock::now()) {}
+    double secondsPerIteration(const benchmark::State& state) const
+    {
+        const std::chrono::duration<double> d = std::chrono::steady_clock::now() - start_;
+        return state.iterations() > 0 ? d.count() / static_cast<double>(state.iterations()) : 0.0;
+    }
+
+private:
+    std::chrono::steady_clock::time_point start_;
+};
+
+// The figures of the peers (the references a benchmark is measured against) of this run, by
+// name: seconds per iteration of their last run.
+inline std::map<std::string, double>& peerFigures()
+{
+    static std::map<std::string, double> figures;
+    return figures;
+}
+
+// Keeps a peer's figure of this run (and shows it as its own counter).
+inline void notePeer(benchmark::State& state, const std::string& name, const LoopClock& clock)
+{
+    const double s = clock.secondsPerIteration(state);
+    peerFigures()[name] = s;
+    state.counters["peer_ms"] = s * 1e3;
+}
+
+// Shows the peer's figure of the same run beside a benchmark's own, and their ratio (own time
+// over the peer's: below 1 is faster than the peer). The peer runs first (it is registered
+// before the benchmark); a peer that did not run shows nothing.
+inline void showPeer(benchmark::State& state, const std::string& name, const LoopClock& clock,
+                     const std::string& counter = "peer")
+{
+    const auto it = peerFigures().find(name);
+    if (it == peerFigures().end() || it->second <= 0)
+        return;
+    state.counters[counter + "_ms"] = it->second * 1e3;
+    state.counters["x_" + counter] = clock.secondsPerIteration(state) / it->second;
+}
+
+// The peer's figure alone, for loops that pause their timing (the clock around the loop would
+// count the pauses): compare it with the benchmark's own time.
+inline void showPeer(benchmark::State& state, const std::string& name)
+{
+    const auto it = peerFigures().find(name);
+    if (it != peerFigures().end() && it->second > 0)
+        state.counters["peer_ms"] = it->second * 1e3;
+}
 
 // Default answers, and messages (a reader's "can not be read") that go nowhere while timing.
 class SilentPrompts : public DefaultAnswerPrompts {

@@ -52,6 +52,11 @@ void putSection(ByteWriter& w, int spectrum)
     w.u16le(0x0FFF);
 }
 
+// GCC 12 at -O3 follows the byte writer's growing buffer wrongly and takes its inserts for
+// overflows (a known false warning of its vector); nothing here writes out of bounds.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#pragma GCC diagnostic ignored "-Wstringop-overread"
 const std::vector<std::uint8_t>& kineticsFile(int spectra)
 {
     static std::map<int, std::vector<std::uint8_t>> files;
@@ -85,6 +90,7 @@ const std::vector<std::uint8_t>& kineticsFile(int spectra)
     file = w.take();
     return file;
 }
+#pragma GCC diagnostic pop
 
 void ChemstationKdRead(benchmark::State& state)
 {

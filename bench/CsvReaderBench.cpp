@@ -11,6 +11,7 @@
 #include <core/CoreSettings.h>
 #include <core/FileIO.h>
 #include <core/Numbers.h>
+#include <core/Parallel.h>
 #include <core/Prompts.h>
 #include <formats/CsvReader.h>
 #include <platform/Memory.h>
@@ -20,11 +21,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace ardeno;
 
@@ -97,10 +100,47 @@ void BM_CsvWide5000x2000(benchmark::State& state)
     runTable(state, text);
 }
 
-void BM_CsvTwoColumns10M(benchmark::State& state)
+const std::string& longText()
 {
     static const std::string text = longTable(10'000'000);
-    runTable(state, text);
+    return text;
+}
+
+void BM_CsvTwoColumns10M(benchmark::State& state)
+{
+    const bench::LoopClock clock;
+    runTable(state, longText());
+    bench::showPeer(state, "plain parse", clock);
+}
+
+// The peer of parsing from memory: the two numbers of every line of the long table converted
+// on one thread (std::from_chars into two lists), as a plain table loader would.
+void BM_PlainParseOfTheLongTable(benchmark::State& state)
+{
+    const std::string& text = longText();
+    std::vector<double> xs, ys;
+    const bench::LoopClock clock;
+    for (auto _ : state) {
+        xs.clear();
+        ys.clear();
+        const char* p = text.data();
+        const char* const end = p + text.size();
+        while (p < end) {
+            double x = 0, y = 0;
+            const auto rx = std::from_chars(p, end, x);
+            const char* q = rx.ptr < end ? rx.ptr + 1 : end;
+            const auto ry = std::from_chars(q, end, y);
+            if (rx.ec == std::errc() && ry.ec == std::errc()) {
+                xs.push_back(x);
+                ys.push_back(y);
+            }
+            const char* lf = std::find(ry.ptr, end, '\n');
+            p = lf < end ? lf + 1 : end;
+        }
+        benchmark::DoNotOptimize(xs.data());
+    }
+    bench::notePeer(state, "plain parse", clock);
+    state.counters["points"] = static_cast<double>(xs.size());
 }
 
 // File to records, as File Open reads a file: the long table written to a file, beside a
@@ -128,6 +168,7 @@ void BM_CsvTwoColumnsFile(benchmark::State& state)
     const std::string& path = longTableFile();
     const double size = static_cast<double>(std::filesystem::file_size(path));
     double peak = 0;
+    const bench::LoopClock clock;
     for (auto _ : state) {
         const double before = bench::residentMemoryMB("VmRSS");
         bench::resetPeakMemory();
@@ -136,6 +177,7 @@ void BM_CsvTwoColumnsFile(benchmark::State& state)
         peak = std::max(peak, bench::peakMemoryMB() - before);
         benchmark::DoNotOptimize(list.data());
     }
+    bench::showPeer(state, "plain read", clock);
     state.counters["peak_rss_over_file"] = peak * 1024 * 1024 / size;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(size));
 }
@@ -144,6 +186,7 @@ void BM_PlainReadOfTheCsvFile(benchmark::State& state)
 {
     const std::string& path = longTableFile();
     const auto size = static_cast<std::size_t>(std::filesystem::file_size(path));
+    const bench::LoopClock clock;
     for (auto _ : state) {
         const std::unique_ptr<char[]> buffer(new char[size]);
         std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -154,12 +197,53 @@ void BM_PlainReadOfTheCsvFile(benchmark::State& state)
             state.SkipWithError("short read");
         benchmark::DoNotOptimize(buffer.get());
     }
+    bench::notePeer(state, "plain read", clock);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(size));
 }
+
+// A table of the user's own, named by ARDENO_BENCH_CSV (these two run only then): file to
+// records, and its text already in memory to records (as pasted text is read).
+void BM_CsvGivenFile(benchmark::State& state, const std::string& path)
+{
+    static const bool tuned = (platform::tuneHeapForLargeData(), true);
+    (void)tuned;
+    initCoreSettings();
+    numberSettings() = NumberSettings{'.', ',', ','};
+    std::size_t values = 0;
+    for (auto _ : state) {
+        SpekList list;
+        LoadCsvFile(list, path, 0);
+        values = list.empty() ? 0 : list[0]->OrdinatenWerte.size();
+        benchmark::DoNotOptimize(list.data());
+    }
+    state.counters["values"] = static_cast<double>(values);
+    state.counters["threads"] = static_cast<double>(parallelThreads());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(std::filesystem::file_size(path)));
+}
+
+void BM_CsvGivenText(benchmark::State& state, const std::string& path)
+{
+    const std::vector<std::uint8_t> bytes = readWholeFile(path);
+    runTable(state, std::string(bytes.begin(), bytes.end()));
+}
+
+const bool givenTable = [] {
+    const char* env = std::getenv("ARDENO_BENCH_CSV");
+    if (!env || !*env)
+        return false;
+    const std::string path = env;
+    benchmark::RegisterBenchmark("BM_CsvGivenFile", BM_CsvGivenFile, path)
+        ->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_CsvGivenText", BM_CsvGivenText, path)
+        ->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+    return true;
+}();
 
 } // namespace
 
 BENCHMARK(BM_PlainReadOfTheCsvFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_CsvTwoColumnsFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_CsvWide5000x2000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_PlainParseOfTheLongTable)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_CsvTwoColumns10M)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();

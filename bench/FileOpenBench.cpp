@@ -1,5 +1,6 @@
 // Opening 1,000 delimited-text files of 2,000 points each into one spectra view, as File
-// Open does for a multi-selection (records, series, display types, one update bracket).
+// Open does for a multi-selection (records, series, display types, one update bracket), up to
+// the spectra painted in the shown view at 1600 x 900.
 // Goal: under 2 seconds. Reports the resident memory the opening adds at its peak
 // (peak_rss_added_MB): the heap's free memory goes back to the system and the process's
 // high-water mark is reset before it, and what the process held then is taken off, so what
@@ -9,6 +10,7 @@
 
 #include "core/CoreSettings.h"
 #include "core/Options.h"
+#include "platform/chart/Chart.h"
 #include "shell/FileOpen.h"
 #include "view/SpectraFrame.h"
 
@@ -58,8 +60,10 @@ void BM_FileOpenThousandCsv(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         auto view = std::make_unique<TFrameSpectra>();
-        view->resize(800, 600);
+        view->resize(1600, 900);
         view->InitialConfigure();
+        view->show();
+        QApplication::processEvents();
         malloc_trim(0);
         const double before = bench::residentMemoryMB("VmRSS");
         if (!bench::resetPeakMemory())
@@ -67,7 +71,10 @@ void BM_FileOpenThousandCsv(benchmark::State& state)
         state.ResumeTiming();
         const OpenIntoViewResult r = openFilesIntoView(*view, entries, nullptr);
         benchmark::DoNotOptimize(r.spectraAdded);
+        // What the user waits for: the opened spectra painted.
+        view->SpectraChart->repaint();
         state.PauseTiming();
+        state.counters["chart_width"] = view->SpectraChart->width();
         if (r.spectraAdded != 1000)
             state.SkipWithError("not every file was read");
         state.counters["peak_rss_added_MB"] = bench::peakMemoryMB() - before;

@@ -1,7 +1,8 @@
 // Flipping through a large file one window step at a time (10,000 spectra of 2,048 points,
 // window 15): UpdateFlipping on a view after the slider jumped, which drops the series that
 // leave the window, adds those that enter it and recomputes the window's curves, followed by
-// one redraw; and the automatic peak labels of 100 shown spectra, as one redraw computes them.
+// one redraw of the shown view at 1600 x 900 (the chart's own size is reported); and the
+// automatic peak labels of 100 shown spectra, as one redraw computes them.
 // Budgets: 20 ms per flip step, 100 ms per labelled redraw.
 
 #include "view/AwSlider.h"
@@ -39,6 +40,9 @@ TFrameSpectra& fileView()
         auto v = std::make_unique<TFrameSpectra>();
         v->resize(1600, 900);
         v->InitialConfigure();
+        // Shown, so that the chart takes the view's size and a repaint draws it.
+        v->show();
+        QApplication::processEvents();
         v->Spektren = ardeno::bench::makeSpectra(kSpectra, kPoints, 300, 0.25, [](int s, int i) {
             const double x = i;
             double y = 0.02 * std::sin(0.37 * x + s);
@@ -66,8 +70,10 @@ void FlipOneWindowStep(benchmark::State& state)
         else
             flipJumpRight(slider, kInterval);
         UpdateFlipping(view, slider);
-        view.SpectraChart->updateCache();
+        view.SpectraChart->repaint();
     }
+    state.counters["chart_width"] = view.SpectraChart->width();
+    state.counters["chart_height"] = view.SpectraChart->height();
 }
 BENCHMARK(FlipOneWindowStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -2,8 +2,9 @@
 //
 // - A search of one sample row, as "Execute Database Search" runs it (hit rows written, the
 //   sample plot cleared), with the reference arrays already made for the sample's grid; beside
-//   it the reference of the same run: OpenBLAS (one thread) multiplying the centred, scaled
-//   reference rows by the sample (cblas_dgemv). Goal: within 2x.
+//   it the reference of the same run: OpenBLAS multiplying the centred, scaled reference rows
+//   by the sample (cblas_dgemv), on as many threads as the search uses (x_peer) and on one
+//   (x_peer1). Goal: within 2x.
 // - The first sample of a grid, which makes the reference arrays (CreateRefArrays): reported
 //   apart, alternating two grids so that every iteration makes them.
 // - Opening the database with its grid filled, beside reading the references file whole.
@@ -12,6 +13,7 @@
 #include "bench/BenchSupport.h"
 
 #include "core/FileIO.h"
+#include "core/Parallel.h"
 #include "core/StatusFeedback.h"
 #include "database/DatabaseFiles.h"
 #include "database/IdentityFrame.h"
@@ -101,10 +103,13 @@ void BM_SearchOneSampleRow(benchmark::State& state)
 {
     TFrameIdentity& view = searchView();
     view.ExecuteDatabaseSearch(); // the arrays for this sample's grid
+    const bench::LoopClock clock;
     for (auto _ : state) {
         view.ExecuteDatabaseSearch();
         benchmark::DoNotOptimize(view.SpecDB->Sample(0)->SpecResultsList[0]->HitList.data());
     }
+    bench::showPeer(state, "dgemv/" + std::to_string(parallelThreads()), clock);
+    bench::showPeer(state, "dgemv/1", clock, "peer1");
     state.SetItemsProcessed(state.iterations() * kReferences);
 }
 
@@ -126,44 +131,51 @@ void BM_FirstSampleMakesTheReferenceArrays(benchmark::State& state)
 // The same centred arrays, scaled to unit length once, multiplied by the sample in one call.
 void BM_BlasCorrelationScanReference(benchmark::State& state)
 {
-    openblas_set_num_threads(1);
+    const int threads = static_cast<int>(state.range(0));
+    openblas_set_num_threads(threads);
     const TSpectralDataBase& db = *searchView().SpecDB;
     const std::vector<double> rows = bench::centredUnitRows(kReferences, kPoints, [&db](std::size_t r) -> const auto& {
         return db.Entry(static_cast<int>(r))->Spektrum->OrdinatenWerte;
     });
     const std::vector<double> x = curve(4242)->OrdinatenWerte;
     std::vector<double> scores(kReferences);
+    const bench::LoopClock clock;
     for (auto _ : state) {
         cblas_dgemv(CblasRowMajor, CblasNoTrans, kReferences, kPoints, 1.0, rows.data(), kPoints, x.data(), 1, 0.0,
                     scores.data(), 1);
         benchmark::DoNotOptimize(scores.data());
     }
+    bench::notePeer(state, "dgemv/" + std::to_string(threads), clock);
     state.SetItemsProcessed(state.iterations() * kReferences);
 }
 
 void BM_OpenDatabaseWithGrid(benchmark::State& state)
 {
     auto view = openedView();
+    const bench::LoopClock clock;
     for (auto _ : state) {
         view->OpenDatabase(databaseFile());
         benchmark::DoNotOptimize(view->asgRefspectraGrid->rowCount());
     }
+    bench::showPeer(state, "references file", clock);
     state.SetItemsProcessed(state.iterations() * kReferences);
 }
 
 void BM_ReadReferencesFileReference(benchmark::State& state)
 {
     const std::string refs = companionNames(databaseFile(), true).references;
+    const bench::LoopClock clock;
     for (auto _ : state) {
         const std::vector<std::uint8_t> bytes = readWholeFile(refs);
         benchmark::DoNotOptimize(bytes.data());
     }
+    bench::notePeer(state, "references file", clock);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(readWholeFile(refs).size()));
 }
 
 } // namespace
 
-BENCHMARK(BM_BlasCorrelationScanReference)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BlasCorrelationScanReference)->Arg(1)->Arg(parallelThreads())->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SearchOneSampleRow)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FirstSampleMakesTheReferenceArrays)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadReferencesFileReference)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,13 +1,15 @@
 // The spectra list commands on a view of 5,000 spectra of 2,000 points (shown offscreen at
 // 1600 x 900): removing the hidden half, sorting the legends A to Z and reversing the list,
-// each with the curves recomputed and one redraw. Goal: under 200 ms each. The reference is
-// one copy of every y value of the view.
+// each with the undo snapshot the commands take first, the curves recomputed and one redraw.
+// Goal: under 200 ms each. The reference is one copy of every y value of the view; its figure
+// of the same run is shown beside each (x_peer).
 
 #include "view/SpectraFrame.h"
 #include "view/SpectraListEdits.h"
 
 #include "core/CoreSettings.h"
 #include "core/Options.h"
+#include "core/Undo.h"
 #include "platform/chart/Chart.h"
 
 #include "BenchSupport.h"
@@ -53,6 +55,13 @@ std::unique_ptr<TFrameSpectra> openView()
     return view;
 }
 
+// What the commands do before they change the list: the undo snapshot of the view.
+void snapshot(TFrameSpectra& view, const char* name)
+{
+    if (view.UndoContainer)
+        view.UndoContainer->AddUndoItem(view.Spektren, view.Achsen, name);
+}
+
 // The chart's work after a list command: curves recomputed, one redraw.
 void redraw(TFrameSpectra& view)
 {
@@ -69,6 +78,7 @@ void BM_RemoveHiddenHalf(benchmark::State& state)
         for (int k = 0; k < view->SpectraChart->seriesCount(); k += 2)
             view->SpectraChart->series(k)->active = false;
         state.ResumeTiming();
+        snapshot(*view, "remove hidden spectra");
         const int removed = removeHiddenSpectra(*view);
         redraw(*view);
         state.PauseTiming();
@@ -77,6 +87,7 @@ void BM_RemoveHiddenHalf(benchmark::State& state)
         view.reset();
         state.ResumeTiming();
     }
+    bench::showPeer(state, "copy");
 }
 
 void BM_SortAZ(benchmark::State& state)
@@ -84,6 +95,7 @@ void BM_SortAZ(benchmark::State& state)
     bench::startViews();
     auto view = openView();
     for (auto _ : state) {
+        snapshot(*view, "sort A-Z");
         QStringList legends;
         for (const SpekPtr& s : view->Spektren)
             legends.append(QString::fromStdString(s->Text1.str()));
@@ -97,6 +109,7 @@ void BM_SortAZ(benchmark::State& state)
         reorderSpectra(*view, scramble);
         state.ResumeTiming();
     }
+    bench::showPeer(state, "copy");
 }
 
 void BM_Reverse(benchmark::State& state)
@@ -105,25 +118,30 @@ void BM_Reverse(benchmark::State& state)
     auto view = openView();
     std::vector<int> order(view->Spektren.size());
     std::iota(order.rbegin(), order.rend(), 0);
+    const bench::LoopClock clock;
     for (auto _ : state) {
+        snapshot(*view, "reverse order");
         reorderSpectra(*view, order);
         redraw(*view);
     }
+    bench::showPeer(state, "copy", clock);
 }
 
 // Reference: one copy of every y value of such a view.
 void BM_ReferenceCopyAllValues(benchmark::State& state)
 {
     std::vector<double> from(std::size_t(Spectra) * Points, 1.0), to(from.size());
+    const bench::LoopClock clock;
     for (auto _ : state) {
         std::copy(from.begin(), from.end(), to.begin());
         benchmark::DoNotOptimize(to.data());
     }
+    bench::notePeer(state, "copy", clock);
 }
 
 } // namespace
 
+BENCHMARK(BM_ReferenceCopyAllValues)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RemoveHiddenHalf)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_SortAZ)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_Reverse)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_ReferenceCopyAllValues)->Unit(benchmark::kMillisecond)->UseRealTime();

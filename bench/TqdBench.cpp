@@ -52,8 +52,10 @@ void TqdWrite(benchmark::State& state)
 {
     const std::string path = benchPath("_w.tqd");
     const SpekList& list = tqdSpectra();
+    const bench::LoopClock clock;
     for (auto _ : state)
         SaveTqdListFile(list, path);
+    bench::showPeer(state, "write", clock);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(path)));
     fs::remove(path);
 }
@@ -62,11 +64,31 @@ void TqdRead(benchmark::State& state)
 {
     const std::string path = benchPath("_r.tqd");
     SaveTqdListFile(tqdSpectra(), path);
+    const bench::LoopClock clock;
     for (auto _ : state) {
         SpekList list;
         LoadTqdFile(list, path);
         benchmark::DoNotOptimize(list.data());
     }
+    bench::showPeer(state, "read", clock);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(path)));
+    fs::remove(path);
+}
+
+// Reading as it was done before the records were decoded through one buffer: the whole file
+// into fresh memory first, then decoded from there.
+void TqdReadWholeFileFirst(benchmark::State& state)
+{
+    const std::string path = benchPath("_f.tqd");
+    SaveTqdListFile(tqdSpectra(), path);
+    const bench::LoopClock clock;
+    for (auto _ : state) {
+        SpekList list;
+        const FileBytes file(path);
+        decodeTqdFile(list, file.bytes(), path);
+        benchmark::DoNotOptimize(list.data());
+    }
+    bench::showPeer(state, "read", clock);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(path)));
     fs::remove(path);
 }
@@ -77,10 +99,12 @@ void PlainReadSameBytes(benchmark::State& state)
     const std::string path = benchPath("_p.tqd");
     SaveTqdListFile(tqdSpectra(), path);
     const auto size = static_cast<std::size_t>(fs::file_size(path));
+    const bench::LoopClock clock;
     for (auto _ : state) {
         if (!bench::plainReadIntoFreshMemory(path, size))
             state.SkipWithError("short read");
     }
+    bench::notePeer(state, "read", clock);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
     fs::remove(path);
 }
@@ -95,10 +119,12 @@ void PlainWriteAndSyncSameBytes(benchmark::State& state)
             list.push_back(p.get());
         return encodeTqdFile(list, "x.tqd");
     }();
+    const bench::LoopClock clock;
     for (auto _ : state) {
         if (!bench::plainWriteAndSync(path, bytes))
             state.SkipWithError("write failed");
     }
+    bench::notePeer(state, "write", clock);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
     fs::remove(path);
 }
@@ -107,5 +133,6 @@ void PlainWriteAndSyncSameBytes(benchmark::State& state)
 
 BENCHMARK(PlainReadSameBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(TqdRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(TqdReadWholeFileFirst)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PlainWriteAndSyncSameBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(TqdWrite)->Unit(benchmark::kMillisecond)->UseRealTime();

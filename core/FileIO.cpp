@@ -1,6 +1,7 @@
 #include "core/FileIO.h"
 
 #include "core/Errors.h"
+#include "core/Parallel.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -159,13 +160,61 @@ void removeStaleSaveTemporaries(const std::string& folder, const std::string& na
     }
 }
 
+namespace {
+
+// Large files are read by several threads at once, in parts of this size: each thread faults
+// in the fresh pages of its part and copies it from the page cache.
+constexpr std::size_t ParallelReadBytes = std::size_t{32} << 20;
+constexpr std::size_t ReadPartBytes = std::size_t{8} << 20;
+
+// Reads [0, want) of fd into data in parts on several threads. The bytes read in one run from
+// the start: a file cut while read ends at the first part that comes short, and only a read
+// failing within that run sets err.
+std::size_t readInParts(int fd, std::uint8_t* data, std::size_t want, int& err)
+{
+    const std::size_t parts = (want + ReadPartBytes - 1) / ReadPartBytes;
+    std::vector<std::size_t> got(parts, 0);
+    std::vector<int> errors(parts, 0);
+    parallelFor(parts, 1, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const std::size_t from = i * ReadPartBytes, length = std::min(ReadPartBytes, want - from);
+            std::size_t done = 0;
+            while (done < length) {
+                const ssize_t n = ::pread(fd, data + from + done, length - done, static_cast<off_t>(from + done));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0) {
+                    errors[i] = n < 0 ? errno : 0;
+                    break;
+                }
+                done += static_cast<std::size_t>(n);
+            }
+            got[i] = done;
+        }
+    });
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < parts; ++i) {
+        if (errors[i] != 0) {
+            err = errors[i];
+            return size;
+        }
+        size += got[i];
+        if (got[i] < std::min(ReadPartBytes, want - i * ReadPartBytes))
+            break;
+    }
+    return size;
+}
+
+} // namespace
+
 FileBytes::FileBytes(const std::string& path)
 {
     struct stat st {};
     const int fd = openRegularFile(path, st);
     const bool sized = st.st_size > 0;
+    const bool inParts = static_cast<std::size_t>(st.st_size) >= ParallelReadBytes && parallelThreads() > 1;
     void* m = sized ? ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ | PROT_WRITE,
-                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0)
+                             MAP_PRIVATE | MAP_ANONYMOUS | (inParts ? 0 : MAP_POPULATE), -1, 0)
                     : MAP_FAILED;
     if (m == MAP_FAILED) {
         ::close(fd);
@@ -176,7 +225,9 @@ FileBytes::FileBytes(const std::string& path)
     data_ = static_cast<std::uint8_t*>(m);
     mapped_ = static_cast<std::size_t>(st.st_size);
     int err = 0;
-    while (size_ < mapped_) {
+    if (inParts)
+        size_ = readInParts(fd, data_, mapped_, err);
+    while (!inParts && size_ < mapped_) {
         const ssize_t n = ::read(fd, data_ + size_, mapped_ - size_);
         if (n < 0 && errno == EINTR)
             continue;
@@ -187,7 +238,7 @@ FileBytes::FileBytes(const std::string& path)
         size_ += static_cast<std::size_t>(n);
     }
     std::uint8_t probe;
-    const bool grew = err == 0 && size_ == mapped_ && ::read(fd, &probe, 1) == 1;
+    const bool grew = err == 0 && size_ == mapped_ && ::pread(fd, &probe, 1, static_cast<off_t>(mapped_)) == 1;
     ::close(fd);
     if (err != 0) {
         release();
@@ -251,6 +302,53 @@ std::span<const std::uint8_t> FilePieces::bytes(std::uint64_t offset, std::uint6
         done += static_cast<std::size_t>(got);
     }
     return buffer_;
+}
+
+FileWindow::FileWindow(const std::string& path, std::size_t firstRead)
+{
+    struct stat st {};
+    fd_ = openRegularFile(path, st);
+    const auto size = static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0));
+    buffer_.resize(static_cast<std::size_t>(std::clamp<std::uint64_t>(size + 1, 1, std::max<std::size_t>(firstRead, 1))));
+    try {
+        fill();
+    } catch (...) {
+        ::close(fd_);
+        throw;
+    }
+}
+
+FileWindow::~FileWindow()
+{
+    ::close(fd_);
+}
+
+void FileWindow::fill()
+{
+    while (end_ < buffer_.size() && !atEnd_) {
+        const ssize_t n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw ReadError();
+        if (n == 0)
+            atEnd_ = true;
+        end_ += static_cast<std::size_t>(n);
+    }
+}
+
+bool FileWindow::more()
+{
+    if (atEnd_)
+        return false;
+    const std::size_t held = end_ - begin_;
+    std::memmove(buffer_.data(), buffer_.data() + begin_, held);
+    begin_ = 0;
+    end_ = held;
+    if (held * 2 > buffer_.size() || buffer_.size() < 65536)
+        buffer_.resize(std::max<std::size_t>(held * 2, 65536));
+    fill();
+    return end_ > held;
 }
 
 AtomicFileWriter::AtomicFileWriter(std::string path) : path_(std::move(path))

@@ -19,7 +19,8 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path);
 
 // The same for large files: the bytes are read into memory that is neither zero-filled first
 // nor faulted in page by page (a regular file's size is taken before it is read, and a file
-// that grows meanwhile is read on). Errors as readWholeFile.
+// that grows meanwhile is read on). A large file is read in parts by several threads. Errors
+// as readWholeFile.
 class FileBytes {
 public:
     explicit FileBytes(const std::string& path);
@@ -61,6 +62,35 @@ private:
     int fd_ = -1;
     std::uint64_t size_ = 0;
     std::vector<std::uint8_t> buffer_;
+};
+
+// A file read front to back through one buffer that is used again and again, for readers
+// that decode as they go: a large file never lands in fresh memory as a whole, and a file cut
+// short while it is read simply ends early (the reader's own error follows), never faults.
+// A missing or unreadable file, and anything that is not a regular file, throw FileOpenError;
+// a failing read throws ReadError.
+class FileWindow {
+public:
+    explicit FileWindow(const std::string& path, std::size_t firstRead = std::size_t{1} << 20);
+    ~FileWindow();
+    FileWindow(const FileWindow&) = delete;
+    FileWindow& operator=(const FileWindow&) = delete;
+
+    // The bytes read and not consumed yet.
+    std::span<const std::uint8_t> bytes() const noexcept { return {buffer_.data() + begin_, end_ - begin_}; }
+    // Drops the first n of bytes() (n <= bytes().size()).
+    void consume(std::size_t n) noexcept { begin_ += n; }
+    // Reads on, so that bytes() holds at least twice what it did (or the rest of the file);
+    // false when the file had nothing more.
+    bool more();
+
+private:
+    void fill();
+
+    int fd_ = -1;
+    bool atEnd_ = false;
+    std::vector<std::uint8_t> buffer_;
+    std::size_t begin_ = 0, end_ = 0;
 };
 
 // Writes bytes to a temporary file beside path and renames it over path when complete;

@@ -1,9 +1,14 @@
 #pragma once
-// Loops whose iterations are independent, spread over the machine's cores for the length of
-// one call: the caller waits until every part is done, so nothing runs behind its back. Used
-// where one user action does a lot of plain arithmetic (redrawing thousands of spectra,
-// searching a database); each part writes only its own results, so the results are the same
-// whatever the number of cores.
+// Loops whose iterations are independent, spread over the machine's cores: the caller waits
+// until every part is done, so nothing runs behind its back. Used where one user action does
+// a lot of plain arithmetic (redrawing thousands of spectra, searching a database, parsing a
+// big text file); each part writes only its own results, so the results are the same whatever
+// the number of cores.
+//
+// The helper threads are started once, on the first loop that needs them, and live until the
+// program ends (they are stopped and joined when static objects are destroyed). A loop may be
+// started from any thread, also from inside another loop's body: the caller runs parts itself
+// while it waits, so a loop never waits on a helper that is busy elsewhere.
 
 #include <cstddef>
 #include <functional>

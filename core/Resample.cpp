@@ -1,9 +1,11 @@
 #include "core/Resample.h"
 
 #include "core/Axes.h"
+#include "core/Parallel.h"
 #include "core/Utils.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace ardeno {
@@ -18,11 +20,28 @@ bool onPoint(double xk, double xp)
     return xk >= xp - Tolerance && xk <= xp + Tolerance;
 }
 
-// The largest value, but at least 0.
+// Long tables are looked through in parts of this many points on several threads.
+constexpr std::size_t ParallelPoints = std::size_t{1} << 20;
+
+// The largest value, but at least 0 (NaN never counts, so the parts' results combine alike).
 double maxAtLeastZero(const std::vector<double>& values)
 {
+    const auto maxOf = [&](std::size_t begin, std::size_t end) {
+        double m = 0;
+        for (std::size_t i = begin; i < end; ++i)
+            if (values[i] > m)
+                m = values[i];
+        return m;
+    };
+    if (values.size() < 2 * ParallelPoints)
+        return maxOf(0, values.size());
+    std::vector<double> parts((values.size() + ParallelPoints - 1) / ParallelPoints, 0.0);
+    parallelFor(parts.size(), 1, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            parts[i] = maxOf(i * ParallelPoints, std::min(values.size(), (i + 1) * ParallelPoints));
+    });
     double m = 0;
-    for (const double v : values)
+    for (const double v : parts)
         if (v > m)
             m = v;
     return m;
@@ -162,10 +181,21 @@ bool gridStep(std::span<const double> xs, double& step)
 // Whether every grid point lies on its table point (within the tolerance).
 bool tableOnGrid(std::span<const double> xs, double step)
 {
-    for (std::size_t k = 0; k < xs.size(); ++k)
-        if (!onPoint(xs.front() + static_cast<double>(k) * step, xs[k]))
-            return false;
-    return true;
+    const auto onGrid = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k)
+            if (!onPoint(xs.front() + static_cast<double>(k) * step, xs[k]))
+                return false;
+        return true;
+    };
+    if (xs.size() < 2 * ParallelPoints)
+        return onGrid(0, xs.size());
+    std::atomic<bool> off{false};
+    parallelFor((xs.size() + ParallelPoints - 1) / ParallelPoints, 1, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end && !off.load(std::memory_order_relaxed); ++i)
+            if (!onGrid(i * ParallelPoints, std::min(xs.size(), (i + 1) * ParallelPoints)))
+                off.store(true, std::memory_order_relaxed);
+    });
+    return !off.load();
 }
 
 } // namespace
@@ -253,10 +283,22 @@ bool resamplePairs(std::vector<double>& x, std::vector<double>& y, EquidistantVa
         return true;
     }
     const std::span<const double> xs(x), ys(y);
-    out.values.resize(n);
+    // Rising tables (nearly all) meet their grid points in order: those values are appended
+    // to room not filled first; grid points met out of order fill the rest in place.
+    std::vector<double>& values = out.values;
+    values.clear();
+    values.reserve(n);
     forEachGridPoint(xs, out.StartX, step, [&](std::size_t k, double xk, std::size_t j, bool on) {
-        out.values[k] = on ? ys[k] : atBracket(xs, ys, j, xk);
+        const double v = on ? ys[k] : atBracket(xs, ys, j, xk);
+        if (k == values.size()) {
+            values.push_back(v);
+        } else {
+            if (values.size() < n)
+                values.resize(n);
+            values[k] = v;
+        }
     });
+    values.resize(n);
     out.maxValue = maxAtLeastZero(out.values);
     return true;
 }

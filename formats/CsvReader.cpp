@@ -868,7 +868,7 @@ void CsvRead::scanRest(Visit& visit, long long k, bool releaseBehind)
 // each part reads its lines as the stream would and gives back its bytes as it goes; the
 // points are joined in order up to the part where the table ends, and the error of the first
 // part that fails before that is thrown. Only for long streams whose lines are all read
-// alike (the layout changes no line by its number there), of files (pasted text is short);
+// alike (the layout changes no line by its number there), of files and of pasted text alike;
 // false when the stream is not taken this way.
 bool CsvRead::streamInParts(std::vector<double>& xs, std::vector<double>& ys)
 {
@@ -882,7 +882,7 @@ bool CsvRead::streamInParts(std::vector<double>& xs, std::vector<double>& ys)
     const bool worth = start < text.size() &&
                        text.size() - start >= std::max(limits.minimumBytes, 2 * limits.partBytes) &&
                        parallelThreads() > 1;
-    if (!alike || !release_ || !worth)
+    if (!alike || !worth)
         return false;
     const std::size_t want =
         std::min<std::size_t>(parallelThreads(), (text.size() - start) / std::max<std::size_t>(limits.partBytes, 1));
@@ -900,26 +900,44 @@ bool CsvRead::streamInParts(std::vector<double>& xs, std::vector<double>& ys)
     if (parts < 2)
         return false;
 
-    // Part 0 fills xs and ys, the others lists of their own, joined to xs and ys in order.
+    // Part 0 fills xs and ys, the others lists of their own, joined to xs and ys in order. The
+    // lines of every part are counted first, so that xs and ys get room for the whole table
+    // at once: part 0 writes its points where they stay, and the join moves nothing twice.
     struct Part {
         std::vector<double> xs, ys;
+        std::size_t lines = 0;
         bool ended = false;
         std::exception_ptr error;
     };
     std::vector<Part> out(parts);
     parallelFor(parts, 1, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
+            const std::string_view own = text.substr(bounds[i], bounds[i + 1] - bounds[i]);
+            const auto lf = static_cast<std::size_t>(std::count(own.begin(), own.end(), '\n'));
+            const auto cr = static_cast<std::size_t>(std::count(own.begin(), own.end(), '\r'));
+            out[i].lines = std::max(lf, cr) + 1;
+        }
+    });
+    std::size_t room = xs.size();
+    for (const Part& part : out)
+        room += part.lines;
+    xs.reserve(room);
+    ys.reserve(room);
+    platform::adviseHugePages(xs.data(), room * sizeof(double));
+    platform::adviseHugePages(ys.data(), room * sizeof(double));
+    parallelFor(parts, 1, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
             Part& part = out[i];
             std::vector<double>& px = i == 0 ? xs : part.xs;
             std::vector<double>& py = i == 0 ? ys : part.ys;
             try {
-                // Room for every line, in blocks that go back to the system once joined.
-                const std::string_view own = text.substr(bounds[i], bounds[i + 1] - bounds[i]);
-                const auto lf = static_cast<std::size_t>(std::count(own.begin(), own.end(), '\n'));
-                const auto cr = static_cast<std::size_t>(std::count(own.begin(), own.end(), '\r'));
-                const std::size_t room = px.size() + std::max({lf, cr, platform::OwnMappingBytes / sizeof(double)}) + 1;
-                px.reserve(room);
-                py.reserve(room);
+                // Room for every line of the part, in blocks that go back to the system once
+                // joined (part 0 has its room already).
+                if (i > 0) {
+                    const std::size_t partRoom = std::max(part.lines, platform::OwnMappingBytes / sizeof(double));
+                    px.reserve(partRoom);
+                    py.reserve(partRoom);
+                }
                 TextLineCutter cutter(text.substr(0, bounds[i + 1]), bounds[i]);
                 std::string store;
                 std::size_t released = bounds[i];
@@ -939,11 +957,6 @@ bool CsvRead::streamInParts(std::vector<double>& xs, std::vector<double>& ys)
             }
         }
     });
-    std::size_t total = xs.size();
-    for (const Part& part : out)
-        total += part.xs.size();
-    xs.reserve(total);
-    ys.reserve(total);
     for (Part& part : out) {
         if (part.error)
             std::rethrow_exception(part.error);

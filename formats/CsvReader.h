@@ -41,8 +41,8 @@ void LoadCsvText(SpekList& list, std::string_view text, const std::string& fileN
 // first lines is at least minimumBytes long, each thread taking at least partBytes. The
 // defaults suit files users have; tests lower them to reach that reading with small tables.
 struct CsvStreamParts {
-    std::size_t minimumBytes = std::size_t{64} << 20;
-    std::size_t partBytes = std::size_t{8} << 20;
+    std::size_t minimumBytes = std::size_t{16} << 20;
+    std::size_t partBytes = std::size_t{4} << 20;
 };
 CsvStreamParts& csvStreamParts();
 

@@ -3,6 +3,7 @@
 #include "formats/TitleKeywords.h"
 
 #include <core/Errors.h>
+#include <core/Parallel.h>
 #include <core/FileIO.h>
 #include <core/Prompts.h>
 #include <core/Numbers.h>
@@ -15,6 +16,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -209,11 +211,28 @@ bool allAscii(std::string_view bytes)
     return (any & 0x8080808080808080ULL) == 0 && (any & 0x80) == 0;
 }
 
+// The same for large texts, spread over the cores: a part stops as soon as any part found a
+// byte outside ASCII.
+bool allAsciiInParts(std::string_view bytes)
+{
+    constexpr std::size_t piece = std::size_t{1} << 20;
+    if (bytes.size() < 4 * piece || parallelThreads() < 2)
+        return allAscii(bytes);
+    std::atomic<bool> ascii = true;
+    const std::size_t pieces = (bytes.size() + piece - 1) / piece;
+    parallelFor(pieces, 4, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end && ascii.load(std::memory_order_relaxed); ++k)
+            if (!allAscii(bytes.substr(k * piece, piece)))
+                ascii.store(false, std::memory_order_relaxed);
+    });
+    return ascii.load();
+}
+
 } // namespace
 
 std::string_view utf8TextOf(std::string_view bytes, std::string& store)
 {
-    if (allAscii(bytes))
+    if (allAsciiInParts(bytes))
         return bytes;
     store = decodeTextBytes(bytes);
     return store;

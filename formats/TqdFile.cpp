@@ -74,34 +74,83 @@ std::vector<std::uint8_t> encodeTqdFile(std::span<const Spek_Type* const> list, 
     return bytes;
 }
 
-void decodeTqdFile(SpekList& list, std::span<const std::uint8_t> bytes, const std::string& fileName)
+namespace {
+
+// The bytes of a file already in memory, with the interface of FileWindow.
+class HeldBytes {
+public:
+    explicit HeldBytes(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    std::span<const std::uint8_t> bytes() const noexcept { return bytes_; }
+    void consume(std::size_t n) noexcept { bytes_ = bytes_.subspan(n); }
+    static bool more() noexcept { return false; }
+
+private:
+    std::span<const std::uint8_t> bytes_;
+};
+
+// Decodes one piece of the file (of unknown length) with decode(ByteReader&) from the front of
+// source. Where the bytes at hand end inside the piece, the source reads on and the piece is
+// decoded again; only at the end of the file does the read error stand.
+template <class Source, class Decode>
+auto decodePiece(Source& source, Decode&& decode)
 {
-    ByteReader in(bytes);
-    const double version = in.real48();
+    for (;;) {
+        ByteReader in(source.bytes());
+        try {
+            auto result = decode(in);
+            source.consume(in.pos());
+            return result;
+        } catch (const ReadError&) {
+            if (!source.more())
+                throw;
+        }
+    }
+}
+
+template <class Source>
+void decodeRecords(SpekList& list, Source& source, const std::string& fileName)
+{
+    const auto [version, count] = decodePiece(source, [](ByteReader& in) {
+        const double v = in.real48();
+        const bool known = v == fileversion::SpectrumList || v == fileversion::SpectrumListEarlier;
+        return std::pair{v, known ? in.i32le() : 0};
+    });
     const bool current = version == fileversion::SpectrumList;
     if (!current && version != fileversion::SpectrumListEarlier)
         return; // another program's file given this extension: nothing to take
-    const std::int32_t count = in.i32le();
     for (std::int32_t k = 0; k < count; ++k) {
         // Each record is appended only when it is complete, so that what a damaged file
         // leaves in the list is consistent.
-        SpekPtr spek = NewSpek();
-        if (current) {
-            readSpekRecord(in, *spek);
-        } else {
-            readLegacySpekRecord(in, *spek);
-            spek->Loesungsmittel = "";
-        }
-        applyReadBackRules(*spek, fileName);
-        readSpekBlockTail(in, *spek, current ? SpekBlockTail::Full : SpekBlockTail::LogAndPeaks);
+        SpekPtr spek = decodePiece(source, [&](ByteReader& in) {
+            SpekPtr s = NewSpek();
+            if (current) {
+                readSpekRecord(in, *s);
+            } else {
+                readLegacySpekRecord(in, *s);
+                s->Loesungsmittel = "";
+            }
+            applyReadBackRules(*s, fileName);
+            readSpekBlockTail(in, *s, current ? SpekBlockTail::Full : SpekBlockTail::LogAndPeaks);
+            return s;
+        });
         list.push_back(std::move(spek));
     }
 }
 
+} // namespace
+
+void decodeTqdFile(SpekList& list, std::span<const std::uint8_t> bytes, const std::string& fileName)
+{
+    HeldBytes source(bytes);
+    decodeRecords(list, source, fileName);
+}
+
 void LoadTqdFile(SpekList& list, const std::string& fileName)
 {
-    const FileBytes file(fileName);
-    decodeTqdFile(list, file.bytes(), fileName);
+    // Record by record through one buffer: the values go from the file straight into their
+    // lists, and the whole file is never held in memory beside them.
+    FileWindow file(fileName);
+    decodeRecords(list, file, fileName);
 }
 
 void SaveTqdListFile(std::span<Spek_Type* const> list, const std::string& fileName)

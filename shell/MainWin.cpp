@@ -37,6 +37,7 @@
 #include "platform/OptionsStore.h"
 #include "platform/Platform.h"
 #include "platform/ribbon/AppStyle.h"
+#include "shell/StyleLook.h"
 #include "platform/ribbon/Ribbon.h"
 #include "platform/ribbon/StatusBar.h"
 #include "platform/ribbon/ViewPager.h"
@@ -75,6 +76,10 @@ namespace ardeno {
 using platform::ViewPage;
 
 namespace {
+
+// The stored style, or the default style where the stored number names none.
+int validAppStyle(int style) { return style >= 0 && style < 20 ? style : AppStyleOffice2016White; }
+
 QPointer<TMainWin>& mainWinPointer()
 {
     static QPointer<TMainWin> w;
@@ -417,6 +422,10 @@ void TMainWin::FormCreate(const CommandLine& commandLine)
     for (const std::string& name : stored.ignored)
         qWarning("Stored option %s is not valid and was ignored", name.c_str());
     MRUList.MaxItems = options().File_MRUCount;
+    // The look of the stored style, before the window is first shown: applied to a shown
+    // window it would style every widget again (showing the window applies the same look,
+    // which then costs nothing).
+    platform::applyAppLook(appLookOfStyle(validAppStyle(options().AppStyle)));
     // The fluorescence correction spectra the options name.
     RayleighExclusionWidth() = 8;
     loadCorrectionSpectraAtStart(stored.korrSpekFileFound, stored.lampSpekFileFound);
@@ -518,7 +527,7 @@ void TMainWin::FormShow()
     FileMenuFrame->UpdateMRUPolyList();
     FileMenuFrame->UpdateMRUFolderPolyList();
     showRibbonTab(autoConnectRan_ ? "atpAcquire" : "atpPlot");
-    const int style = options().AppStyle >= 0 && options().AppStyle < 20 ? options().AppStyle : AppStyleOffice2016White;
+    const int style = validAppStyle(options().AppStyle);
     aocb_AppStyle->setCurrentIndex(style);
     ChangeAppStyle(style);
     AppStarting = false;

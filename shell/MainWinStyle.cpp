@@ -16,6 +16,7 @@
 #include "platform/Colors.h"
 #include "platform/chart/Chart.h"
 #include "platform/ribbon/AppStyle.h"
+#include "shell/StyleLook.h"
 #include "platform/ribbon/ColorSelector.h"
 #include "platform/ribbon/Ribbon.h"
 #include "platform/ribbon/ViewPager.h"
@@ -196,6 +197,21 @@ void TMainWin::aocb_AppStyleChange(int index)
     ChangeAppStyle(index);
 }
 
+platform::AppLook appLookOfStyle(int styleIndex)
+{
+    ProgramOptions& o = options();
+    const bool dark = isDarkStyle(styleIndex);
+    // 1. The KWP edition has its own accent colours.
+    if (coreSettings().EditionVariant == edition::Kwp)
+        o.AppColor = static_cast<int>(platform::fromQColor(dark ? QColor(0x1E, 0x90, 0xFF) : QColor(0x12, 0x12, 0x6D)));
+    // 2. The accent colour applies to the styles that offer it.
+    platform::AppLook look;
+    look.dark = dark;
+    if (offersAppColor(styleIndex) && !dark)
+        look.accent = platform::toQColor(TColor(o.AppColor));
+    return look;
+}
+
 void TMainWin::ChangeAppStyle(int styleIndex)
 {
     if (styleIndex < 0 || styleIndex >= 20)
@@ -203,15 +219,9 @@ void TMainWin::ChangeAppStyle(int styleIndex)
     ProgramOptions& o = options();
     o.AppStyle = styleIndex; // the options follow the styler
     const bool dark = isDarkStyle(styleIndex);
-    // 1. The KWP edition has its own accent colours.
-    if (coreSettings().EditionVariant == edition::Kwp)
-        o.AppColor = static_cast<int>(platform::fromQColor(dark ? QColor(0x1E, 0x90, 0xFF) : QColor(0x12, 0x12, 0x6D)));
+    // 1. and 2. The window's look.
+    const platform::AppLook look = appLookOfStyle(styleIndex);
     const QColor appColor = platform::toQColor(TColor(o.AppColor));
-    // 2. The window's look; the accent colour applies to the styles that offer it.
-    platform::AppLook look;
-    look.dark = dark;
-    if (offersAppColor(styleIndex) && !dark)
-        look.accent = appColor;
     platform::applyAppLook(look);
     aocsAppColor->setColor(appColor);
     aocsAppColor->setEnabled(offersAppColor(styleIndex));

@@ -197,10 +197,14 @@ QString styleSheet(const AppLook& look)
 
 void applyAppLook(const AppLook& look)
 {
-    stored() = look;
+    static const QApplication* appliedTo = nullptr;
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (app && app == appliedTo && look == stored())
+        return;
+    stored() = look;
     if (!app)
         return;
+    appliedTo = app;
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(new LookStyle(fusion));
     installFontSubstitutes();

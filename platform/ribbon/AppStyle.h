@@ -11,10 +11,13 @@ namespace ardeno::platform {
 struct AppLook {
     bool dark = false;
     QColor accent{0x2B, 0x57, 0x9A};
+
+    bool operator==(const AppLook&) const = default;
 };
 
 // Applies the look to the running application (palette, widget style, style sheet, and the
-// icon theme: Breeze, Breeze Dark on the dark look).
+// icon theme: Breeze, Breeze Dark on the dark look). The look the application already has is
+// not applied again: every widget would be styled anew for nothing.
 void applyAppLook(const AppLook& look);
 // The look applied last.
 const AppLook& currentAppLook();

@@ -94,11 +94,29 @@ TEST(ReadWholeFile, RefusesWhatIsNotARegularFile)
         }
         EXPECT_THROW(FilePieces{path}, FileOpenError) << path;
         EXPECT_THROW(FileBytes{path}, FileOpenError) << path;
+        EXPECT_THROW(FileWindow{path}, FileOpenError) << path;
     }
     // A link to a regular file reads that file.
     writeFileAtomically(folder + "/real.txt", std::string_view("content"));
     fs::create_symlink("real.txt", folder + "/link.txt");
     EXPECT_EQ(contentOf(folder + "/link.txt"), "content");
+}
+
+TEST(FileBytes, ALargeFileReadInPartsHoldsEveryByteInOrder)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/large.bin";
+    // Past the size read by several threads, and not a whole number of parts.
+    std::string bytes((std::size_t{40} << 20) + 12345, '\0');
+    std::uint32_t v = 1;
+    for (char& c : bytes) {
+        v = v * 1664525u + 1013904223u;
+        c = static_cast<char>(v >> 24);
+    }
+    writeFileAtomically(path, bytes);
+    const FileBytes read(path);
+    ASSERT_EQ(read.size(), bytes.size());
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), reinterpret_cast<const char*>(read.data())));
 }
 
 TEST(AtomicFileWriter, NextSaveRemovesWhatAKilledSaveLeft)
@@ -233,4 +251,41 @@ TEST(FilePieces, GivesThePiecesAskedForAndRefusesAnythingBeyondTheEnd)
     EXPECT_THROW(file.bytes(1, ~std::uint64_t(0)), ReadError);
     EXPECT_THROW(FilePieces(path + ".missing"), FileOpenError);
     EXPECT_THROW(FilePieces(dir.path().toStdString()), FileOpenError);
+}
+
+// The window reads on until the file's end; a file cut short while it is read ends early.
+TEST(FileWindow, ReadsOnAndEndsWhereTheFileEndsEvenWhenCutMeanwhile)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/f.bin";
+    std::string content(300'000, 0);
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>(i * 7 % 251);
+    writeFileAtomically(path, content);
+    for (const std::size_t firstRead : {std::size_t{1}, std::size_t{4096}, std::size_t{1} << 20}) {
+        SCOPED_TRACE(firstRead);
+        FileWindow window(path, firstRead);
+        std::string seen;
+        for (;;) {
+            const auto held = window.bytes();
+            // Take half of what is held, as a decoder that needs more would.
+            const std::size_t take = std::max<std::size_t>(held.size() / 2, held.empty() ? 0 : 1);
+            seen.append(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(take));
+            window.consume(take);
+            if (window.bytes().empty() && !window.more())
+                break;
+        }
+        EXPECT_EQ(seen, content);
+        EXPECT_FALSE(window.more());
+    }
+    // Cut to 10,000 bytes after the first read: the rest reads as the end of the file.
+    FileWindow window(path, 4096);
+    ASSERT_EQ(::truncate(path.c_str(), 10'000), 0);
+    while (window.more()) {
+    }
+    EXPECT_EQ(window.bytes().size(), 10'000u);
+    EXPECT_EQ(std::string(window.bytes().begin(), window.bytes().end()), content.substr(0, 10'000));
+    writeFileAtomically(path, std::string_view(""));
+    EXPECT_TRUE(FileWindow(path).bytes().empty());
+    EXPECT_THROW(FileWindow(path + ".missing"), FileOpenError);
 }

@@ -55,6 +55,37 @@ INSTANTIATE_TEST_SUITE_P(
         ResampleCase{"AllNegative", {0, 1, 2, 3}, {-1, -2, -3, -4}, 0, 1, {-1, -2, -3, -4}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Long tables are checked for their grid and searched for their largest value in parts: a
+// point off the grid or the largest value in the last part counts as in a short table.
+TEST(Resample, LongTablesAreJudgedWhole)
+{
+    const std::size_t n = (std::size_t{5} << 20) + 7;
+    std::vector<double> x0(n), y0(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        x0[k] = static_cast<double>(k);
+        y0[k] = std::sin(0.001 * static_cast<double>(k));
+    }
+    y0[n - 3] = 7.5;
+    y0[n / 2] = std::numeric_limits<double>::quiet_NaN();
+    {
+        std::vector<double> x = x0, y = y0;
+        EquidistantValues out;
+        ASSERT_TRUE(resamplePairs(x, y, out));
+        EXPECT_EQ(out.maxValue, 7.5);
+        ASSERT_EQ(out.values.size(), n);
+        EXPECT_TRUE(std::equal(out.values.begin(), out.values.end(), y0.begin(), y0.end(),
+                               [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }));
+    }
+    // One point near the end off its grid point: the table is resampled, not taken over.
+    x0[n - 2] += 0.5;
+    std::vector<double> x = x0, y = y0;
+    EquidistantValues out;
+    ASSERT_TRUE(resamplePairs(x, y, out));
+    ASSERT_EQ(out.values.size(), n);
+    EXPECT_NEAR(out.values[n - 2], y0[n - 3] + (y0[n - 2] - y0[n - 3]) / 1.5, 1e-6);
+    EXPECT_EQ(out.values[n - 4], y0[n - 4]);
+}
+
 TEST(Resample, RefusesTablesWithoutGrid)
 {
     EquidistantValues out;

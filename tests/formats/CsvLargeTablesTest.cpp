@@ -157,16 +157,19 @@ TEST(CsvLargeTables, AStreamInPartsGivesWhatALineByLineReadingGives)
     for (const std::string lineEnd : {"\n", "\r\n", "\r"}) {
         const std::string path = dir.path().toStdString() + "/parts.csv";
         writeFileAtomically(path, text(t, 1, lineEnd));
-        SpekList lineByLine, inParts;
+        SpekList lineByLine, inParts, pastedInParts;
         LoadCsvFile(lineByLine, path, 0);
         {
             const SmallStreamParts parts;
             LoadCsvFile(inParts, path, 0);
+            LoadCsvFile(pastedInParts, text(t, 1, lineEnd), 1); // text in memory, as pasted
         }
         ASSERT_EQ(inParts.size(), 1u) << lineEnd.size();
+        ASSERT_EQ(pastedInParts.size(), 1u) << lineEnd.size();
         ASSERT_EQ(lineByLine.size(), 1u);
         EXPECT_EQ(inParts[0]->OrdinatenWerte, lineByLine[0]->OrdinatenWerte) << lineEnd.size();
         EXPECT_EQ(inParts[0]->OrdinatenWerte, expectedValues(t, 0)) << lineEnd.size();
+        EXPECT_EQ(pastedInParts[0]->OrdinatenWerte, expectedValues(t, 0)) << lineEnd.size();
     }
 }
 

@@ -316,3 +316,26 @@ TEST(ReaderSteps, DecodesTextByItsByteOrderMark)
     EXPECT_THROW((void)lines[3], ListIndexError);
     EXPECT_THROW((void)lines[-1], ListIndexError);
 }
+
+// Large plain ASCII text is used where it lies; one other byte anywhere (also in a later part
+// of a text looked at in parts) has the whole text decoded.
+TEST(Utf8TextOf, LargeTextIsDecodedOnlyWhenSomeByteIsNotAscii)
+{
+    const std::size_t size = (std::size_t{9} << 20) + 5;
+    std::string bytes(size, 0);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>(i % 97 == 96 ? '\n' : '0' + i % 10);
+    std::string store;
+    const std::string_view plain = utf8TextOf(bytes, store);
+    EXPECT_EQ(plain.data(), bytes.data());
+    EXPECT_TRUE(store.empty());
+    for (const std::size_t at : {std::size_t{0}, std::size_t{3} << 20, (std::size_t{7} << 20) + 1, size - 1}) {
+        SCOPED_TRACE(at);
+        std::string other = bytes;
+        other[at] = static_cast<char>(0xB5); // µ in Windows-1252
+        std::string decoded;
+        const std::string_view text = utf8TextOf(other, decoded);
+        EXPECT_NE(text.data(), other.data());
+        EXPECT_EQ(text, decodeTextBytes(other));
+    }
+}

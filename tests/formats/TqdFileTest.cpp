@@ -643,3 +643,43 @@ TEST(TqdFile, CorruptedBytesGiveOnlyTheReadError)
         }
     }
 }
+
+// A list larger than the reading buffer, with a spectrum larger than it too: every record
+// as from the bytes in memory; cut anywhere (also inside the large spectrum and at the
+// buffer's edges), it keeps the complete records and gives the read error.
+TEST(TqdFile, ReadsListsLargerThanItsBufferAndCutOnesAsFromMemory)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/gross.tqd";
+    SpekList list;
+    for (int s = 0; s < 90; ++s) {
+        SpekPtr p = expectedRecord88();
+        p->OrdinatenWerte.resize(s == 40 ? 300'000 : 2048);
+        for (std::size_t i = 0; i < p->OrdinatenWerte.size(); ++i)
+            p->OrdinatenWerte[i] = 0.001 * static_cast<double>((i * 7 + static_cast<std::size_t>(s)) % 3001) - 1.5;
+        p->LogText = {"line " + std::to_string(s)};
+        list.push_back(std::move(p));
+    }
+    SaveTqdListFile(list, path);
+    std::vector<std::uint8_t> bytes = readWholeFile(path);
+    ASSERT_GT(bytes.size(), std::size_t{3} << 20);
+    SpekList back;
+    LoadTqdFile(back, path);
+    const SpekList fromMemory = decode(bytes, path);
+    ASSERT_EQ(back.size(), list.size());
+    for (std::size_t k = 0; k < back.size(); ++k) {
+        SCOPED_TRACE(k);
+        expectSameRecord(*back[k], *fromMemory[k]);
+    }
+    const std::size_t mb = std::size_t{1} << 20;
+    for (const std::size_t cut : {std::size_t{3}, mb - 1, mb, mb + 1, 2 * mb + 12345, bytes.size() - 1}) {
+        SCOPED_TRACE(cut);
+        writeFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), cut));
+        SpekList fromFile, fromCut;
+        EXPECT_THROW(LoadTqdFile(fromFile, path), ReadError);
+        EXPECT_THROW(decodeTqdFile(fromCut, std::span(bytes.data(), cut), path), ReadError);
+        ASSERT_EQ(fromFile.size(), fromCut.size());
+        for (std::size_t k = 0; k < fromFile.size(); ++k)
+            EXPECT_EQ(fromFile[k]->OrdinatenWerte, fromCut[k]->OrdinatenWerte);
+    }
+}

@@ -8,6 +8,7 @@
 #include "core/Options.h"
 #include "platform/SettingsStore.h"
 #include "shell/AppMenu.h"
+#include "platform/ribbon/AppStyle.h"
 #include "platform/ribbon/Ribbon.h"
 #include "platform/ribbon/StatusBar.h"
 #include "platform/ribbon/ViewPager.h"
@@ -131,6 +132,55 @@ TEST_F(MainWinTest, ShowingEndsTheStartAndAppliesTheStoredStyle)
     EXPECT_EQ(w.ribbonPage("atpPlot")->caption(), "PLOT/VIEWS");
     w.ChangeAppStyle(11);
     EXPECT_EQ(w.ribbonPage("atpPlot")->caption(), "Plot/Views");
+}
+
+namespace {
+// Counts the events of one type that reach an object.
+class EventCounter : public QObject {
+public:
+    EventCounter(QObject* watched, QEvent::Type type, int& count) : type_(type), count_(count)
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count_ += event->type() == type_ ? 1 : 0;
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+    int& count_;
+};
+} // namespace
+
+// The stored look is applied while the window is built, so that showing it does not style
+// every widget a second time: the widget style and the style sheet stay what they were.
+TEST_F(MainWinTest, TheStoredLookIsAppliedOnceBeforeTheWindowShows)
+{
+    test::ScopedSettingsRoot root;
+    {
+        platform::SettingsStore store(platform::SettingsStore::OptionsGroup);
+        store.writeInt("AppStyle", 9); // Office 2016 Black: the dark look
+    }
+    platform::applyAppLook({});
+    TMainWin& w = create();
+    EXPECT_TRUE(platform::currentAppLook().dark);
+    const QStyle* style = QApplication::style();
+    const QString sheet = qApp->styleSheet();
+    int styleChanges = 0;
+    EventCounter counter(w.AdvToolBarPager1, QEvent::StyleChange, styleChanges);
+    w.show();
+    EXPECT_FALSE(w.AppStarting);
+    EXPECT_EQ(QApplication::style(), style);
+    EXPECT_EQ(qApp->styleSheet(), sheet);
+    EXPECT_EQ(styleChanges, 0);
+    // Another style is applied at once.
+    w.ChangeAppStyle(11);
+    EXPECT_FALSE(platform::currentAppLook().dark);
+    EXPECT_NE(qApp->styleSheet(), sheet);
 }
 
 TEST_F(MainWinTest, AFolderThatCannotBeCreatedIsReported)
