@@ -76,9 +76,15 @@ protected:
     void searchedDatabase()
     {
         create();
+        searchDatabaseOf({"anatase", "barite", "calcite"});
+    }
+    // Builds, saves and searches a database of three references at 450, 480 and 520 in the
+    // window created.
+    void searchDatabaseOf(const std::vector<std::string>& names)
+    {
         options().IdentifySettings.OpenXLS = false;
         run("ActionCreateIdentityPage");
-        answer({bands("refs/r.tqd", {{"anatase", 450}, {"barite", 480}, {"calcite", 520}})});
+        answer({bands("refs/r.tqd", {{names[0], 450}, {names[1], 480}, {names[2], 520}})});
         run("ActionDatabaseImportSpectra");
         platform::StringGrid& s = *identity().asgSearchDefGrid;
         s.setCell(1, 1, "sim");
@@ -248,20 +254,8 @@ TEST_F(IdentifyCommands, TheSearchPageShowsItsPlotWholeIdsAndOneMessageForTheRun
 {
     createShown();
     win->resize(1280, 820);
-    options().IdentifySettings.OpenXLS = false;
-    run("ActionCreateIdentityPage");
     const std::string longName(90, 'n');
-    answer({bands("refs/r.tqd", {{"METHANE", 450}, {"METHANOL", 480}, {longName, 520}})});
-    run("ActionDatabaseImportSpectra");
-    platform::StringGrid& s = *identity().asgSearchDefGrid;
-    s.setCell(1, 1, "sim");
-    s.setCell(2, 1, "spectral similarity");
-    s.setCell(3, 1, "of the whole spectrum");
-    answer({path("lib")});
-    run("ActionDatabaseSave");
-    answer({bands("samples/s.tqd", {{"probe_1 a", 452}, {"probe_1 b", 519}, {"probe_2 a", 481}}, 8.5)});
-    run("ActionSampleSpectraOpen");
-    run("ActionDatabaseExecuteSearch");
+    searchDatabaseOf({"METHANE", "METHANOL", longName});
     QApplication::processEvents();
 
     // Whole texts: every cell's text fits its column, except the long name, whose column
