@@ -349,3 +349,40 @@ TEST_F(DeviceDrivers, ShowMessagesTracesTheDriversSteps)
     EXPECT_NE(scan[0].find("\r\nnumber of values: "), std::string::npos) << scan[0];
     action("ActionAcqConnect")->trigger();
 }
+
+// The Marev edition's second exposure field repeats the exposure field: it takes the Avantes
+// sensor's limits at connect, shows the exposure however it was set, and editing it sets the
+// exposure as the main field does. The other editions have no such field.
+TEST_F(DeviceDrivers, TheMarevSecondExposureFieldMirrorsTheExposure)
+{
+    choose("ActionAcqAvantes");
+    EXPECT_EQ(controls().aseExpTimeMarev, nullptr);
+    win.reset();
+
+    coreSettings().EditionVariant = edition::Marev;
+    choose("ActionAcqAvantes");
+    const AcquireControls c = controls();
+    ASSERT_NE(c.aseExpTimeMarev, nullptr);
+    action("ActionAcqConnect")->trigger();
+    ASSERT_TRUE(measurement().Spectrometer->Connected);
+    EXPECT_TRUE(c.aseExpTimeMarev->isFloatMode());
+    EXPECT_NEAR(c.aseExpTimeMarev->minimum(), 1.05, 1e-6) << "the sensor's shortest exposure";
+    EXPECT_EQ(c.aseExpTimeMarev->maximum(), 600000);
+    EXPECT_EQ(c.aseExpTimeMarev->value(), c.aseAcqExpTime->value());
+
+    c.aseExpTimeMarev->setValue(2.5);
+    EXPECT_FLOAT_EQ(avantesDriver().integrationTime(0), 2.5f) << "the exposure reaches the device";
+    EXPECT_EQ(c.aseAcqExpTime->value(), 2.5);
+    c.aseAcqExpTime->setValue(7.25);
+    EXPECT_EQ(c.aseExpTimeMarev->value(), 7.25);
+    c.aseExpTimeMarev->setValue(0.5);
+    EXPECT_NEAR(measurement().Spectrometer->Parameters.FloatExposureTime(), 1.05, 1e-6) << "held to the limit";
+    singleShot();
+    ASSERT_EQ(live().size(), 1u);
+    EXPECT_TRUE(prompts->shown.empty()) << prompts->shown.front();
+
+    action("ActionAcqConnect")->trigger();
+    EXPECT_FALSE(measurement().Spectrometer->Connected);
+    EXPECT_FALSE(c.aseExpTimeMarev->isFloatMode());
+    EXPECT_EQ(c.aseExpTimeMarev->minimum(), c.aseAcqExpTime->minimum());
+}
