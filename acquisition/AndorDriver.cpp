@@ -504,11 +504,19 @@ bool AndorDriver::AndorSetRunTillAbort(bool on)
     return true;
 }
 
+void AndorDriver::trail(const AcquisitionContext& context, const std::string& text)
+{
+    if (context.ShowMessages)
+        ShowMessage(text);
+}
+
 bool AndorDriver::readFrame(Spek_Type& spek, const AcquisitionContext& context, bool newest)
 {
     const char* call = newest ? "GetMostRecentImage" : "GetAcquiredData";
     // The buffer holds what the camera's read mode actually delivers.
     std::vector<int> buffer(static_cast<std::size_t>(readValueCount()), 0);
+    trail(context, "blobb5, AndorMultiTrackNumber: " + std::to_string(AndorMultiTrackNumber) +
+                       "\r\narray size: " + std::to_string(buffer.size()));
     auto read = lib_->function<DataFn>(call);
     const double deadline = TickCountMs() + ExposureMs + WaitMarginMs;
     unsigned r = read(buffer.data(), buffer.size());
@@ -529,8 +537,12 @@ bool AndorDriver::readFrame(Spek_Type& spek, const AcquisitionContext& context, 
             ShowMessage(message("acquisition", r));
         return false;
     }
-    (void)context;
-    spek.OrdinatenWerte.assign(buffer.begin(), buffer.end());
+    trail(context, "blobb6");
+    if (spek.OrdinatenWerte.size() != buffer.size())
+        spek.OrdinatenWerte.resize(buffer.size());
+    trail(context, "blobb8");
+    std::copy(buffer.begin(), buffer.end(), spek.OrdinatenWerte.begin());
+    trail(context, "blobb9");
     spek.AnzahlWerte = static_cast<int>(buffer.size());
     spek.Text4 = "andor_acquired";
     spek.BelichtungsZeit = ExposureMs;
@@ -556,7 +568,9 @@ unsigned AndorDriver::beginRead()
 
 bool AndorDriver::AndorGetSpectrum(Spek_Type& spek, const AcquisitionContext& context)
 {
+    trail(context, "blobb3");
     const unsigned status = beginRead();
+    trail(context, "blobb4");
     bool ok = false;
     if (status == Idle && ParamsDone) {
         AndorBusy = true;
@@ -587,7 +601,9 @@ bool AndorDriver::AndorGetSpectrum(Spek_Type& spek, const AcquisitionContext& co
 
 bool AndorDriver::AndorGetSpectrumRunTillAbort(Spek_Type& spek, const AcquisitionContext& context)
 {
+    trail(context, "blobb3");
     const unsigned status = beginRead();
+    trail(context, "blobb4");
     bool ok = false;
     if (status == Acquiring && ParamsDone) {
         AndorBusy = true;

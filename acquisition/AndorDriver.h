@@ -93,6 +93,8 @@ private:
     bool initialize();
     bool initializeAndReadSerial();
     bool readFrame(Spek_Type& spek, const AcquisitionContext& context, bool newest);
+    // A step of a read's diagnostic trail, shown where the measurement's "show messages" is on.
+    static void trail(const AcquisitionContext& context, const std::string& text);
     // The start of both reads: settings and exposure sent when due; the camera's status (0
     // without the library).
     unsigned beginRead();

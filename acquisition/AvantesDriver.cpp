@@ -2,6 +2,7 @@
 
 #include "acquisition/WavelengthTable.h"
 #include "core/EventPump.h"
+#include "core/Numbers.h"
 #include "core/Prompts.h"
 #include "platform/VendorLibrary.h"
 
@@ -171,7 +172,7 @@ void AvantesDriver::AvantesGetDeviceList(std::vector<std::string>& deviceList)
     AvantesDeviceCount = 0;
     const int found = lib_->function<VoidFn>("AVS_UpdateUSBDevices")();
     if (found > 0) {
-        // Never more identities than the slots hold, nor more than the library wrote.
+        // Never more identities than the handles hold, nor more than the library wrote.
         const int asked = std::min(found, MaxDevices);
         std::vector<char> buffer(static_cast<std::size_t>(asked) * IdentityBytes, 0);
         unsigned required = 0;
@@ -256,19 +257,25 @@ void AvantesDriver::AvantesWriteSettings(int i, const AvantesSettings& a)
         lib_->function<PrepareFn>("AVS_PrepareMeasure")(d.Handle, m.data());
 }
 
-bool AvantesDriver::AvantesConnect(int i)
+bool AvantesDriver::AvantesConnect(int i, bool showMessages)
 {
     AvantesIntensityCalibration = false;
     if (i < 0 || i >= AvantesDeviceCount) {
         ShowMessage("Avantes: device " + std::to_string(i) + " is not in the device list");
         return false;
     }
+    const auto trail = [showMessages](const std::string& text) {
+        if (showMessages)
+            ShowMessage(text);
+    };
     AvantesDevice& d = AvantesDevices[static_cast<std::size_t>(i)];
+    trail("connect to: " + d.SerialNumber);
     d.Handle = lib_->function<ActivateFn>("AVS_Activate")(d.Identity.data());
     if (d.Handle == NoHandle) {
         ShowMessage("Error opening device " + d.SerialNumber);
         return false;
     }
+    trail("device " + d.SerialNumber + " activated");
     const int h = d.Handle;
     const auto release = [this, &d] {
         lib_->function<DeactivateFn>("AVS_Deactivate")(d.Handle);
@@ -277,6 +284,7 @@ bool AvantesDriver::AvantesConnect(int i)
         return false;
     };
     lib_->function<HandleByteFn>("AVS_SetSyncMode")(h, 0);
+    trail(" SyncMode set");
     lib_->function<HandleBoolFn>("AVS_UseHighResAdc")(h, true);
     char fpga[17] = {}, firmware[17] = {}, dll[17] = {};
     lib_->function<VersionFn>("AVS_GetVersionInfo")(h, fpga, firmware, dll);
@@ -286,6 +294,7 @@ bool AvantesDriver::AvantesConnect(int i)
     std::vector<std::uint8_t> config(ConfigBytes, 0);
     unsigned size = ConfigBytes;
     const int r = lib_->function<GetParameterFn>("AVS_GetParameter")(h, ConfigBytes, &size, config.data());
+    trail(" AVS_GetParameter finished");
     if (r != 0) {
         if (r == -9 || r == -4 || r == -3)
             ShowMessage(withReason("Error in AVS_GetParameter, code " + std::to_string(r), r));
@@ -331,10 +340,24 @@ bool AvantesDriver::AvantesConnect(int i)
     d.MeasConfig[kTriggerMode] = 0;
     setField<std::uint16_t>(d.MeasConfig, kStoreToRam, 0);
     AvantesSetExposure(i, 100.0f);
-    AvantesPrepareMeasure(i, {});
+    AcquisitionContext prepare;
+    prepare.ShowMessages = showMessages;
+    AvantesPrepareMeasure(i, prepare);
 
-    if (AvantesWavelengthLists.size() < static_cast<std::size_t>(AvantesDeviceCount))
+    if (showMessages) {
+        std::string handles = "Devicelist on Connect: " + std::to_string(MaxDevices) + " members";
+        for (int k = 0; k < MaxDevices; ++k)
+            handles += "\r\nhandle for no. " + std::to_string(k) + ": " +
+                     std::to_string(AvantesDevices[static_cast<std::size_t>(k)].Handle);
+        ShowMessage(handles);
+    }
+    if (AvantesWavelengthLists.size() < static_cast<std::size_t>(AvantesDeviceCount)) {
+        if (AvantesWavelengthLists.empty())
+            trail("device " + d.SerialNumber + " creating AVS_SpeklistListe for " +
+                  std::to_string(AvantesDeviceCount) + " spectromters");
         AvantesWavelengthLists.resize(static_cast<std::size_t>(AvantesDeviceCount));
+    }
+    trail("creating AVS_Spekliste for device " + d.SerialNumber + " with " + std::to_string(pixels) + " pixels");
     std::vector<double> lambda(static_cast<std::size_t>(pixels), 0.0);
     lib_->function<LambdaFn>("AVS_GetLambda")(d.Handle, lambda.data());
     // A device connected again replaces its table.
@@ -368,6 +391,8 @@ void AvantesDriver::AvantesPrepareMeasure(int i, const AcquisitionContext& conte
                                 static_cast<std::uint32_t>(context.Averaging ? std::max(context.AverageNumber, 1) : 1));
     auto prepare = lib_->function<PrepareFn>("AVS_PrepareMeasure");
     int r = prepare(d.Handle, d.MeasConfig.data());
+    if (context.ShowMessages)
+        ShowMessage("SAvantesHW, SetParams, l_Res value: " + std::to_string(r) + " device: " + d.SerialNumber);
     if (r != 0) {
         if (reactivate(i) == NoHandle) {
             ShowMessage("Error opening device " + d.SerialNumber);
@@ -391,6 +416,8 @@ bool AvantesDriver::AvantesStartMeasure(int i, const AcquisitionContext& context
         AvantesPrepareMeasure(i, context);
     if (!d.ParamsDone)
         return false;
+    if (context.ShowMessages)
+        ShowMessage("Start acquisition mit AVS_Measure\r\nSN: " + d.SerialNumber);
     auto measure = lib_->function<MeasureFn>("AVS_Measure");
     int r = measure(d.Handle, measurementReady, 1);
     if (r != 0) {
@@ -416,9 +443,16 @@ bool AvantesDriver::AvantesGetSpectrum(Spek_Type& spek, int i, const Acquisition
     if (!valid(i) || !AvantesDevices[static_cast<std::size_t>(i)].ParamsDone)
         return false;
     AvantesDevice& d = AvantesDevices[static_cast<std::size_t>(i)];
+    const auto step = [&context, &d](const char* mark) {
+        if (context.ShowMessages)
+            ShowMessage(std::string("SAvantesHW: ") + mark + d.SerialNumber);
+    };
+    step("p 01 ");
     const double zeit = (TickCountMs() - context.FirstTickCount) / 1000.0;
+    step("p 02 ");
     if (!context.ParallelAcquisition) {
         auto measure = lib_->function<MeasureFn>("AVS_Measure");
+        step("p 03 ");
         int r = measure(d.Handle, nullptr, 1);
         for (int retry = 0; r != 0 && retry < 11; ++retry) {
             const int old = d.Handle;
@@ -430,10 +464,13 @@ bool AvantesDriver::AvantesGetSpectrum(Spek_Type& spek, int i, const Acquisition
             r = measure(d.Handle, nullptr, 1);
         }
         if (r != 0) {
+            step("p 05 inside error ");
             ShowMessage(withReason("Error in AVS_Measure, code " + std::to_string(r), r));
             return false;
         }
+        step("p 04 ");
     }
+    step("p 05 ");
     // Poll, bounded by the exposures the device was asked for and a margin.
     const float t = integrationTime(i);
     const int wait = static_cast<int>(std::ceil(t / 10.0f)) + 1;
@@ -460,9 +497,11 @@ bool AvantesDriver::AvantesGetSpectrum(Spek_Type& spek, int i, const Acquisition
         if (t >= 1000 && context.advanceProgress && context.TotalAcquTime > 0)
             context.advanceProgress(static_cast<double>(wait) / context.TotalAcquTime);
     }
+    step("p 06 ");
     if (!readScope(spek, i, context))
         return false;
     spek.Zeit = zeit;
+    step("p 07 ");
     return true;
 }
 
@@ -490,6 +529,12 @@ bool AvantesDriver::readScope(Spek_Type& spek, int i, const AcquisitionContext& 
         ShowMessage(NoDataText);
         return false;
     }
+    if (context.ShowMessages)
+        ShowMessage("SAvantesHW: GetScan from device " + d.SerialNumber + "\r\nstart pixel: " +
+                    std::to_string(start) + "\r\nstop pixel: " + std::to_string(stop) +
+                    "\r\nnumber of values: " + std::to_string(n) + "\r\nbuffer element size: " +
+                    std::to_string(sizeof(double)) + "\r\nfirst value: " + FloatToStr(raw.front()) +
+                    "\r\nlast value: " + FloatToStr(raw.back()));
     const auto [lo, hi] = std::minmax_element(raw.begin(), raw.end());
     MinMax = *hi - *lo;
     if (context.RawMinMax && AvantesIntensityCalibration)
@@ -545,7 +590,7 @@ namespace {
 class AvantesKind : public DeviceDriver {
 public:
     void getDeviceList(std::vector<std::string>& list) override { avantesDriver().AvantesGetDeviceList(list); }
-    bool connect(int i) override { return avantesDriver().AvantesConnect(i); }
+    bool connect(int i) override { return avantesDriver().AvantesConnect(i, ShowMessages); }
     bool read(Spek_Type& spek, int i, const AcquisitionContext& context) override
     {
         AvantesDriver& d = avantesDriver();

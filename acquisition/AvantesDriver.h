@@ -67,7 +67,8 @@ public:
 
     // Opens the library and appends the serial number of every listed device.
     void AvantesGetDeviceList(std::vector<std::string>& deviceList);
-    bool AvantesConnect(int i);
+    // With showMessages, message boxes trace its steps.
+    bool AvantesConnect(int i, bool showMessages = false);
     void AvantesSetExposure(int i, float ms);
     // Sends the measurement configuration; in a parallel acquisition with the measurement's averages.
     void AvantesPrepareMeasure(int i, const AcquisitionContext& context);

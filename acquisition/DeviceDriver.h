@@ -22,6 +22,7 @@ struct AcquisitionContext {
     int AcquisitionMode = 0;       // 0 single shot, 1 continuous, 2 additive, 3 burst, 4 loop
     double FirstTickCount = 0;     // ms, when the running acquisition started
     int TotalAcquTime = 0;         // ms, expected duration (progress bar)
+    bool ShowMessages = false;     // drivers that keep a diagnostic trail show its steps
     // Where a driver that measures it writes the raw count range (largest minus smallest raw
     // count) of its last scan for the screening's noise test; null when nothing screens.
     double* RawMinMax = nullptr;
@@ -43,6 +44,9 @@ struct TrackReadout {
 class DeviceDriver {
 public:
     virtual ~DeviceDriver() = default;
+    // The measurement's "show messages" option when the dispatcher connects: drivers that keep
+    // a diagnostic trail of their connect show its steps.
+    bool ShowMessages = false;
     // Appends one line per device found, in device-index order.
     virtual void getDeviceList(std::vector<std::string>& deviceList) = 0;
     // True on success; the driver reports its own failures.

@@ -170,6 +170,7 @@ AcquisitionContext TMeasurement::context()
     c.RunTillAbort = Spectrometer && Spectrometer->RunTillAbort();
     c.ParallelAcquisition = ParallelAcquisition;
     c.AcquisitionMode = AcquisitionMode;
+    c.ShowMessages = ShowMessages;
     // Drivers that wait long advance the progress bar of status panel 3.
     c.advanceProgress = [](double fraction) {
         AcquisitionHost& host = acquisitionHost();

@@ -245,10 +245,15 @@ bool TSpectrometer::Connect(int deviceIndex)
                    ? DeviceList[static_cast<std::size_t>(deviceIndex)]
                    : std::string();
     // The connect command runs on the measurement of the current acquisition view.
-    if (const TMeasurement* m = acquisitionHost().currentMeasurement(); m && m->ShowMessages)
+    const TMeasurement* m = acquisitionHost().currentMeasurement();
+    const bool trail = m && m->ShowMessages;
+    if (trail)
         ShowMessage("spectrometer.connect: DeviceID= " + DeviceID);
     DeviceDriver* d = driverFor(DeviceType);
-    return d ? d->connect(deviceIndex) : false;
+    if (!d)
+        return false;
+    d->ShowMessages = trail;
+    return d->connect(deviceIndex);
 }
 
 bool TSpectrometer::Disconnect(int)

@@ -46,8 +46,13 @@ struct AcquireControls {
     platform::SpinEdit* aseAcqAveragingNumber = nullptr;
     platform::RadioGroup* aorgMeasurementMode = nullptr;
     platform::SpinEdit* aseAcqLaserPower = nullptr;
+    // The Marev edition's second exposure field (null in the other editions).
+    platform::SpinEdit* aseExpTimeMarev = nullptr;
 };
 AcquireControls acquireControls(const TMainWin& win);
+// The Marev edition's second exposure field takes the exposure field's value, limits and
+// decimals (nothing in the other editions).
+void mirrorMarevExposure(const AcquireControls& c);
 
 // Builds the tab's groups and controls from the catalogue's actions (which must exist) and
 // applies the edition's device commands.

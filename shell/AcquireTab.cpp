@@ -68,6 +68,7 @@ public:
         c.aseAcqLooptime->setEnabled(m->AcquisitionMode == 4);
         c.aocbAcqAveraging->setChecked(m->Averaging);
         c.aseAcqAveragingNumber->setValue(m->AverageNumber);
+        mirrorMarevExposure(c);
     }
     TMeasurement* currentMeasurement() const override { return ardeno::currentMeasurement(win_); }
     QWidget* dialogParent() const override { return &win_; }
@@ -93,6 +94,7 @@ public:
             const QSignalBlocker block(field);
             field->setMinimum(minimum);
         }
+        mirrorMarevExposure(acquireControls(win_));
     }
     bool screeningTimerActive() const override { return win_.ScreeningTimer && win_.ScreeningTimer->isActive(); }
     bool UpdateMixAnalysisResult(const Spek_Type& spectrum) override { return win_.UpdateMixAnalysisResult(spectrum); }
@@ -102,6 +104,7 @@ public:
         platform::SpinEdit* field = acquireControls(win_).aseAcqExpTime;
         const QSignalBlocker block(field);
         field->setRange(minimum, maximum);
+        mirrorMarevExposure(acquireControls(win_));
     }
     void showWasatchLayout(bool connected, bool laserModel, bool laserOn) override
     {
@@ -283,7 +286,21 @@ AcquireControls acquireControls(const TMainWin& win)
     c.aseAcqAveragingNumber = win.findChild<platform::SpinEdit*>("aseAcqAveragingNumber");
     c.aorgMeasurementMode = win.findChild<platform::RadioGroup*>("aorgMeasurementMode");
     c.aseAcqLaserPower = win.findChild<platform::SpinEdit*>("aseAcqLaserPower");
+    c.aseExpTimeMarev = win.findChild<platform::SpinEdit*>("aseExpTimeMarev");
     return c;
+}
+
+void mirrorMarevExposure(const AcquireControls& c)
+{
+    if (!c.aseExpTimeMarev || !c.aseAcqExpTime)
+        return;
+    platform::SpinEdit& second = *c.aseExpTimeMarev;
+    const platform::SpinEdit& first = *c.aseAcqExpTime;
+    const QSignalBlocker block(&second);
+    second.setFloatMode(first.isFloatMode(), first.decimals());
+    second.setRange(first.minimum(), first.maximum());
+    second.setValue(first.value());
+    second.setEnabled(first.isEnabled());
 }
 
 bool acquisitionPageCurrent(const TMainWin& win)
@@ -346,6 +363,17 @@ void buildAcquireTab(TMainWin& win)
     platform::SpinEdit* laserPower = spinWithUnit(*control, "aseAcqLaserPower", "laser power", "mW", "lAcqLaserPower", 50);
     laserPower->setRange(0, 100);
     laserPower->setToolTip("enter laser power (mW)");
+
+    // The Marev edition's acquisition group repeats the exposure: both fields show one value
+    // and editing either sets the exposure.
+    if (coreSettings().EditionVariant == edition::Marev) {
+        platform::RibbonGroup* marev = page->addGroup("atbAcqMarev", "Acquisition");
+        platform::SpinEdit* second = spinWithUnit(*marev, "aseExpTimeMarev", "exposure", "msec", "lExpTimeMarev", 60);
+        second->setToolTip("exposure time (msec)");
+        QObject::connect(second, &QDoubleSpinBox::valueChanged, exposure, [exposure](double v) {
+            exposure->setValue(v);
+        });
+    }
 
     // Dark, reference and blank spectra, averaging and the measurement mode.
     platform::RibbonGroup* data = page->addGroup("atbAcqDataControl", "Data Control");
@@ -435,7 +463,10 @@ void buildAcquireTab(TMainWin& win)
     // The user's changes; values set from code emit nothing (the ribbon states block them).
     QObject::connect(mode, &QComboBox::activated, &win, [&win](int i) { aocbAcquisitionmodeChange(win, i); });
     QObject::connect(loop, &QDoubleSpinBox::valueChanged, &win, [&win](double v) { aseAcqLooptimeChange(win, v); });
-    QObject::connect(exposure, &QDoubleSpinBox::valueChanged, &win, [&win](double v) { aseAcqExpTimeChange(win, v); });
+    QObject::connect(exposure, &QDoubleSpinBox::valueChanged, &win, [&win](double v) {
+        aseAcqExpTimeChange(win, v);
+        mirrorMarevExposure(acquireControls(win));
+    });
     QObject::connect(averaging, &QCheckBox::clicked, &win, [&win](bool on) { aocbAcqAveragingClick(win, on); });
     QObject::connect(averages, &QDoubleSpinBox::valueChanged, &win,
                      [&win](double v) { aseAcqAveragingNumberChange(win, v); });

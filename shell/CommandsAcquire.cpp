@@ -646,6 +646,7 @@ void ActionAcqConnectExecute(TMainWin& win)
                         const QSignalBlocker block(c.aseAcqExpTime);
                         c.aseAcqExpTime->setMinimum(avantesDriver().AvantesMinExposure);
                         c.aseAcqExpTime->setMaximum(avantesDriver().AvantesMaxExposure);
+                        mirrorMarevExposure(c);
                     }
                     if (d.DeviceType == devicetype::Broadcom) {
                         // The device's exposure range, in whole ms where the field takes those.

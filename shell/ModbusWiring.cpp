@@ -56,6 +56,7 @@ public:
         const AcquireControls c = acquireControls(win_);
         setSpin(c.aseAcqExpTime, ms);
         aseAcqExpTimeChange(win_, c.aseAcqExpTime->value());
+        mirrorMarevExposure(c);
     }
     void setAverageNumber(int n) override
     {

@@ -408,6 +408,7 @@ void applyAcquisitionStates(TMainWin& win, Applier& ap, TMeasurement& m)
             c.aseAcqExpTime->setValue(exposure);
         }
     }
+    mirrorMarevExposure(c);
 }
 
 void fillSpectrumSelector(TMainWin& win, Applier& ap, TFrameSpectra& view, const SpectraViewState& s)

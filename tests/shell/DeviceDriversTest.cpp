@@ -3,6 +3,7 @@
 
 #include "ShellFixture.h"
 
+#include "acquisition/AndorDriver.h"
 #include "acquisition/AvantesDriver.h"
 #include "core/Screening.h"
 #include "view/ScreeningDisplay.h"
@@ -285,4 +286,103 @@ TEST_F(DeviceDrivers, EachVendorKindConnectsAndDeliversItsSpectrum)
         EXPECT_EQ(win->AdvOfficeStatusBar1->panelText(1), "");
         win.reset();
     }
+}
+
+// Where the measurement's "show messages" is on, the camera and the Avantes driver trace the
+// steps of their connect and of a read in message boxes; off, they stay silent (above).
+TEST_F(DeviceDrivers, ShowMessagesTracesTheDriversSteps)
+{
+    const auto contains = [this](const std::string& text) {
+        const std::vector<std::string>& shown = prompts->shown;
+        return std::find(shown.begin(), shown.end(), text) != shown.end();
+    };
+    // The lines of the shown messages that start with prefix, in order.
+    const auto lines = [this](const std::string& prefix) {
+        std::vector<std::string> out;
+        for (const std::string& s : prompts->shown)
+            if (s.rfind(prefix, 0) == 0)
+                out.push_back(s);
+        return out;
+    };
+
+    choose("ActionAcqAndorCam");
+    measurement().ShowMessages = true;
+    action("ActionAcqConnect")->trigger();
+    ASSERT_TRUE(measurement().Spectrometer->Connected);
+    prompts->shown.clear();
+    singleShot();
+    ASSERT_EQ(live().size(), 1u);
+    const AndorDriver& andor = andorDriver();
+    EXPECT_EQ(lines("blobb"),
+              (std::vector<std::string>{
+                  "blobb2 before GetRawSpec\r\nSelectedDevices.Count: 1", "blobb3", "blobb4",
+                  "blobb5, AndorMultiTrackNumber: " + std::to_string(andor.AndorMultiTrackNumber) +
+                      "\r\narray size: " + std::to_string(live()[0]->AnzahlWerte),
+                  "blobb6", "blobb8", "blobb9"}));
+    action("ActionAcqConnect")->trigger();
+    win.reset();
+
+    choose("ActionAcqAvantes");
+    measurement().ShowMessages = true;
+    prompts->shown.clear();
+    action("ActionAcqConnect")->trigger();
+    ASSERT_TRUE(measurement().Spectrometer->Connected);
+    const std::string serial = avantesDriver().AvantesDevices[0].SerialNumber;
+    for (const std::string& step :
+         {"connect to: " + serial, "device " + serial + " activated", std::string(" SyncMode set"),
+          std::string(" AVS_GetParameter finished"), "SAvantesHW, SetParams, l_Res value: 0 device: " + serial,
+          "creating AVS_Spekliste for device " + serial + " with 2048 pixels"})
+        EXPECT_TRUE(contains(step)) << step;
+    const std::vector<std::string> handles = lines("Devicelist on Connect: 16 members\r\nhandle for no. 0: ");
+    ASSERT_EQ(handles.size(), 1u);
+    EXPECT_NE(handles[0].find("\r\nhandle for no. 15: 1000"), std::string::npos) << handles[0];
+
+    prompts->shown.clear();
+    singleShot();
+    ASSERT_EQ(live().size(), 1u);
+    std::vector<std::string> marks;
+    for (const char* p : {"p 01 ", "p 02 ", "p 03 ", "p 04 ", "p 05 ", "p 06 ", "p 07 "})
+        marks.push_back(std::string("SAvantesHW: ") + p + serial);
+    EXPECT_EQ(lines("SAvantesHW: p "), marks);
+    const std::vector<std::string> scan = lines("SAvantesHW: GetScan from device " + serial);
+    ASSERT_EQ(scan.size(), 1u);
+    EXPECT_NE(scan[0].find("\r\nnumber of values: "), std::string::npos) << scan[0];
+    action("ActionAcqConnect")->trigger();
+}
+
+// The Marev edition's second exposure field repeats the exposure field: it takes the Avantes
+// sensor's limits at connect, shows the exposure however it was set, and editing it sets the
+// exposure as the main field does. The other editions have no such field.
+TEST_F(DeviceDrivers, TheMarevSecondExposureFieldMirrorsTheExposure)
+{
+    choose("ActionAcqAvantes");
+    EXPECT_EQ(controls().aseExpTimeMarev, nullptr);
+    win.reset();
+
+    coreSettings().EditionVariant = edition::Marev;
+    choose("ActionAcqAvantes");
+    const AcquireControls c = controls();
+    ASSERT_NE(c.aseExpTimeMarev, nullptr);
+    action("ActionAcqConnect")->trigger();
+    ASSERT_TRUE(measurement().Spectrometer->Connected);
+    EXPECT_TRUE(c.aseExpTimeMarev->isFloatMode());
+    EXPECT_NEAR(c.aseExpTimeMarev->minimum(), 1.05, 1e-6) << "the sensor's shortest exposure";
+    EXPECT_EQ(c.aseExpTimeMarev->maximum(), 600000);
+    EXPECT_EQ(c.aseExpTimeMarev->value(), c.aseAcqExpTime->value());
+
+    c.aseExpTimeMarev->setValue(2.5);
+    EXPECT_FLOAT_EQ(avantesDriver().integrationTime(0), 2.5f) << "the exposure reaches the device";
+    EXPECT_EQ(c.aseAcqExpTime->value(), 2.5);
+    c.aseAcqExpTime->setValue(7.25);
+    EXPECT_EQ(c.aseExpTimeMarev->value(), 7.25);
+    c.aseExpTimeMarev->setValue(0.5);
+    EXPECT_NEAR(measurement().Spectrometer->Parameters.FloatExposureTime(), 1.05, 1e-6) << "held to the limit";
+    singleShot();
+    ASSERT_EQ(live().size(), 1u);
+    EXPECT_TRUE(prompts->shown.empty()) << prompts->shown.front();
+
+    action("ActionAcqConnect")->trigger();
+    EXPECT_FALSE(measurement().Spectrometer->Connected);
+    EXPECT_FALSE(c.aseExpTimeMarev->isFloatMode());
+    EXPECT_EQ(c.aseExpTimeMarev->minimum(), c.aseAcqExpTime->minimum());
 }
