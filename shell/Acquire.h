@@ -50,6 +50,10 @@ struct AcquireControls {
     platform::SpinEdit* aseExpTimeMarev = nullptr;
 };
 AcquireControls acquireControls(const TMainWin& win);
+// The commands of the measurement-mode group (intensity, transmittance, reflectance,
+// absorbance), which also stand in the old style menu.
+inline constexpr const char* MeasurementModeCommands[] = {"ActionAcqMMIntensity", "ActionAcqMMTransmittance",
+                                                          "ActionAcqMMReflectance", "ActionAcqMMAbsorbance"};
 // The Marev edition's second exposure field takes the exposure field's value, limits and
 // decimals (nothing in the other editions).
 void mirrorMarevExposure(const AcquireControls& c);

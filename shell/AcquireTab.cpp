@@ -212,8 +212,8 @@ void applyEditionDeviceCommands(TMainWin& win)
     // Where the measurement-mode group goes, its commands go with it (menus included).
     const auto hideModes = [&] {
         modeGroup->hide();
-        hideKinds({"ActionAcqMMIntensity", "ActionAcqMMTransmittance", "ActionAcqMMReflectance",
-                   "ActionAcqMMAbsorbance"});
+        for (const char* id : MeasurementModeCommands)
+            show(id, false);
     };
     if (ed == edition::Kwp) {
         hideModes();

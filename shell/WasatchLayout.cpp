@@ -79,6 +79,9 @@ void WasatchLayout::show(bool connected, bool laserModel, bool laserOn)
         change("acddLaserControl", true, true);
         change("aseAcqLaserPowerRow", false, true);
         change("lSystemState", false, true);
+        // The measurement-mode menu entries give way to the laser (back at disconnect).
+        for (const char* mode : MeasurementModeCommands)
+            change(mode, false, true);
         if (QAction* laser = commandAction("ActionAcqLaser"))
             laser->setChecked(laserOn);
         showLaserImage(laserOn);

@@ -74,6 +74,8 @@ TEST_F(WasatchShell, TheRamanModelGivesBandsOnADescendingRamanShiftAxisOnlyWithI
     EXPECT_FALSE(widget("agbAcqShutter")->isEnabled());
     EXPECT_TRUE(widget("atbAcqMeasurementMode")->isHidden());
     EXPECT_FALSE(widget("agbAcqReference")->isEnabled());
+    for (const char* mode : MeasurementModeCommands)
+        EXPECT_FALSE(action(mode)->isVisible()) << mode << ": its menu entry gives way to the laser";
     EXPECT_EQ(widget<QToolButton>("acddLaserControl")->text(), "30% power");
     win->StatusTimerTimer();
     const std::string tec = win->AdvOfficeStatusBar1->panelText(1).toStdString();
@@ -117,6 +119,8 @@ TEST_F(WasatchShell, TheRamanModelGivesBandsOnADescendingRamanShiftAxisOnlyWithI
     EXPECT_EQ(c.aseAcqExpTime->minimum(), 1);
     EXPECT_EQ(c.aseAcqExpTime->maximum(), 60000);
     EXPECT_FALSE(widget("atbAcqMeasurementMode")->isHidden());
+    for (const char* mode : MeasurementModeCommands)
+        EXPECT_TRUE(action(mode)->isVisible()) << mode;
     EXPECT_TRUE(widget("agbAcqReference")->isEnabled());
     EXPECT_FALSE(widget("agbAcqLaser")->isEnabled());
 }
