@@ -321,7 +321,7 @@ TEST_F(PlotCommands, KeysOfTheAppearanceCommands)
              EXPECT_TRUE(action("ActionCustomAxisTitles")->isChecked());
          }},
         {"F3 applies the custom boundaries, x only", Qt::Key_F3, Qt::NoModifier,
-         [this] {
+         [] {
              options().AllViewsX = options().AllViewsY = true;
              options().Plot_LayOut_CustBoundXStart = 410;
              options().Plot_LayOut_CustBoundXEnd = 405;
