@@ -14,18 +14,15 @@ Prompts* installedPrompts();
 // that times itself leaves out the difference across it.
 double userWaitSeconds();
 
-// Installed over the prompts in force for its lifetime: passes every question and message on
-// and counts the messages, so that a caller can tell whether the work it ran has already
-// explained itself to the user (a reader that said why a file failed, a device that said
-// why it delivered nothing).
-class MessageCounter final : public Prompts {
+// Installed over the prompts in force for its lifetime, and passes every question and
+// message on to them (the default answers when none are installed). A layer overrides what
+// it adds: a count, a file name in front of a message.
+class PromptsLayer : public Prompts {
 public:
-    MessageCounter() : previous_(installedPrompts()) { setPrompts(this); }
-    ~MessageCounter() override { setPrompts(previous_); }
-    MessageCounter(const MessageCounter&) = delete;
-    MessageCounter& operator=(const MessageCounter&) = delete;
-
-    int messages = 0;
+    PromptsLayer() : previous_(installedPrompts()) { setPrompts(this); }
+    ~PromptsLayer() override { setPrompts(previous_); }
+    PromptsLayer(const PromptsLayer&) = delete;
+    PromptsLayer& operator=(const PromptsLayer&) = delete;
 
     void showMessage(const std::string& text) override;
     void showError(const std::string& text) override;
@@ -40,9 +37,30 @@ public:
     std::optional<FontChoice> askFont(const FontChoice& font) override;
     int askDataOption(const std::string& fileLabel, const std::vector<std::string>& orders) override;
 
-private:
+protected:
     Prompts& inner();
+
+private:
     Prompts* previous_;
+};
+
+// Counts the messages shown while it lives, so that a caller can tell whether the work it ran
+// has already explained itself to the user (a reader that said why a file failed, a device
+// that said why it delivered nothing).
+class MessageCounter final : public PromptsLayer {
+public:
+    int messages = 0;
+
+    void showMessage(const std::string& text) override
+    {
+        ++messages;
+        PromptsLayer::showMessage(text);
+    }
+    void showError(const std::string& text) override
+    {
+        ++messages;
+        PromptsLayer::showError(text);
+    }
 };
 
 } // namespace ardeno

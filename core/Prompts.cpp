@@ -155,56 +155,48 @@ void setPrompts(Prompts* p)
     installed = p;
 }
 
-Prompts& MessageCounter::inner()
+Prompts& PromptsLayer::inner()
 {
     static DefaultAnswerPrompts defaults;
     return previous_ ? *previous_ : defaults;
 }
 
-void MessageCounter::showMessage(const std::string& text)
-{
-    ++messages;
-    inner().showMessage(text);
-}
+void PromptsLayer::showMessage(const std::string& text) { inner().showMessage(text); }
 
-void MessageCounter::showError(const std::string& text)
-{
-    ++messages;
-    inner().showError(text);
-}
+void PromptsLayer::showError(const std::string& text) { inner().showError(text); }
 
-bool MessageCounter::askYesNo(const std::string& text, bool defaultAnswer)
+bool PromptsLayer::askYesNo(const std::string& text, bool defaultAnswer)
 {
     return inner().askYesNo(text, defaultAnswer);
 }
 
-int MessageCounter::askChoice(const std::string& title, const std::string& text, const std::vector<std::string>& options,
+int PromptsLayer::askChoice(const std::string& title, const std::string& text, const std::vector<std::string>& options,
                               int defaultIndex)
 {
     return inner().askChoice(title, text, options, defaultIndex);
 }
 
-std::optional<std::string> MessageCounter::askText(const std::string& title, const std::string& prompt,
+std::optional<std::string> PromptsLayer::askText(const std::string& title, const std::string& prompt,
                                                    const std::string& defaultText)
 {
     return inner().askText(title, prompt, defaultText);
 }
 
-AxisTypeAnswer MessageCounter::askAxisTypes(const AxisTypeQuery& query) { return inner().askAxisTypes(query); }
+AxisTypeAnswer PromptsLayer::askAxisTypes(const AxisTypeQuery& query) { return inner().askAxisTypes(query); }
 
-FileDialogAnswer MessageCounter::askOpenFileNames(const FileDialogQuery& query)
+FileDialogAnswer PromptsLayer::askOpenFileNames(const FileDialogQuery& query)
 {
     return inner().askOpenFileNames(query);
 }
 
-FileDialogAnswer MessageCounter::askSaveFileName(const FileDialogQuery& query)
+FileDialogAnswer PromptsLayer::askSaveFileName(const FileDialogQuery& query)
 {
     return inner().askSaveFileName(query);
 }
 
-std::optional<FontChoice> MessageCounter::askFont(const FontChoice& font) { return inner().askFont(font); }
+std::optional<FontChoice> PromptsLayer::askFont(const FontChoice& font) { return inner().askFont(font); }
 
-int MessageCounter::askDataOption(const std::string& fileLabel, const std::vector<std::string>& orders)
+int PromptsLayer::askDataOption(const std::string& fileLabel, const std::vector<std::string>& orders)
 {
     return inner().askDataOption(fileLabel, orders);
 }

@@ -38,6 +38,7 @@
 #include "formats/XrfTextReaders.h"
 
 #include <core/Errors.h>
+#include <core/PromptLayer.h>
 #include <core/Prompts.h>
 #include <core/Text.h>
 
@@ -191,35 +192,14 @@ int SpectrumFileTypeCode(std::string_view fileName)
 
 namespace {
 
-// Passes every question and message of a reader on; a message that does not name the file
-// being read gets its name in front, as the readers that name it write it.
-class NamingPrompts : public Prompts {
+// Over the prompts in force while a reader runs: a message that does not name the file being
+// read gets its name in front, as the readers that name it write it.
+class NamingPrompts final : public PromptsLayer {
 public:
-    NamingPrompts(Prompts& inner, const std::string& fileName) : inner_(inner), fileName_(fileName)
-    {
-        setPrompts(this);
-    }
-    ~NamingPrompts() override { setPrompts(&inner_); }
-    NamingPrompts(const NamingPrompts&) = delete;
-    NamingPrompts& operator=(const NamingPrompts&) = delete;
+    explicit NamingPrompts(const std::string& fileName) : fileName_(fileName) {}
 
-    void showMessage(const std::string& text) override { inner_.showMessage(named(text)); }
-    void showError(const std::string& text) override { inner_.showError(named(text)); }
-    bool askYesNo(const std::string& text, bool defaultAnswer) override { return inner_.askYesNo(text, defaultAnswer); }
-    int askChoice(const std::string& title, const std::string& text, const std::vector<std::string>& options,
-                  int defaultIndex) override
-    {
-        return inner_.askChoice(title, text, options, defaultIndex);
-    }
-    std::optional<std::string> askText(const std::string& title, const std::string& prompt,
-                                       const std::string& defaultText) override
-    {
-        return inner_.askText(title, prompt, defaultText);
-    }
-    AxisTypeAnswer askAxisTypes(const AxisTypeQuery& query) override { return inner_.askAxisTypes(query); }
-    FileDialogAnswer askOpenFileNames(const FileDialogQuery& query) override { return inner_.askOpenFileNames(query); }
-    FileDialogAnswer askSaveFileName(const FileDialogQuery& query) override { return inner_.askSaveFileName(query); }
-    std::optional<FontChoice> askFont(const FontChoice& font) override { return inner_.askFont(font); }
+    void showMessage(const std::string& text) override { PromptsLayer::showMessage(named(text)); }
+    void showError(const std::string& text) override { PromptsLayer::showError(named(text)); }
 
 private:
     std::string named(const std::string& text) const
@@ -227,7 +207,6 @@ private:
         return text.find(fileName_) != std::string::npos ? text : fileName_ + "\r\n\r\n" + text;
     }
 
-    Prompts& inner_;
     const std::string& fileName_;
 };
 
@@ -255,7 +234,7 @@ void LoadSpectrumListInto(SpekList& list, const std::string& fileName)
     const SpectrumFileType* type = spectrumFileType(SpectrumFileTypeCode(fileName));
     if (!type || !type->reader)
         return;
-    NamingPrompts naming(prompts(), fileName);
+    NamingPrompts naming(fileName);
     try {
         type->reader(list, fileName);
     } catch (const Error& e) {
