@@ -581,7 +581,7 @@ void buildIdentifyOptionButtons(TMainWin& win)
     } buttons[] = {{"agbDatabaseOptions", "Database", 0}, {"agbSearchOptions", "Search", 1}, {"agbReportOptions", "Reports", 2}};
     for (const auto& b : buttons) {
         platform::GlowButton* button = group->addGlowButton(b.name, b.caption, QIcon::fromTheme("configure"), false);
-        QObject::connect(button, &QToolButton::clicked, &win, [&win, tab = b.page] {
+        QObject::connect(button, &QToolButton::clicked, &win, [tab = b.page] {
             options().IdentifySettings.Tabtype = tab;
             ActionDataModule1()->execute("ActionDatabaseOptions");
         });

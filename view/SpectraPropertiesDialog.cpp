@@ -208,7 +208,7 @@ TSpectraProperties::TSpectraProperties(TFrameSpectra& view, QWidget* parent) : Q
     pager->setObjectName("pager");
     column->addWidget(pager, 1);
 
-    const auto pushButton = [this](const char* name, const char* text, QWidget* parentWidget) {
+    const auto pushButton = [](const char* name, const char* text, QWidget* parentWidget) {
         auto* b = new QPushButton(text, parentWidget);
         b->setObjectName(name);
         b->setAutoDefault(false);

@@ -47,7 +47,7 @@ namespace {
 constexpr int kIdentityBytes = 75;
 constexpr int kConfigBytes = 63484;
 constexpr int kMeasConfigBytes = 41;
-constexpr int kStandAloneFlag = 49427;
+// Byte 49427, the stand-alone flag, stays 0 (off) in every device configuration given out.
 constexpr int kStandAloneConfig = 49428;
 constexpr int kInvalidHandle = 1000;
 constexpr int kMaxDevices = 127;
