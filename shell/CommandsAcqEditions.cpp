@@ -259,11 +259,9 @@ void OpenAcquisitionSettingsFile(TMainWin& win, const std::string& file)
 
 void registerAcqEditionCommands(std::vector<CommandDef>& c)
 {
-    CommandDef brimwell = editionCommand("ActionAcqConnectBrimwell", "Connect", Guard::Free,
-                                         &ActionAcqConnectBrimwellExecute, true, edition::Brimwell);
-    // Not in a menu of its own: the Connect button runs it in its edition.
-    brimwell.visible = true;
-    c.push_back(std::move(brimwell));
+    // The Connect button runs it in its edition; elsewhere nothing offers it.
+    c.push_back(editionCommand("ActionAcqConnectBrimwell", "Connect", Guard::Free, &ActionAcqConnectBrimwellExecute,
+                               true, edition::Brimwell));
     c.push_back(editionCommand("ActionAcqConnectVelquor", "Connect", Guard::Free, &ActionAcqConnectVelquorExecute,
                                true, edition::Kwp));
     c.push_back(editionCommand("ActionAcqSetUseDarkVelquor", "Take && use dark spectrum", Guard::Free,

@@ -70,6 +70,7 @@
 #include <array>
 #include <cstdlib>
 #include <exception>
+#include <string_view>
 
 namespace ardeno {
 
@@ -513,8 +514,15 @@ void TMainWin::applyEditionUserInterface()
     // where their controls are built.
     AdvToolBarPager1->setPageVisible(ribbonPage("atpEvaluate"), false);
     const int edition = coreSettings().EditionVariant;
-    if (edition == edition::Kwp || edition == edition::Tamsorin)
+    if (edition == edition::Kwp || edition == edition::Tamsorin) {
+        // The fluorescence commands go with their tab (menus and keys included).
         AdvToolBarPager1->setPageVisible(ribbonPage("atpFluorescence"), false);
+        if (TActionDataModule1* module = ActionDataModule1())
+            for (QAction* a : module->actions())
+                if (const CatalogueLine* line = catalogueLine(a->objectName());
+                    line && std::string_view(line->category) == "Fluorescence/ EEM")
+                    a->setVisible(false);
+    }
     // The multi-process group holds the one-click sequence, which only the KWP edition shows.
     if (platform::RibbonGroup* multi = ribbonPage("atpProcess")->group("atbMultiProcess")) {
         multi->setCaption("multi process");

@@ -47,14 +47,15 @@ TEST_F(AcqEditions, EachEditionOffersOnlyItsOwnCommandsAndConnect)
         const char* connect;   // the command the Connect button runs
         bool deviceListShown;  // device button, kind label and device check list
     } cases[] = {
-        {edition::Brimwell, {}, "ActionAcqConnectBrimwell", false},
+        {edition::Brimwell, {"ActionAcqConnectBrimwell"}, "ActionAcqConnectBrimwell", false},
         {edition::Kwp, {"ActionAcqConnectVelquor", "ActionAcqSetUseDarkVelquor"}, "ActionAcqConnectVelquor", true},
         {edition::Marev,
          {"ActionAcqStartMarev", "ActionAcqSwitchMode", "ActionAcqSetUseDark", "ActionAcqScreeningSettingsMarev"},
          "ActionAcqConnect", true},
     };
-    const char* editionCommands[] = {"ActionAcqConnectVelquor", "ActionAcqSetUseDarkVelquor", "ActionAcqStartMarev",
-                                     "ActionAcqSwitchMode",     "ActionAcqSetUseDark",        "ActionAcqScreeningSettingsMarev"};
+    const char* editionCommands[] = {"ActionAcqConnectBrimwell", "ActionAcqConnectVelquor", "ActionAcqSetUseDarkVelquor",
+                                     "ActionAcqStartMarev",      "ActionAcqSwitchMode",     "ActionAcqSetUseDark",
+                                     "ActionAcqScreeningSettingsMarev"};
     const std::pair<const char*, const char*> buttons[] = {{"ActionAcqSetUseDarkVelquor", "agbDarkVelquor"},
                                                            {"ActionAcqStartMarev", "agbAcqAcquireMarev"},
                                                            {"ActionAcqSetUseDark", "agbDark"}};

@@ -191,6 +191,10 @@ TEST_F(AppStyle, OldStyleMenuFollowsTheEdition)
         const QAction* intensity = ActionDataModule1()->action("ActionAcqMMIntensity");
         ASSERT_TRUE(acquire.contains(intensity));
         EXPECT_EQ(intensity->isVisible(), c.modes);
+        // The fluorescence commands go with their tab, keys included.
+        EXPECT_EQ(ActionDataModule1()->action("ActionShowEEM3D")->isVisible(), c.eem);
+        EXPECT_EQ(ActionDataModule1()->action("ActionEmSensCorrection")->isVisible(), c.eem);
+        EXPECT_EQ(ActionDataModule1()->action("ActionAcqConnectBrimwell")->isVisible(), false);
     }
 }
 
