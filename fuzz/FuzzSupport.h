@@ -21,8 +21,10 @@
 #include "core/Spectrum.h"
 #include "platform/Platform.h"
 #include "platform/SettingsStore.h"
+#include "platform/VendorLibrary.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QStandardPaths>
 
 #include <cstddef>
@@ -37,6 +39,7 @@
 #include <system_error>
 #include <vector>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -77,6 +80,12 @@ inline void setUp()
         platform::initFolders(scratch + "/Ardeno");
         platform::setSettingsRoot(scratch + "/config");
         initOptions();
+        // The readers bind their vendor library (the simulated one here) for each file and
+        // let it go again; libFuzzer cannot follow an instrumented library that is unloaded
+        // while it runs, so every library of the driver folder stays mapped for the process.
+        const QDir drivers(QString::fromStdString(platform::driverFolder()));
+        for (const QString& file : drivers.entryList({"lib*.so"}, QDir::Files))
+            (void)::dlopen(drivers.filePath(file).toUtf8().constData(), RTLD_LAZY | RTLD_NODELETE);
         return true;
     }();
     (void)ready;
