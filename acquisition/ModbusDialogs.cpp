@@ -7,7 +7,7 @@
 #include "core/Prompts.h"
 #include "platform/ButtonRow.h"
 #include "platform/ModbusServer.h"
-#include "platform/SerialPorts.h"
+#include "platform/SerialPort.h"
 #include "platform/ribbon/Ribbon.h"
 #include "platform/ribbon/RibbonControls.h"
 
@@ -132,9 +132,8 @@ TModbusConnectionEditDia::TModbusConnectionEditDia(platform::modbus::TModbusConn
     PortComboBox = new QComboBox(SerialCommTabSheet);
     PortComboBox->setObjectName("PortComboBox");
     PortComboBox->setEditable(true);
-    QStringList ports = platform::serialPortNames();
-    ports.sort();
-    PortComboBox->addItems(ports);
+    for (const std::string& port : platform::serialPortNames())
+        PortComboBox->addItem(QString::fromStdString(port));
     BaudRateComboBox = new QComboBox(SerialCommTabSheet);
     BaudRateComboBox->setObjectName("BaudRateComboBox");
     for (const char* t : platform::modbus::BaudRateTexts)

@@ -109,7 +109,12 @@ std::string SerialLaserBase::exchange(const std::string& command, int waitMs)
     SerialConnection.clearInput();
     SerialConnection.write(command + "\r\n");
     Delay(waitMs);
-    return SerialConnection.readAvailable();
+    // Every command is answered with a line. One slower than the usual wait (a busy USB
+    // adapter, a loaded computer) is read on to its line end, within a bound, rather than taken
+    // half or empty and left to spoil the next command's reply.
+    return SerialConnection.readUntil(
+        SerialConnection.readAvailable(), [](const std::string& r) { return r.find('\n') != std::string::npos; },
+        ReplyBoundMs);
 }
 
 bool SerialLaserBase::acquireLock(int tries, int waitMs)

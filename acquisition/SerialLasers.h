@@ -64,7 +64,8 @@ public:
 protected:
     // Configures and opens the port named in the active spectrometer's settings.
     bool openPort();
-    // Writes command + CR LF after dropping stale input, waits waitMs, returns what was read.
+    // Writes command + CR LF after dropping stale input, waits waitMs and returns what was read,
+    // read on to the end of the reply's first line for at most a second.
     std::string exchange(const std::string& command, int waitMs);
     // Waits up to `tries` × waitMs while the lock is held; true when it is free.
     bool acquireLock(int tries, int waitMs);

@@ -58,7 +58,7 @@ TEST(FileDialogFilter, TheOpenDialogMatchesExtensionsInAnyCase)
         if (model) {
             const QModelIndex root = model->index(dir.path());
             // The model reads the folder on a thread of its own.
-            QTRY_VERIFY_WITH_TIMEOUT(model->rowCount(root) >= 2, 60000);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(root) >= 2; }, 60000));
             for (int i = 0; i < model->rowCount(root); ++i)
                 listed << model->fileName(model->index(i, 0, root));
         }

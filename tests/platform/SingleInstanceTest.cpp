@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -55,7 +56,8 @@ sockaddr_un socketAddress(const QString& name)
 
 // Starts a process that opens up to `count` connections to name and holds them, idle, until
 // the write end of the pipe `release` is closed.
-pid_t floodWithIdleConnections(const QString& name, int count, const int release[2])
+// The child writes a byte to `done` once it has tried every connection.
+pid_t floodWithIdleConnections(const QString& name, int count, const int release[2], int done)
 {
     const sockaddr_un addr = socketAddress(name);
     const pid_t child = ::fork();
@@ -70,6 +72,8 @@ pid_t floodWithIdleConnections(const QString& name, int count, const int release
             if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 && errno == EAGAIN)
                 ::usleep(2000); // the backlog is full: give the instance time to take some
         }
+        const char tried = 1;
+        [[maybe_unused]] const ssize_t written = ::write(done, &tried, 1);
         char c;
         while (::read(release[0], &c, 1) > 0) {
         }
@@ -202,12 +206,18 @@ TEST(SingleInstance, IdleConnectionsCannotExhaustTheFilesOrStopTheListening)
 
     // A limit a flood of 600 connections would exceed many times over.
     ScopedFileLimit limit(rlim_t(openFileCount() + 48));
-    const pid_t flood = floodWithIdleConnections(name, 600, release);
+    int done[2];
+    ASSERT_EQ(::pipe2(done, O_CLOEXEC), 0);
+    const pid_t flood = floodWithIdleConnections(name, 600, release, done[1]);
     ::close(release[0]);
+    ::close(done[1]);
+    // The instance takes connections while the flood tries them all.
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 3000)
+    pollfd tried{done[0], POLLIN, 0};
+    while (::poll(&tried, 1, 0) == 0 && t.elapsed() < 60000)
         QTest::qWait(20);
+    ::close(done[0]);
     EXPECT_TRUE(first.isListening());
     EXPECT_TRUE(QFileInfo::exists(name));
     EXPECT_LE(first.findChildren<QLocalSocket*>().size(), SingleInstance::MaxPeers);

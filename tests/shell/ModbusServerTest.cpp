@@ -8,7 +8,7 @@
 #include "acquisition/ModBusInterface.h"
 #include "acquisition/ModbusDialogs.h"
 #include "platform/ModbusServer.h"
-#include "platform/SerialPorts.h"
+#include "platform/SerialPort.h"
 #include "platform/ribbon/RibbonControls.h"
 #include "support/SerialPeers.h"
 
@@ -71,7 +71,7 @@ TEST_F(ModbusServer_, MastersDriveTheAcquisitionThroughTheRibbon)
         GTEST_SKIP() << "socat, mbpoll or python3 missing";
     test::PtyPair line;
     ASSERT_TRUE(line.ready());
-    platform::setSerialPortNames(QStringList{line.nearEnd()});
+    platform::setSerialPortNames(std::vector<std::string>{line.nearEnd().toStdString()});
 
     create();
     auto* connection = win->findChild<platform::modbus::TModbusConnection*>("ModbusConnection1");

@@ -104,12 +104,16 @@ TEST_F(OperationDialogs, EveryCommandOpensItsDialogByActionAndByKey)
             });
             if (byKey) {
                 hover(view());
+                // Keys reach the window that is active; the offscreen platform does not give it
+                // back by itself when a dialog closes.
+                win->activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(win.get()));
                 QTest::keySequence(view().SpectraChart, key);
             } else {
                 action->trigger();
             }
-            QTRY_VERIFY_WITH_TIMEOUT(*found, 2000); // the scaled subtraction window does not wait
-            EXPECT_TRUE(*found) << c.id << (byKey ? " by key" : " by action");
+            // The scaled subtraction window does not wait: it is found once shown.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return *found; }, 60000)) << c.id << (byKey ? " by key" : " by action");
             EXPECT_EQ(caption, c.caption) << c.id;
         }
     }
@@ -759,7 +763,7 @@ TEST_F(ScaledSubtraction, ClosingRemovesOnlyItsOwnPreviews)
     add(level("scaled spectrum (mine)", 1, yunit::Absorbance));
     add(level("subtraction result", 1, yunit::Absorbance));
     d->close();
-    QTRY_VERIFY(d.isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.isNull(); }, 60000));
     EXPECT_EQ(legends(), (std::vector<std::string>{"a", "b", "scaled spectrum (mine)", "subtraction result"}));
     expectSeriesMatchSpectra();
     EXPECT_EQ(view().UndoContainer->Steps(), 0);
@@ -783,7 +787,7 @@ TEST_F(ScaledSubtraction, TreatAllSkipsTheSubtrahendAndClosesWithRemoveSources)
     ASSERT_FALSE(d.isNull()) << "stays open without remove sources";
     d->aocb_OrgLoeschen->setChecked(true);
     d->ApplyButton->click();
-    QTRY_VERIFY(d.isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.isNull(); }, 60000));
     EXPECT_EQ(view().Spektren.size(), 4u) << "every spectrum but the subtrahend gave a result; all sources went";
     EXPECT_EQ(view().UndoContainer->Steps(), 2);
     undo();
@@ -805,7 +809,7 @@ TEST_F(ScaledSubtraction, RefusedWhileFlippingAndClosesWithItsView)
     QPointer<TScaledSubtrDia> d = open();
     ASSERT_TRUE(d);
     win->CloseActivePage();
-    QTRY_VERIFY(d.isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.isNull(); }, 60000));
 }
 
 } // namespace

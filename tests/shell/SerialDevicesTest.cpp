@@ -124,7 +124,7 @@ TEST_F(SerialDevices, GarbledLaserStatusAndAFailingHandlerDoNotEndTheProgram)
     // The status timer's ticks, through the event loop as the timer delivers them.
     win->StatusTimer->setInterval(0);
     win->StatusTimer->start();
-    QTRY_VERIFY_WITH_TIMEOUT(laser.commandsSince(sent).size() >= 3, 60000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return laser.commandsSince(sent).size() >= 3; }, 60000));
     win->StatusTimer->stop();
     ASSERT_EQ(prompts->shown.size(), 1u);
     EXPECT_TRUE(prompts->shown[0].starts_with(BadStatusRowText)) << prompts->shown[0];
@@ -134,7 +134,7 @@ TEST_F(SerialDevices, GarbledLaserStatusAndAFailingHandlerDoNotEndTheProgram)
     bool after = false;
     QTimer::singleShot(0, win.get(), [] { throw ConvertError("'x' is not a valid floating point value"); });
     QTimer::singleShot(0, win.get(), [&after] { after = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(after, 60000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return after; }, 60000));
     EXPECT_EQ(prompts->shown, (std::vector<std::string>{"'x' is not a valid floating point value"}));
     action("ActionAcqConnect")->trigger();
 }

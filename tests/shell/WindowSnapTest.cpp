@@ -53,8 +53,8 @@ TEST_F(WindowSnapping, TheMainWindowSnapsWhenItRests)
     for (const auto& c : cases) {
         rests = 0;
         win->move(work.left() + 100, work.top() + c.dy);
-        QTRY_VERIFY_WITH_TIMEOUT(rests > 0, 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(!timer->isActive(), 60000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rests > 0; }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !timer->isActive(); }, 60000));
         EXPECT_EQ(win->frameGeometry().top(), c.expectedTop) << c.dy;
         EXPECT_EQ(win->frameGeometry().left(), work.left() + 100);
     }
