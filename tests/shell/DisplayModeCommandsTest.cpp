@@ -381,8 +381,10 @@ TEST_F(DisplayModes, ShownValuesFollowEditsUndoAndEveryDisplaySwitch)
     SaveTqdListFile(list, path("shown.tqd"));
     open(path("shown.tqd"));
     ASSERT_EQ(view().Spektren.size(), 2u);
+    ActionDataModule1()->execute("ActionZoomReset"); // the operations act on the visible range
 
-    // The chart's values against point access, and what it shows for the first spectrum.
+    // The chart's values against point access, and what it shows for the second spectrum (the
+    // operations act on the visible x range, which in nm holds only the nm record).
     const auto shown = [&](const std::string& step) {
         for (int k = 0; k < 2; ++k) {
             const Spek_Type& s = spek(k);
@@ -400,7 +402,7 @@ TEST_F(DisplayModes, ShownValuesFollowEditsUndoAndEveryDisplaySwitch)
                                   << ys[i] << " for " << x << ", " << y;
             }
         }
-        return series(0).yValues();
+        return series(1).yValues();
     };
 
     action("ActionAxistypeY_Trans_Refl")->trigger();
