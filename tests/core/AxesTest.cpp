@@ -666,6 +666,7 @@ TEST(KeptValues, EveryChangeOfTheRecordShowsTheNewValues)
         expectBulkIsPointAccess(conv, 0, static_cast<int>(s->OrdinatenWerte.size()), c.name);
         // A copy starts on its own and agrees.
         const SpekPtr copy = CopySpek(*s, true);
+        EXPECT_TRUE(copy->shownValues.empty());
         expectBulkIsPointAccess(AxisConverter(*copy, a), 0, static_cast<int>(copy->OrdinatenWerte.size()), c.name);
     }
 }
