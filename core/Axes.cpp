@@ -6,6 +6,9 @@
 #include "core/Utils.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#include <mutex>
 #include <tuple>
 #include <utility>
 
@@ -162,6 +165,84 @@ std::optional<double> laserPowerOfRecord(const Spek_Type& spek)
         return tryStrToFloat(number);
     }
     return std::nullopt;
+}
+
+// ---- Kept display values ----------------------------------------------------------------
+
+namespace {
+
+// Points per block: a block is worked out whole on first use and then checked point by point.
+constexpr std::size_t KeptBlock = 1024;
+// All records together keep at most this much (a stored copy and a display value per point);
+// beyond it, values are worked out on every access as without keeping.
+constexpr std::size_t KeptBytesLimit = std::size_t{1} << 30;
+std::atomic<std::size_t> keptBytes{0};
+
+// What the kept values are: the fraction 10^-v (transmittance, reflectance and their
+// percentages), log10 of a count-like value, or log10 of epsilon for one cd.
+enum class KeptKind : int { None, Fraction, LogIntensity, LogEpsilon };
+
+bool sameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+} // namespace
+
+struct ShownValuesCache::Store {
+    std::mutex lock;
+    KeptKind kind = KeptKind::None;
+    double param = 0;             // cd of LogEpsilon
+    std::size_t size = 0;         // points
+    std::size_t bytes = 0;        // counted in keptBytes
+    std::unique_ptr<double[]> source; // the stored values the kept ones were worked out from
+    std::unique_ptr<double[]> values; // kept display values
+    std::vector<unsigned char> filled; // per block: source and values hold it
+
+    ~Store() { release(); }
+
+    void release() noexcept
+    {
+        keptBytes.fetch_sub(bytes, std::memory_order_relaxed);
+        bytes = 0;
+        size = 0;
+        kind = KeptKind::None;
+        source.reset();
+        values.reset();
+        filled.clear();
+    }
+
+    // Room for n points, none of them filled; false over the memory limit.
+    bool reset(KeptKind k, double p, std::size_t n)
+    {
+        release();
+        const std::size_t need = 2 * n * sizeof(double);
+        if (keptBytes.fetch_add(need, std::memory_order_relaxed) + need > KeptBytesLimit) {
+            keptBytes.fetch_sub(need, std::memory_order_relaxed);
+            return false;
+        }
+        bytes = need;
+        source = std::make_unique_for_overwrite<double[]>(n);
+        values = std::make_unique_for_overwrite<double[]>(n);
+        filled.assign((n + KeptBlock - 1) / KeptBlock, 0);
+        size = n;
+        kind = k;
+        param = p;
+        return true;
+    }
+};
+
+void ShownValuesCache::clear() const noexcept
+{
+    delete store_.exchange(nullptr, std::memory_order_acq_rel);
+}
+
+ShownValuesCache::Store& ShownValuesCache::store() const
+{
+    Store* s = store_.load(std::memory_order_acquire);
+    if (s)
+        return *s;
+    auto fresh = std::make_unique<Store>();
+    if (store_.compare_exchange_strong(s, fresh.get(), std::memory_order_acq_rel))
+        return *fresh.release();
+    return *s;
 }
 
 AxisConverter::AxisConverter(const Spek_Type& spek, const Achsdata& achsen)
@@ -399,22 +480,110 @@ void convertAll(const double* src, double* dst, std::size_t n, F f)
 }
 } // namespace
 
+void AxisConverter::convertKept(const double* src, double* dst, std::size_t n) const noexcept
+{
+    switch (pointForm_) {
+    case YForm::Fraction:
+    case YForm::Percent: convertAll(src, dst, n, [](double v) { return fractionOf(v); }); return;
+    case YForm::LogIntensity: convertAll(src, dst, n, [this](double v) { return fromStored(YForm::LogIntensity, v); }); return;
+    default: convertAll(src, dst, n, [this](double v) { return fromStored(YForm::LogEpsilon, v); }); return;
+    }
+}
+
+bool AxisConverter::keptYValues(std::span<double> out, std::size_t first) const
+{
+    const std::size_t n = out.size(), total = checkedCount_;
+    if (n == 0)
+        return true;
+    const KeptKind kind = pointForm_ == YForm::LogIntensity ? KeptKind::LogIntensity
+                          : pointForm_ == YForm::LogEpsilon ? KeptKind::LogEpsilon
+                                                            : KeptKind::Fraction;
+    const double param = kind == KeptKind::LogEpsilon ? cd_ : 0.0;
+    ShownValuesCache::Store& st = spek_->shownValues.store();
+    const std::unique_lock guard(st.lock, std::try_to_lock);
+    if (!guard.owns_lock())
+        return false;
+    if (st.kind != kind || !sameBits(st.param, param) || st.size != total)
+        if (!st.reset(kind, param, total))
+            return false;
+
+    const double* list = list_->data();
+    double* from = st.source.get();
+    double* kept = st.values.get();
+    double* dst = out.data();
+    const bool percent = pointForm_ == YForm::Percent;
+    for (std::size_t lo = first, end = first + n; lo < end;) {
+        const std::size_t b = lo / KeptBlock;
+        const std::size_t hi = std::min(end, (b + 1) * KeptBlock);
+        if (!st.filled[b]) {
+            const std::size_t bl = b * KeptBlock, bh = std::min(total, bl + KeptBlock);
+            std::copy(list + bl, list + bh, from + bl);
+            convertKept(list + bl, kept + bl, bh - bl);
+            st.filled[b] = 1;
+        } else if (std::memcmp(from + lo, list + lo, (hi - lo) * sizeof(double)) != 0) {
+            // Values changed since: work out again exactly those.
+            for (std::size_t j = lo; j < hi; ++j)
+                if (!sameBits(from[j], list[j])) {
+                    from[j] = list[j];
+                    convertKept(list + j, kept + j, 1);
+                }
+        }
+        double* o = dst + (lo - first);
+        if (percent)
+            for (std::size_t j = lo; j < hi; ++j)
+                *o++ = 100.0 * kept[j];
+        else
+            std::copy(kept + lo, kept + hi, o);
+        lo = hi;
+    }
+    return true;
+}
+
 void AxisConverter::yValues(std::span<double> out, int first) const
 {
-    const std::size_t n = out.size();
-    if (first < 0 || static_cast<std::size_t>(first) > checkedCount_ ||
-        n > checkedCount_ - static_cast<std::size_t>(first)) {
-        for (std::size_t j = 0; j < n; ++j)
+    // Points before and after the checked ones one by one (the neutral value, or the list's
+    // error), in order; those inside in bulk.
+    const auto count = static_cast<long long>(checkedCount_);
+    const long long lo = first, hi = lo + static_cast<long long>(out.size());
+    const long long inLo = std::clamp(lo, 0LL, count), inHi = std::clamp(hi, 0LL, count);
+    if (inLo >= inHi) {
+        for (std::size_t j = 0; j < out.size(); ++j)
             out[j] = y(first + static_cast<int>(j));
         return;
     }
+    if (lo < inLo || hi > inHi) {
+        const auto before = static_cast<std::size_t>(inLo - lo), inside = static_cast<std::size_t>(inHi - inLo);
+        for (std::size_t j = 0; j < before; ++j)
+            out[j] = y(first + static_cast<int>(j));
+        yValues(out.subspan(before, inside), static_cast<int>(inLo));
+        for (std::size_t j = before + inside; j < out.size(); ++j)
+            out[j] = y(first + static_cast<int>(j));
+        return;
+    }
+    const std::size_t n = out.size();
     const double* src = list_->data() + first;
     double* dst = out.data();
     const double cd = cd_, divisor = divisor_;
     switch (pointForm_) {
     case YForm::Identity: std::copy(src, src + n, dst); return;
-    case YForm::Fraction: convertAll(src, dst, n, [](double v) { return fractionOf(v); }); return;
-    case YForm::Percent: convertAll(src, dst, n, [](double v) { return 100.0 * fractionOf(v); }); return;
+    case YForm::Fraction:
+        if (!keptYValues(out, static_cast<std::size_t>(first)))
+            convertAll(src, dst, n, [](double v) { return fractionOf(v); });
+        return;
+    case YForm::Percent:
+        if (!keptYValues(out, static_cast<std::size_t>(first)))
+            convertAll(src, dst, n, [](double v) { return 100.0 * fractionOf(v); });
+        return;
+    case YForm::LogIntensity:
+        if (!keptYValues(out, static_cast<std::size_t>(first)))
+            convertAll(src, dst, n, [this](double v) { return fromStored(YForm::LogIntensity, v); });
+        return;
+    case YForm::LogEpsilon:
+        if (cd == 0)
+            std::fill(out.begin(), out.end(), 0.0);
+        else if (!keptYValues(out, static_cast<std::size_t>(first)))
+            convertAll(src, dst, n, [this](double v) { return fromStored(YForm::LogEpsilon, v); });
+        return;
     case YForm::Divide:
         if (divisor == 0)
             std::fill(out.begin(), out.end(), 0.0);

@@ -9,7 +9,12 @@
 //
 // Hot paths (drawing, operations over every point) make one AxisConverter per record and
 // display and keep it across the loop: the unit dispatch, the path-length product and the
-// laser power of the per-second-and-mW display are worked out once, not per point.
+// laser power of the per-second-and-mW display are worked out once, not per point. They read
+// whole runs of points through the bulk forms (xValues, yValues): the displays that take a
+// libm call per point (transmittance, reflectance, their percentages, log epsilon) are worked
+// out once per record and kept in the record (Spek_Type::shownValues), so a redraw, a hit
+// test or a range operation in those displays costs a comparison and a copy per point. The
+// kept values are the very doubles the per-point forms give.
 
 #include "core/Spectrum.h"
 
@@ -124,6 +129,10 @@ private:
         return 0.0;
     }
     double yOutside(int i) const;
+    // yValues of the forms that call libm per point, through the record's kept values;
+    // false when they can not be used (taken by another thread, over the memory limit).
+    bool keptYValues(std::span<double> out, std::size_t first) const;
+    void convertKept(const double* src, double* dst, std::size_t n) const noexcept;
     double position(PosForm form, double posK, double x) const noexcept;
 
     const Spek_Type* spek_;

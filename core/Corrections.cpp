@@ -182,11 +182,11 @@ bool NormalizeToMax(Spek_Type& spek, Achsdata achsen, double xFrom, double xTo)
     OrderPairInt(i0, i1);
     if (i0 == i1 || i0 < 0)
         return false;
-    const AxisConverter conv(spek, achsen);
+    std::vector<double> shown(static_cast<std::size_t>(i1 - i0 + 1));
+    AxisConverter(spek, achsen).yValues(shown, i0);
     double m = 0;
     double largestMagnitude = 0;
-    for (int i = i0; i <= i1; ++i) {
-        const double v = conv.y(i);
+    for (const double v : shown) {
         m = std::max(m, v);
         if (std::abs(v) > std::abs(largestMagnitude))
             largestMagnitude = v;
@@ -231,8 +231,14 @@ void NormalizeAreasToHighestPeak(std::span<const SpekPtr> list, Achsdata achsen,
         return;
     for (const SpekPtr& s : list) {
         const int n = std::min<int>(s->AnzahlWerte, static_cast<int>(s->OrdinatenWerte.size()));
-        for (int i = 0; i < n; ++i)
-            s->OrdinatenWerte[static_cast<std::size_t>(i)] = StoreYWert(*s, achsen, GetYWert(*s, i, achsen) / m);
+        if (n <= 0)
+            continue;
+        const AxisConverter conv(*s, achsen);
+        std::vector<double> y(static_cast<std::size_t>(n));
+        conv.yValues(y);
+        for (double& v : y)
+            v /= m;
+        conv.storeValues(y, std::span<double>(s->OrdinatenWerte.data(), y.size()));
     }
 }
 

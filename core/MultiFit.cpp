@@ -106,9 +106,9 @@ void MultiComponentFit(std::span<const SpekPointer> components, const Spek_Type&
     Eigen::VectorXd y(rows);
     const AxisConverter sampleConv(sample, axes), firstConv(first, axes);
     for (Eigen::Index j = 0; j < cols; ++j) {
-        const AxisConverter conv(*components[static_cast<std::size_t>(j)], axes);
-        for (Eigen::Index k = 0; k < rows; ++k)
-            a(k, j) = conv.y(i0 + static_cast<int>(k));
+        // Column-major: a column's values are contiguous.
+        AxisConverter(*components[static_cast<std::size_t>(j)], axes)
+            .yValues(std::span<double>(a.col(j).data(), static_cast<std::size_t>(rows)), i0);
     }
     for (Eigen::Index k = 0; k < rows; ++k)
         y(k) = sampleConv.yAtX(firstConv.x(i0 + static_cast<int>(k)));

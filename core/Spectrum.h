@@ -9,6 +9,7 @@
 
 #include "core/Text.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -74,10 +75,51 @@ struct SpekHeader {
     std::int32_t Liniendicke = 1;
 };
 
+// Display values of a record that take a libm call per point (transmittance, reflectance,
+// log epsilon), worked out once and kept for the next access; value access (AxisConverter)
+// fills and reads it. Each kept value sits beside the stored value it was worked out from and
+// is served only while that stored value is still the same, bit for bit, so an edit of the
+// value lists, by whatever path, never leaves a stale value behind. A copy of a record starts
+// without kept values; a moved record takes them along.
+class ShownValuesCache {
+public:
+    struct Store;
+
+    ShownValuesCache() noexcept = default;
+    ShownValuesCache(const ShownValuesCache&) noexcept {}
+    ShownValuesCache(ShownValuesCache&& other) noexcept : store_(other.store_.exchange(nullptr)) {}
+    ShownValuesCache& operator=(const ShownValuesCache& other) noexcept
+    {
+        if (this != &other)
+            clear();
+        return *this;
+    }
+    ShownValuesCache& operator=(ShownValuesCache&& other) noexcept
+    {
+        if (this != &other) {
+            clear();
+            store_.store(other.store_.exchange(nullptr));
+        }
+        return *this;
+    }
+    ~ShownValuesCache() { clear(); }
+
+    // Frees the kept values (they are worked out again on the next access). Not while another
+    // thread reads the record.
+    void clear() const noexcept;
+    // The store, made on first use (safe from several threads at once).
+    Store& store() const;
+    bool empty() const noexcept { return store_.load(std::memory_order_acquire) == nullptr; }
+
+private:
+    mutable std::atomic<Store*> store_{nullptr};
+};
+
 struct Spek_Type : SpekHeader {
     std::vector<double> OrdinatenWerte; // y values, stored form
     std::vector<double> PixelWerte;     // same points on the original pixel grid (may be empty)
     std::vector<double> WlWerte;        // same points on the original wavelength grid (may be empty)
+    ShownValuesCache shownValues;       // display values kept by value access
 
     // x of point i in the record's own unit.
     double xAt(std::size_t i) const { return StartX + static_cast<double>(i) * dX; }

@@ -36,11 +36,20 @@ std::pair<int, int> indexRange(const AxisConverter& conv, double x1, double x2)
     return {a, b};
 }
 
+// The display values of points from..to (at least point from), in one bulk read.
+std::vector<double> valuesOver(const AxisConverter& conv, int from, int to)
+{
+    std::vector<double> v(static_cast<std::size_t>(std::max(to, from) - from) + 1);
+    conv.yValues(v, from);
+    return v;
+}
+
 void minMaxOver(const AxisConverter& conv, int from, int to, double& max, double& min)
 {
-    max = min = conv.y(from);
-    for (int i = from + 1; i <= to; ++i) {
-        const double y = conv.y(i);
+    const std::vector<double> v = valuesOver(conv, from, to);
+    max = min = v.front();
+    for (std::size_t i = 1; i < v.size(); ++i) {
+        const double y = v[i];
         if (y > max)
             max = y;
         if (y < min)
@@ -196,13 +205,14 @@ void RangeMeanStdDev(const Spek_Type& spek, const Achsdata& achsen, double& mean
         stdDev = 0;
         return;
     }
+    const std::vector<double> v = valuesOver(conv, a, b);
     double sum = 0;
-    for (int k = a; k <= b; ++k)
-        sum += conv.y(k);
+    for (const double y : v)
+        sum += y;
     mean = sum / (b - a + 1);
     double squares = 0;
-    for (int k = a; k <= b; ++k) {
-        const double d = mean - conv.y(k);
+    for (const double y : v) {
+        const double d = mean - y;
         squares += d * d;
     }
     stdDev = std::sqrt(squares / (b - a));
@@ -359,12 +369,15 @@ void FindMinima(const Spek_Type& spek, std::vector<int>& minima, const Achsdata&
     minMaxOver(conv, a, b, max, min);
     const double level = min + (max - min) * thresholdPercent / 100;
     constexpr int w = 10;
+    // Points a - w to b + w - 1, the windows of every point tested.
+    const std::vector<double> v = valuesOver(conv, a - w, std::max(a, b) + w - 1);
+    const auto at = [&v, a](int j) { return v[static_cast<std::size_t>(j - (a - w))]; };
     int i = a;
     while (i < b) {
-        const double y = conv.y(i);
+        const double y = at(i);
         bool holds = y >= level;
         for (int j = i - w; holds && j <= i + w; ++j)
-            if (conv.y(j) > y)
+            if (at(j) > y)
                 holds = false;
         if (holds) {
             minima.push_back(i);
@@ -512,9 +525,9 @@ void BridgeRange(Spek_Type& target, const Spek_Type& source, const Achsdata& ach
     // Read before anything is written: target may be source itself.
     const int n = static_cast<int>(target.OrdinatenWerte.size());
     std::vector<double> display(static_cast<std::size_t>(n));
-    for (int k = 0; k < n; ++k)
-        display[static_cast<std::size_t>(k)] =
-            (k >= i0 && k <= i1) ? LinearInterpolate(i0, y0, i1, y1, k) : src.y(k);
+    src.yValues(display);
+    for (int k = std::max(i0, 0); k <= i1 && k < n; ++k)
+        display[static_cast<std::size_t>(k)] = LinearInterpolate(i0, y0, i1, y1, k);
     const AxisConverter dst(target, achsen);
     for (int k = 0; k < n; ++k)
         target.OrdinatenWerte[static_cast<std::size_t>(k)] = dst.store(display[static_cast<std::size_t>(k)]);

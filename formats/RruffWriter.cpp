@@ -71,11 +71,12 @@ std::string encodeRruffText(const Spek_Type& s, const Achsdata& achsen, const Rr
     t += "##LOCALITY=" + f.locality + "\r\n";
     t += "##RRUFFID=" + f.sample + "\r\n";
     t += "##CHEMISTRY=" + f.chemistry + "\r\n";
-    const AxisConverter conv(s, achsen);
+    std::vector<double> y(n);
+    AxisConverter(s, achsen).yValues(y);
     for (std::size_t k = n; k-- > 0;) {
         appendPointF(t, s.xAt(k), 8, 3);
         t += ", ";
-        appendPointF(t, conv.y(static_cast<int>(k)), 7, 5);
+        appendPointF(t, y[k], 7, 5);
         t += "\r\n";
     }
     t += "##END= \r\n";

@@ -250,15 +250,16 @@ void TFrameEEM::ChartAddEEMSet(const SpekList& Spektren, const Achsdata& Achsen)
     for (std::size_t k = 0; k < m; ++k) {
         const Spek_Type& s = *Spektren[k];
         SpectralData[k + 1][0] = s.Wellenlaenge > 0 ? s.Wellenlaenge : static_cast<double>(k + 1);
-        const AxisConverter conv(s, Achsen);
         // Points beyond the first spectrum's count are ignored; a shorter spectrum leaves zeros.
         const std::size_t own = std::min(n, static_cast<std::size_t>(std::max(0, s.AnzahlWerte)));
+        std::vector<double> shown(own);
+        AxisConverter(s, Achsen).yValues(shown);
         for (std::size_t i = 0; i < n; ++i) {
             if (k == 0)
                 SpectralData[0][i + 1] = s.xAt(i);
             if (i >= own)
                 continue;
-            const double v = conv.y(static_cast<int>(i));
+            const double v = shown[i];
             SpectralData[k + 1][i + 1] = v;
             if (v > MaxIntensity)
                 MaxIntensity = v;

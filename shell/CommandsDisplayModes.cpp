@@ -116,10 +116,12 @@ void ActionScaleShiftApplyExecute(TMainWin& win)
                 continue;
             if (s.yOffset != 0 || s.yScalefactor != 1) {
                 const int n = std::min<int>(s.AnzahlWerte, static_cast<int>(s.OrdinatenWerte.size()));
-                for (int i = 0; i < n; ++i) {
-                    const double y = (GetYWert(s, i, view->Achsen) + s.yOffset) * s.yScalefactor;
-                    s.OrdinatenWerte[static_cast<std::size_t>(i)] = StoreYWert(s, view->Achsen, y);
-                }
+                const AxisConverter conv(s, view->Achsen);
+                std::vector<double> y(static_cast<std::size_t>(std::max(n, 0)));
+                conv.yValues(y);
+                for (double& v : y)
+                    v = (v + s.yOffset) * s.yScalefactor;
+                conv.storeValues(y, std::span<double>(s.OrdinatenWerte.data(), y.size()));
             }
             if (s.xOffset != 0)
                 s.StartX += s.xOffset;

@@ -7,8 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <bit>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace ardeno;
@@ -561,4 +566,158 @@ TEST(AxisConverter, BulkFormsEqualPointAccess)
             }
         }
     }
+}
+
+// ---- Kept display values ------------------------------------------------------------------
+
+namespace {
+
+// Stored values over several kept blocks, with the edge cases of every y form: the 0.001
+// bound of log intensity, zero, negatives, infinities, not-a-number, subnormals, huge values.
+std::vector<double> awkwardValues(std::size_t n)
+{
+    const double specials[] = {0.0, -0.0, 0.001, 0.0010000000000000002, -1.0, 1e-310, 1e300, -1e300,
+                               std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                               std::numeric_limits<double>::quiet_NaN(), 1.0, 1e-4, 2e-4, 5000.0};
+    std::vector<double> v(n);
+    for (std::size_t i = 0; i < n; ++i)
+        v[i] = i % 7 == 3 ? specials[(i / 7) % std::size(specials)] : 0.37 * std::sin(0.01 * static_cast<double>(i)) * 3;
+    return v;
+}
+
+std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+
+// Every point of conv's bulk form over [first, first + n) has the bits of the point form.
+void expectBulkIsPointAccess(const AxisConverter& conv, int first, int n, const std::string& what)
+{
+    std::vector<double> ys(static_cast<std::size_t>(n));
+    conv.yValues(ys, first);
+    int wrong = 0;
+    for (int k = 0; k < n; ++k)
+        if (bits(ys[static_cast<std::size_t>(k)]) != bits(conv.y(first + k)) && ++wrong < 4)
+            ADD_FAILURE() << what << ": point " << first + k << " is " << ys[static_cast<std::size_t>(k)]
+                          << ", point access gives " << conv.y(first + k);
+}
+
+} // namespace
+
+TEST(KeptValues, BulkAccessGivesThePointFormsBitsInEveryDisplay)
+{
+    // Absorbance records (transmittance, log epsilon) and count-like ones (log intensity, per second).
+    for (const int stored : {yunit::Absorbance, yunit::Counts}) {
+        SpekPtr s = record(xunit::Nanometer, 400, 0.1, awkwardValues(3000), stored);
+        s->Konzentration = 0.02;
+        s->BelichtungsZeit = 250;
+        for (int y = 0; y <= 14; ++y) {
+            const AxisConverter conv(*s, axes(xunit::Nanometer, y));
+            const std::string what = "stored " + std::to_string(stored) + ", display " + std::to_string(y);
+            // First access, then kept; whole, within a block, across blocks, at the end, partly outside.
+            for (int pass = 0; pass < 2; ++pass) {
+                expectBulkIsPointAccess(conv, 0, 3000, what);
+                expectBulkIsPointAccess(conv, 5, 17, what);
+                expectBulkIsPointAccess(conv, 1000, 1100, what);
+                expectBulkIsPointAccess(conv, 2990, 10, what);
+                expectBulkIsPointAccess(conv, -3, 40, what);
+                expectBulkIsPointAccess(conv, 2980, 30, what);
+            }
+        }
+    }
+}
+
+TEST(KeptValues, EveryChangeOfTheRecordShowsTheNewValues)
+{
+    struct Change {
+        const char* name;
+        std::function<void(Spek_Type&)> apply;
+        int yDisplay;
+    };
+    const Change changes[] = {
+        {"one value", [](Spek_Type& s) { s.OrdinatenWerte[1500] = 0.25; }, yunit::Transmittance},
+        {"one value to its negative zero", [](Spek_Type& s) { s.OrdinatenWerte[3] = -0.0; }, yunit::LogEpsilon},
+        {"every value", [](Spek_Type& s) { for (double& v : s.OrdinatenWerte) v = v * 2 + 0.5; },
+         yunit::TransmittancePercent},
+        {"values appended", [](Spek_Type& s) { s.OrdinatenWerte.insert(s.OrdinatenWerte.end(), 700, 0.75);
+             s.AnzahlWerte = static_cast<std::int32_t>(s.OrdinatenWerte.size()); }, yunit::Reflectance},
+        {"values cut", [](Spek_Type& s) { s.OrdinatenWerte.resize(900); s.AnzahlWerte = 900; },
+         yunit::ReflectancePercent},
+        {"the list replaced", [](Spek_Type& s) { s.OrdinatenWerte = awkwardValues(2500); s.AnzahlWerte = 2500; },
+         yunit::Transmittance},
+        {"concentration", [](Spek_Type& s) { s.Konzentration = 0.5; }, yunit::LogEpsilon},
+        {"path length", [](Spek_Type& s) { s.Schichtdicke = 0.1; }, yunit::LogEpsilon},
+        {"unit to counts", [](Spek_Type& s) { s.yachse = yunit::Counts; }, yunit::LogEpsilon},
+        {"assigned from another record",
+         [](Spek_Type& s) { const SpekPtr o = record(xunit::Nanometer, 400, 0.1, std::vector<double>(3000, 0.125));
+             s = *o; }, yunit::Transmittance},
+        {"moved from another record",
+         [](Spek_Type& s) { SpekPtr o = record(xunit::Nanometer, 400, 0.1, std::vector<double>(3000, 1.5));
+             std::vector<double> shown(3000);
+             AxisConverter(*o, axes(xunit::Nanometer, yunit::Transmittance)).yValues(shown);
+             s = std::move(*o); }, yunit::Transmittance},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        SpekPtr s = record(xunit::Nanometer, 400, 0.1, awkwardValues(3000));
+        s->Konzentration = 0.02;
+        const Achsdata a = axes(xunit::Nanometer, c.yDisplay);
+        std::vector<double> before(3000);
+        AxisConverter(*s, a).yValues(before);
+        c.apply(*s);
+        const AxisConverter conv(*s, a); // remade, as after any change of the record's units
+        expectBulkIsPointAccess(conv, 0, static_cast<int>(s->OrdinatenWerte.size()), c.name);
+        // A copy starts on its own and agrees.
+        const SpekPtr copy = CopySpek(*s, true);
+        EXPECT_TRUE(copy->shownValues.empty());
+        expectBulkIsPointAccess(AxisConverter(*copy, a), 0, static_cast<int>(copy->OrdinatenWerte.size()), c.name);
+    }
+}
+
+TEST(KeptValues, SwitchingDisplaysAndShownListsNeverMixesThem)
+{
+    // A Raman record with its wavelength list: nm shows WlWerte, cm^-1 OrdinatenWerte.
+    SpekPtr s = record(xunit::RamanShift, 100, 1, awkwardValues(2100), yunit::Intensity);
+    s->xtransformtype = xtransform::WavelengthToRaman;
+    s->WlWerte.resize(2100);
+    for (std::size_t i = 0; i < 2100; ++i)
+        s->WlWerte[i] = 0.001 * static_cast<double>(i);
+    s->Wl_StartX = 532;
+    s->Wl_dX = 0.1;
+    s->Konzentration = 0.3;
+    const int displays[][2] = {{xunit::Wavenumber, 1}, {xunit::Nanometer, 1}, {xunit::Wavenumber, 12},
+                               {xunit::Nanometer, 4},  {xunit::Nanometer, 13}, {xunit::Wavenumber, 4},
+                               {xunit::Wavenumber, 6}, {xunit::Nanometer, 1}};
+    for (int round = 0; round < 2; ++round)
+        for (const auto& d : displays)
+            expectBulkIsPointAccess(AxisConverter(*s, axes(d[0], d[1])), 0, 2100,
+                                    "x " + std::to_string(d[0]) + ", y " + std::to_string(d[1]));
+}
+
+TEST(KeptValues, ThreadsReadingOneRecordAllGetItsValues)
+{
+    SpekPtr s = record(xunit::Nanometer, 400, 0.1, awkwardValues(20000));
+    const Achsdata a = axes(xunit::Nanometer, yunit::Transmittance);
+    const AxisConverter conv(*s, a);
+    std::vector<double> expected(20000);
+    for (int i = 0; i < 20000; ++i)
+        expected[static_cast<std::size_t>(i)] = conv.y(i);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            std::vector<double> ys(20000);
+            for (int k = 0; k < 20; ++k) {
+                // Whole and in pieces, so that the threads meet on filling and on reading.
+                if ((k + t) % 2 == 0)
+                    AxisConverter(*s, a).yValues(ys);
+                else
+                    for (std::size_t first = 0; first < ys.size(); first += 3000)
+                        AxisConverter(*s, a).yValues(std::span<double>(ys).subspan(first, std::min<std::size_t>(3000, ys.size() - first)),
+                                                     static_cast<int>(first));
+                for (std::size_t i = 0; i < ys.size(); ++i)
+                    if (bits(ys[i]) != bits(expected[i]))
+                        ++wrong;
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(wrong.load(), 0);
 }

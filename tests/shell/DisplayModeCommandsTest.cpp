@@ -27,6 +27,10 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
 using namespace ardeno;
 using platform::chart::LineSeries;
 
@@ -349,3 +353,89 @@ TEST_F(DisplayModes, ThePaletteDialogAppliesAPaletteAndUserPalettesOutliveTheRun
 }
 
 } // namespace
+
+// The chart shows what point access gives, bit for bit, after every change of the values or
+// of the display: mode and unit switches, an in-place operation, undo and redo. Transmittance
+// and log epsilon are kept per record after the first draw; none of those may show a kept
+// value of before.
+TEST_F(DisplayModes, ShownValuesFollowEditsUndoAndEveryDisplaySwitch)
+{
+    createShown();
+    SpekList list;
+    for (int k = 0; k < 2; ++k) {
+        SpekPtr s = test::record(k == 0 ? xunit::RamanShift : xunit::Nanometer, yunit::Absorbance, 400, 0.5, {});
+        for (int i = 0; i < 3000; ++i)
+            s->OrdinatenWerte.push_back(0.05 + 1.5 * std::exp(-0.5 * std::pow((i - 1200 - 300 * k) / 80.0, 2)) +
+                                        (i % 11 == 0 ? 1e-4 : 0.0));
+        s->AnzahlWerte = 3000;
+        s->Konzentration = 0.002;
+        if (k == 0) {
+            s->xtransformtype = xtransform::WavelengthToRaman;
+            s->Wl_StartX = 540;
+            s->Wl_dX = 0.02;
+            s->WlWerte.assign(s->OrdinatenWerte.rbegin(), s->OrdinatenWerte.rend());
+        }
+        s->Text1 = ("shown " + std::to_string(k)).c_str();
+        list.push_back(std::move(s));
+    }
+    SaveTqdListFile(list, path("shown.tqd"));
+    open(path("shown.tqd"));
+    ASSERT_EQ(view().Spektren.size(), 2u);
+    ActionDataModule1()->execute("ActionZoomReset"); // the operations act on the visible range
+
+    // The chart's values against point access, and what it shows for the second spectrum (the
+    // operations act on the visible x range, which in nm holds only the nm record).
+    const auto shown = [&](const std::string& step) {
+        for (int k = 0; k < 2; ++k) {
+            const Spek_Type& s = spek(k);
+            const std::vector<double>& ys = series(k).yValues();
+            const std::vector<double>& xs = series(k).xValues();
+            EXPECT_EQ(ys.size(), s.OrdinatenWerte.size()) << step;
+            int wrong = 0;
+            for (std::size_t i = 0; i < ys.size(); ++i) {
+                const double y = GetYWert(s, static_cast<int>(i), view().Achsen);
+                const double x = GetXWert(s, static_cast<int>(i), view().Achsen);
+                if ((std::bit_cast<std::uint64_t>(y) != std::bit_cast<std::uint64_t>(ys[i]) ||
+                     std::bit_cast<std::uint64_t>(x) != std::bit_cast<std::uint64_t>(xs[i])) &&
+                    ++wrong < 4)
+                    ADD_FAILURE() << step << ": spectrum " << k << ", point " << i << " shows " << xs[i] << ", "
+                                  << ys[i] << " for " << x << ", " << y;
+            }
+        }
+        return series(1).yValues();
+    };
+
+    action("ActionAxistypeY_Trans_Refl")->trigger();
+    ASSERT_EQ(view().Achsen.YTyp, yunit::Transmittance);
+    const std::vector<double> transmittance = shown("transmittance");
+    ActionDataModule1()->execute("ActionNormalizePeak");
+    const std::vector<double> normalized = shown("normalized in transmittance");
+    EXPECT_NE(normalized, transmittance);
+    ActionDataModule1()->execute("ActionUndoStep");
+    EXPECT_EQ(shown("undone"), transmittance);
+    ActionDataModule1()->execute("ActionRedoStep");
+    EXPECT_EQ(shown("redone"), normalized);
+    ActionDataModule1()->execute("ActionUndoStep");
+    shown("undone again");
+
+    struct Switch {
+        const char* action;
+        int x, y;
+    };
+    for (const Switch sw : {Switch{"ActionAxistypeY_Trans_Refl_Proz", xunit::Nanometer, 12},
+                            Switch{"ActionAxistypeY_logeps", xunit::Nanometer, 4},
+                            Switch{"ActionAxistypeX_Wavenumbers", xunit::Wavenumber, 4},
+                            Switch{"ActionAxistypeY_Trans_Refl", xunit::Wavenumber, 1},
+                            Switch{"ActionAxistypeX_Wavel_nm", xunit::Nanometer, 1},
+                            Switch{"ActionAxistypeY_Abs_Int", xunit::Nanometer, 2},
+                            Switch{"ActionAxistypeY_Trans_Refl", xunit::Nanometer, 1}}) {
+        action(sw.action)->trigger();
+        EXPECT_EQ(view().Achsen.XTyp, sw.x) << sw.action;
+        EXPECT_EQ(view().Achsen.YTyp, sw.y) << sw.action;
+        shown(sw.action);
+        ActionDataModule1()->execute("ActionNormalizePeak");
+        shown(std::string(sw.action) + ", normalized");
+        ActionDataModule1()->execute("ActionUndoStep");
+        shown(std::string(sw.action) + ", undone");
+    }
+}
