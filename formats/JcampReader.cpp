@@ -598,7 +598,10 @@ private:
         std::vector<double>& out = s.OrdinatenWerte;
         if (s.AnzahlWerte > 0) {
             out.reserve(std::min<std::size_t>(static_cast<std::size_t>(s.AnzahlWerte), text_.size()));
-            const platform::WritableRange values{out.data(), out.capacity() * sizeof(double)};
+            // As far as the text can hold values (two characters each), so that a count that
+            // promises more costs no memory.
+            const std::size_t likely = std::min<std::size_t>(out.capacity(), text_.size() / 2);
+            const platform::WritableRange values{out.data(), likely * sizeof(double)};
             platform::prepareForWriting({&values, 1});
         }
         AsdfState state;
