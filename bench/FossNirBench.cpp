@@ -2,13 +2,15 @@
 // (203 spectra of 1,050 points, about 1 MB) and an analyser's archive of 12,000 spectra of
 // 4,096 points (about 200 MB). Reading is set against a plain read of the same bytes into
 // fresh memory, writing against writing the same bytes and syncing them. Bytes per second of
-// file, wall time. Goal: reading at 500 MB/s or more on one core.
+// file, wall time. Goal: reading at 500 MB/s or more on one core. Every read works in fresh
+// memory, as a first open does, and the archive's first open is also timed in a fresh process.
 
 #include "core/Axes.h"
 #include "core/FileIO.h"
 #include "formats/FossNirFile.h"
 
 #include "BenchSupport.h"
+#include "FreshOpen.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +18,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
+#include <string_view>
 #include <unistd.h>
 
 using namespace ardeno;
@@ -82,34 +86,63 @@ bool available(benchmark::State& state, const std::string& path)
     return false;
 }
 
+std::string readPeer(int which)
+{
+    return "plain read nir " + std::to_string(which);
+}
+
+// Every iteration in fresh memory, as a first open, beside the plain read of the same run.
 void NirRead(benchmark::State& state)
 {
-    const std::string path = inputFile(static_cast<int>(state.range(0)));
+    const int which = static_cast<int>(state.range(0));
+    const std::string path = inputFile(which);
     if (!available(state, path))
         return;
     std::size_t records = 0;
-    for (auto _ : state) {
+    bench::timeInFreshMemory(state, readPeer(which), [&] {
         SpekList list;
         LoadFossNirFile(list, path);
         records = list.size();
         benchmark::DoNotOptimize(list.data());
-    }
+    });
     state.counters["records"] = static_cast<double>(records);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(path)));
+}
+
+void plainRead(const std::string& path)
+{
+    if (!bench::plainReadIntoFreshMemory(path, static_cast<std::size_t>(fs::file_size(path))))
+        throw std::runtime_error("short read");
 }
 
 // The reference of reading: the file's bytes read into fresh memory.
 void PlainReadSameBytes(benchmark::State& state)
 {
-    const std::string path = inputFile(static_cast<int>(state.range(0)));
+    const int which = static_cast<int>(state.range(0));
+    const std::string path = inputFile(which);
     if (!available(state, path))
         return;
-    const auto size = static_cast<std::size_t>(fs::file_size(path));
-    for (auto _ : state) {
-        if (!bench::plainReadIntoFreshMemory(path, size))
-            state.SkipWithError("short read");
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
+    bench::timePeer(state, readPeer(which), [&] { plainRead(path); });
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(path)));
+}
+
+void readNir(const std::string& path)
+{
+    SpekList list;
+    LoadFossNirFile(list, path);
+    benchmark::DoNotOptimize(list.data());
+}
+
+const bench::FreshJob plainNirJob("plain nir", plainRead), nirJob("nir", readNir);
+
+// The first open of the archive in a fresh process of this program, beside a plain read of it
+// in a fresh process.
+void NirFreshProcess(benchmark::State& state, const char* job)
+{
+    const std::string path = inputFile(1);
+    const bool isPeer = std::string_view(job) == "plain nir";
+    bench::timeFreshProcess(state, job, path, "fresh process plain nir", isPeer);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(path)));
 }
 
 // The spectra a benchmark writes: those of the sample (0) or the archive (1).
@@ -161,8 +194,10 @@ void PlainWriteAndSyncSameBytes(benchmark::State& state)
 
 } // namespace
 
-// Argument 0: VALK10.NIR; 1: the 200 MB archive.
-BENCHMARK(PlainReadSameBytes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(NirRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Argument 0: VALK10.NIR; 1: the 200 MB archive. Peers first: the readers show their figure.
+BENCHMARK(PlainReadSameBytes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(NirRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK_CAPTURE(NirFreshProcess, plain, "plain nir")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK_CAPTURE(NirFreshProcess, nir, "nir")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(PlainWriteAndSyncSameBytes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(NirWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

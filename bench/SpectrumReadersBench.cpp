@@ -1,9 +1,11 @@
 // Reading the exchange formats at their largest: a synthetic 100 MB JCAMP-DX table of plain
 // numbers (goal: 150 MB/s) and a synthetic 200 MB SPC file of 1,000 float subfiles (goal:
-// 800 MB/s), each beside the time a plain read of the same file takes (ReadWholeFile), the
-// floor every reader stands on. The JCAMP-DX and SPC sample files (goal: each under 5 ms) are
-// timed one by one with every other sample in SampleReadBench (BM_ReadSample/jcamp_dx/...,
-// .../jcamp_dx_ir_library/..., .../spc/...).
+// 300 MB/s), each beside the time a plain read of the same file into fresh memory takes in
+// the same run (PlainReadFreshMemory), the floor every reader stands on. Every iteration
+// works in fresh memory, as a first open does; FreshProcess times the first open in a fresh
+// process of this program beside a plain read there. The JCAMP-DX and SPC sample files (goal:
+// each under 5 ms) are timed one by one with every other sample in SampleReadBench
+// (BM_ReadSample/jcamp_dx/..., .../jcamp_dx_ir_library/..., .../spc/...).
 
 #include <core/CoreSettings.h>
 #include <core/FileIO.h>
@@ -14,6 +16,7 @@
 #include <platform/Memory.h>
 
 #include "BenchSupport.h"
+#include "FreshOpen.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +24,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
+#include <string_view>
 #include <unistd.h>
 
 using namespace ardeno;
@@ -112,45 +117,88 @@ const std::string& spcFile()
     return path;
 }
 
-template <class Read>
-void readBig(benchmark::State& state, const std::string& path, Read read)
+// The file read into fresh memory and nothing more: the floor every reader stands on, the
+// peer each reader's figure is shown beside.
+void plainRead(const std::string& path)
+{
+    if (!bench::plainReadIntoFreshMemory(path, static_cast<std::size_t>(fs::file_size(path))))
+        throw std::runtime_error("short read");
+}
+
+void readJcamp(const std::string& path)
+{
+    SpekList list;
+    LoadJcampFile(list, path);
+    benchmark::DoNotOptimize(list.data());
+}
+
+void readSpc(const std::string& path)
+{
+    SpekList list;
+    LoadSpcFile(list, path);
+    benchmark::DoNotOptimize(list.data());
+}
+
+const bench::FreshJob plainJob("plain", plainRead), jcampJob("jcamp", readJcamp, prepare), spcJob("spc", readSpc, prepare);
+
+void PlainReadFreshMemory(benchmark::State& state, const std::string& (*file)(), const char* peer)
+{
+    const std::string& path = file();
+    bench::timePeer(state, peer, [&] { plainRead(path); });
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(path)));
+}
+
+// Each iteration in fresh memory, as a first open; the pages the heap kept from the iteration
+// before would hide most of what the system does for a reader's values.
+template <class Load>
+void readBig(benchmark::State& state, const std::string& path, const char* peer, Load load)
 {
     prepare();
     std::size_t records = 0;
-    for (auto _ : state) {
+    bench::timeInFreshMemory(state, peer, [&] {
         SpekList list;
-        read(list, path);
+        load(list, path);
         records = list.size();
         benchmark::DoNotOptimize(list.data());
-    }
+    });
     state.counters["records"] = static_cast<double>(records);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(path)));
 }
 
 void JcampTable100MB(benchmark::State& state)
 {
-    readBig(state, jcampFile(), LoadJcampFile);
+    readBig(state, jcampFile(), "plain read jcamp", LoadJcampFile);
 }
 
 void SpcThousandSubfiles200MB(benchmark::State& state)
 {
-    readBig(state, spcFile(), LoadSpcFile);
+    readBig(state, spcFile(), "plain read spc", LoadSpcFile);
 }
 
-// The floor: the same files read into memory and nothing more.
-void ReadWholeFile(benchmark::State& state, const std::string& (*file)())
+// The first open in a fresh process of this program (the reader's own seconds there; the whole
+// process as process_ms), beside a plain read of the same file in a fresh process.
+void FreshProcess(benchmark::State& state, const std::string& (*file)(), const char* job, const char* peer)
 {
     const std::string& path = file();
-    for (auto _ : state) {
-        const std::vector<std::uint8_t> bytes = readWholeFile(path);
-        benchmark::DoNotOptimize(bytes.data());
-    }
+    const bool isPeer = std::string_view(job) == "plain";
+    bench::timeFreshProcess(state, job, path, peer, isPeer);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(path)));
 }
 
 } // namespace
 
-BENCHMARK(JcampTable100MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK_CAPTURE(ReadWholeFile, jcamp, jcampFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(SpcThousandSubfiles200MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK_CAPTURE(ReadWholeFile, spc, spcFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// Peers first: each reader shows the figure of its peer of the same run (peer_ms, x_peer).
+BENCHMARK_CAPTURE(PlainReadFreshMemory, jcamp, jcampFile, "plain read jcamp")
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(JcampTable100MB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK_CAPTURE(PlainReadFreshMemory, spc, spcFile, "plain read spc")
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(SpcThousandSubfiles200MB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK_CAPTURE(FreshProcess, plain_jcamp, jcampFile, "plain", "fresh process plain jcamp")
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK_CAPTURE(FreshProcess, jcamp, jcampFile, "jcamp", "fresh process plain jcamp")
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK_CAPTURE(FreshProcess, plain_spc, spcFile, "plain", "fresh process plain spc")
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK_CAPTURE(FreshProcess, spc, spcFile, "spc", "fresh process plain spc")
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

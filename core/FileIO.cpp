@@ -291,17 +291,23 @@ std::span<const std::uint8_t> FilePieces::bytes(std::uint64_t offset, std::uint6
     if (offset > size_ || n > size_ - offset)
         throw ReadError();
     buffer_.resize(static_cast<std::size_t>(n));
+    read(offset, buffer_);
+    return buffer_;
+}
+
+void FilePieces::read(std::uint64_t offset, std::span<std::uint8_t> into) const
+{
+    if (offset > size_ || into.size() > size_ - offset)
+        throw ReadError();
     std::size_t done = 0;
-    while (done < buffer_.size()) {
-        const ssize_t got = ::pread(fd_, buffer_.data() + done, buffer_.size() - done,
-                                    static_cast<off_t>(offset + done));
+    while (done < into.size()) {
+        const ssize_t got = ::pread(fd_, into.data() + done, into.size() - done, static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
             throw ReadError(); // an error, or a file that shrank meanwhile
         done += static_cast<std::size_t>(got);
     }
-    return buffer_;
 }
 
 FileWindow::FileWindow(const std::string& path, std::size_t firstRead)
@@ -309,6 +315,7 @@ FileWindow::FileWindow(const std::string& path, std::size_t firstRead)
     struct stat st {};
     fd_ = openRegularFile(path, st);
     const auto size = static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0));
+    size_ = size;
     buffer_.resize(static_cast<std::size_t>(std::clamp<std::uint64_t>(size + 1, 1, std::max<std::size_t>(firstRead, 1))));
     try {
         fill();

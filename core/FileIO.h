@@ -57,6 +57,9 @@ public:
     std::uint64_t size() const noexcept { return size_; }
     // The n bytes from offset, valid until the next call; ReadError when the file holds fewer.
     std::span<const std::uint8_t> bytes(std::uint64_t offset, std::uint64_t n);
+    // The into.size() bytes from offset into the caller's memory, errors as bytes(); safe
+    // from several threads at once.
+    void read(std::uint64_t offset, std::span<std::uint8_t> into) const;
 
 private:
     int fd_ = -1;
@@ -76,6 +79,8 @@ public:
     FileWindow(const FileWindow&) = delete;
     FileWindow& operator=(const FileWindow&) = delete;
 
+    // The file's size when it was opened.
+    std::uint64_t size() const noexcept { return size_; }
     // The bytes read and not consumed yet.
     std::span<const std::uint8_t> bytes() const noexcept { return {buffer_.data() + begin_, end_ - begin_}; }
     // Drops the first n of bytes() (n <= bytes().size()).
@@ -88,6 +93,7 @@ private:
     void fill();
 
     int fd_ = -1;
+    std::uint64_t size_ = 0;
     bool atEnd_ = false;
     std::vector<std::uint8_t> buffer_;
     std::size_t begin_ = 0, end_ = 0;

@@ -12,6 +12,8 @@
 #include "core/Text.h"
 #include "core/Utils.h"
 
+#include "platform/Memory.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -136,9 +138,67 @@ Grid commonGrid(std::span<const Spek_Type* const> list)
 
 } // namespace
 
-void decodeFossNirFile(SpekList& list, std::span<const std::uint8_t> bytes, const std::string& fileName)
+namespace {
+
+// A file's bytes held in memory.
+class BytesInMemory {
+public:
+    explicit BytesInMemory(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    std::uint64_t size() const { return bytes_.size(); }
+    // A reader of the bytes [offset, offset + n) as far as there are any, positions counted
+    // from offset.
+    ByteReader reader(std::uint64_t offset, std::uint64_t n) const
+    {
+        const std::uint64_t from = std::min<std::uint64_t>(offset, bytes_.size());
+        return ByteReader(bytes_.data() + from, static_cast<std::size_t>(std::min(n, bytes_.size() - from)));
+    }
+    // Appends the count Singles at offset (all inside the bytes) to out as doubles.
+    void appendValues(std::uint64_t offset, std::size_t count, std::vector<double>& out) const
+    {
+        const std::uint8_t* p = bytes_.data() + offset;
+        out.insert(out.end(), LittleEndianDoubles<float>(p), LittleEndianDoubles<float>(p + 4 * count));
+    }
+
+private:
+    std::span<const std::uint8_t> bytes_;
+};
+
+// A file read piece by piece: only the piece at hand is in memory.
+class BytesOfFile {
+public:
+    explicit BytesOfFile(const std::string& fileName) : file_(fileName) {}
+    std::uint64_t size() const { return file_.size(); }
+    ByteReader reader(std::uint64_t offset, std::uint64_t n)
+    {
+        const std::uint64_t from = std::min(offset, file_.size());
+        piece_.resize(static_cast<std::size_t>(std::min(n, file_.size() - from)));
+        file_.read(from, piece_);
+        return ByteReader(piece_.data(), piece_.size());
+    }
+    void appendValues(std::uint64_t offset, std::size_t count, std::vector<double>& out)
+    {
+        constexpr std::size_t PieceValues = 65536;
+        values_.resize(4 * std::min(count, PieceValues));
+        for (std::size_t done = 0; done < count;) {
+            const std::size_t n = std::min(count - done, PieceValues);
+            file_.read(offset + 4 * done, std::span<std::uint8_t>(values_.data(), 4 * n));
+            out.insert(out.end(), LittleEndianDoubles<float>(values_.data()),
+                       LittleEndianDoubles<float>(values_.data() + 4 * n));
+            done += n;
+        }
+    }
+
+private:
+    FilePieces file_;
+    std::vector<std::uint8_t> piece_, values_;
+};
+
+template <class Source>
+void decodeNir(SpekList& list, Source& source, const std::string& fileName)
 {
-    ByteReader in(bytes);
+    // Every header field lies in the first block's place; the reader ends where the file does.
+    ByteReader in = source.reader(0, FirstBlock);
+    const std::uint64_t fileSize = source.size();
     in.seek(2);
     const std::uint16_t count = in.u16le();
     in.seek(6);
@@ -149,23 +209,38 @@ void decodeFossNirFile(SpekList& list, std::span<const std::uint8_t> bytes, cons
     const double firstX = in.f32le();
     in.seek(232);
     const double step = in.f32le();
-    const std::string source = ReadAnsiStringAt(in, 18, 32);
+    const std::string dataSource = ReadAnsiStringAt(in, 18, 32);
     const std::string master = ReadAnsiStringAt(in, 89, 8);
     const bool idsInLegend = !options().File_FilenameAsLegendtext;
+    const std::uint64_t valueBytes = std::uint64_t{4} * points;
+
+    // The memory of the values of every block the file holds whole, made ready at once.
+    std::vector<std::vector<double>> values;
+    for (std::uint64_t s = FirstBlock; values.size() < count; s = nextBlock(s + ValuesInBlock, valueBytes)) {
+        const std::uint64_t p = s + ValuesInBlock;
+        if (p > fileSize || fileSize - p < valueBytes)
+            break;
+        values.emplace_back().reserve(points);
+    }
+    std::vector<platform::WritableRange> ranges;
+    for (std::vector<double>& v : values)
+        ranges.push_back({v.data(), v.capacity() * sizeof(double)});
+    platform::prepareForWriting(ranges);
 
     std::uint64_t s = FirstBlock;
     for (unsigned k = 0; k < count; ++k) {
-        const std::string sample = ReadAnsiStringAt(in, s, 12);
-        in.seek(s + 13);
-        const std::uint16_t entry = in.u16le();
-        const std::string id1 = ReadAnsiStringAt(in, s + 29, 32);
-        const std::string id2 = ReadAnsiStringAt(in, s + 79, 32);
-        const std::string user = ReadAnsiStringAt(in, s + 180, 32);
-        in.seek(s + 212);
-        const bool standardized = in.u8() == 1;
-        in.seek(s + 214);
-        const std::int32_t stamp = in.i32le();
-
+        // The block's fields, positions counted from its start.
+        ByteReader block = source.reader(s, ValuesInBlock);
+        const std::string sample = ReadAnsiStringAt(block, 0, 12);
+        block.seek(13);
+        const std::uint16_t entry = block.u16le();
+        const std::string id1 = ReadAnsiStringAt(block, 29, 32);
+        const std::string id2 = ReadAnsiStringAt(block, 79, 32);
+        const std::string user = ReadAnsiStringAt(block, 180, 32);
+        block.seek(212);
+        const bool standardized = block.u8() == 1;
+        block.seek(214);
+        const std::int32_t stamp = block.i32le();
         SpekPtr r = NewSpek();
         r->DateiName = fileName;
         std::string legend = "sample no: " + sample;
@@ -190,7 +265,7 @@ void decodeFossNirFile(SpekList& list, std::span<const std::uint8_t> bytes, cons
                       "instrument model=" + model,
                       "instrument serial no=" + serial,
                       "master no=" + master,
-                      "data source=" + source,
+                      "data source=" + dataSource,
                       "user name=" + user,
                       "sample no=" + sample,
                       "entry no=" + std::to_string(entry),
@@ -199,12 +274,10 @@ void decodeFossNirFile(SpekList& list, std::span<const std::uint8_t> bytes, cons
                       standardized ? "standardization=Yes" : "standardization=No"};
 
         const std::uint64_t p = s + ValuesInBlock;
-        const std::uint64_t valueBytes = std::uint64_t{4} * points;
-        const bool whole = p <= in.size() && in.size() - p >= valueBytes;
+        const bool whole = p <= fileSize && fileSize - p >= valueBytes;
         if (whole) {
-            in.seek(p);
-            r->OrdinatenWerte.resize(points);
-            in.f32le(r->OrdinatenWerte);
+            r->OrdinatenWerte = std::move(values[k]);
+            source.appendValues(p, points, r->OrdinatenWerte);
             r->AnzahlWerte = points;
         }
         list.push_back(std::move(r));
@@ -219,10 +292,18 @@ void decodeFossNirFile(SpekList& list, std::span<const std::uint8_t> bytes, cons
     }
 }
 
+} // namespace
+
+void decodeFossNirFile(SpekList& list, std::span<const std::uint8_t> bytes, const std::string& fileName)
+{
+    BytesInMemory source(bytes);
+    decodeNir(list, source, fileName);
+}
+
 void LoadFossNirFile(SpekList& list, const std::string& fileName)
 {
-    const FileBytes file(fileName);
-    decodeFossNirFile(list, file.bytes(), fileName);
+    BytesOfFile source(fileName);
+    decodeNir(list, source, fileName);
 }
 
 std::vector<std::uint8_t> encodeFossNirFile(std::span<const Spek_Type* const> list, const Achsdata& achsen,

@@ -1,9 +1,11 @@
 #include "formats/JcampAsdf.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace ardeno {
@@ -140,13 +142,41 @@ double valueOf(const Digits& d, bool negative)
     return negative ? -v : v;
 }
 
+// The value of eight digits, the first in the lowest byte, each byte holding its digit's
+// value (0 to 9): four multiplications instead of eight steps.
+std::uint64_t eightDigits(std::uint64_t digits)
+{
+    digits = digits * 10 + (digits >> 8);
+    return ((digits & 0x000000FF000000FF) * (100 + (1000000ULL << 32)) +
+            ((digits >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32))) >>
+           32;
+}
+
 // The common plain number: up to 14 digits (after a compressed token's lead digit), no
 // fraction and no exponent. Returns the end of its digits, or null when the number is of
 // another kind. A plain number needs a digit; a compressed token has one in its lead.
-const char* wholeNumber(const char* p, const char* end, double& v, int lead = -1)
+[[gnu::always_inline]] inline const char* wholeNumber(const char* p, const char* end, double& v, int lead = -1)
 {
     std::uint64_t m = lead < 0 ? 0 : static_cast<std::uint64_t>(lead);
     const char* q = p;
+    if constexpr (std::endian::native == std::endian::little) {
+        // The digits among the next eight characters at once, where the line holds eight more.
+        if (end - q >= 8) {
+            static constexpr std::uint64_t Scale[] = {1,      10,      100,      1000,     10000,
+                                                      100000, 1000000, 10000000, 100000000};
+            std::uint64_t chunk;
+            std::memcpy(&chunk, q, 8);
+            const std::uint64_t values = chunk ^ 0x3030303030303030; // a digit's byte becomes 0 to 9
+            const std::uint64_t other =
+                (((values & 0x7F7F7F7F7F7F7F7F) + 0x7676767676767676) | values) & 0x8080808080808080;
+            const int count = other ? std::countr_zero(other) / 8 : 8;
+            if (count > 0) {
+                // The digits moved to the top bytes: the bytes below read as leading zeros.
+                m = m * Scale[count] + eightDigits(values << (8 * (8 - count)));
+                q += count;
+            }
+        }
+    }
     for (; q < end && isDigit(*q); ++q) {
         if (q - p == 14)
             return nullptr;

@@ -13,6 +13,8 @@
 #include <core/Text.h>
 #include <core/Utils.h>
 
+#include <platform/Memory.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -143,19 +145,24 @@ std::string_view separatedFields(std::string_view line, std::string& s)
     return trimBlanks(s);
 }
 
-// The file's lines, read in order: every block continues where the previous one ended.
+// The file's lines, read in order: every block continues where the previous one ended. The
+// text is held in memory, or read from the file as the lines are taken, through one buffer
+// used again and again: a line handed out stays valid until atEnd(), peek() or take() is
+// called again.
 class JcampText {
 public:
-    explicit JcampText(std::string_view bytes) : bytes_(bytes) {}
-    std::string_view bytes() const { return bytes_; }
-    bool atEnd() const { return pos_ >= bytes_.size(); }
+    explicit JcampText(std::string_view bytes) : view_(bytes), size_(bytes.size()), ended_(true) {}
+    explicit JcampText(FileWindow& file) : file_(&file), size_(file.size()) { refresh(); }
+
+    // The size of the whole text.
+    std::uint64_t size() const { return size_; }
+    bool atEnd() { return pos_ >= view_.size() && !readOn(); }
     // The current line, left where it is.
     std::string_view peek()
     {
         if (peeked_ != pos_) {
-            TextLineCutter cutter(bytes_, pos_);
-            cutter.next(line_);
-            next_ = cutter.offset();
+            while (!cut() && readOn()) {
+            }
             peeked_ = pos_;
         }
         return line_;
@@ -171,12 +178,70 @@ public:
     bool atLastLine()
     {
         peek();
-        return next_ >= bytes_.size();
+        return next_ >= view_.size();
     }
-    void skipToEnd() { pos_ = bytes_.size(); }
+    void skipToEnd()
+    {
+        pos_ = view_.size();
+        ended_ = true;
+    }
+
+    // Looks ahead before anything is taken: the line from offset on (offset moves past it);
+    // false after the last. The text is read on as far as the look goes.
+    bool lineAhead(std::size_t& offset, std::string_view& line)
+    {
+        for (;;) {
+            TextLineCutter cutter(view_, offset);
+            const bool any = cutter.next(line);
+            if (ended_ || cutter.offset() < view_.size()) {
+                if (any)
+                    offset = cutter.offset();
+                return any;
+            }
+            readOn();
+        }
+    }
+    // The whole text, before anything is taken.
+    std::string_view whole()
+    {
+        while (readOn()) {
+        }
+        return view_;
+    }
 
 private:
-    std::string_view bytes_;
+    // Cuts the line at pos_; false when the buffer does not show yet where it ends, or whether
+    // anything follows it.
+    bool cut()
+    {
+        TextLineCutter cutter(view_, pos_);
+        if (!cutter.next(line_))
+            line_ = {};
+        next_ = cutter.offset();
+        return ended_ || next_ < view_.size();
+    }
+    // Drops the lines taken and reads on; false at the end of the file.
+    bool readOn()
+    {
+        if (ended_)
+            return false;
+        file_->consume(pos_);
+        pos_ = 0;
+        peeked_ = static_cast<std::size_t>(-1);
+        ended_ = !file_->more();
+        refresh();
+        return !ended_;
+    }
+    void refresh()
+    {
+        const std::span<const std::uint8_t> b = file_->bytes();
+        view_ = std::string_view(reinterpret_cast<const char*>(b.data()), b.size());
+    }
+
+    FileWindow* file_ = nullptr;
+    std::string_view view_; // the text in memory from where the buffer starts
+    std::uint64_t size_ = 0;
+    bool ended_ = false; // nothing more to read
     std::size_t pos_ = 0;
     std::size_t peeked_ = static_cast<std::size_t>(-1), next_ = 0;
     std::string_view line_;
@@ -199,8 +264,8 @@ struct BlockHeader {
 
 class JcampReader {
 public:
-    JcampReader(SpekList& list, std::string_view bytes, const std::string& fileName)
-        : list_(list), fileName_(fileName), listStart_(list.size()), text_(bytes)
+    JcampReader(SpekList& list, JcampText text, const std::string& fileName)
+        : list_(list), fileName_(fileName), listStart_(list.size()), text_(text)
     {
     }
 
@@ -214,12 +279,12 @@ public:
     }
 
 private:
-    int countBlocks() const
+    int countBlocks()
     {
         int count = 1;
         bool blocksLabel = false;
-        TextLineCutter lines(text_.bytes());
-        for (std::string_view line; lines.next(line);) {
+        std::size_t offset = 0;
+        for (std::string_view line; text_.lineAhead(offset, line);) {
             const std::string clean = cleaned(line);
             if (contains(clean, "##BLOCKS=")) {
                 const std::string v = plainValue(line);
@@ -233,9 +298,10 @@ private:
                 break;
         }
         if (blocksLabel) {
-            int xy = CountSubstring("##XY", text_.bytes());
+            const std::string_view all = text_.whole();
+            int xy = CountSubstring("##XY", all);
             if (xy == 0)
-                xy = CountSubstring("## XY", text_.bytes());
+                xy = CountSubstring("## XY", all);
             if (xy > 0 && xy < count)
                 count = xy;
         }
@@ -528,10 +594,16 @@ private:
             }
         }
         // Bounds the duplicate counts of a hostile file; real tables come nowhere near it.
-        const std::size_t maxValues = 16 * text_.bytes().size() + 16;
+        const std::size_t maxValues = 16 * text_.size() + 16;
         std::vector<double>& out = s.OrdinatenWerte;
-        if (s.AnzahlWerte > 0)
-            out.reserve(std::min<std::size_t>(static_cast<std::size_t>(s.AnzahlWerte), text_.bytes().size()));
+        if (s.AnzahlWerte > 0) {
+            out.reserve(std::min<std::size_t>(static_cast<std::size_t>(s.AnzahlWerte), text_.size()));
+            // As far as the text can hold values (two characters each), so that a count that
+            // promises more costs no memory.
+            const std::size_t likely = std::min<std::size_t>(out.capacity(), text_.size() / 2);
+            const platform::WritableRange values{out.data(), likely * sizeof(double)};
+            platform::prepareForWriting({&values, 1});
+        }
         AsdfState state;
         AsdfLine line;
         bool haveFirst = false;
@@ -720,13 +792,14 @@ std::string jcampUnreadableMessage(const std::string& fileName)
 
 void LoadJcampBytes(SpekList& list, std::string_view bytes, const std::string& fileName)
 {
-    JcampReader(list, bytes, fileName).read();
+    JcampReader(list, JcampText(bytes), fileName).read();
 }
 
 void LoadJcampFile(SpekList& list, const std::string& fileName)
 {
-    const FileBytes file(fileName);
-    LoadJcampBytes(list, std::string_view(reinterpret_cast<const char*>(file.data()), file.size()), fileName);
+    // Read as the lines are taken: a large table never lands in memory as a whole.
+    FileWindow file(fileName);
+    JcampReader(list, JcampText(file), fileName).read();
 }
 
 } // namespace ardeno

@@ -5,11 +5,13 @@
 #include <core/FileIO.h>
 #include <core/Text.h>
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace ardeno {
 
@@ -84,27 +86,78 @@ SpcIo::~SpcIo() = default;
 
 void SpcIo::OpenFile(const std::string& fileName)
 {
-    auto file = std::make_unique<FileBytes>(fileName);
-    openBytes(file->bytes(), fileName);
-    file_ = std::move(file);
+    openPieces(std::make_unique<FilePieces>(fileName), fileName);
 }
 
 void SpcIo::openBytes(std::span<const std::uint8_t> bytes, const std::string& fileName)
 {
-    file_.reset();
+    open(nullptr, bytes, fileName);
+}
+
+void SpcIo::openPieces(std::unique_ptr<FilePieces> file, const std::string& fileName)
+{
+    open(std::move(file), {}, fileName);
+}
+
+void SpcIo::open(std::unique_ptr<FilePieces> file, std::span<const std::uint8_t> bytes, const std::string& fileName)
+{
+    size_ = file ? file->size() : bytes.size();
+    file_ = std::move(file);
     bytes_ = bytes;
     fileName_ = fileName;
     header_ = {};
     subfiles_.clear();
     sharedX_ = 0;
     index_ = 0;
+    near_.clear();
+    nearOffset_ = 0;
     try {
         parse();
     } catch (...) {
         // A refused file leaves nothing that points into bytes about to go away.
+        file_.reset();
         bytes_ = {};
+        size_ = 0;
         subfiles_.clear();
         throw;
+    }
+}
+
+std::span<const std::uint8_t> SpcIo::at(std::uint64_t offset, std::uint64_t n) const
+{
+    if (offset > size_ || n > size_ - offset)
+        throw ReadError();
+    if (!file_)
+        return bytes_.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(n));
+    // Small pieces lie close together (subfile headers, directory entries): one read serves
+    // several of them.
+    if (offset < nearOffset_ || offset + n > nearOffset_ + near_.size()) {
+        constexpr std::uint64_t ReadAhead = 4096;
+        near_.resize(static_cast<std::size_t>(std::max(n, std::min(ReadAhead, size_ - offset))));
+        nearOffset_ = offset;
+        file_->read(offset, near_);
+    }
+    return std::span<const std::uint8_t>(near_).subspan(static_cast<std::size_t>(offset - nearOffset_),
+                                                        static_cast<std::size_t>(n));
+}
+
+template <class Take>
+void SpcIo::inPieces(std::uint64_t offset, std::uint64_t n, std::uint64_t width, Take&& take) const
+{
+    if (!file_) {
+        take(at(offset, n), std::size_t{0});
+        return;
+    }
+    if (offset > size_ || n > size_ - offset)
+        throw ReadError();
+    constexpr std::uint64_t PieceBytes = std::uint64_t{256} << 10;
+    const std::uint64_t step = std::max(width, PieceBytes / width * width);
+    if (piece_.size() < std::min(step, n))
+        piece_.resize(static_cast<std::size_t>(std::min(step, n)));
+    for (std::uint64_t done = 0; done < n; done += step) {
+        const auto m = static_cast<std::size_t>(std::min(step, n - done));
+        file_->read(offset + done, std::span<std::uint8_t>(piece_.data(), m));
+        take(std::span<const std::uint8_t>(piece_.data(), m), static_cast<std::size_t>(done / width));
     }
 }
 
@@ -115,9 +168,9 @@ void SpcIo::reject(const std::string& what) const
 
 void SpcIo::parse()
 {
-    if (bytes_.size() < 2)
+    if (size_ < 2)
         reject("the file is too short for an SPC file");
-    const std::uint8_t version = bytes_[1];
+    const std::uint8_t version = at(1, 1)[0];
     if (version == spc::VersionLsb || version == spc::VersionMsb)
         parseNew();
     else if (version == spc::VersionOld)
@@ -128,30 +181,36 @@ void SpcIo::parse()
 
 void SpcIo::parseNew()
 {
-    if (bytes_.size() < NewHeaderSize)
+    if (size_ < NewHeaderSize)
         reject("the SPC header is cut short");
-    bigEndian_ = bytes_[1] == spc::VersionMsb;
-    ByteReader r(bytes_.data(), bytes_.size());
-    const auto u32 = [&](std::uint64_t at) { return bigEndian_ ? r.at(at).u32be() : r.at(at).u32le(); };
-    const auto f32 = [&](std::uint64_t at) { return bigEndian_ ? r.at(at).f32be() : r.at(at).f32le(); };
-    const auto f64 = [&](std::uint64_t at) { return bigEndian_ ? r.at(at).f64be() : r.at(at).f64le(); };
+    const std::span<const std::uint8_t> headBytes = at(0, NewHeaderSize);
+    const std::vector<std::uint8_t> head(headBytes.begin(), headBytes.end());
+    bigEndian_ = head[1] == spc::VersionMsb;
+    ByteReader r(head.data(), head.size());
+    const auto u32 = [&](std::uint64_t o) { return bigEndian_ ? r.at(o).u32be() : r.at(o).u32le(); };
+    const auto f32 = [&](std::uint64_t o) { return bigEndian_ ? r.at(o).f32be() : r.at(o).f32le(); };
+    const auto f64 = [&](std::uint64_t o) { return bigEndian_ ? r.at(o).f64be() : r.at(o).f64le(); };
+    const auto fileU32 = [&](std::uint64_t o) {
+        ByteReader w(at(o, 4));
+        return bigEndian_ ? w.u32be() : w.u32le();
+    };
 
     SpcHeader& h = header_;
-    h.flags = bytes_[0];
-    h.version = bytes_[1];
-    h.technique = bytes_[2];
-    h.exponent = static_cast<std::int8_t>(bytes_[3]);
+    h.flags = head[0];
+    h.version = head[1];
+    h.technique = head[2];
+    h.exponent = static_cast<std::int8_t>(head[3]);
     h.points = u32(4);
     h.first = f64(8);
     h.last = f64(16);
     h.subfiles = u32(24);
-    h.xType = bytes_[28];
-    h.yType = bytes_[29];
-    h.zType = bytes_[30];
+    h.xType = head[28];
+    h.yType = head[29];
+    h.zType = head[30];
     h.date = u32(32);
-    h.comment = std::string(fieldText(bytes_, 88, 130));
+    h.comment = std::string(fieldText(head, 88, 130));
     if (h.flags & spc::TALABS) {
-        std::string_view labels(reinterpret_cast<const char*>(bytes_.data() + 218), 30);
+        std::string_view labels(reinterpret_cast<const char*>(head.data() + 218), 30);
         for (std::string& label : h.labels) {
             const auto nul = labels.find('\0');
             label = std::string(labels.substr(0, nul));
@@ -161,7 +220,7 @@ void SpcIo::parseNew()
     h.logOffset = u32(248);
     h.zIncrement = f32(312);
 
-    const std::uint64_t size = bytes_.size();
+    const std::uint64_t size = size_;
     std::uint64_t dataStart = NewHeaderSize;
     const bool xyxy = h.flags & spc::TXYXYS;
     if ((h.flags & spc::TXVALS) && !xyxy) {
@@ -182,7 +241,7 @@ void SpcIo::parseNew()
             reject("the file is too short for its subfiles");
         subfiles_.reserve(count);
         for (std::uint64_t k = 0; k < count; ++k)
-            locateSubfiles(u32(h.points + k * DirectoryEntrySize), 0);
+            locateSubfiles(fileU32(h.points + k * DirectoryEntrySize), 0);
     } else {
         if (count > (size - dataStart) / SubHeaderSize)
             reject("the file is too short for its subfiles");
@@ -197,7 +256,7 @@ void SpcIo::parseNew()
     if (h.logOffset != 0) {
         if (h.logOffset > size || size - h.logOffset < LogHeaderSize)
             reject("the log block lies outside the file");
-        const std::uint64_t textOffset = u32(h.logOffset + 8);
+        const std::uint64_t textOffset = fileU32(h.logOffset + 8);
         if (textOffset > size - h.logOffset)
             reject("the log text lies outside the file");
     }
@@ -207,18 +266,19 @@ void SpcIo::parseNew()
 // is the y position for the old format's first subfile (whose header lies in the file header).
 void SpcIo::locateSubfiles(std::uint64_t offset, std::uint64_t dataStart)
 {
-    const std::uint64_t size = bytes_.size();
+    const std::uint64_t size = size_;
     if (offset > size || size - offset < SubHeaderSize)
         reject("subfile " + std::to_string(subfiles_.size() + 1) + " lies outside the file");
-    ByteReader r(bytes_.data(), bytes_.size());
+    const std::span<const std::uint8_t> head = at(offset, SubHeaderSize);
+    ByteReader r(head);
     SpcSubfile s;
     const bool multi = header_.flags & spc::TMULTI;
-    s.exponent = multi ? static_cast<std::int8_t>(bytes_[offset + 1]) : header_.exponent;
-    s.zStart = bigEndian_ ? r.at(offset + 4).f32be() : r.at(offset + 4).f32le();
-    s.zNext = bigEndian_ ? r.at(offset + 8).f32be() : r.at(offset + 8).f32le();
+    s.exponent = multi ? static_cast<std::int8_t>(head[1]) : header_.exponent;
+    s.zStart = bigEndian_ ? r.at(4).f32be() : r.at(4).f32le();
+    s.zNext = bigEndian_ ? r.at(8).f32be() : r.at(8).f32le();
     const bool xyxy = header_.flags & spc::TXYXYS;
     s.sixteenBit = (header_.flags & spc::TSPREC) && s.exponent != spc::FloatExponent;
-    s.points = xyxy ? (bigEndian_ ? r.at(offset + 16).u32be() : r.at(offset + 16).u32le()) : header_.points;
+    s.points = xyxy ? (bigEndian_ ? r.at(16).u32be() : r.at(16).u32le()) : header_.points;
     std::uint64_t at = dataStart != 0 ? dataStart : offset + SubHeaderSize;
     const std::uint64_t width = s.sixteenBit ? 2 : 4;
     const std::uint64_t perPoint = width + (xyxy ? 4 : 0);
@@ -234,13 +294,15 @@ void SpcIo::locateSubfiles(std::uint64_t offset, std::uint64_t dataStart)
 
 void SpcIo::parseOld()
 {
-    if (bytes_.size() < OldHeaderSize)
+    if (size_ < OldHeaderSize)
         reject("the SPC header is cut short");
     bigEndian_ = false;
-    ByteReader r(bytes_.data(), bytes_.size());
+    const std::span<const std::uint8_t> headBytes = at(0, OldHeaderSize);
+    const std::vector<std::uint8_t> head(headBytes.begin(), headBytes.end());
+    ByteReader r(head.data(), head.size());
     SpcHeader& h = header_;
-    h.flags = bytes_[0] & ~(spc::TXVALS | spc::TXYXYS); // the old format knows no x arrays
-    h.version = bytes_[1];
+    h.flags = head[0] & ~(spc::TXVALS | spc::TXYXYS); // the old format knows no x arrays
+    h.version = head[1];
     const std::int16_t exponent = r.at(2).i16le();
     if (exponent == 128 || exponent == -128)
         h.exponent = spc::FloatExponent;
@@ -254,15 +316,15 @@ void SpcIo::parseOld()
     h.points = static_cast<std::uint32_t>(std::nearbyint(points));
     h.first = r.at(8).f32le();
     h.last = r.at(12).f32le();
-    h.xType = bytes_[16];
-    h.yType = bytes_[17];
+    h.xType = head[16];
+    h.yType = head[17];
     const std::uint16_t yearWord = r.at(18).u16le();
     h.zType = static_cast<std::uint8_t>(yearWord >> 12);
     const unsigned year = yearWord & 0x0FFF;
     if (year != 0)
-        h.date = (year << 20) | (std::uint32_t{bytes_[20]} << 16) | (std::uint32_t{bytes_[21]} << 11) |
-                 (std::uint32_t{bytes_[22]} << 6) | bytes_[23];
-    h.comment = std::string(fieldText(bytes_, 64, 130));
+        h.date = (year << 20) | (std::uint32_t{head[20]} << 16) | (std::uint32_t{head[21]} << 11) |
+                 (std::uint32_t{head[22]} << 6) | head[23];
+    h.comment = std::string(fieldText(head, 64, 130));
     h.subfiles = 1;
 
     // The first subfile's header lies inside the file header; further ones follow its values.
@@ -271,7 +333,7 @@ void SpcIo::parseOld()
         for (;;) {
             const SpcSubfile& s = subfiles_.back();
             const std::uint64_t next = s.yOffset + std::uint64_t{s.points} * (s.sixteenBit ? 2 : 4);
-            if (bytes_.size() - next < SubHeaderSize + 1)
+            if (size_ - next < SubHeaderSize + 1)
                 break;
             locateSubfiles(next, 0);
         }
@@ -348,13 +410,12 @@ int SpcIo::NumPoints() const
     return static_cast<int>(std::min<std::uint32_t>(current().points, std::numeric_limits<std::int32_t>::max()));
 }
 
-// Each value as the Single the interface hands out, stored as T.
+// Each of the n values at p of the current subfile as the Single the interface hands out,
+// stored as T.
 template <class T>
-void SpcIo::decodeY(T* out) const
+void SpcIo::decodeY(const std::uint8_t* p, std::size_t n, T* out) const
 {
     const SpcSubfile& s = current();
-    const std::uint8_t* p = bytes_.data() + s.yOffset;
-    const std::size_t n = s.points;
     if (s.exponent == spc::FloatExponent) {
         for (std::size_t k = 0; k < n; ++k, p += 4) {
             std::uint32_t u;
@@ -388,8 +449,12 @@ void SpcIo::decodeY(T* out) const
 
 std::vector<float> SpcIo::YPoints() const
 {
-    std::vector<float> out(current().points);
-    decodeY(out.data());
+    const SpcSubfile& s = current();
+    std::vector<float> out(s.points);
+    const std::uint64_t width = s.sixteenBit ? 2 : 4;
+    inPieces(s.yOffset, width * s.points, width, [&](std::span<const std::uint8_t> piece, std::size_t first) {
+        decodeY(piece.data(), piece.size() / width, out.data() + first);
+    });
     return out;
 }
 
@@ -397,12 +462,20 @@ void SpcIo::YPointsInto(std::vector<double>& out) const
 {
     const SpcSubfile& s = current();
     if (s.exponent == spc::FloatExponent && !bigEndian_) {
-        const std::uint8_t* p = bytes_.data() + s.yOffset;
-        out.assign(LittleEndianDoubles<float>(p), LittleEndianDoubles<float>(p + 4 * std::size_t{s.points}));
+        // Straight from the bytes into the list, without filling it with zeros first.
+        out.clear();
+        out.reserve(s.points);
+        inPieces(s.yOffset, 4 * std::uint64_t{s.points}, 4, [&](std::span<const std::uint8_t> piece, std::size_t) {
+            const std::uint8_t* p = piece.data();
+            out.insert(out.end(), LittleEndianDoubles<float>(p), LittleEndianDoubles<float>(p + piece.size()));
+        });
         return;
     }
     out.resize(s.points);
-    decodeY(out.data());
+    const std::uint64_t width = s.sixteenBit ? 2 : 4;
+    inPieces(s.yOffset, width * s.points, width, [&](std::span<const std::uint8_t> piece, std::size_t first) {
+        decodeY(piece.data(), piece.size() / width, out.data() + first);
+    });
 }
 
 std::vector<float> SpcIo::XPoints() const
@@ -411,9 +484,11 @@ std::vector<float> SpcIo::XPoints() const
     const std::uint64_t offset = s.xOffset != 0 ? s.xOffset : sharedX_;
     std::vector<float> out(s.points);
     if (offset != 0) {
-        ByteReader r(bytes_.data() + offset, std::size_t{s.points} * 4);
-        for (float& v : out)
-            v = bigEndian_ ? r.f32be() : r.f32le();
+        inPieces(offset, 4 * std::uint64_t{s.points}, 4, [&](std::span<const std::uint8_t> piece, std::size_t first) {
+            ByteReader r(piece);
+            for (std::size_t k = first, end = first + piece.size() / 4; k < end; ++k)
+                out[k] = bigEndian_ ? r.f32be() : r.f32le();
+        });
         return out;
     }
     const double step = s.points > 1 ? (header_.last - header_.first) / (s.points - 1.0) : 0.0;
@@ -442,14 +517,24 @@ std::string SpcIo::LogText(bool fixLineEnds) const
 {
     if (header_.logOffset == 0)
         return {};
-    ByteReader r(bytes_.data(), bytes_.size());
     const std::uint64_t block = header_.logOffset;
-    const std::uint64_t blockSize = bigEndian_ ? r.at(block).u32be() : r.at(block).u32le();
-    const std::uint64_t textOffset = bigEndian_ ? r.at(block + 8).u32be() : r.at(block + 8).u32le();
-    const std::uint64_t available = bytes_.size() - block;
+    ByteReader r(at(block, 12));
+    const std::uint64_t blockSize = bigEndian_ ? r.at(0).u32be() : r.at(0).u32le();
+    const std::uint64_t textOffset = bigEndian_ ? r.at(8).u32be() : r.at(8).u32le();
+    const std::uint64_t available = size_ - block;
     const std::uint64_t end = std::min(blockSize > textOffset ? blockSize : available, available);
-    std::string_view text(reinterpret_cast<const char*>(bytes_.data() + block + textOffset), end - textOffset);
-    text = text.substr(0, text.find('\0'));
+    // The text up to its first zero byte, read piece by piece until that byte.
+    std::string text;
+    for (std::uint64_t from = block + textOffset, stop = block + end; from < stop;) {
+        const std::uint64_t n = std::min<std::uint64_t>(stop - from, 4096);
+        const std::span<const std::uint8_t> piece = at(from, n);
+        const std::string_view part(reinterpret_cast<const char*>(piece.data()), piece.size());
+        const auto nul = part.find('\0');
+        text.append(part.substr(0, nul));
+        if (nul != std::string_view::npos)
+            break;
+        from += n;
+    }
     const std::string utf8 = cp1252ToUtf8(text);
     if (!fixLineEnds)
         return utf8;

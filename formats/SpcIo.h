@@ -25,7 +25,7 @@
 
 namespace ardeno {
 
-class FileBytes;
+class FilePieces;
 
 // Codes of the interface's enumerations (the file's fxtype/fztype, fytype and fexper bytes).
 namespace spc {
@@ -93,10 +93,13 @@ public:
     SpcIo(const SpcIo&) = delete;
     SpcIo& operator=(const SpcIo&) = delete;
 
-    // Reads and checks the file (OpenFile), or checks the bytes of one that stay where they
-    // are while the object is used (openBytes); fileName names the file in the errors.
+    // Reads and checks the file (OpenFile, openPieces), or checks the bytes of one that stay
+    // where they are while the object is used (openBytes); fileName names the file in the
+    // errors. A file is read piece by piece as its properties are asked for: it never lands
+    // in memory as a whole, and one cut short meanwhile gives a ReadError.
     void OpenFile(const std::string& fileName);
     void openBytes(std::span<const std::uint8_t> bytes, const std::string& fileName);
+    void openPieces(std::unique_ptr<FilePieces> file, const std::string& fileName);
 
     int FileType() const;    // spcFileTypeEven, ...XYY, ...XYXY
     int NumSubfiles() const; // at least 1
@@ -130,17 +133,28 @@ public:
     const SpcHeader& header() const { return header_; }
 
 private:
+    void open(std::unique_ptr<FilePieces> file, std::span<const std::uint8_t> bytes, const std::string& fileName);
     void parse();
     void parseNew();
     void parseOld();
     void locateSubfiles(std::uint64_t offset, std::uint64_t dataStart);
     [[noreturn]] void reject(const std::string& what) const;
     template <class T>
-    void decodeY(T* out) const;
+    void decodeY(const std::uint8_t* p, std::size_t n, T* out) const;
     const SpcSubfile& current() const;
+    // The n bytes at offset, valid until the next call; ReadError beyond the end.
+    std::span<const std::uint8_t> at(std::uint64_t offset, std::uint64_t n) const;
+    // Hands the n bytes from offset to take(piece, index of the piece's first value) in
+    // pieces of whole values of `width` bytes: a file's values pass through one small buffer.
+    template <class Take>
+    void inPieces(std::uint64_t offset, std::uint64_t n, std::uint64_t width, Take&& take) const;
 
-    std::unique_ptr<FileBytes> file_; // the file OpenFile read
-    std::span<const std::uint8_t> bytes_;
+    std::unique_ptr<FilePieces> file_;    // the file being read, or
+    std::span<const std::uint8_t> bytes_; // the bytes openBytes was given
+    std::uint64_t size_ = 0;
+    mutable std::vector<std::uint8_t> near_; // the file's bytes around the last small piece read
+    mutable std::uint64_t nearOffset_ = 0;
+    mutable std::vector<std::uint8_t> piece_; // values on their way through
     std::string fileName_;
     SpcHeader header_;
     std::vector<SpcSubfile> subfiles_;

@@ -13,8 +13,11 @@
 #include <core/Text.h>
 #include <core/Utils.h>
 
+#include <platform/Memory.h>
+
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -510,12 +513,23 @@ void applyTechnique(Spek_Type& s, int technique)
     }
 }
 
-void readGrams(SpekList& list, std::span<const std::uint8_t> bytes, const std::string& fileName)
+void readGrams(SpekList& list, SpcIo& io, const std::string& fileName)
 {
-    SpcIo io;
-    io.openBytes(bytes, fileName);
     const bool even = io.FileType() == spc::spcFileTypeEven;
     const int count = io.NumSubfiles();
+    // The memory of every subfile's values, made ready at once before they are read.
+    std::vector<std::vector<double>> values(even ? static_cast<std::size_t>(count) : 0);
+    if (even) {
+        std::vector<platform::WritableRange> ranges;
+        ranges.reserve(values.size());
+        for (int i = 0; i < count; ++i) {
+            io.SetSubFileIndex(i);
+            std::vector<double>& v = values[static_cast<std::size_t>(i)];
+            v.reserve(static_cast<std::size_t>(io.NumPoints()));
+            ranges.push_back({v.data(), v.capacity() * sizeof(double)});
+        }
+        platform::prepareForWriting(ranges);
+    }
     const double factor = secondsPerZUnit(io.ZType());
     const double date = io.Date();
     const std::string dateText = date != 0 ? dateTimeText(date) : std::string();
@@ -549,6 +563,7 @@ void readGrams(SpekList& list, std::span<const std::uint8_t> bytes, const std::s
         s.Text4 = GramsSpcTag;
         s.Datum = dateText;
         if (even) {
+            s.OrdinatenWerte = std::move(values[static_cast<std::size_t>(i)]);
             io.YPointsInto(s.OrdinatenWerte);
             const std::string log = io.LogText(true);
             s.LogText.clear();
@@ -572,28 +587,56 @@ void readGrams(SpekList& list, std::span<const std::uint8_t> bytes, const std::s
 
 // ---- recognition --------------------------------------------------------------------------
 
+// The kinds of .spc file, told apart by their first bytes.
+enum class SpcKind { Noran, ShimadzuBinary, ShimadzuCompound, Grams };
+
+constexpr std::size_t RecognitionBytes = 124;
+
+void refuseShort(std::uint64_t size, const std::string& fileName)
+{
+    if (size < RecognitionBytes)
+        throw ReadError(fileName + ": the file is too short for any SPC format");
+}
+
 float boundAt(const ByteReader& r, std::uint64_t offset)
 {
     const float v = r.at(offset).f32le();
     return std::isnan(v) ? 0.0f : v;
 }
 
+// The kind by the first RecognitionBytes bytes; a and b are the Shimadzu binary bounds.
+SpcKind kindOf(std::span<const std::uint8_t> head, float& a, float& b)
+{
+    const std::string_view view(reinterpret_cast<const char*>(head.data()), head.size());
+    const ByteReader r(head.data(), head.size());
+    const std::string_view probe = view.substr(6, 9);
+    a = boundAt(r, 10);
+    b = boundAt(r, 14);
+    if (probe.substr(0, probe.find('\0')).find("CSpectrum") != std::string_view::npos)
+        return SpcKind::Noran;
+    if (a > 100 && a < 5000 && b > 100 && b < 5000)
+        return SpcKind::ShimadzuBinary;
+    if (view.starts_with("\xD0\xCF\x11\xE0"))
+        return SpcKind::ShimadzuCompound;
+    return SpcKind::Grams;
+}
+
 void loadSpc(SpekList& list, std::span<const std::uint8_t> bytes, const std::string& fileName)
 {
-    if (bytes.size() < 124)
-        throw ReadError(fileName + ": the file is too short for any SPC format");
+    refuseShort(bytes.size(), fileName);
     const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    const ByteReader r(bytes.data(), bytes.size());
-    const std::string_view probe = view.substr(6, 9);
-    const float a = boundAt(r, 10), b = boundAt(r, 14);
-    if (probe.substr(0, probe.find('\0')).find("CSpectrum") != std::string_view::npos)
-        readNoran(list, view, fileName);
-    else if (a > 100 && a < 5000 && b > 100 && b < 5000)
-        readShimadzuBinary(list, view, fileName, a, b);
-    else if (view.starts_with("\xD0\xCF\x11\xE0"))
-        readShimadzuCompound(list, view, fileName);
-    else
-        readGrams(list, bytes, fileName);
+    float a, b;
+    switch (kindOf(bytes.first(RecognitionBytes), a, b)) {
+    case SpcKind::Noran: readNoran(list, view, fileName); break;
+    case SpcKind::ShimadzuBinary: readShimadzuBinary(list, view, fileName, a, b); break;
+    case SpcKind::ShimadzuCompound: readShimadzuCompound(list, view, fileName); break;
+    case SpcKind::Grams: {
+        SpcIo io;
+        io.openBytes(bytes, fileName);
+        readGrams(list, io, fileName);
+        break;
+    }
+    }
 }
 
 } // namespace
@@ -605,6 +648,20 @@ void LoadSpcBytes(SpekList& list, std::string_view bytes, const std::string& fil
 
 void LoadSpcFile(SpekList& list, const std::string& fileName)
 {
+    // GRAMS files, the large ones, are read piece by piece straight into the records; the
+    // other kinds are small and read whole.
+    auto pieces = std::make_unique<FilePieces>(fileName);
+    refuseShort(pieces->size(), fileName);
+    const std::span<const std::uint8_t> headBytes = pieces->bytes(0, RecognitionBytes);
+    const std::vector<std::uint8_t> head(headBytes.begin(), headBytes.end());
+    float a, b;
+    if (kindOf(head, a, b) == SpcKind::Grams) {
+        SpcIo io;
+        io.openPieces(std::move(pieces), fileName);
+        readGrams(list, io, fileName);
+        return;
+    }
+    pieces.reset();
     const FileBytes file(fileName);
     loadSpc(list, file.bytes(), fileName);
 }

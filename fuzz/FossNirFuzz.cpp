@@ -1,5 +1,5 @@
-// FOSS NIR files read from memory; what reads is written again on its own grid and must read
-// back with as many spectra.
+// FOSS NIR files read from memory and from a file (both must give the same); what reads is
+// written again on its own grid and must read back with as many spectra.
 // fuzz-seeds: nir
 
 #include "fuzz/FuzzSupport.h"
@@ -20,6 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (SpekPtr& s : read)
             list.push_back(CopySpek(*s, true));
     });
+    // Files are read block by block, and must read as their bytes do.
+    fuzz::compareFileWithBytes(
+        data, size, "nir",
+        [](SpekList& read, std::span<const std::uint8_t> bytes, const std::string& name) {
+            decodeFossNirFile(read, bytes, name);
+        },
+        [](SpekList& read, const std::string& name) { LoadFossNirFile(read, name); });
     std::vector<const Spek_Type*> records;
     for (const SpekPtr& s : list)
         records.push_back(s.get());

@@ -31,12 +31,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <dlfcn.h>
@@ -256,6 +258,43 @@ void readRecordsFromText(const std::uint8_t* data, std::size_t size, Read&& read
     readRecordsFromBytes(data, size, [&](SpekList& list, std::span<const std::uint8_t> bytes) {
         read(list, asText(bytes.data(), bytes.size()));
     });
+}
+
+// Readers that read a file piece by piece must give what their reader of the same bytes in
+// memory gives: readBytes(list, bytes, name) and readFile(list, name) on the input, the same
+// records (values to the bit) and the same error text. Aborts where they differ.
+template <class ReadBytes, class ReadFile>
+void compareFileWithBytes(const std::uint8_t* data, std::size_t size, std::string_view extension,
+                          ReadBytes&& readBytes, ReadFile&& readFile)
+{
+    setUp();
+    const InputFile file(data, size, extension);
+    const auto run = [&](auto&& read) {
+        InputPrompts prompts(data, size);
+        SpekList list;
+        std::string error;
+        try {
+            read(list);
+        } catch (const ardeno::Error& e) {
+            error = e.what();
+        }
+        return std::pair(std::move(list), error);
+    };
+    const auto [fromBytes, bytesError] =
+        run([&](SpekList& list) { readBytes(list, std::span<const std::uint8_t>(data, size), file.path()); });
+    const auto [fromFile, fileError] = run([&](SpekList& list) { readFile(list, file.path()); });
+    if (bytesError != fileError || fromBytes.size() != fromFile.size())
+        std::abort();
+    for (std::size_t r = 0; r < fromBytes.size(); ++r) {
+        const Spek_Type &b = *fromBytes[r], &f = *fromFile[r];
+        const auto same = [](double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+        if (b.AnzahlWerte != f.AnzahlWerte || b.OrdinatenWerte.size() != f.OrdinatenWerte.size() ||
+            !same(b.StartX, f.StartX) || !same(b.dX, f.dX) || b.Text1 != f.Text1 || b.LogText != f.LogText)
+            std::abort();
+        if (!b.OrdinatenWerte.empty() &&
+            std::memcmp(b.OrdinatenWerte.data(), f.OrdinatenWerte.data(), 8 * b.OrdinatenWerte.size()) != 0)
+            std::abort();
+    }
 }
 
 } // namespace ardeno::fuzz

@@ -1,5 +1,6 @@
 // .spc files of every kind (Thermo Noran, both Shimadzu kinds, GRAMS) read from memory, and
-// the GRAMS layout object asked for every property of every subfile.
+// the GRAMS layout object asked for every property of every subfile; read from a file, they
+// must give what their bytes give.
 // fuzz-seeds: spc
 
 #include "fuzz/FuzzSupport.h"
@@ -32,5 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (void)io.LastPoint();
         }
     });
+    // Files are read piece by piece, and must read as their bytes do.
+    fuzz::compareFileWithBytes(
+        data, size, "spc",
+        [](SpekList& list, std::span<const std::uint8_t> bytes, const std::string& name) {
+            LoadSpcBytes(list, fuzz::asText(bytes.data(), bytes.size()), name);
+        },
+        [](SpekList& list, const std::string& name) { LoadSpcFile(list, name); });
     return 0;
 }

@@ -251,6 +251,13 @@ TEST(FilePieces, GivesThePiecesAskedForAndRefusesAnythingBeyondTheEnd)
     EXPECT_THROW(file.bytes(1, ~std::uint64_t(0)), ReadError);
     EXPECT_THROW(FilePieces(path + ".missing"), FileOpenError);
     EXPECT_THROW(FilePieces(dir.path().toStdString()), FileOpenError);
+    // Into the caller's memory, with the same bounds; a file cut meanwhile says so.
+    std::vector<std::uint8_t> into(4);
+    file.read(3, into);
+    EXPECT_EQ(std::string(into.begin(), into.end()), "3456");
+    EXPECT_THROW(file.read(7, into), ReadError);
+    ASSERT_EQ(::truncate(path.c_str(), 5), 0);
+    EXPECT_THROW(file.read(3, into), ReadError);
 }
 
 // The window reads on until the file's end; a file cut short while it is read ends early.

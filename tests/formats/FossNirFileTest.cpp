@@ -23,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 using namespace ardeno;
 using test::BinaryImage;
@@ -158,6 +159,49 @@ TEST(FossNirFile, CutValuesEndTheFileWithAMessage)
     EXPECT_EQ(some.size(), 1u);
     test::expectDamagedCopiesHandled([](SpekList& l, std::span<const std::uint8_t> b) { decodeFossNirFile(l, b, "x"); },
                                      smallFile(2), {{2, 2}, {6, 2}}, 13);
+}
+
+// A file is read block by block from the disk: cut anywhere, it gives the records, the
+// message and the error its bytes give in memory.
+TEST(FossNirFile, AFileReadsAsItsBytesWhereverItIsCut)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/cut.nir";
+    const std::vector<std::uint8_t> whole = smallFile(3).bytes;
+    // Sizes all over the file, and those at the edges of every block's fields and values.
+    std::vector<std::size_t> sizes;
+    for (std::size_t size = 0; size <= whole.size(); size += 29)
+        sizes.push_back(size);
+    for (std::size_t block = 896; block < whole.size(); block += 512)
+        for (const std::size_t at : {0, 1, 12, 217, 218, 256, 267, 268})
+            sizes.push_back(std::min(block + at, whole.size()));
+    for (const std::size_t size : sizes) {
+        SCOPED_TRACE(size);
+        const std::vector<std::uint8_t> bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size));
+        writeFileAtomically(path, bytes);
+        const auto read = [&](auto load) {
+            test::ScopedPrompts prompts;
+            SpekList list;
+            std::string error = "none";
+            try {
+                load(list);
+            } catch (const Error& e) {
+                error = e.what();
+            }
+            return std::tuple(std::move(list), error, prompts->shown);
+        };
+        const auto [fromFile, fileError, fileShown] = read([&](SpekList& l) { LoadFossNirFile(l, path); });
+        const auto [fromBytes, bytesError, bytesShown] = read([&](SpekList& l) { decodeFossNirFile(l, bytes, path); });
+        EXPECT_EQ(fileError, bytesError);
+        EXPECT_EQ(fileShown, bytesShown);
+        ASSERT_EQ(fromFile.size(), fromBytes.size());
+        for (std::size_t r = 0; r < fromFile.size(); ++r) {
+            EXPECT_EQ(fromFile[r]->Text1, fromBytes[r]->Text1);
+            EXPECT_EQ(fromFile[r]->LogText, fromBytes[r]->LogText);
+            EXPECT_EQ(fromFile[r]->AnzahlWerte, fromBytes[r]->AnzahlWerte);
+            EXPECT_EQ(fromFile[r]->OrdinatenWerte, fromBytes[r]->OrdinatenWerte);
+        }
+    }
 }
 
 TEST(FossNirFile, WrittenFileReadsBackWithItsIdentification)

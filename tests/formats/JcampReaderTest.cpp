@@ -6,11 +6,17 @@
 
 #include "core/CoreSettings.h"
 #include "core/Errors.h"
+#include "core/FileIO.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -381,6 +387,116 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"PointWithoutNumber", "##TITLE= t\r\n##XYPOINTS= (XY..XY)\r\nfour, 1\r\n401, 2\r\n##END=\r\n", 0},
         RefusedCase{"SecondBlockBroken", "##TITLE= l\r\n##BLOCKS= 2\r\n" + Good +
                                              "##TITLE= b\r\n##XYPOINTS= (XY..XY)\r\n400, 1\r\n##END=\r\n", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- files read through the reader's buffer -------------------------------------------------
+
+// A table of n lines of ten ordinates, x from 0 on, each line ended by eol; AFFN numbers, or
+// DIF/DUP with the check value at the start of each next line.
+std::string bigTable(std::size_t lines, std::string_view eol, bool dif)
+{
+    std::string t;
+    long y = 5000;
+    for (std::size_t l = 0; l < lines; ++l) {
+        t += std::to_string(l * 10);
+        if (!dif) {
+            for (int k = 0; k < 10; ++k)
+                t += " " + std::to_string(1'000'000 + static_cast<long>((l * 7919 + k * 104729) % 999983));
+        } else {
+            t += "@" + std::to_string(y); // SQZ: '@' is a leading 0, so y itself (the check value)
+            for (int k = 0; k < 10; ++k) {
+                const int d = static_cast<int>((l + k) % 5) - 2;
+                t += d == 0 ? "%" : std::string(1, static_cast<char>(d > 0 ? 'J' + d - 1 : 'j' - d - 1));
+                y += d;
+            }
+        }
+        t += eol;
+    }
+    return t;
+}
+
+// The text with a comment line put after its first line so that the character at `at` (of the
+// given kind, among the table's line ends) lands at the position `to`: the end of the reader's
+// first read, where a line end must not be misread.
+std::string movedTo(const std::string& text, char kind, std::size_t to)
+{
+    const std::size_t first = text.find('\n') + 1;
+    const std::size_t at = text.rfind(kind, to - 12);
+    const std::size_t length = to - at; // the comment line's length, its CR LF included
+    std::string pad = "##$PAD= " + std::string(length - 10, 'x') + "\r\n";
+    return text.substr(0, first) + pad + text.substr(first);
+}
+
+struct BufferCase {
+    const char* name;
+    std::string text;
+};
+
+class JcampFiles : public ::testing::TestWithParam<BufferCase> {};
+
+// A file is read through a buffer as its lines are taken: wherever the buffer's reads end,
+// it gives the records, messages and errors its bytes give in memory.
+TEST_P(JcampFiles, ReadAsTheirBytes)
+{
+    const BufferCase& c = GetParam();
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/big.jdx";
+    writeFileAtomically(path, c.text);
+    const auto read = [&](auto load) {
+        test::ScopedPrompts prompts;
+        SpekList list;
+        std::string error = "none";
+        try {
+            load(list);
+        } catch (const Error& e) {
+            error = e.what();
+        }
+        return std::tuple(std::move(list), error, prompts->shown);
+    };
+    const auto [fromFile, fileError, fileShown] = read([&](SpekList& l) { LoadJcampFile(l, path); });
+    const auto [fromBytes, bytesError, bytesShown] = read([&](SpekList& l) { LoadJcampBytes(l, c.text, path); });
+    EXPECT_EQ(fileError, bytesError);
+    EXPECT_EQ(fileShown, bytesShown);
+    ASSERT_EQ(fromFile.size(), fromBytes.size());
+    EXPECT_GT(fromFile.size(), 0u);
+    for (std::size_t r = 0; r < fromFile.size(); ++r) {
+        const Spek_Type &f = *fromFile[r], &b = *fromBytes[r];
+        EXPECT_EQ(f.Text1, b.Text1);
+        EXPECT_EQ(f.LogText, b.LogText);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(f.StartX), std::bit_cast<std::uint64_t>(b.StartX));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(f.dX), std::bit_cast<std::uint64_t>(b.dX));
+        ASSERT_EQ(f.OrdinatenWerte.size(), b.OrdinatenWerte.size());
+        EXPECT_EQ(std::memcmp(f.OrdinatenWerte.data(), b.OrdinatenWerte.data(), 8 * f.OrdinatenWerte.size()), 0);
+    }
+}
+
+constexpr std::size_t FirstRead = std::size_t{1} << 20; // the reader's first read of a file
+
+std::string bigFile(std::string_view eol, bool dif, std::size_t lines = 20'000)
+{
+    return "##TITLE= big\r\n" + Body + "##XYDATA= (X++(Y..Y))\r\n" + bigTable(lines, eol, dif) + "##END=\r\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buffer, JcampFiles,
+    ::testing::Values(
+        BufferCase{"CrLfSplitByTheFirstRead", movedTo(bigFile("\r\n", false), '\r', FirstRead - 1)},
+        BufferCase{"LoneCrAtTheEndOfTheFirstRead", movedTo(bigFile("\r", false), '\r', FirstRead - 1)},
+        BufferCase{"LfAtTheEndOfTheFirstRead", movedTo(bigFile("\n", false), '\n', FirstRead - 1)},
+        BufferCase{"DifDupLines", bigFile("\r\n", true, 40'000)},
+        BufferCase{"LinkFileOfLargeBlocks", "##TITLE= link\r\n##BLOCKS= 2\r\n" + bigFile("\r\n", false, 12'000) +
+                                                 bigFile("\n", false, 12'000) + "##END=\r\n"},
+        BufferCase{"WithoutEndLabelAndCutMidLine", [] {
+            const std::string t = bigFile("\r\n", false);
+            return t.substr(0, t.size() - 40);
+        }()},
+        BufferCase{"PairsTable", [] {
+            std::string t = "##TITLE= pairs\r\n##XUNITS= NANOMETERS\r\n##YUNITS= ABSORBANCE\r\n##FIRSTX= 0\r\n"
+                            "##LASTX= 99999\r\n##NPOINTS= 100000\r\n##XYDATA= (XY..XY)\r\n";
+            for (int k = 0; k < 100'000; ++k)
+                t += std::to_string(k) + ", " + std::to_string(k % 977) + ".25\r\n";
+            return t + "##END=\r\n";
+        }()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JcampTruncated, LastLineOfAFileWithoutEndIsLeftOut)

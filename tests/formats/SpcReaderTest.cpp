@@ -5,10 +5,13 @@
 #include "formats/SpcReader.h"
 
 #include "core/Errors.h"
+#include "core/FileIO.h"
 #include "core/Options.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <QTemporaryDir>
 
 #include <bit>
 #include <cmath>
@@ -169,6 +172,39 @@ SpekList readSpc(const std::vector<std::uint8_t>& bytes, const std::string& name
     return list;
 }
 
+// The same bytes written to a file and read from there (piece by piece, as files are): the
+// records and the error, if any, must be those of the bytes.
+void expectTheFileReadsAsItsBytes(const std::vector<std::uint8_t>& bytes)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/sample.spc";
+    writeFileAtomically(path, bytes);
+    SpekList fromBytes, fromFile;
+    std::string bytesError = "none", fileError = "none";
+    try {
+        LoadSpcBytes(fromBytes, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path);
+    } catch (const Error& e) {
+        bytesError = e.what();
+    }
+    try {
+        LoadSpcFile(fromFile, path);
+    } catch (const Error& e) {
+        fileError = e.what();
+    }
+    EXPECT_EQ(fileError, bytesError);
+    ASSERT_EQ(fromFile.size(), fromBytes.size());
+    for (std::size_t r = 0; r < fromFile.size(); ++r) {
+        const Spek_Type &f = *fromFile[r], &b = *fromBytes[r];
+        EXPECT_EQ(f.Text1, b.Text1);
+        EXPECT_EQ(f.LogText, b.LogText);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(f.StartX), std::bit_cast<std::uint64_t>(b.StartX));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(f.dX), std::bit_cast<std::uint64_t>(b.dX));
+        EXPECT_EQ(f.AnzahlWerte, b.AnzahlWerte);
+        ASSERT_EQ(f.OrdinatenWerte.size(), b.OrdinatenWerte.size());
+        EXPECT_EQ(std::memcmp(f.OrdinatenWerte.data(), b.OrdinatenWerte.data(), 8 * f.OrdinatenWerte.size()), 0) << r;
+    }
+}
+
 GramsFile single(std::vector<double> y)
 {
     GramsFile g;
@@ -208,6 +244,7 @@ TEST_P(SpcLayouts, ReadAsPublished)
         for (std::size_t k = 0; k < e.values.size(); ++k)
             EXPECT_NEAR(s.OrdinatenWerte[k], e.values[k], 1e-5 * (1 + std::abs(e.values[k]))) << r << "/" << k;
     }
+    expectTheFileReadsAsItsBytes(c.bytes);
 }
 
 LayoutCase evenInt32Msb()
@@ -270,9 +307,47 @@ LayoutCase nanometresStoredDescending()
     return {"NanometresTurnedAscending", g.bytes(), 1, {{200, 200, {4, 3, 2, 1}}}};
 }
 
+// Subfiles larger than the pieces a file is read in, values and x arrays alike.
+std::vector<double> ramp(std::size_t n, double scale)
+{
+    std::vector<double> y(n);
+    for (std::size_t k = 0; k < n; ++k)
+        y[k] = scale * static_cast<double>(k % 1000);
+    return y;
+}
+
+LayoutCase largeSubfiles()
+{
+    GramsFile g;
+    g.flags = spc::TMULTI;
+    g.first = 400;
+    g.last = 400 + 199'999;
+    g.subs = {Sub{ramp(200'000, 0.5), {}}, Sub{ramp(200'000, 0.25), {}}};
+    return {"SubfilesLargerThanAPiece", g.bytes(), 1, {{400, 1, ramp(200'000, 0.5)}, {400, 1, ramp(200'000, 0.25)}}};
+}
+
+LayoutCase largeSixteenBit()
+{
+    GramsFile g = single(ramp(300'000, 1));
+    g.flags = spc::TSPREC;
+    g.exponent = 12;
+    g.last = 400 + 299'999;
+    return {"SixteenBitValuesLargerThanAPiece", g.bytes(), 1, {{400, 1, ramp(300'000, 1)}}};
+}
+
+LayoutCase largeSharedX()
+{
+    GramsFile g = single(ramp(100'000, 1));
+    g.flags = spc::TXVALS;
+    for (int k = 0; k < 100'000; ++k)
+        g.x.push_back(400.0f + static_cast<float>(k));
+    return {"SharedXLargerThanAPiece", g.bytes(), 1, {{400, 1, ramp(100'000, 1)}}};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Grams, SpcLayouts,
     ::testing::Values(LayoutCase{"EvenFloat", single({0.1, 0.2, 0.3, 0.4}).bytes(), 1, {{400, 1, {0.1, 0.2, 0.3, 0.4}}}},
+                      largeSubfiles(), largeSixteenBit(), largeSharedX(),
                       evenInt32Msb(), evenInt16(),
                       LayoutCase{"OldFormatWithSwappedWords", oldFile({100, -200.5, 300.25, 7}, 15, 3, 400, 403), 1,
                                  {{400, 1, {100, -200.5, 300.25, 7}}}},
@@ -491,6 +566,7 @@ TEST(SpcNoran, ReadsItsSectionsAndCounts)
     EXPECT_EQ(s.OrdinatenWerte, (std::vector<double>{0, 10, 20, 30, 40}));
     EXPECT_EQ(readSpc(noranFile("", 5), "/d/x.spc")[0]->Text1, "x");
     EXPECT_EQ(readSpc(noranFile("Bronze", 1100), "/d/x.spc")[0]->AnzahlWerte, 1004);
+    expectTheFileReadsAsItsBytes(noranFile("Bronze", 5));
 }
 
 // A Shimadzu binary file: y type, x bounds, date, then (at `at`) the stored count and the
@@ -537,6 +613,7 @@ TEST(SpcShimadzuBinary, BoundsOrderTheAxisAndTransmittanceIsJudged)
     list = readSpc(shimadzuFile(2, 200, 800, 40, v));
     EXPECT_EQ(list[0]->AnzahlWerte, 12);
     EXPECT_EQ(list[0]->yachse, yunit::Absorbance);
+    expectTheFileReadsAsItsBytes(shimadzuFile(2, 200, 800, 40, v));
 }
 
 // A Shimadzu compound file: the settings text from offset 9000, the values 13 bytes into
@@ -570,6 +647,7 @@ TEST(SpcShimadzuCompound, SettingsByKeywordAndValuesBySearch)
     EXPECT_DOUBLE_EQ(s.dX, 100);
     ASSERT_EQ(s.AnzahlWerte, 5);
     EXPECT_NEAR(s.OrdinatenWerte[0], -std::log10(0.8), 1e-12);
+    expectTheFileReadsAsItsBytes(compoundFile(CompoundSettings, {80, 60, 40, 20, 10}));
 }
 
 struct BadCase {
@@ -588,6 +666,7 @@ TEST_P(SpcDamaged, ThrowTheProgramsErrorAndKeepEarlierSubfiles)
                               "/d/bad.spc"),
                  Error);
     EXPECT_EQ(list.size(), c.kept);
+    expectTheFileReadsAsItsBytes(c.bytes);
 }
 
 std::vector<std::uint8_t> patched(std::vector<std::uint8_t> b, std::size_t at, std::uint32_t v)
