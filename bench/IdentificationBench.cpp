@@ -8,7 +8,12 @@
 // - The first sample of a grid, which makes the reference arrays (CreateRefArrays): reported
 //   apart, alternating two grids so that every iteration makes them.
 // - Opening the database with its grid filled, beside reading the references file whole.
-//   Goal: under 1 s.
+// - Opening it as a user does, in a process of its own (fresh memory, nothing of an earlier
+//   open reused): the main window made as main() makes it, "Load Database..." answered with
+//   the file. open_ms is the command alone, plain_read_ms the references file read into fresh
+//   memory in the same process (x_plain their ratio); the benchmark's time is the whole
+//   process beside a `cp` of the same file as a process of its own (x_peer). Goal: the
+//   command under 1 s.
 
 #include "bench/BenchSupport.h"
 
@@ -17,7 +22,10 @@
 #include "core/StatusFeedback.h"
 #include "database/DatabaseFiles.h"
 #include "database/IdentityFrame.h"
+#include "platform/Platform.h"
 #include "platform/grid/StringGrid.h"
+#include "shell/Commands.h"
+#include "shell/MainWin.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,9 +33,20 @@
 
 #include <QTemporaryDir>
 
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
+
+extern char** environ;
 
 using namespace ardeno;
 
@@ -173,8 +192,145 @@ void BM_ReadReferencesFileReference(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(readWholeFile(refs).size()));
 }
 
+// ---- the open in a process of its own ------------------------------------------------------
+
+// The child's environment: the structure file to open and where to write its figures.
+constexpr const char* FreshOpenFileVariable = "ARDENO_BENCH_FRESH_DATABASE";
+constexpr const char* FreshOpenReportVariable = "ARDENO_BENCH_FRESH_REPORT";
+
+// The file dialog of "Load Database..." answered with one file (or cancelled without);
+// errors are kept.
+class OpenPrompts : public bench::SilentPrompts {
+public:
+    std::string file;
+    std::string error;
+    FileDialogAnswer askOpenFileNames(const FileDialogQuery&) override
+    {
+        FileDialogAnswer a;
+        if (!file.empty())
+            a.fileNames.push_back(file);
+        return a;
+    }
+    void showError(const std::string& text) override { error = text; }
+    void showMessage(const std::string& text) override { error = text; }
+};
+
+// Runs in the child only: the plain read, then the command, once each; writes
+// "plain_seconds open_seconds references" to the report file.
+void BM_OpenDatabaseInThisProcess(benchmark::State& state)
+{
+    const std::string file = std::getenv(FreshOpenFileVariable);
+    const std::string report = std::getenv(FreshOpenReportVariable);
+    bench::startViews();
+    platform::installEventPump();
+    OpenPrompts prompts;
+    setPrompts(&prompts);
+    auto win = std::make_unique<TMainWin>();
+    win->show();
+    ActionDataModule1()->execute("ActionDatabaseOpen"); // cancelled: the view is made
+    prompts.file = file;
+    double plain = 0, open = 0;
+    int references = -1;
+    for (auto _ : state) {
+        const std::string refs = companionNames(file, true).references;
+        const auto t0 = std::chrono::steady_clock::now();
+        struct stat st {};
+        if (::stat(refs.c_str(), &st) != 0 || !bench::plainReadIntoFreshMemory(refs, std::size_t(st.st_size)))
+            state.SkipWithError("the references file cannot be read");
+        const auto t1 = std::chrono::steady_clock::now();
+        ActionDataModule1()->execute("ActionDatabaseOpen");
+        const auto t2 = std::chrono::steady_clock::now();
+        plain = std::chrono::duration<double>(t1 - t0).count();
+        open = std::chrono::duration<double>(t2 - t1).count();
+        if (win->CurrentIdentityFrame && win->CurrentIdentityFrame->SpecDB)
+            references = win->CurrentIdentityFrame->SpecDB->EntryCount();
+    }
+    if (!prompts.error.empty())
+        state.SkipWithError(prompts.error.c_str());
+    std::ofstream(report) << plain << ' ' << open << ' ' << references << '\n';
+    std::_Exit(0); // the figures are out; the window's tear-down is no part of them
+}
+
+// The child benchmark exists only in the child.
+const bool childRegistered = [] {
+    if (std::getenv(FreshOpenFileVariable) && std::getenv(FreshOpenReportVariable))
+        benchmark::RegisterBenchmark("BM_OpenDatabaseInThisProcess", BM_OpenDatabaseInThisProcess)->Iterations(1);
+    return true;
+}();
+
+// Runs argv as a process of its own with extra variables in its environment, output
+// discarded; false unless it ends with status 0.
+bool runProcess(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {})
+{
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    std::vector<char*> env;
+    for (const std::string& e : extraEnv)
+        env.push_back(const_cast<char*>(e.c_str()));
+    for (char** e = environ; *e; ++e)
+        env.push_back(*e);
+    env.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int err = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    return err == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void BM_CopyReferencesFileWithCp(benchmark::State& state)
+{
+    bench::startViews();
+    const std::string refs = companionNames(databaseFile(), true).references;
+    const std::string copy = refs + ".copy";
+    const bench::LoopClock clock;
+    for (auto _ : state)
+        if (!runProcess({"cp", refs, copy}))
+            state.SkipWithError("cp failed");
+    bench::notePeer(state, "cp", clock);
+    std::filesystem::remove(copy);
+}
+
+void BM_OpenDatabaseInFreshProcess(benchmark::State& state)
+{
+    const std::string report = databaseFile() + ".report";
+    double plain = 0, open = 0;
+    int references = -1;
+    const bench::LoopClock clock;
+    for (auto _ : state) {
+        std::filesystem::remove(report);
+        if (!runProcess({"/proc/self/exe", "--benchmark_filter=^BM_OpenDatabaseInThisProcess/"},
+                        {std::string(FreshOpenFileVariable) + "=" + databaseFile(),
+                         std::string(FreshOpenReportVariable) + "=" + report})) {
+            state.SkipWithError("the child process failed");
+            break;
+        }
+        std::ifstream in(report);
+        double p = 0, o = 0;
+        if (!(in >> p >> o >> references) || references != kReferences) {
+            state.SkipWithError("the child did not open the database");
+            break;
+        }
+        plain += p;
+        open += o;
+    }
+    bench::showPeer(state, "cp", clock);
+    const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["open_ms"] = open / n * 1e3;
+    state.counters["plain_read_ms"] = plain / n * 1e3;
+    state.counters["x_plain"] = plain > 0 ? open / plain : 0;
+    std::filesystem::remove(report);
+}
+
 } // namespace
 
+BENCHMARK(BM_CopyReferencesFileWithCp)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_OpenDatabaseInFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_BlasCorrelationScanReference)->Arg(1)->Arg(parallelThreads())->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SearchOneSampleRow)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FirstSampleMakesTheReferenceArrays)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -2,7 +2,8 @@
 // 1600 x 900): removing the hidden half, sorting the legends A to Z and reversing the list,
 // each with the undo snapshot the commands take first, the curves recomputed and one redraw.
 // Goal: under 200 ms each. The reference is one copy of every y value of the view; its figure
-// of the same run is shown beside each (x_peer).
+// of the same run is shown beside each (x_peer). snapshot_ms is the undo snapshot's share,
+// and BM_UndoSnapshot times the snapshot alone.
 
 #include "view/SpectraFrame.h"
 #include "view/SpectraListEdits.h"
@@ -20,6 +21,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <numeric>
@@ -55,11 +57,26 @@ std::unique_ptr<TFrameSpectra> openView()
     return view;
 }
 
+// The time the snapshots of a benchmark took.
+double& snapshotSeconds()
+{
+    static double seconds = 0;
+    return seconds;
+}
+
 // What the commands do before they change the list: the undo snapshot of the view.
 void snapshot(TFrameSpectra& view, const char* name)
 {
+    const auto start = std::chrono::steady_clock::now();
     if (view.UndoContainer)
         view.UndoContainer->AddUndoItem(view.Spektren, view.Achsen, name);
+    snapshotSeconds() += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void showSnapshot(benchmark::State& state)
+{
+    state.counters["snapshot_ms"] = snapshotSeconds() * 1e3 / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    snapshotSeconds() = 0;
 }
 
 // The chart's work after a list command: curves recomputed, one redraw.
@@ -88,6 +105,7 @@ void BM_RemoveHiddenHalf(benchmark::State& state)
         state.ResumeTiming();
     }
     bench::showPeer(state, "copy");
+    showSnapshot(state);
 }
 
 void BM_SortAZ(benchmark::State& state)
@@ -110,6 +128,7 @@ void BM_SortAZ(benchmark::State& state)
         state.ResumeTiming();
     }
     bench::showPeer(state, "copy");
+    showSnapshot(state);
 }
 
 void BM_Reverse(benchmark::State& state)
@@ -125,6 +144,20 @@ void BM_Reverse(benchmark::State& state)
         redraw(*view);
     }
     bench::showPeer(state, "copy", clock);
+    showSnapshot(state);
+}
+
+// The undo snapshot alone, as the list commands take it (the stack full, so each snapshot
+// also drops the oldest).
+void BM_UndoSnapshot(benchmark::State& state)
+{
+    bench::startViews();
+    auto view = openView();
+    const bench::LoopClock clock;
+    for (auto _ : state)
+        snapshot(*view, "snapshot");
+    bench::showPeer(state, "copy", clock);
+    snapshotSeconds() = 0;
 }
 
 // Reference: one copy of every y value of such a view.
@@ -145,3 +178,4 @@ BENCHMARK(BM_ReferenceCopyAllValues)->Unit(benchmark::kMillisecond)->UseRealTime
 BENCHMARK(BM_RemoveHiddenHalf)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_SortAZ)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_Reverse)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_UndoSnapshot)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();

@@ -2,6 +2,7 @@
 
 #include "core/CoreSettings.h"
 #include "core/Options.h"
+#include "core/Parallel.h"
 
 #include <array>
 #include <cmath>
@@ -31,10 +32,14 @@ SpekPtr CopySpek(const Spek_Type& source, bool withValues)
 
 SpekList CopySpekList(const SpekList& list, bool withValues)
 {
-    SpekList out;
-    out.reserve(list.size());
-    for (const auto& s : list)
-        out.push_back(CopySpek(*s, withValues));
+    // The records are copied on the thread pool: a list of thousands of spectra (an undo
+    // snapshot) is mostly values copied into fresh memory. Each copy is made whole by one
+    // thread, so the list is the same whatever the number of threads.
+    SpekList out(list.size());
+    parallelFor(list.size(), 64, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k)
+            out[k] = CopySpek(*list[k], withValues);
+    });
     return out;
 }
 

@@ -9,6 +9,7 @@
 #include "core/Errors.h"
 #include "core/FileIO.h"
 #include "core/Options.h"
+#include "core/Parallel.h"
 #include "core/Prompts.h"
 #include "core/Text.h"
 #include "core/Utils.h"
@@ -77,6 +78,57 @@ SpekPtr readBlock(ByteReader& in, int layout)
     spek->Typ = typReadBack(spek->Typ);
     readSpekBlockTail(in, *spek, layout == 64 ? SpekBlockTail::Full : SpekBlockTail::None);
     return spek;
+}
+
+// A reference entry read but for its values, which are still in the file's bytes: the values
+// of a batch of entries are copied on several threads once the batch is read (the copy into
+// fresh memory is most of the time an open takes).
+struct PendingValues {
+    Spek_Type* spek = nullptr;
+    const std::uint8_t* at = nullptr;
+    std::size_t count = 0;
+};
+
+std::vector<std::int32_t> readIndexes(ByteReader& in, std::size_t n, std::size_t atLeast);
+
+// One entry of a references file: what readBlock reads, the values left where they are.
+std::unique_ptr<TRefEntry> readRefEntry(ByteReader& in, std::size_t n, std::size_t atLeast, int layout,
+                                        PendingValues& values)
+{
+    auto entry = std::make_unique<TRefEntry>();
+    entry->db_ID = in.i32le();
+    entry->RefID = ReadUtf8String16(in);
+    entry->DescriptorValues = readIndexes(in, n, atLeast);
+    entry->Spektrum = NewSpek();
+    Spek_Type& spek = *entry->Spektrum;
+    if (layout == 32) {
+        readLegacySpekRecord(in, spek);
+    } else {
+        readSpekRecord(in, spek);
+        spek.Typ = typReadBack(spek.Typ);
+    }
+    const auto count = static_cast<std::size_t>(std::max<std::int32_t>(spek.AnzahlWerte, 0));
+    in.need(static_cast<std::uint64_t>(count) * sizeof(double));
+    values = {&spek, in.data() + in.pos(), count};
+    // The memory is taken here, on the caller's thread, so that the helpers that copy the
+    // values fill memory of the program's main heap.
+    spek.OrdinatenWerte.reserve(count);
+    in.skip(static_cast<std::uint64_t>(count) * sizeof(double));
+    spek.AnzahlWerte = 0; // the tail after the values
+    readSpekBlockTail(in, spek, layout == 64 ? SpekBlockTail::Full : SpekBlockTail::None);
+    spek.AnzahlWerte = static_cast<std::int32_t>(count);
+    return entry;
+}
+
+void copyPendingValues(const std::vector<PendingValues>& pending)
+{
+    parallelFor(pending.size(), 8, [&pending](std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k) {
+            const PendingValues& v = pending[k];
+            v.spek->OrdinatenWerte.assign(LittleEndianDoubles<double>(v.at),
+                                          LittleEndianDoubles<double>(v.at + v.count * sizeof(double)));
+        }
+    });
 }
 
 // n Int32 values, padded with -1 to at least `atLeast` values.
@@ -255,30 +307,66 @@ std::vector<std::uint8_t> TSpectralDataBase::encodeRefs() const
     return out.take();
 }
 
-bool TSpectralDataBase::decodeRefs(std::span<const std::uint8_t> bytes, const std::string& fileName)
+bool TSpectralDataBase::readRefsHeader(ByteReader& in, RefsReading& r)
 {
-    ByteReader in(bytes);
-    if (!checkMagic(in, DatabaseMagic, notAReferenceDatabaseText(baseName(fileName))))
+    if (!checkMagic(in, DatabaseMagic, notAReferenceDatabaseText(baseName(r.fileName))))
         return false;
-    const int layout = blockLayout(in.f64le(), fileName);
+    r.layout = blockLayout(in.f64le(), r.fileName);
     // The file's own descriptor count; an older file may know fewer descriptors than the
     // structure file, and its entries then get -1 for the others.
-    const std::size_t n = count32(in);
-    const std::size_t m = count32(in);
-    const std::size_t atLeast = static_cast<std::size_t>(DescriptorCount());
-    for (std::size_t i = 0; i < m; ++i) {
-        auto entry = std::make_unique<TRefEntry>();
-        entry->db_ID = in.i32le();
-        entry->RefID = ReadUtf8String16(in);
-        entry->DescriptorValues = readIndexes(in, n, atLeast);
-        entry->Spektrum = readBlock(in, layout);
+    r.descriptors = count32(in);
+    r.remaining = count32(in);
+    r.atLeast = static_cast<std::size_t>(DescriptorCount());
+    return true;
+}
+
+void TSpectralDataBase::readRefEntries(ByteReader& in, RefsReading& r, bool last)
+{
+    // The entries are read one after the other, their values copied together, and then listed
+    // in order: an entry out of order or one that cannot be read ends the list just where
+    // reading them one by one would.
+    std::vector<std::unique_ptr<TRefEntry>> batch;
+    std::vector<PendingValues> pending;
+    std::exception_ptr failure;
+    while (r.remaining > batch.size()) {
+        const std::size_t start = in.pos();
+        PendingValues values;
+        try {
+            batch.push_back(readRefEntry(in, r.descriptors, r.atLeast, r.layout, values));
+            pending.push_back(values);
+        } catch (const ReadError&) {
+            if (!last) { // the entry goes on beyond these bytes, or is read again with them
+                in.seek(start);
+                break;
+            }
+            failure = std::current_exception();
+            break;
+        } catch (...) {
+            failure = std::current_exception();
+            break;
+        }
+    }
+    copyPendingValues(pending);
+    for (auto& entry : batch) {
         // Entries ascend by db_ID: the look-up of hits and the saving from the grid rely on it.
         if (!FEntryList.empty() && entry->db_ID <= FEntryList.back()->db_ID)
-            throw ReadError("the file: " + baseName(fileName) + "\r\n" + "holds the reference entry " +
+            throw ReadError("the file: " + baseName(r.fileName) + "\r\n" + "holds the reference entry " +
                             std::to_string(entry->db_ID) + " out of order");
         FNextID = std::max<std::int64_t>(FNextID, entry->db_ID + 1ll);
         FEntryList.push_back(std::move(entry));
+        --r.remaining;
     }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+bool TSpectralDataBase::decodeRefs(std::span<const std::uint8_t> bytes, const std::string& fileName)
+{
+    ByteReader in(bytes);
+    RefsReading r{fileName};
+    if (!readRefsHeader(in, r))
+        return false;
+    readRefEntries(in, r, true);
     return true;
 }
 
@@ -287,9 +375,28 @@ void TSpectralDataBase::SaveRefstoFile(const std::string& fileName) const
     writeFileAtomically(fileName, encodeRefs());
 }
 
-bool TSpectralDataBase::OpenRefsFromFile(const std::string& fileName)
+bool TSpectralDataBase::OpenRefsFromFile(const std::string& fileName, std::size_t windowBytes)
 {
-    return decodeRefs(readWholeFile(fileName), fileName);
+    // Read front to back through one window of the file, the entries in it decoded before it
+    // moves on: the file never lands in memory as a whole. The first read holds the header
+    // (or the whole file, when it is shorter).
+    FileWindow file(fileName, std::max<std::size_t>(windowBytes, 64));
+    RefsReading r{fileName};
+    ByteReader head(file.bytes());
+    if (!readRefsHeader(head, r))
+        return false;
+    file.consume(head.pos());
+    while (r.remaining > 0) {
+        ByteReader in(file.bytes());
+        readRefEntries(in, r, false);
+        file.consume(in.pos());
+        if (r.remaining > 0 && !file.more()) {
+            // The file ends within an entry: its error, after the entries before it.
+            ByteReader rest(file.bytes());
+            readRefEntries(rest, r, true);
+        }
+    }
+    return true;
 }
 
 // ---- search definitions ------------------------------------------------------------------

@@ -27,6 +27,7 @@
 
 namespace ardeno {
 
+class ByteReader;
 struct TIdentify;
 
 // A descriptor: a name (the grid header) and its allowed values. A value is referred to
@@ -215,7 +216,10 @@ public:
     void SaveStructuretoFile(const std::string& fileName) const;
     bool OpenStructureFromFile(const std::string& fileName);
     void SaveRefstoFile(const std::string& fileName) const;
-    bool OpenRefsFromFile(const std::string& fileName);
+    // The references file is read front to back, windowBytes at a time, and decoded as it is
+    // read (the window grows for an entry larger than it).
+    static constexpr std::size_t RefsWindowBytes = std::size_t{8} << 20;
+    bool OpenRefsFromFile(const std::string& fileName, std::size_t windowBytes = RefsWindowBytes);
     void SaveSearchesToFile(const std::string& fileName) const;
     bool OpenSearchesFromFile(const std::string& fileName);
     // One result file per sample into folder, or into the spectra folder when folder does
@@ -253,6 +257,20 @@ public:
     void CreateRefArrays(const Spek_Type& sample, const TSearchDefinition& def);
 
 private:
+    // Reading a references file: its header, then its entries in batches.
+    struct RefsReading {
+        std::string fileName;
+        int layout = 64;
+        std::size_t descriptors = 0; // the file's descriptor count
+        std::size_t atLeast = 0;     // values every entry gets
+        std::size_t remaining = 0;   // entries not listed yet
+    };
+    bool readRefsHeader(ByteReader& in, RefsReading& r);
+    // Reads and lists the entries that in holds, up to r.remaining. With last false an entry
+    // that in does not hold whole is left for more bytes (in's position at its start);
+    // with last true its error is thrown once the entries before it are listed.
+    void readRefEntries(ByteReader& in, RefsReading& r, bool last);
+
     // products: for a prepared similarity search, the product of each row of the reference
     // arrays with the sample centred over its whole array (rows × stride, the sample's in
     // column 0); made here when not given.

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -19,7 +20,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
@@ -674,6 +677,7 @@ void StringGrid::setColWidth(int col, int width)
     setColumnWidth(col, width);
 }
 
+// fitColumnsToContents gives every cell this width too, with its metrics and widths kept.
 int StringGrid::textWidth(const GridCell& c, int col, int row) const
 {
     const bool fixedRow = row < model_->fixed;
@@ -691,6 +695,37 @@ int StringGrid::textWidth(const GridCell& c, int col, int row) const
 
 void StringGrid::fitColumnsToContents(int maxWidth)
 {
+    // What textWidth gives each cell, with the metrics of each of the four cell fonts made
+    // once and each text measured once per font: a grid of thousands of rows repeats its
+    // descriptor values, check boxes and empty texts.
+    const int indicator = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) + 6;
+    std::array<std::optional<QFontMetrics>, 4> metrics;
+    std::array<QHash<QString, int>, 4> advances;
+    const auto cellWidth = [&](const GridCell& c, int col, int row) {
+        const bool fixedRow = row < model_->fixed;
+        bool bold = fixedRow, italic = false;
+        behaviour().cellFont(col, row, bold, italic);
+        const std::size_t k = (bold ? 1 : 0) + (italic ? 2 : 0);
+        int w = 0;
+        if (!c.progress) {
+            const auto known = advances[k].constFind(c.text);
+            if (known != advances[k].cend()) {
+                w = *known;
+            } else {
+                if (!metrics[k]) {
+                    QFont f = font();
+                    f.setBold(bold);
+                    f.setItalic(italic);
+                    metrics[k].emplace(f);
+                }
+                w = metrics[k]->horizontalAdvance(c.text);
+                advances[k].insert(c.text, w);
+            }
+        }
+        if (c.check >= 0)
+            w += indicator;
+        return w + (fixedRow ? 28 : 12);
+    };
     for (int col = 0; col < model_->cols; ++col) {
         int want = 0;
         for (int row = 0; row < model_->rows(); ++row) {
@@ -698,7 +733,7 @@ void StringGrid::fitColumnsToContents(int maxWidth)
             if (merged != model_->merges.end() && merged->second.first > 1)
                 continue;
             if (const GridCell* c = model_->at(col, row); c && (!c->text.isEmpty() || c->check >= 0))
-                want = std::max(want, textWidth(*c, col, row));
+                want = std::max(want, cellWidth(*c, col, row));
         }
         const auto set = setWidths_.find(col);
         const int least = set != setWidths_.end() ? set->second : horizontalHeader()->defaultSectionSize();

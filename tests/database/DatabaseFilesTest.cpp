@@ -418,6 +418,85 @@ TEST(DatabaseFiles, EntriesOutOfOrderAreRefused)
     EXPECT_EQ(back.EntryCount(), 1);
 }
 
+// A references file read through windows of several sizes (entries cut by the windows' ends,
+// one entry larger than a whole window) gives back what it holds bit for bit; cut short or with
+// an entry out of order it keeps the entries before the fault and throws, as the bytes read
+// whole do.
+TEST(DatabaseFiles, ReferencesReadThroughAWindowAreReadAsAWhole)
+{
+    const auto describe = [](TSpectralDataBase& db) {
+        db.AddDescriptor(std::make_unique<TDescriptor>(MethodDescriptor()));
+        db.AddDescriptor(std::make_unique<TDescriptor>(TDescriptor{"class", {"oxide", "carbonate"}}));
+    };
+    TSpectralDataBase db;
+    describe(db);
+    const int sizes[] = {5, 0, 700, 1, 9000, 2048, 3, 1500};
+    for (int k = 0; k < 24; ++k) {
+        SpekPtr s = spectrum("ref " + std::to_string(k), k % 5 == 0 ? typ::AcqDark : typ::NotSet, sizes[k % 8]);
+        for (std::size_t i = 0; i < s->OrdinatenWerte.size(); ++i)
+            s->OrdinatenWerte[i] = std::sin(0.37 * static_cast<double>(i + k)) * 1e-3;
+        if (k == 4)
+            s->OrdinatenWerte[3] = -0.0, s->OrdinatenWerte[4] = std::nan("7"), s->OrdinatenWerte[5] = 4.9e-324;
+        if (k % 3 == 0) {
+            s->LogText = {"k = " + std::to_string(k)};
+            s->Peaks = {{1, "p"}};
+            s->PixelWerte.assign(s->OrdinatenWerte.size() % 300, 1.5);
+            s->WlWerte = s->PixelWerte;
+        }
+        db.AddRefEntry(std::move(s))->DescriptorValues = {method::Raman, k % 3 - 1};
+    }
+    db.RemoveRefEntry(7); // a gap in the identifiers
+    Folder f;
+    const std::string file = f.path("r.tqdr");
+    db.SaveRefstoFile(file);
+    const Bytes whole = readWholeFile(file);
+    ASSERT_GT(whole.size(), std::size_t{1} << 17);
+    TSpectralDataBase read;
+    describe(read);
+    ASSERT_TRUE(read.decodeRefs(whole, "r.tqdr"));
+    const Bytes again = read.encodeRefs(); // the acquisition spectra in their other role
+
+    for (const std::size_t window : {std::size_t{64}, std::size_t{4096}, std::size_t{1} << 16,
+                                     TSpectralDataBase::RefsWindowBytes}) {
+        TSpectralDataBase back;
+        describe(back);
+        ASSERT_TRUE(back.OpenRefsFromFile(file, window)) << window;
+        EXPECT_TRUE(back.encodeRefs() == again) << window;
+        EXPECT_EQ(back.Entry(9)->Spektrum->Typ, 69);
+        EXPECT_EQ(back.AddRefEntry(spectrum("next"))->db_ID, 24) << window;
+    }
+
+    // Cut at points spread over the file and at the end of each of the first entries' parts.
+    std::vector<std::size_t> cuts;
+    for (std::size_t at = 18; at < whole.size(); at += whole.size() / 37)
+        cuts.push_back(at);
+    for (std::size_t at = 26; at < 26 + 1100; at += 97)
+        cuts.push_back(at);
+    cuts.push_back(whole.size() - 1);
+    const std::string cutFile = f.path("cut.tqdr");
+    for (const std::size_t length : cuts) {
+        const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
+        writeFileAtomically(cutFile, cut);
+        TSpectralDataBase fromFile, fromBytes;
+        describe(fromFile);
+        describe(fromBytes);
+        EXPECT_THROW(fromFile.OpenRefsFromFile(cutFile, 4096), ReadError) << length;
+        EXPECT_THROW(fromBytes.decodeRefs(cut, "cut.tqdr"), ReadError) << length;
+        EXPECT_TRUE(fromFile.encodeRefs() == fromBytes.encodeRefs()) << length;
+    }
+
+    db.Entry(20)->db_ID = db.Entry(19)->db_ID;
+    db.SaveRefstoFile(file);
+    TSpectralDataBase back;
+    try {
+        back.OpenRefsFromFile(file, 4096);
+        ADD_FAILURE() << "an entry out of order was taken";
+    } catch (const ReadError& e) {
+        EXPECT_NE(std::string(e.what()).find("out of order"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(back.EntryCount(), 20);
+}
+
 // Hand-built files of the earlier layouts: a reference entry whose block is the 984-byte
 // record and its values (version 48), or the 936-byte record of the earliest files (32).
 Bytes referencesFile(double version, const Bytes& block)

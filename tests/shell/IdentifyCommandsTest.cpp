@@ -247,6 +247,42 @@ TEST_F(IdentifyCommands, ABuiltDatabaseIsSavedLoadedAndSearched)
     EXPECT_EQ(identity().SpecDB->Sample(0)->DbName, "minerals");
 }
 
+// A database whose references file is larger than what is read of it at once, opened with
+// "Load Database...": every reference listed, every value as saved, bit for bit.
+TEST_F(IdentifyCommands, ALargeDatabaseOpensWithEveryValueAsSaved)
+{
+    create();
+    const std::size_t points = 2048;
+    const int count = static_cast<int>(TSpectralDataBase::RefsWindowBytes / (points * sizeof(double))) + 40;
+    {
+        TSpectralDataBase db;
+        db.AddDescriptor(std::make_unique<TDescriptor>(MethodDescriptor()));
+        for (int k = 0; k < count; ++k) {
+            SpekPtr s = NewSpek();
+            s->Text1 = "reference " + std::to_string(k);
+            s->Methode = method::Ftir;
+            s->StartX = 4000;
+            s->dX = -1.7;
+            s->OrdinatenWerte.resize(points);
+            for (std::size_t i = 0; i < points; ++i)
+                s->OrdinatenWerte[i] = std::exp(-std::pow((static_cast<double>(i) - k % 2000) / 30.0, 2)) / 3;
+            s->AnzahlWerte = static_cast<int>(points);
+            db.AddRefEntry(std::move(s));
+        }
+        const CompanionNames names = companionNames(path("big.tqdd"), false);
+        db.SaveStructuretoFile(path("big.tqdd"));
+        db.SaveRefstoFile(names.references);
+        db.SaveSearchesToFile(names.searches);
+    }
+    answer({path("big.tqdd")});
+    ASSERT_TRUE(run("ActionDatabaseOpen"));
+    EXPECT_TRUE(prompts->shown.empty()) << prompts->shown.front();
+    ASSERT_EQ(identity().SpecDB->EntryCount(), count);
+    ASSERT_EQ(refs().rowCount(), count + 1);
+    EXPECT_EQ(refs().cell(3, count), QString("reference %1").arg(count - 1));
+    EXPECT_TRUE(identity().SpecDB->encodeRefs() == readWholeFile(path("big.tqdr")));
+}
+
 // The search page as the user first sees it: the plot has its share of the height (a dragged
 // share is kept for the next view), the grids show whole IDs and names (a text too long for
 // any column shows whole in its tool tip), and a run tells its problems in one message.

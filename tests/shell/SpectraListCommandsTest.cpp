@@ -3,7 +3,9 @@
 
 #include "ShellFixture.h"
 
+#include "core/Bytes.h"
 #include "core/Undo.h"
+#include "formats/SpectrumBlock.h"
 #include "platform/Colors.h"
 #include "platform/ribbon/Ribbon.h"
 #include "platform/ribbon/StatusBar.h"
@@ -164,6 +166,48 @@ TEST_F(SpectraListCommands, KeysRibbonAndDialogsChangeTheListAndUndoRestoresEach
         EXPECT_EQ(legends(), expected);
         EXPECT_EQ(seriesTitles(), expected);
     }
+}
+
+// A list of hundreds of spectra (their snapshots copied by several threads) sorted, reversed
+// and then undone twice: every record is back as it was, to the last bit and field.
+TEST_F(SpectraListCommands, UndoOfALongListRestoresEveryRecordExactly)
+{
+    createShown();
+    SpekList list;
+    for (int k = 0; k < 300; ++k) {
+        std::vector<double> y(40);
+        for (std::size_t i = 0; i < y.size(); ++i)
+            y[i] = std::sin(0.1 * static_cast<double>(i) + k) * 1e-7 + (k == 5 && i == 3 ? -0.0 : 0.0);
+        list.push_back(test::record(xunit::Nanometer, yunit::Absorbance, 400 + k, 0.5, y));
+        list.back()->Text1 = "s" + std::to_string((k * 7) % 300);
+        if (k % 4 == 0) {
+            list.back()->LogText = {"k = " + std::to_string(k)};
+            list.back()->Peaks = {{2, "top"}};
+            list.back()->PixelWerte.assign(y.size(), k);
+            list.back()->WlWerte.assign(y.size(), 500.0 - k);
+        }
+    }
+    SaveTqdListFile(list, path("long.tqd"));
+    win->path = QStringList{QString::fromStdString(path("long.tqd"))};
+    ActionFileOpenExecute(*win);
+    ASSERT_EQ(view().Spektren.size(), 300u);
+    const auto blocks = [this] {
+        ByteWriter out;
+        for (const SpekPtr& s : view().Spektren)
+            writeSpekBlock(out, *s);
+        return out.take();
+    };
+    const std::vector<std::uint8_t> before = blocks();
+    const std::vector<std::string> titles = seriesTitles();
+
+    win->findChild<QToolButton*>("btnActionSpectraSortAZ")->click();
+    EXPECT_EQ(view().Spektren.front()->Text1.str(), "s0");
+    win->findChild<QToolButton*>("btnActionSpectraListReverse")->click();
+    EXPECT_NE(blocks(), before);
+    undo();
+    undo();
+    EXPECT_TRUE(blocks() == before);
+    EXPECT_EQ(seriesTitles(), titles);
 }
 
 TEST_F(SpectraListCommands, DeleteAndBackspaceTypedIntoAFieldRemoveNothing)
