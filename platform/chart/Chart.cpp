@@ -806,20 +806,29 @@ void Chart::drawAllSeries(Canvas& canvas)
         });
     }
 
+    // Consecutive series kept as spans are filled together; the others are drawn between them
+    // in their order.
     ReducedLine scratch;
+    std::vector<SpanLayer> layers;
+    const auto fillLayers = [&] {
+        if (!layers.empty())
+            canvas.fillSpans(layers);
+        layers.clear();
+    };
     for (std::size_t i = 0; i < series_.size(); ++i) {
         LineSeries& s = *series_[i];
         if (!s.active || s.style == LineSeries::Style::Points)
             continue;
         if (!fromSpans[i]) {
+            fillLayers();
             drawSeries(canvas, s, scratch);
             continue;
         }
-        canvas.setPen(seriesPen(s, screenPass_));
-        canvas.fillSpans(s.spans_->spans, s.color);
+        layers.push_back({s.spans_->spans, s.color.rgba()});
         lastVisited_ += s.spans_->pointsVisited;
         lastRuns_ += s.spans_->runs;
     }
+    fillLayers();
 }
 
 void Chart::drawSeries(Canvas& canvas, LineSeries& s, ReducedLine& scratch)

@@ -48,6 +48,14 @@ bool spansCanAddress(QSize image);
 void planReducedLine(const ReducedLine& line, const RasterFrame& frame, std::vector<PixelSpan>& out);
 // Fills the spans in one colour.
 void fillSpans(QImage& image, std::span<const PixelSpan> spans, QRgb color);
+// Lines kept as spans, each in its colour.
+struct SpanLayer {
+    std::span<const PixelSpan> spans;
+    QRgb color;
+};
+// Fills the layers in order, a later one over an earlier one: the same pixels as filling
+// each in turn. Many spans are filled in bands of rows at once, on the program's threads.
+void fillSpanLayers(QImage& image, std::span<const SpanLayer> layers);
 // Draws a line straight into the image, with no size limit.
 void fillReducedLine(QImage& image, const ReducedLine& line, const RasterFrame& frame, QRgb color);
 
