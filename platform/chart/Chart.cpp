@@ -110,6 +110,7 @@ struct SpansKey {
 struct SeriesSpans {
     SpansKey key;
     std::vector<PixelSpan> spans;
+    bool columnOrder = false;
     std::size_t pointsVisited = 0, runs = 0;
 };
 
@@ -799,7 +800,7 @@ void Chart::drawAllSeries(Canvas& canvas)
             for (std::size_t k = begin; k < end; ++k) {
                 SeriesSpans& out = *stale[k]->spans_;
                 reduceSeries(*stale[k], line);
-                planReducedLine(line, out.key.frame, out.spans);
+                out.columnOrder = planReducedLine(line, out.key.frame, out.spans);
                 out.pointsVisited = line.pointsVisited;
                 out.runs = line.runs.size();
             }
@@ -824,7 +825,7 @@ void Chart::drawAllSeries(Canvas& canvas)
             drawSeries(canvas, s, scratch);
             continue;
         }
-        layers.push_back({s.spans_->spans, s.color.rgba()});
+        layers.push_back({s.spans_->spans, s.color.rgba(), s.spans_->columnOrder, s.spans_->key.frame.penWidth});
         lastVisited_ += s.spans_->pointsVisited;
         lastRuns_ += s.spans_->runs;
     }

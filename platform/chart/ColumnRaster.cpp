@@ -141,7 +141,7 @@ bool spansCanAddress(QSize image)
     return image.width() <= limit && image.height() <= limit;
 }
 
-void planReducedLine(const ReducedLine& line, const RasterFrame& frame, std::vector<PixelSpan>& out)
+bool planReducedLine(const ReducedLine& line, const RasterFrame& frame, std::vector<PixelSpan>& out)
 {
     out.clear();
     out.reserve(line.runs.size() + line.runs.size() / 8);
@@ -150,6 +150,13 @@ void planReducedLine(const ReducedLine& line, const RasterFrame& frame, std::vec
                        static_cast<std::int16_t>(r1)});
     };
     writeLine(line, frame, record);
+    const auto byColumn = [](const PixelSpan& a, const PixelSpan& b) { return a.c0 < b.c0; };
+    if (std::is_sorted(out.begin(), out.end(), byColumn))
+        return true;
+    if (!std::is_sorted(out.rbegin(), out.rend(), byColumn))
+        return false;
+    std::reverse(out.begin(), out.end());
+    return true;
 }
 
 void fillSpans(QImage& image, std::span<const PixelSpan> spans, QRgb color)
@@ -167,19 +174,27 @@ void fillSpanLayers(QImage& image, std::span<const SpanLayer> layers)
     std::size_t spans = 0;
     for (const SpanLayer& l : layers)
         spans += l.spans.size();
-    // Each band of rows goes through every span and fills its own rows of it, in layer order.
-    const auto band = [&](std::size_t top, std::size_t end) {
-        const int b0 = static_cast<int>(top), b1 = static_cast<int>(end) - 1;
-        for (const SpanLayer& l : layers)
-            for (const PixelSpan& s : l.spans)
-                if (s.r1 >= b0 && s.r0 <= b1)
-                    fill(bits, stride, s.c0, s.c1, std::max<int>(s.r0, b0), std::min<int>(s.r1, b1), l.color);
+    // Each band of columns fills its own columns of every layer, in layer order. Spans in
+    // column order are found by searching; the others are all looked at.
+    const auto band = [&](std::size_t left, std::size_t end) {
+        const int b0 = static_cast<int>(left), b1 = static_cast<int>(end) - 1;
+        for (const SpanLayer& l : layers) {
+            auto it = l.spans.begin();
+            if (l.columnOrder)
+                it = std::lower_bound(l.spans.begin(), l.spans.end(), b0 - l.penWidth + 1,
+                                      [](const PixelSpan& s, int c) { return s.c0 < c; });
+            for (; it != l.spans.end(); ++it) {
+                const PixelSpan& s = *it;
+                if (l.columnOrder && s.c0 > b1)
+                    break;
+                if (s.c1 >= b0 && s.c0 <= b1)
+                    fill(bits, stride, std::max<int>(s.c0, b0), std::min<int>(s.c1, b1), s.r0, s.r1, l.color);
+            }
+        }
     };
-    // Going through the spans costs each band about a tenth of filling them: a few bands
-    // only where there are many.
-    const std::size_t rows = static_cast<std::size_t>(std::max(0, image.height()));
-    const std::size_t bands = std::clamp<std::size_t>(spans / 65536, 1, std::max<std::size_t>(1, rows / 16));
-    parallelFor(rows, (rows + bands - 1) / bands, band);
+    const std::size_t columns = static_cast<std::size_t>(std::max(0, image.width()));
+    const std::size_t bands = std::clamp<std::size_t>(spans / 16384, 1, std::max<std::size_t>(1, columns / 16));
+    parallelFor(columns, (columns + bands - 1) / bands, band);
 }
 
 void fillReducedLine(QImage& image, const ReducedLine& line, const RasterFrame& frame, QRgb color)

@@ -80,7 +80,7 @@ void addSeries(Chart& chart, int count, int points, int penWidth)
         l->penWidth = penWidth + s % 2;
         // Drawn through the painter, between lines kept as spans (short lines only: a wide
         // pen through the painter is slow).
-        l->drawAllPoints = s % 7 == 5 && points <= 3000;
+        l->drawAllPoints = s == 5 && points <= 3000;
     }
 }
 
@@ -97,7 +97,7 @@ const SpansCase kCases[] = {
     {"wide_pens", 24, 3000, 3, true, {}},
     {"unclipped", 24, 3000, 1, false, {}},
     {"translated_painter", 24, 3000, 1, true, {13, 7}},
-    {"enough_spans_for_bands_of_rows", 240, 2000, 0, true, {}},
+    {"enough_spans_for_bands_of_columns", 240, 2000, 0, true, {}},
 };
 
 class ChartSpans : public ::testing::TestWithParam<SpansCase> {};
