@@ -11,6 +11,7 @@
 #include <QApplication>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -41,6 +42,16 @@ public:
 private:
     std::chrono::steady_clock::time_point start_;
 };
+
+// The processor time of all the process' threads so far, in seconds: beside the wall time
+// of work spread over threads, which on a busy machine waits for the threads' turn on a core.
+inline double processCpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 
 // The figures of the peers (the references a benchmark is measured against) of this run, by
 // name: seconds per iteration of their last run.

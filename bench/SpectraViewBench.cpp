@@ -1,7 +1,8 @@
 // A spectra view must stay fast with many spectra: opening 1,000 spectra of 4,096 points
-// into a view, and switching its x unit, each within a second including one redraw. The
-// view is shown (offscreen) at 1600 x 900, so its chart redraws at the size a user sees;
-// plot_px reports the width it drew.
+// into a view, and switching its x unit, each within a second including one repaint. The
+// view is shown (offscreen) at 1600 x 900, so its chart repaints at the size a user sees;
+// plot_px reports the width it drew. Peer of the same run: copying every value into fresh
+// memory (peer_ms), the least that taking the spectra in costs.
 
 #include "view/SpectraFrame.h"
 
@@ -17,6 +18,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 using namespace ardeno;
 
@@ -48,7 +50,7 @@ std::unique_ptr<TFrameSpectra> openView(SpekList spectra)
     }
     view->Setachsen();
     view->EndUpdate();
-    view->SpectraChart->updateCache();
+    view->SpectraChart->repaint();
     return view;
 }
 
@@ -57,8 +59,23 @@ void checkChartSize(benchmark::State& state, const TFrameSpectra& view)
 {
     const auto* chart = view.SpectraChart;
     state.counters["plot_px"] = chart->plotRect().width();
-    if (chart->width() < 1400 || chart->height() < 700)
+    if (!chart->isVisible() || chart->width() < 1400 || chart->height() < 700)
         state.SkipWithError("the chart is not at the view's size");
+}
+
+// The peer: every value of the spectra copied into fresh memory.
+void BM_PeerCopyEveryValue(benchmark::State& state)
+{
+    const SpekList spectra = makeSpectra(1000, 4096);
+    const bench::LoopClock clock;
+    for (auto _ : state) {
+        std::vector<std::vector<double>> copies;
+        copies.reserve(spectra.size());
+        for (const SpekPtr& s : spectra)
+            copies.emplace_back(s->OrdinatenWerte.begin(), s->OrdinatenWerte.end());
+        benchmark::DoNotOptimize(copies.data());
+    }
+    bench::notePeer(state, "copy 1000x4096", clock);
 }
 
 void BM_Open1000Spectra(benchmark::State& state)
@@ -75,6 +92,7 @@ void BM_Open1000Spectra(benchmark::State& state)
         view.reset();
         state.ResumeTiming();
     }
+    bench::showPeer(state, "copy 1000x4096");
 }
 
 void BM_SwitchXUnit1000Spectra(benchmark::State& state)
@@ -88,12 +106,14 @@ void BM_SwitchXUnit1000Spectra(benchmark::State& state)
         view->ReCalcPlotSpectra();
         view->Setachsen();
         view->EndUpdate();
-        view->SpectraChart->updateCache();
+        view->SpectraChart->repaint();
     }
     checkChartSize(state, *view);
+    bench::showPeer(state, "copy 1000x4096");
 }
 
 } // namespace
 
+BENCHMARK(BM_PeerCopyEveryValue)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Open1000Spectra)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SwitchXUnit1000Spectra)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -142,7 +142,7 @@ std::optional<RasterFrame> Canvas::rasterFrame(const QPen&, const QRectF&) const
     return std::nullopt;
 }
 
-void Canvas::fillSpans(std::span<const PixelSpan>, const QColor&) {}
+void Canvas::fillSpans(std::span<const SpanLayer>) {}
 
 bool PainterCanvas::writesPixels(const QPen& pen) const
 {
@@ -163,10 +163,10 @@ std::optional<RasterFrame> PainterCanvas::rasterFrame(const QPen& pen, const QRe
     return chart::rasterFrame(clip, raster_->size(), t.dx(), t.dy(), static_cast<int>(pen.widthF()));
 }
 
-void PainterCanvas::fillSpans(std::span<const PixelSpan> spans, const QColor& color)
+void PainterCanvas::fillSpans(std::span<const SpanLayer> layers)
 {
     if (raster_)
-        chart::fillSpans(*raster_, spans, color.rgba());
+        chart::fillSpanLayers(*raster_, layers);
 }
 
 void PainterCanvas::drawReducedLine(const ReducedLine& line, const QRectF& clip)

@@ -47,10 +47,11 @@ public:
     virtual void drawReducedLine(const ReducedLine& line, const QRectF& clip);
 
     // Raster canvases: the frame in which a reduced line in this pen, clipped to clip, is
-    // written into pixels (ColumnRaster.h), and the filling of spans planned for that frame.
+    // written into pixels (ColumnRaster.h), and the filling of lines planned for that frame
+    // as spans, in order.
     // Empty for canvases whose lines go through the drawing calls.
     virtual std::optional<RasterFrame> rasterFrame(const QPen& pen, const QRectF& clip) const;
-    virtual void fillSpans(std::span<const PixelSpan> spans, const QColor& color);
+    virtual void fillSpans(std::span<const SpanLayer> layers);
 };
 
 // A Canvas over a QPainter: the screen, QImage, QSvgGenerator, QPdfWriter and QPrinter.
@@ -76,7 +77,7 @@ public:
     QSizeF textSize(const QString& text) const override;
     void drawReducedLine(const ReducedLine& line, const QRectF& clip) override;
     std::optional<RasterFrame> rasterFrame(const QPen& pen, const QRectF& clip) const override;
-    void fillSpans(std::span<const PixelSpan> spans, const QColor& color) override;
+    void fillSpans(std::span<const SpanLayer> layers) override;
 
     QPainter& painter() { return painter_; }
 

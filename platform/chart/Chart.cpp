@@ -110,6 +110,7 @@ struct SpansKey {
 struct SeriesSpans {
     SpansKey key;
     std::vector<PixelSpan> spans;
+    bool columnOrder = false;
     std::size_t pointsVisited = 0, runs = 0;
 };
 
@@ -799,27 +800,36 @@ void Chart::drawAllSeries(Canvas& canvas)
             for (std::size_t k = begin; k < end; ++k) {
                 SeriesSpans& out = *stale[k]->spans_;
                 reduceSeries(*stale[k], line);
-                planReducedLine(line, out.key.frame, out.spans);
+                out.columnOrder = planReducedLine(line, out.key.frame, out.spans);
                 out.pointsVisited = line.pointsVisited;
                 out.runs = line.runs.size();
             }
         });
     }
 
+    // Consecutive series kept as spans are filled together; the others are drawn between them
+    // in their order.
     ReducedLine scratch;
+    std::vector<SpanLayer> layers;
+    const auto fillLayers = [&] {
+        if (!layers.empty())
+            canvas.fillSpans(layers);
+        layers.clear();
+    };
     for (std::size_t i = 0; i < series_.size(); ++i) {
         LineSeries& s = *series_[i];
         if (!s.active || s.style == LineSeries::Style::Points)
             continue;
         if (!fromSpans[i]) {
+            fillLayers();
             drawSeries(canvas, s, scratch);
             continue;
         }
-        canvas.setPen(seriesPen(s, screenPass_));
-        canvas.fillSpans(s.spans_->spans, s.color);
+        layers.push_back({s.spans_->spans, s.color.rgba(), s.spans_->columnOrder, s.spans_->key.frame.penWidth});
         lastVisited_ += s.spans_->pointsVisited;
         lastRuns_ += s.spans_->runs;
     }
+    fillLayers();
 }
 
 void Chart::drawSeries(Canvas& canvas, LineSeries& s, ReducedLine& scratch)

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ardeno::platform::chart {
 
 AxisMap AxisMap::horizontal(double min, double max, double left, double right, bool inverted)
@@ -189,10 +193,13 @@ public:
     double px(double x) const { return x * sx_ + bx_; }
     int column(double px) const { return px < 0 ? -1 : (px >= width_ ? width_ : static_cast<int>(px)); }
 
-    // fx, lx are x pixels from px(); fy, ly, mn, mx are y values.
-    ColumnRun run(int column, double fx, double fy, double lx, double ly, double mn, double mx, bool breakBefore) const
+    // Appends a run; fx, lx are x pixels from px(); fy, ly, mn, mx are y values. The fields
+    // are written in place: a run built aside and copied in is read back in wider pieces
+    // than it was written in, which stalls the copy.
+    void add(std::vector<ColumnRun>& runs, int column, double fx, double fy, double lx, double ly, double mn,
+             double mx, bool breakBefore) const
     {
-        ColumnRun r;
+        ColumnRun& r = runs.emplace_back();
         r.column = column;
         r.xFirst = clampPixel(fx + plotLeft_);
         r.xLast = clampPixel(lx + plotLeft_);
@@ -202,7 +209,6 @@ public:
         r.yMin = std::min(a, b);
         r.yMax = std::max(a, b);
         r.breakBefore = breakBefore;
-        return r;
     }
 
 private:
@@ -235,7 +241,7 @@ void reduceMinMax(std::span<const double> x, std::span<const double> y, std::siz
     auto flush = [&] {
         if (current == INT_MIN)
             return;
-        out.runs.push_back(m.run(current, fx, fy, lx, ly, vmin, vmax, pendingBreak));
+        m.add(out.runs, current, fx, fy, lx, ly, vmin, vmax, pendingBreak);
         pendingBreak = false;
     };
     for (std::size_t i = first; i < last; ++i) {
@@ -265,24 +271,65 @@ void reduceMinMax(std::span<const double> x, std::span<const double> y, std::siz
     flush();
 }
 
+namespace {
+
+// The least and greatest of y[0..n) folded into mn and mx (all values finite).
+void foldMinMax(const double* y, std::size_t n, double& mn, double& mx)
+{
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    if (n >= 8) {
+        __m128d lo0 = _mm_loadu_pd(y), hi0 = lo0, lo1 = _mm_loadu_pd(y + 2), hi1 = lo1;
+        for (k = 4; k + 4 <= n; k += 4) {
+            const __m128d a = _mm_loadu_pd(y + k), b = _mm_loadu_pd(y + k + 2);
+            lo0 = _mm_min_pd(lo0, a);
+            hi0 = _mm_max_pd(hi0, a);
+            lo1 = _mm_min_pd(lo1, b);
+            hi1 = _mm_max_pd(hi1, b);
+        }
+        const __m128d lo = _mm_min_pd(lo0, lo1), hi = _mm_max_pd(hi0, hi1);
+        const double l = std::min(_mm_cvtsd_f64(lo), _mm_cvtsd_f64(_mm_unpackhi_pd(lo, lo)));
+        const double h = std::max(_mm_cvtsd_f64(hi), _mm_cvtsd_f64(_mm_unpackhi_pd(hi, hi)));
+        mn = l < mn ? l : mn;
+        mx = h > mx ? h : mx;
+    }
+#endif
+    for (; k < n; ++k) {
+        const double v = y[k];
+        mn = v < mn ? v : mn;
+        mx = v > mx ? v : mx;
+    }
+}
+
+} // namespace
+
 void reduceMinMaxSorted(std::span<const double> x, std::span<const double> y, std::size_t first, std::size_t last,
                         const AxisMap& xMap, const AxisMap& yMap, double plotLeft, int width, ReducedLine& out)
 {
     last = startReduction(out, plotLeft, width, last, std::min(x.size(), y.size()));
+    if (last <= first)
+        return;
     const RunMaker m(xMap, yMap, plotLeft, width);
-    auto colAt = [&](std::size_t i) { return m.column(m.px(x[i])); };
-    if (last > first)
-        out.runs.reserve(std::min<std::size_t>(last - first, static_cast<std::size_t>(width) + 2));
+    out.runs.reserve(std::min<std::size_t>(last - first, static_cast<std::size_t>(width) + 2));
+    constexpr double inf = std::numeric_limits<double>::infinity();
 
+    const double pFirst = m.px(x[first]);
+    const bool up = m.px(x[last - 1]) >= pFirst; // pixels grow with the index
+    // Points per pixel, from the last dense column (first: over the whole line).
+    double perPixel = static_cast<double>(last - first) / std::max(1.0, std::fabs(m.px(x[last - 1]) - pFirst));
     std::size_t i = first;
-    double pi = i < last ? m.px(x[i]) : 0; // the pixel of point i, worked out once
+    double pi = pFirst; // the pixel of point i, worked out once
     while (i < last) {
         const int c = m.column(pi);
-        const double plo = c < 0 ? -std::numeric_limits<double>::infinity() : c;
-        const double phi = c >= width ? std::numeric_limits<double>::infinity() : c + 1.0;
+        const double plo = c < 0 ? -inf : c;
+        const double phi = c >= width ? inf : c + 1.0;
+        const auto inColumn = [&](std::size_t k) {
+            const double p = m.px(x[k]);
+            return p >= plo && p < phi;
+        };
         double mn = y[i], mx = y[i];
-        // A few points per column are visited one by one; dense columns are searched: the
-        // column's points form one block because the pixels are monotonic in the index.
+        // A few points per column are visited one by one; the column's points form one block
+        // because the pixels are monotonic in the index.
         std::size_t j = i + 1;
         const std::size_t linearEnd = std::min(last, i + 16);
         double pLast = pi, pNext = 0;
@@ -301,30 +348,35 @@ void reduceMinMaxSorted(std::span<const double> x, std::span<const double> y, st
             ++j;
         }
         if (j == linearEnd && j < last) {
-            std::size_t lo = j - 1, step = 1, probe = j;
-            while (probe < last && colAt(probe) == c) {
-                lo = probe;
-                step <<= 1;
-                probe = j - 1 + step;
+            // A dense column: its end is predicted from the points per pixel of the one before
+            // (spectra are evenly or smoothly spaced) and checked with two points; a search
+            // finds it where the prediction fails. lo is in the column, hi is not.
+            const double ahead = std::ceil(std::fabs((up ? phi : plo) - pi) * perPixel);
+            std::size_t lo = j - 1, hi = last;
+            if (ahead < static_cast<double>(last - i))
+                hi = std::max(j, i + static_cast<std::size_t>(ahead));
+            if (hi < last && inColumn(hi)) {
+                std::size_t step = 1;
+                for (lo = hi, hi = lo + 1; hi < last && inColumn(hi); hi = lo + step) {
+                    lo = hi;
+                    step <<= 1;
+                }
+                hi = std::min(hi, last);
+            } else if (inColumn(hi - 1)) {
+                lo = hi - 1;
             }
-            std::size_t hi = std::min(probe, last);
             while (hi - lo > 1) {
                 const std::size_t mid = lo + (hi - lo) / 2;
-                if (colAt(mid) == c)
-                    lo = mid;
-                else
-                    hi = mid;
+                (inColumn(mid) ? lo : hi) = mid;
             }
-            for (std::size_t k = j; k < hi; ++k) {
-                const double v = y[k];
-                mn = v < mn ? v : mn;
-                mx = v > mx ? v : mx;
-            }
+            foldMinMax(y.data() + j, hi - j, mn, mx);
             j = hi;
             pLast = m.px(x[j - 1]);
+            if (pLast != pi)
+                perPixel = static_cast<double>(j - 1 - i) / std::fabs(pLast - pi);
         }
         out.pointsVisited += j - i;
-        out.runs.push_back(m.run(c, pi, y[i], pLast, y[j - 1], mn, mx, i == first));
+        m.add(out.runs, c, pi, y[i], pLast, y[j - 1], mn, mx, i == first);
         i = j;
         if (i < last)
             pi = nextKnown ? pNext : m.px(x[i]);

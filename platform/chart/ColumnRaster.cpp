@@ -2,6 +2,8 @@
 
 #include "platform/chart/ChartGeometry.h"
 
+#include "core/Parallel.h"
+
 #include <QImage>
 
 #include <algorithm>
@@ -11,6 +13,13 @@
 namespace ardeno::platform::chart {
 
 namespace {
+
+// floor() of a pixel coordinate (finite, within int range) as an int, without a branch.
+int floorToInt(double v)
+{
+    const int t = static_cast<int>(v);
+    return t - (v < t);
+}
 
 // Turns lines into vertical pixel spans inside the clip rectangle and hands each span to the
 // sink. A pen wider than one pixel is a square nib: each span grows by the pen width across
@@ -27,13 +36,9 @@ public:
     {
         const int c0 = std::max(clip_.left(), column - before_);
         const int c1 = std::min(clip_.right(), column + after_);
-        if (c0 > c1)
-            return;
-        if (y0 > y1)
-            std::swap(y0, y1);
-        const int r0 = std::max(clip_.top(), static_cast<int>(std::floor(y0)) - before_);
-        const int r1 = std::min(clip_.bottom(), static_cast<int>(std::floor(y1)) + after_);
-        if (r0 <= r1)
+        const int r0 = std::max(clip_.top(), floorToInt(std::min(y0, y1)) - before_);
+        const int r1 = std::min(clip_.bottom(), floorToInt(std::max(y0, y1)) + after_);
+        if (c0 <= c1 && r0 <= r1)
             sink_(c0, c1, r0, r1);
     }
 
@@ -105,6 +110,12 @@ void writeLine(const ReducedLine& line, const RasterFrame& f, Sink& sink)
 
 void fill(QRgb* bits, qsizetype stride, int c0, int c1, int r0, int r1, QRgb color)
 {
+    if (c0 == c1) { // a thin pen's column
+        QRgb* p = bits + r0 * stride + c0;
+        for (int r = r0; r <= r1; ++r, p += stride)
+            *p = color;
+        return;
+    }
     for (int r = r0; r <= r1; ++r) {
         QRgb* row = bits + r * stride;
         std::fill(row + c0, row + c1 + 1, color);
@@ -130,7 +141,7 @@ bool spansCanAddress(QSize image)
     return image.width() <= limit && image.height() <= limit;
 }
 
-void planReducedLine(const ReducedLine& line, const RasterFrame& frame, std::vector<PixelSpan>& out)
+bool planReducedLine(const ReducedLine& line, const RasterFrame& frame, std::vector<PixelSpan>& out)
 {
     out.clear();
     out.reserve(line.runs.size() + line.runs.size() / 8);
@@ -139,6 +150,13 @@ void planReducedLine(const ReducedLine& line, const RasterFrame& frame, std::vec
                        static_cast<std::int16_t>(r1)});
     };
     writeLine(line, frame, record);
+    const auto byColumn = [](const PixelSpan& a, const PixelSpan& b) { return a.c0 < b.c0; };
+    if (std::is_sorted(out.begin(), out.end(), byColumn))
+        return true;
+    if (!std::is_sorted(out.rbegin(), out.rend(), byColumn))
+        return false;
+    std::reverse(out.begin(), out.end());
+    return true;
 }
 
 void fillSpans(QImage& image, std::span<const PixelSpan> spans, QRgb color)
@@ -147,6 +165,36 @@ void fillSpans(QImage& image, std::span<const PixelSpan> spans, QRgb color)
     const qsizetype stride = image.bytesPerLine() / 4;
     for (const PixelSpan& s : spans)
         fill(bits, stride, s.c0, s.c1, s.r0, s.r1, color);
+}
+
+void fillSpanLayers(QImage& image, std::span<const SpanLayer> layers)
+{
+    QRgb* bits = reinterpret_cast<QRgb*>(image.bits());
+    const qsizetype stride = image.bytesPerLine() / 4;
+    std::size_t spans = 0;
+    for (const SpanLayer& l : layers)
+        spans += l.spans.size();
+    // Each band of columns fills its own columns of every layer, in layer order. Spans in
+    // column order are found by searching; the others are all looked at.
+    const auto band = [&](std::size_t left, std::size_t end) {
+        const int b0 = static_cast<int>(left), b1 = static_cast<int>(end) - 1;
+        for (const SpanLayer& l : layers) {
+            auto it = l.spans.begin();
+            if (l.columnOrder)
+                it = std::lower_bound(l.spans.begin(), l.spans.end(), b0 - l.penWidth + 1,
+                                      [](const PixelSpan& s, int c) { return s.c0 < c; });
+            for (; it != l.spans.end(); ++it) {
+                const PixelSpan& s = *it;
+                if (l.columnOrder && s.c0 > b1)
+                    break;
+                if (s.c1 >= b0 && s.c0 <= b1)
+                    fill(bits, stride, std::max<int>(s.c0, b0), std::min<int>(s.c1, b1), s.r0, s.r1, l.color);
+            }
+        }
+    };
+    const std::size_t columns = static_cast<std::size_t>(std::max(0, image.width()));
+    const std::size_t bands = std::clamp<std::size_t>(spans / 16384, 1, std::max<std::size_t>(1, columns / 16));
+    parallelFor(columns, (columns + bands - 1) / bands, band);
 }
 
 void fillReducedLine(QImage& image, const ReducedLine& line, const RasterFrame& frame, QRgb color)

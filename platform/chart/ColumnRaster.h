@@ -44,10 +44,22 @@ bool spansCanAddress(QSize image);
 
 // The spans of a line. Neighbouring columns on the plot are joined halfway between them, so
 // each column is one span; runs further apart (or beyond the plot) are joined by a
-// rasterised segment.
-void planReducedLine(const ReducedLine& line, const RasterFrame& frame, std::vector<PixelSpan>& out);
+// rasterised segment. The spans of a line whose columns only grow or only shrink are put in
+// the order of their first columns (they all have one colour: their order changes no
+// pixel); returns whether they are.
+bool planReducedLine(const ReducedLine& line, const RasterFrame& frame, std::vector<PixelSpan>& out);
 // Fills the spans in one colour.
 void fillSpans(QImage& image, std::span<const PixelSpan> spans, QRgb color);
+// Lines kept as spans, each in its colour.
+struct SpanLayer {
+    std::span<const PixelSpan> spans;
+    QRgb color;
+    bool columnOrder = false; // in the order of their first columns (planReducedLine)
+    int penWidth = 1;         // no span is wider
+};
+// Fills the layers in order, a later one over an earlier one: the same pixels as filling
+// each in turn. Many spans are filled in bands of columns at once, on the program's threads.
+void fillSpanLayers(QImage& image, std::span<const SpanLayer> layers);
 // Draws a line straight into the image, with no size limit.
 void fillReducedLine(QImage& image, const ReducedLine& line, const RasterFrame& frame, QRgb color);
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 using namespace ardeno::platform::chart;
@@ -260,11 +261,17 @@ TEST(Distance, ToSegmentClampsToItsEnds)
 
 TEST(Reduction, SortedSearchGivesTheSameRunsAsVisitingEveryPoint)
 {
+    // The sorted reduction jumps over dense columns by predicting where they end: spacings
+    // that change along the line (a unit conversion), change suddenly, or fall exactly on
+    // pixel edges must still give every run exactly.
+    enum class Spacing { Even, Reciprocal, Jump };
     struct Case {
         const char* name;
         double step;      // x step (negative: descending)
         bool inverted;    // axis direction
         double min, max;  // axis range
+        std::size_t n = 10001, first = 0, last = 10001;
+        Spacing spacing = Spacing::Even;
     };
     const Case cases[] = {
         {"dense ascending", 0.001, false, 0, 10},
@@ -272,26 +279,42 @@ TEST(Reduction, SortedSearchGivesTheSameRunsAsVisitingEveryPoint)
         {"sparse", 0.7, false, 0, 10},
         {"zoomed into the middle", 0.001, false, 4.2, 4.3},
         {"points on both sides off the plot", 0.01, false, 2, 5},
+        {"a million points", 1e-5, false, 0, 10, 1000001, 0, 1000001},
+        {"a million points, descending", -1e-5, false, 0, 10, 1000001, 0, 1000001},
+        {"exactly 20 points per pixel", 1.0 / 600, false, 0, 10, 6001, 0, 6001},
+        {"wavenumbers of even wavelengths", 0.0001, false, 1.0 / 3, 1, 10001, 0, 10001, Spacing::Reciprocal},
+        {"spacing jumps from dense to sparse", 0.0001, false, 0, 10, 10001, 0, 10001, Spacing::Jump},
+        {"a part of the points", 0.0005, false, 0, 10, 20001, 3000, 17001},
+        {"zoomed in beyond the points", 0.01, false, 5.001, 5.02},
+        {"one point", 0.001, false, 0, 10, 1, 0, 1},
+        {"two points", 3, false, 0, 10, 2, 0, 2},
     };
     for (const Case& c : cases) {
-        const std::size_t n = 10001;
-        std::vector<double> x(n), y(n);
-        for (std::size_t i = 0; i < n; ++i) {
+        std::vector<double> x(c.n), y(c.n);
+        for (std::size_t i = 0; i < c.n; ++i) {
             const double k = static_cast<double>(i);
             x[i] = (c.step > 0 ? 0 : 10) + c.step * k;
+            if (c.spacing == Spacing::Reciprocal)
+                x[i] = 1 / (1 + x[i]); // descending, denser towards the end
+            else if (c.spacing == Spacing::Jump && i > c.n / 2)
+                x[i] = x[c.n / 2] + (k - static_cast<double>(c.n / 2)) * 0.3;
             y[i] = std::sin(k * 0.37) * std::cos(k * 0.011);
         }
         const AxisMap xm = AxisMap::horizontal(c.min, c.max, 30, 330, c.inverted);
         const AxisMap ym = AxisMap::vertical(-1, 1, 0, 200, false);
         ReducedLine a, b;
-        reduceMinMax(x, y, 0, n, xm, ym, 30, 300, a);
-        reduceMinMaxSorted(x, y, 0, n, xm, ym, 30, 300, b);
+        reduceMinMax(x, y, c.first, c.last, xm, ym, 30, 300, a);
+        reduceMinMaxSorted(x, y, c.first, c.last, xm, ym, 30, 300, b);
         ASSERT_EQ(a.runs.size(), b.runs.size()) << c.name;
+        EXPECT_EQ(a.pointsVisited, b.pointsVisited) << c.name;
         for (std::size_t i = 0; i < a.runs.size(); ++i) {
-            EXPECT_EQ(a.runs[i].column, b.runs[i].column) << c.name << " run " << i;
-            EXPECT_DOUBLE_EQ(a.runs[i].yMin, b.runs[i].yMin) << c.name << " run " << i;
-            EXPECT_DOUBLE_EQ(a.runs[i].yMax, b.runs[i].yMax) << c.name << " run " << i;
-            EXPECT_DOUBLE_EQ(a.runs[i].yLast, b.runs[i].yLast) << c.name << " run " << i;
+            const ColumnRun &r = a.runs[i], &q = b.runs[i];
+            EXPECT_EQ(r.column, q.column) << c.name << " run " << i;
+            EXPECT_EQ(r.breakBefore, q.breakBefore) << c.name << " run " << i;
+            // The same points give the same pixels, bit for bit.
+            for (auto [u, v] : {std::pair(r.xFirst, q.xFirst), std::pair(r.yFirst, q.yFirst), std::pair(r.xLast, q.xLast),
+                                std::pair(r.yLast, q.yLast), std::pair(r.yMin, q.yMin), std::pair(r.yMax, q.yMax)})
+                ASSERT_EQ(u, v) << c.name << " run " << i;
         }
     }
 }

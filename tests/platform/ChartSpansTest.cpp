@@ -78,6 +78,9 @@ void addSeries(Chart& chart, int count, int points, int penWidth)
         l->setData(std::move(x), std::move(y));
         l->color = QColor::fromHsv((s * 47) % 360, 255, 200);
         l->penWidth = penWidth + s % 2;
+        // Drawn through the painter, between lines kept as spans (short lines only: a wide
+        // pen through the painter is slow).
+        l->drawAllPoints = s == 5 && points <= 3000;
     }
 }
 
@@ -94,6 +97,7 @@ const SpansCase kCases[] = {
     {"wide_pens", 24, 3000, 3, true, {}},
     {"unclipped", 24, 3000, 1, false, {}},
     {"translated_painter", 24, 3000, 1, true, {13, 7}},
+    {"enough_spans_for_bands_of_columns", 240, 2000, 0, true, {}},
 };
 
 class ChartSpans : public ::testing::TestWithParam<SpansCase> {};
