@@ -16,6 +16,10 @@
 
 #include <QCoreApplication>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -90,38 +94,41 @@ void appendNumber(std::string& o, double v)
 
 // The first smallest and the last largest value, as std::minmax_element finds them, in a
 // pass the compiler can vectorise. Values that compare equal are the same number except 0
-// and -0, which a second look tells apart; values with a NaN take the standard's own path.
+// and -0, which a second look tells apart; values with a NaN or an infinity take the
+// standard's own path.
 std::pair<double, double> minMax(std::span<const double> v)
 {
-    constexpr std::size_t Lanes = 4;
-    double lo[Lanes], hi[Lanes];
-    bool nan[Lanes] = {};
-    for (std::size_t k = 0; k < Lanes; ++k)
-        lo[k] = hi[k] = v[0];
+    // x * 0 is 0 for every finite x, so `bad` stays 0 unless a value is a NaN or infinite,
+    // and then the standard's own path decides.
+    double mn = v[0], mx = v[0], bad = 0;
     std::size_t i = 0;
-    for (; i + Lanes <= v.size(); i += Lanes)
-        for (std::size_t k = 0; k < Lanes; ++k) {
-            const double x = v[i + k];
-            lo[k] = x < lo[k] ? x : lo[k];
-            hi[k] = x > hi[k] ? x : hi[k];
-            nan[k] = nan[k] || x != x;
-        }
+#ifdef __SSE2__
+    // Two values at a time (minpd and maxpd are "a < b ? a : b" and "a > b ? a : b").
+    __m128d lo = _mm_set1_pd(v[0]), hi = lo, odd = _mm_setzero_pd();
+    const __m128d zero = _mm_setzero_pd();
+    for (; i + 2 <= v.size(); i += 2) {
+        const __m128d x = _mm_loadu_pd(v.data() + i);
+        lo = _mm_min_pd(x, lo);
+        hi = _mm_max_pd(x, hi);
+        odd = _mm_add_pd(odd, _mm_mul_pd(x, zero));
+    }
+    double l[2], h[2], o[2];
+    _mm_storeu_pd(l, lo);
+    _mm_storeu_pd(h, hi);
+    _mm_storeu_pd(o, odd);
+    mn = l[1] < l[0] ? l[1] : l[0];
+    mx = h[1] > h[0] ? h[1] : h[0];
+    bad = o[0] + o[1];
+#endif
     for (; i < v.size(); ++i) {
-        const double x = v[i];
-        lo[0] = x < lo[0] ? x : lo[0];
-        hi[0] = x > hi[0] ? x : hi[0];
-        nan[0] = nan[0] || x != x;
+        mn = v[i] < mn ? v[i] : mn;
+        mx = v[i] > mx ? v[i] : mx;
+        bad += v[i] * 0;
     }
-    for (std::size_t k = 1; k < Lanes; ++k) {
-        lo[0] = lo[k] < lo[0] ? lo[k] : lo[0];
-        hi[0] = hi[k] > hi[0] ? hi[k] : hi[0];
-        nan[0] = nan[0] || nan[k];
+    if (bad != 0) {
+        const auto [first, last] = std::minmax_element(v.begin(), v.end());
+        return {*first, *last};
     }
-    if (nan[0]) {
-        const auto [mn, mx] = std::minmax_element(v.begin(), v.end());
-        return {*mn, *mx};
-    }
-    double mn = lo[0], mx = hi[0];
     if (mn == 0)
         mn = *std::find(v.begin(), v.end(), mn);
     if (mx == 0)
