@@ -54,6 +54,27 @@ void writeValue(SettingsStore& store, const OptionSpec& spec, const OptionValue&
 
 } // namespace
 
+void RegistryGetAppStyle(SettingsStore& store, ProgramOptions& o)
+{
+    if (!store.readable() || !store.groupExists())
+        return;
+    for (const std::string_view name : {std::string_view("AppStyle"), std::string_view("AppColor")}) {
+        const OptionSpec* spec = findOptionSpec(name);
+        if (!spec || (!spec->guard.empty() && !store.contains(spec->guard)) || !store.contains(spec->name))
+            continue;
+        std::optional<OptionValue> value = readValue(store, *spec);
+        bool clamped = false;
+        if (value && checkOptionRange(*spec, *value, clamped))
+            spec->set(o, *value);
+    }
+}
+
+void RegistryGetAppStyle(ProgramOptions& o)
+{
+    SettingsStore store(SettingsStore::OptionsGroup);
+    RegistryGetAppStyle(store, o);
+}
+
 OptionsReadResult RegistryGetOptions(SettingsStore& store, ProgramOptions& o)
 {
     OptionsReadResult result;

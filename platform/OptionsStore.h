@@ -40,6 +40,11 @@ OptionsReadResult RegistryGetOptions(SettingsStore& store, ProgramOptions& o);
 // The same for options() from the user's settings file.
 OptionsReadResult RegistryGetOptions();
 
+// AppStyle and AppColor alone, read by the same rules and without reports (the whole read
+// reports): the look they give can be applied before the first widget exists.
+void RegistryGetAppStyle(SettingsStore& store, ProgramOptions& o);
+void RegistryGetAppStyle(ProgramOptions& o);
+
 // What Write Registry takes from the current spectra view instead of the options: the
 // legend (visible, floating = does not resize the chart, transparent), the axis titles
 // shown (Achsen.XBeschriftungAn/YBeschriftungAn), the left axis grid, the chart colour,

@@ -12,24 +12,10 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QLocale>
 #include <QStandardPaths>
 #include <QTimer>
 
 namespace ardeno::platform {
-
-void initNumberSettingsFromLocale()
-{
-    const QLocale locale = QLocale::system();
-    NumberSettings& n = numberSettings();
-    const QString dec = locale.decimalPoint();
-    const QString group = locale.groupSeparator();
-    n.DecimalSeparator = dec.size() == 1 && dec[0].unicode() < 128 ? dec[0].toLatin1() : '.';
-    n.ThousandSeparator = group.size() == 1 && group[0].unicode() < 128 ? group[0].toLatin1() : ',';
-    if (n.ThousandSeparator == n.DecimalSeparator)
-        n.ThousandSeparator = n.DecimalSeparator == ',' ? '.' : ',';
-    n.ListSeparator = n.DecimalSeparator == ',' ? ';' : ',';
-}
 
 namespace {
 std::string withSlash(const QString& path)

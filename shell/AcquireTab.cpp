@@ -379,16 +379,16 @@ void buildAcquireTab(TMainWin& win)
     platform::RibbonGroup* data = page->addGroup("atbAcqDataControl", "Data Control");
     if (QToolButton* dark = actionButton(*data, "ActionAcqDarkspectrum", "agbAcqDark", false)) {
         dark->setMenu(actionMenu(dark, {"ActionAcqSetDark", "ActionAcqViewDark", "ActionAcqRemoveDark"}));
-        dark->setPopupMode(QToolButton::MenuButtonPopup);
+        platform::setButtonPopupMode(dark, QToolButton::MenuButtonPopup);
     }
     platform::GlowButton* reference = data->addGlowButton("agbAcqReference", "Reference",
                                                           QIcon::fromTheme("color-mode-hue-shift-positive"), false);
     reference->setMenu(
         actionMenu(reference, {"ActionAcqSetReference", "ActionAcqViewReference", "ActionAcqRemoveReference"}));
-    reference->setPopupMode(QToolButton::InstantPopup);
+    platform::setButtonPopupMode(reference, QToolButton::InstantPopup);
     if (QToolButton* blank = actionButton(*data, "ActionAcqBlankSpectrum", "agbAcqBlank", false)) {
         blank->setMenu(actionMenu(blank, {"ActionAcqSetBlank", "ActionAcqViewBlank", "ActionAcqRemoveBlank"}));
-        blank->setPopupMode(QToolButton::MenuButtonPopup);
+        platform::setButtonPopupMode(blank, QToolButton::MenuButtonPopup);
     }
     auto* averaging = new QCheckBox("averaging", data);
     averaging->setObjectName("aocbAcqAveraging");
@@ -435,20 +435,20 @@ void buildAcquireTab(TMainWin& win)
             auto* menu = new QMenu(b);
             menu->addAction(settings);
             b->setMenu(menu);
-            b->setPopupMode(QToolButton::MenuButtonPopup);
+            platform::setButtonPopupMode(b, QToolButton::MenuButtonPopup);
         }
     }
     if (QToolButton* mixture = actionButton(*live, "ActionAcqPPMixAnalysis", "agbAcqPPMixAnalysis", false)) {
         mixture->setMenu(actionMenu(mixture, {"ActionAcqPPMixAnalysisSettings"}));
-        mixture->setPopupMode(QToolButton::MenuButtonPopup);
+        platform::setButtonPopupMode(mixture, QToolButton::MenuButtonPopup);
     }
     if (QToolButton* output = actionButton(*live, "ActionAcqPPCreateOutput", "agbAcqPPOutput", false)) {
         output->setMenu(actionMenu(output, {"ActionAcqPPCreateOutputSettings"}));
-        output->setPopupMode(QToolButton::MenuButtonPopup);
+        platform::setButtonPopupMode(output, QToolButton::MenuButtonPopup);
     }
     if (QToolButton* screen = actionButton(*live, "ActionAcqPPScreening", "agbAcqPPScreen", false)) {
         screen->setMenu(actionMenu(screen, {"ActionAcqPPScreeningSettings"}));
-        screen->setPopupMode(QToolButton::MenuButtonPopup);
+        platform::setButtonPopupMode(screen, QToolButton::MenuButtonPopup);
     }
 
     // The mixture result of the chosen spectrum, shown while the live mixture analysis is on.

@@ -312,6 +312,14 @@ void TMainWin::FormCreate(const CommandLine& commandLine)
     const QString caption = QString::fromStdString(ed.ProductName) + "   v" + QString::fromUtf8(ProgramVersionText);
     setWindowTitle(caption);
     resize(1280, 820);
+    // The look of the stored style before the first widget exists: applied to the built
+    // window it would style every widget anew (more than half of the start-up). The options
+    // read below give the same look, which is then not applied again.
+    {
+        ProgramOptions stored;
+        platform::RegistryGetAppStyle(stored);
+        platform::applyAppLook(appLookOfStyle(validAppStyle(stored.AppStyle), stored));
+    }
     buildRibbon();
     AdvToolBarPager1->setCaption(caption);
 
@@ -423,9 +431,8 @@ void TMainWin::FormCreate(const CommandLine& commandLine)
     for (const std::string& name : stored.ignored)
         qWarning("Stored option %s is not valid and was ignored", name.c_str());
     MRUList.MaxItems = options().File_MRUCount;
-    // The look of the stored style, before the window is first shown: applied to a shown
-    // window it would style every widget again (showing the window applies the same look,
-    // which then costs nothing).
+    // The look of the stored style (applied before the widgets were built: this costs
+    // nothing unless the settings changed meanwhile).
     platform::applyAppLook(appLookOfStyle(validAppStyle(options().AppStyle)));
     // The fluorescence correction spectra the options name.
     RayleighExclusionWidth() = 8;

@@ -199,7 +199,11 @@ void TMainWin::aocb_AppStyleChange(int index)
 
 platform::AppLook appLookOfStyle(int styleIndex)
 {
-    ProgramOptions& o = options();
+    return appLookOfStyle(styleIndex, options());
+}
+
+platform::AppLook appLookOfStyle(int styleIndex, ProgramOptions& o)
+{
     const bool dark = isDarkStyle(styleIndex);
     // 1. The KWP edition has its own accent colours.
     if (coreSettings().EditionVariant == edition::Kwp)

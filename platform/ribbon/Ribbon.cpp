@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -850,6 +851,16 @@ void Ribbon::placeQuickAccess()
         bottomRow_->hide();
     }
     qat_->show();
+}
+
+void setButtonPopupMode(QToolButton* button, QToolButton::ToolButtonPopupMode mode)
+{
+    button->setPopupMode(mode);
+    if (button->testAttribute(Qt::WA_WState_Polished)) {
+        button->style()->unpolish(button);
+        button->style()->polish(button);
+        button->updateGeometry();
+    }
 }
 
 } // namespace ardeno::platform

@@ -246,4 +246,9 @@ private:
     friend class Ribbon;
 };
 
+// Sets a button's pop-up mode and styles the button anew: the style sheet picks a button's
+// padding by its mode when the button is styled, which for a button already in a group has
+// happened.
+void setButtonPopupMode(QToolButton* button, QToolButton::ToolButtonPopupMode mode);
+
 } // namespace ardeno::platform

@@ -268,6 +268,31 @@ TEST(OptionsStore, HandEditedValuesOutOfRangeAreClampedOrIgnored)
         EXPECT_TRUE(has(r.ignored, name)) << name;
 }
 
+// The style read on its own before the window is built gives what the whole read gives.
+TEST(OptionsStore, TheStyleReadAloneMatchesTheWholeRead)
+{
+    const char* files[] = {
+        "[Options]\nAppStyle=9\n",
+        "[Options]\nAppStyle=10\nAppColor=40960\n",
+        "[Options]\nAppStyle=42\nAppColor=-16777201\n",
+        "[Options]\nAppStyle=abc\nAppColor=16777215\n",
+        "[Options]\nAppColor=255\n",
+        "[Other]\nAppStyle=9\n",
+        "not a settings file \x01\x02",
+    };
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        test::ScopedSettingsRoot root;
+        writeFile(root.filePath(), file);
+        SettingsStore store(SettingsStore::OptionsGroup);
+        ProgramOptions whole = startupOptions(), alone = startupOptions();
+        platform::RegistryGetOptions(store, whole);
+        platform::RegistryGetAppStyle(store, alone);
+        EXPECT_EQ(alone.AppStyle, whole.AppStyle);
+        EXPECT_EQ(alone.AppColor, whole.AppColor);
+    }
+}
+
 TEST(OptionsStore, CorrectionFilesAreTakenOnlyWhenTheyExist)
 {
     test::ScopedSettingsRoot root;

@@ -26,7 +26,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -181,6 +183,64 @@ TEST_F(MainWinTest, TheStoredLookIsAppliedOnceBeforeTheWindowShows)
     w.ChangeAppStyle(11);
     EXPECT_FALSE(platform::currentAppLook().dark);
     EXPECT_NE(qApp->styleSheet(), sheet);
+}
+
+namespace {
+// Counts the application-wide palette changes (the look being applied) that reach any widget
+// but the main window itself, which exists while it builds its widgets.
+class WidgetRestyleCounter : public QObject {
+public:
+    explicit WidgetRestyleCounter(int& count) : count_(count) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ApplicationPaletteChange && watched->isWidgetType() &&
+            !qobject_cast<TMainWin*>(watched))
+            ++count_;
+        return false;
+    }
+
+private:
+    int& count_;
+};
+} // namespace
+
+// The stored look (here another accent colour than the application starts with) is applied
+// before the first widget is built: no widget is styled twice on the way to the first paint,
+// and every widget looks as it would after the whole look was applied to the finished window
+// (buttons whose pop-up mode was set after they joined their group included).
+TEST_F(MainWinTest, StartUpStylesEveryWidgetOnceAndAsTheWholeLookWould)
+{
+    test::ScopedSettingsRoot root;
+    {
+        platform::SettingsStore store(platform::SettingsStore::OptionsGroup);
+        store.writeInt("AppStyle", 10);
+        store.writeInt("AppColor", 0x00A000);
+    }
+    platform::applyAppLook({});
+    int restyled = 0;
+    TMainWin* w = nullptr;
+    {
+        WidgetRestyleCounter counter(restyled);
+        w = &create();
+        w->show();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(restyled, 0);
+    EXPECT_EQ(platform::currentAppLook().accent, QColor(0, 0xA0, 0));
+
+    std::vector<std::pair<QPointer<QToolButton>, QSize>> buttons;
+    for (QToolButton* b : w->AdvToolBarPager1->findChildren<QToolButton*>())
+        buttons.emplace_back(b, b->sizeHint());
+    ASSERT_NE(w->findChild<QToolButton*>("agbAcqDark"), nullptr);
+    const platform::AppLook look = platform::currentAppLook();
+    platform::applyAppLook({!look.dark, look.accent});
+    platform::applyAppLook(look);
+    for (const auto& [b, size] : buttons) {
+        ASSERT_TRUE(b);
+        EXPECT_EQ(b->sizeHint(), size) << b->objectName().toStdString();
+    }
 }
 
 TEST_F(MainWinTest, AFolderThatCannotBeCreatedIsReported)
