@@ -196,11 +196,10 @@ TEST_F(CameraSystems, PyxoAccessoryPort)
     EXPECT_FALSE(pyxoDriver().PyxoAccessoryActive);
     EXPECT_TRUE(pyxoDriver().PyxoDisconnect());
     EXPECT_EQ(pyxoDriver().PyxoComPort, nullptr);
-    QTest::qWait(50);
     std::vector<std::string> expected = setUp;
     expected.insert(expected.end(), setUp.begin(), setUp.end());
     expected.push_back("SALS"); // the accessory was off already
-    EXPECT_EQ(accessory.commands(), expected);
+    EXPECT_EQ(accessory.awaitCommandsSince(0, expected.size()), expected);
 
     // A port that does not open ends the connect with the serial layer's error; the
     // disconnect that follows has no port to send through.

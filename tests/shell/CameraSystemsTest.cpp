@@ -133,9 +133,8 @@ TEST_F(CameraSystems, PyxoSystemWithItsAccessory)
     ASSERT_TRUE(accessory.ready());
     test::ScopedSerialPorts ports({"/dev/ttyS-absent", accessory.port()});
     std::size_t seen = 0;
-    const auto received = [&] {
-        QTest::qWait(30);
-        std::vector<std::string> out = accessory.commandsSince(seen);
+    const auto received = [&](std::size_t count) {
+        std::vector<std::string> out = accessory.awaitCommandsSince(seen, count);
         seen += out.size();
         return out;
     };
@@ -158,14 +157,14 @@ TEST_F(CameraSystems, PyxoSystemWithItsAccessory)
     EXPECT_TRUE(*chosen);
     ASSERT_TRUE(measurement().Spectrometer->Connected);
     EXPECT_EQ(measurement().Spectrometer->Parameters.ComPort, accessory.port());
-    EXPECT_EQ(received(), (std::vector<std::string>{"<CR>", "SAPC", "SALS"}));
+    EXPECT_EQ(received(3), (std::vector<std::string>{"<CR>", "SAPC", "SALS"}));
 
     controls().aseAcqExpTime->setValue(5);
     chooseMode(0);
     for (int shot = 0; shot < 2; ++shot) {
         acquire();
         // On and off around the read; the end of every run switches the accessory off once more.
-        EXPECT_EQ(received(), (std::vector<std::string>{"SALO", "SALS", "SALS"})) << shot;
+        EXPECT_EQ(received(3), (std::vector<std::string>{"SALO", "SALS", "SALS"})) << shot;
     }
     expectCameraCurve("Pyxo_acquired");
 
@@ -185,11 +184,11 @@ TEST_F(CameraSystems, PyxoSystemWithItsAccessory)
     acquire();
     watch.stop();
     EXPECT_GE(passes, 3);
-    EXPECT_EQ(received(), (std::vector<std::string>{"SALO", "SALS"})) << "once for the whole run";
+    EXPECT_EQ(received(2), (std::vector<std::string>{"SALO", "SALS"})) << "once for the whole run";
     EXPECT_EQ(live()[0]->Text4, "Pyxo_acquired");
     EXPECT_TRUE(prompts->shown.empty()) << prompts->shown.front();
 
     action("ActionAcqConnect")->trigger();
     EXPECT_FALSE(measurement().Spectrometer->Connected);
-    EXPECT_EQ(received(), std::vector<std::string>{"SALS"});
+    EXPECT_EQ(received(1), std::vector<std::string>{"SALS"});
 }

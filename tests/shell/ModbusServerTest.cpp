@@ -139,8 +139,8 @@ TEST_F(ModbusServer_, MastersDriveTheAcquisitionThroughTheRibbon)
 
     const QString port = line.farEnd();
     EXPECT_EQ(test::modbusMaster(port, "rtu", 1, {"write-register", "100", "250"}), "ok");
-    QTest::qWait(50); // the action runs after the reply
-    EXPECT_EQ(acquireControls(*win).aseAcqExpTime->value(), 250);
+    // The action runs after the reply.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return acquireControls(*win).aseAcqExpTime->value() == 250; }, 60000));
     EXPECT_EQ(m.Spectrometer->Parameters.ExposureTime(), 250);
     EXPECT_EQ(test::modbusMaster(port, "rtu", 1, {"read-input", "200", "1"}), "ok 250");
     EXPECT_EQ(test::modbusMaster(port, "rtu", 1, {"write-register", "100", "5"}), "exception 3");

@@ -204,13 +204,13 @@ TEST_F(AcquisitionHandOver, TheAcquisitionTimerAcquiresOnlyOnItsPage)
     SpekList& live = frame->acqu_frame->Spektren;
     win->AcquisitionTimer->setInterval(5);
     win->AcquisitionTimer->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !live.empty(); }, 60000));
     QTest::qWait(60);
     ASSERT_EQ(live.size(), 1u) << "the live curve, updated in place on each event";
     // A new reading rewrites the live curve; a mark on its values shows whether one came.
     live[0]->OrdinatenWerte[0] = -12345;
-    QTest::qWait(60);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return live[0]->OrdinatenWerte[0] != -12345; }, 60000));
     ASSERT_EQ(live.size(), 1u);
-    EXPECT_NE(live[0]->OrdinatenWerte[0], -12345);
 
     // On another page the timer does nothing.
     win->AdvOfficePager1->setActivePage(win->AdvOfficePager1->page(0));

@@ -40,7 +40,7 @@ protected:
             p.write(input);
             p.closeWriteChannel();
         }
-        for (int waited = 0; p.state() != QProcess::NotRunning && waited < 10000; waited += 20)
+        for (int waited = 0; p.state() != QProcess::NotRunning && waited < 60000; waited += 20)
             QTest::qWait(20);
         EXPECT_EQ(p.state(), QProcess::NotRunning) << "xclip did not finish";
         return p.readAllStandardOutput();
@@ -64,7 +64,7 @@ TEST_F(SystemClipboard, CtrlVPastesTheTableAnotherProgramOwns)
     win->DetectCurrentview();
     runXclip({"-selection", "clipboard", "-i"}, "400\t1\t2\n401\t2\t3\n402\t3\t4\n403\t4\t5\n404\t5\t6\n");
     // The clipboard now belongs to xclip's background process.
-    for (int waited = 0; !QGuiApplication::clipboard()->text().startsWith("400") && waited < 5000; waited += 50)
+    for (int waited = 0; !QGuiApplication::clipboard()->text().startsWith("400") && waited < 60000; waited += 50)
         QTest::qWait(50);
     key(Qt::Key_V, Qt::ControlModifier);
     ASSERT_EQ(view().Spektren.size(), 3u);

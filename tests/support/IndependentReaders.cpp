@@ -35,7 +35,7 @@ std::optional<QJsonArray> readWithIndependentReaders(const std::vector<std::stri
         args << QString::fromStdString(f);
     QProcess p;
     p.start(QStandardPaths::findExecutable(QStringLiteral("node")), args);
-    if (!p.waitForStarted(10000)) {
+    if (!p.waitForStarted(60000)) {
         ADD_FAILURE() << "node did not start";
         return std::nullopt;
     }

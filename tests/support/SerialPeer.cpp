@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 
 #include <algorithm>
 #include <functional>
@@ -71,6 +72,18 @@ std::vector<std::string> SerialPeer::commandsSince(std::size_t from) const
 {
     const std::vector<std::string> log = commands();
     return {log.begin() + static_cast<std::ptrdiff_t>(std::min(from, log.size())), log.end()};
+}
+
+std::vector<std::string> SerialPeer::awaitCommandsSince(std::size_t from, std::size_t count) const
+{
+    QElapsedTimer t;
+    t.start();
+    std::vector<std::string> out = commandsSince(from);
+    while (out.size() < count && t.elapsed() < 60000) {
+        QTest::qWait(10);
+        out = commandsSince(from);
+    }
+    return out;
 }
 
 std::vector<std::string> fileLines(const std::string& path)

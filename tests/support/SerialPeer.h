@@ -44,6 +44,9 @@ public:
     std::vector<std::string> commands() const;
     // The command lines received after the first `from` (none when there are no more).
     std::vector<std::string> commandsSince(std::size_t from) const;
+    // As commandsSince, once at least `count` lines have come after the first `from` (the
+    // device logs a line after it handled it), or after a minute of waiting.
+    std::vector<std::string> awaitCommandsSince(std::size_t from, std::size_t count) const;
 
 private:
     QTemporaryDir dir_;
