@@ -298,11 +298,13 @@ int main(int argc, char** argv)
 
     int status = 0;
     for (const std::string& file : files) {
-        SpekList list;
+        // Each record is printed as the pipeline hands it over and then freed: the next one's
+        // values land in the memory it leaves (the own list file hands them over one by one).
+        std::size_t records = 0;
         std::string error;
         prompts.lastMessage.clear();
         try {
-            LoadSpectrumListInto(list, file);
+            ForEachSpectrumInFile(file, [&](SpekPtr spek) { printRecord(file, records++, *spek, summary); });
         } catch (const Error& e) {
             error = e.what();
         } catch (const std::exception& e) {
@@ -310,16 +312,14 @@ int main(int argc, char** argv)
             error = e.what();
             status = 1;
         }
-        for (std::size_t i = 0; i < list.size(); ++i)
-            printRecord(file, i, *list[i], summary);
-        if (list.empty() && error.empty())
+        if (records == 0 && error.empty())
             error = prompts.lastMessage.empty() ? "No spectrum in file " + file : prompts.lastMessage;
         if (!error.empty()) {
             std::string& o = out();
             o += "{\"file\": ";
             appendText(o, file);
             o += ", \"records\": ";
-            appendInt(o, list.size());
+            appendInt(o, records);
             o += ", \"error\": ";
             appendText(o, error);
             o += "}\n";
