@@ -162,7 +162,9 @@ void LoadTqdFile(SpekList& list, const std::string& fileName)
 
 void ReadTqdFileRecords(const std::string& fileName, const std::function<void(SpekPtr)>& take)
 {
-    FileWindow file(fileName);
+    // The records' memory is used again from one to the next; a small window keeps the
+    // buffer's pages few as well (it grows for a record larger than it).
+    FileWindow file(fileName, std::size_t{1} << 18);
     decodeEachRecord(file, fileName, take);
 }
 

@@ -35,10 +35,17 @@ using namespace ardeno;
 namespace {
 
 // The output of the whole run goes through one buffer, written out once per file and
-// whenever it has grown large: no stream formatting per value.
+// whenever it has grown past FlushBytes: no stream formatting per value, and the buffer stays
+// in the same few pages (fresh pages cost the system a step each).
+constexpr std::size_t FlushBytes = std::size_t{1} << 16;
+
 std::string& out()
 {
-    static std::string buffer;
+    static std::string buffer = [] {
+        std::string b;
+        b.reserve(2 * FlushBytes);
+        return b;
+    }();
     return buffer;
 }
 
@@ -250,7 +257,7 @@ void printRecord(const std::string& file, std::size_t index, const Spek_Type& s,
     o += ", \"y\": ";
     appendArray(o, y, summary);
     o += "}\n";
-    if (o.size() > (1u << 20))
+    if (o.size() > FlushBytes)
         flushOut();
 }
 
