@@ -135,9 +135,11 @@ double valueOf(const Digits& d, bool negative)
         v = static_cast<double>(d.mantissa);
         v = d.exponent < 0 ? v / Powers[-d.exponent] : v * Powers[d.exponent];
     } else {
-        // Long mantissas: let the library round the digits correctly.
+        // Long mantissas: let the library round the digits correctly. Beyond the range of a
+        // double (the library leaves v alone then) the value is infinite or zero.
         const std::string text = std::to_string(d.mantissa) + "e" + std::to_string(d.exponent);
-        std::from_chars(text.data(), text.data() + text.size(), v);
+        if (std::from_chars(text.data(), text.data() + text.size(), v).ec != std::errc())
+            v = d.exponent > 0 ? HUGE_VAL : 0.0;
     }
     return negative ? -v : v;
 }
@@ -196,11 +198,67 @@ bool isSeparator(char c)
     return c == ' ' || c == '\t' || c == ',' || c == ';';
 }
 
+// The common line of plain whole numbers (an abscissa, then ordinates between blanks or
+// commas, with no check value due from the line before), decoded in one pass into a small
+// buffer and appended at once. Any other line gives false with nothing changed, and the
+// general decoder takes it from its start.
+bool decodePlainLine(std::string_view line, double factor, AsdfState& state, std::vector<double>& out,
+                     AsdfLine& result, std::size_t maxValues)
+{
+    if (state.difPending)
+        return false;
+    constexpr std::size_t Room = 64;
+    double values[Room];
+    std::size_t n = 0;
+    double x = 0;
+    bool haveX = false;
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    while (p < end) {
+        const char c = *p;
+        if (isSeparator(c)) {
+            ++p;
+            continue;
+        }
+        const bool negative = c == '-';
+        double v;
+        const char* const q = wholeNumber(c == '+' || c == '-' ? p + 1 : p, end, v);
+        if (!q)
+            return false; // not a plain whole number (a fraction, an exponent, a compressed token)
+        p = q;
+        if (negative)
+            v = -v;
+        if (!haveX) {
+            x = v;
+            haveX = true;
+        } else if (n == Room) {
+            return false;
+        } else {
+            values[n++] = v;
+        }
+    }
+    if (!haveX || n > maxValues - std::min(maxValues, out.size()))
+        return false;
+    for (std::size_t k = 0; k < n; ++k)
+        out.push_back(values[k] * factor);
+    result = {};
+    result.x = x;
+    result.values = n;
+    if (n > 0) {
+        state.last = values[n - 1];
+        state.haveLast = true;
+        state.difPending = false;
+    }
+    return true;
+}
+
 } // namespace
 
 AsdfStatus decodeAsdfLine(std::string_view line, double factor, AsdfState& state, std::vector<double>& out,
                           AsdfLine& result, std::size_t maxValues)
 {
+    if (decodePlainLine(line, factor, state, out, result, maxValues))
+        return AsdfStatus::Ok;
     const char* p = line.data();
     const char* const end = p + line.size();
     const std::size_t start = out.size();

@@ -602,6 +602,9 @@ private:
             // promises more costs no memory.
             const std::size_t likely = std::min<std::size_t>(out.capacity(), text_.size() / 2);
             const platform::WritableRange values{out.data(), likely * sizeof(double)};
+            // In whole huge pages where the system offers them: a step per 2 MiB instead of
+            // one per 4 KiB page.
+            platform::adviseHugePages(values.data, values.bytes);
             platform::prepareForWriting({&values, 1});
         }
         AsdfState state;

@@ -43,6 +43,7 @@
 #include <core/Text.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -229,14 +230,16 @@ std::string fileReadProblem(const std::string& fileName, const std::exception& e
     return fileName + ":\n" + reason + text;
 }
 
-void LoadSpectrumListInto(SpekList& list, const std::string& fileName)
+namespace {
+
+// Runs read (the reader of the file's format) as the open pipeline does: messages name the
+// file, and an error that does not name it is told with the file it came from.
+template <class Read>
+void readAsOpened(const std::string& fileName, Read&& read)
 {
-    const SpectrumFileType* type = spectrumFileType(SpectrumFileTypeCode(fileName));
-    if (!type || !type->reader)
-        return;
     NamingPrompts naming(fileName);
     try {
-        type->reader(list, fileName);
+        read();
     } catch (const Error& e) {
         // The same kind of error, told with the file it came from.
         if (std::string_view(e.what()).find(fileName) != std::string_view::npos)
@@ -248,6 +251,40 @@ void LoadSpectrumListInto(SpekList& list, const std::string& fileName)
             throw MathError(text, e.where());
         throw ReadError(text, e.where());
     }
+}
+
+} // namespace
+
+void LoadSpectrumListInto(SpekList& list, const std::string& fileName)
+{
+    const SpectrumFileType* type = spectrumFileType(SpectrumFileTypeCode(fileName));
+    if (!type || !type->reader)
+        return;
+    readAsOpened(fileName, [&] { type->reader(list, fileName); });
+}
+
+void ForEachSpectrumInFile(const std::string& fileName, const std::function<void(SpekPtr)>& take)
+{
+    const SpectrumFileType* type = spectrumFileType(SpectrumFileTypeCode(fileName));
+    if (!type || !type->reader)
+        return;
+    // The own list file completes its records one by one and never goes back to one.
+    if (type->reader == &LoadTqdFile) {
+        readAsOpened(fileName, [&] { ReadTqdFileRecords(fileName, take); });
+        return;
+    }
+    SpekList list;
+    const auto handOver = [&] {
+        for (SpekPtr& spek : list)
+            take(std::move(spek));
+    };
+    try {
+        LoadSpectrumListInto(list, fileName);
+    } catch (...) {
+        handOver();
+        throw;
+    }
+    handOver();
 }
 
 SpekList LoadSpectrumListFromFile(const std::string& fileName)

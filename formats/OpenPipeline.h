@@ -11,6 +11,7 @@
 #include <core/Spectrum.h>
 
 #include <exception>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -56,6 +57,12 @@ std::string fileReadProblem(const std::string& fileName, const std::exception& e
 SpekList LoadSpectrumListFromFile(const std::string& fileName);
 // The same reading into a list the caller holds: records read before an error stay in it.
 void LoadSpectrumListInto(SpekList& list, const std::string& fileName);
+// The records LoadSpectrumListInto would append, in the same order, each handed to take: those
+// of the program's own list files as soon as each is read (a caller done with a record before
+// the next one frees it, and a large file never needs memory for all its values at once),
+// those of the other formats once their reader has read the whole file. Errors as
+// LoadSpectrumListInto; the records read before an error are handed over before it passes on.
+void ForEachSpectrumInFile(const std::string& fileName, const std::function<void(SpekPtr)>& take);
 // The last record the file yields; the others are freed. A file that yields no record throws
 // the read error "No spectrum in file " + the file name.
 SpekPtr LoadSingleSpectrumFromFile(const std::string& fileName);

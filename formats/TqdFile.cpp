@@ -107,8 +107,9 @@ auto decodePiece(Source& source, Decode&& decode)
     }
 }
 
-template <class Source>
-void decodeRecords(SpekList& list, Source& source, const std::string& fileName)
+// Decodes the records in file order, handing each to take once it is complete.
+template <class Source, class Take>
+void decodeEachRecord(Source& source, const std::string& fileName, Take&& take)
 {
     const auto [version, count] = decodePiece(source, [](ByteReader& in) {
         const double v = in.real48();
@@ -133,8 +134,14 @@ void decodeRecords(SpekList& list, Source& source, const std::string& fileName)
             readSpekBlockTail(in, *s, current ? SpekBlockTail::Full : SpekBlockTail::LogAndPeaks);
             return s;
         });
-        list.push_back(std::move(spek));
+        take(std::move(spek));
     }
+}
+
+template <class Source>
+void decodeRecords(SpekList& list, Source& source, const std::string& fileName)
+{
+    decodeEachRecord(source, fileName, [&list](SpekPtr spek) { list.push_back(std::move(spek)); });
 }
 
 } // namespace
@@ -151,6 +158,14 @@ void LoadTqdFile(SpekList& list, const std::string& fileName)
     // lists, and the whole file is never held in memory beside them.
     FileWindow file(fileName);
     decodeRecords(list, file, fileName);
+}
+
+void ReadTqdFileRecords(const std::string& fileName, const std::function<void(SpekPtr)>& take)
+{
+    // The records' memory is used again from one to the next; a small window keeps the
+    // buffer's pages few as well (it grows for a record larger than it).
+    FileWindow file(fileName, std::size_t{1} << 18);
+    decodeEachRecord(file, fileName, take);
 }
 
 void SaveTqdListFile(std::span<Spek_Type* const> list, const std::string& fileName)

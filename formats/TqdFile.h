@@ -8,6 +8,7 @@
 #include "core/Spectrum.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -18,6 +19,11 @@ namespace ardeno {
 // ("Stream read error"); the records appended before it stay, each complete. A stored file
 // name "CLIPTMP" (in any letter case) becomes fileName; acquisition Typ codes become 69.
 void LoadTqdFile(SpekList& list, const std::string& fileName);
+// The same records, in the same order, each handed to take as soon as it is complete instead
+// of being kept: a caller done with a record before the next one is read frees it, so the
+// values of a large file never need fresh memory all at once. After an error the records
+// handed over before it stay handed over.
+void ReadTqdFileRecords(const std::string& fileName, const std::function<void(SpekPtr)>& take);
 // The same from the file's bytes.
 void decodeTqdFile(SpekList& list, std::span<const std::uint8_t> bytes, const std::string& fileName);
 

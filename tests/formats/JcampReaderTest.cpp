@@ -13,10 +13,12 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <tuple>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -114,6 +116,53 @@ TEST(JcampAsdf, RepeatsTheLastTokenAndDropsTheCheckValue)
         AsdfState fresh;
         std::vector<double> values;
         EXPECT_EQ(decodeAsdfLine(b.line, 1.0, fresh, values, line, 1000), b.status) << b.line;
+    }
+}
+
+// Lines of plain whole numbers go one way through the decoder, lines with anything else in
+// them another; both give the values as written, also past a buffer's worth of ordinates, at
+// the limit of values, for a line of an abscissa alone and for exponents beyond a double.
+TEST(JcampAsdf, PlainAndMixedLinesGiveTheirValues)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    std::string wide = "10";
+    std::vector<double> wideValues;
+    for (int k = 0; k < 70; ++k) {
+        wide += " " + std::to_string(k * 3 - 50);
+        wideValues.push_back(2.0 * (k * 3 - 50));
+    }
+    struct Case {
+        std::string line;
+        std::size_t maxValues;
+        AsdfStatus status;
+        std::vector<double> values; // after a factor of 2
+        double last;                // the state's last ordinate afterwards (before the factor)
+    };
+    for (const Case& c : {Case{"10 1,-2\t+3;-0", 100, AsdfStatus::Ok, {2, -4, 6, -0.0}, -0.0},
+                          Case{"10", 100, AsdfStatus::Ok, {}, 7},
+                          Case{wide, 100, AsdfStatus::Ok, wideValues, 157},
+                          Case{"10 1 2 3", 2, AsdfStatus::TooMany, {2, 4}, 7},
+                          Case{"10 1 2A3", 100, AsdfStatus::Ok, {2, 4, 26}, 13},
+                          Case{"10 1 2.5", 100, AsdfStatus::Ok, {2, 5}, 2.5},
+                          Case{"10 1 1E+2 E5", 100, AsdfStatus::Ok, {2, 200, 110}, 55},
+                          Case{"10 000000000000000001 -3", 100, AsdfStatus::Ok, {2, -6}, -3},
+                          Case{"10 2E+999999 2E-999999", 100, AsdfStatus::Ok, {inf, 0}, 0}}) {
+        AsdfState state;
+        state.last = 7;
+        state.haveLast = true;
+        std::vector<double> out;
+        AsdfLine line;
+        ASSERT_EQ(decodeAsdfLine(c.line, 2.0, state, out, line, c.maxValues), c.status) << c.line;
+        EXPECT_EQ(out, c.values) << c.line;
+        for (std::size_t k = 0; k < std::min(out.size(), c.values.size()); ++k)
+            EXPECT_EQ(std::signbit(out[k]), std::signbit(c.values[k])) << c.line << " " << k;
+        if (c.status != AsdfStatus::Ok)
+            continue;
+        EXPECT_DOUBLE_EQ(line.x, 10) << c.line;
+        EXPECT_EQ(line.values, c.values.size()) << c.line;
+        EXPECT_EQ(state.last, c.last) << c.line;
+        EXPECT_EQ(std::signbit(state.last), std::signbit(c.last)) << c.line;
+        EXPECT_FALSE(state.difPending) << c.line;
     }
 }
 

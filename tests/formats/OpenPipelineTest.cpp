@@ -180,3 +180,63 @@ TEST(OpenPipeline, OwnListFilesOfEitherExtensionAreRead)
         EXPECT_EQ(LoadSingleSpectrumFromFile(path)->Text1, "s1");
     }
 }
+
+// Records handed over one at a time are those a list read by File Open keeps, in the same
+// order, whether the reader completes them one by one (own list files) or the whole file at
+// once; a file cut short hands over the records before the cut, then the same error passes on.
+TEST(OpenPipeline, RecordsHandedOverAreThoseTheListKeeps)
+{
+    test::ScopedPrompts prompts;
+    QTemporaryDir dir;
+    SpekList saved;
+    for (int i = 0; i < 3; ++i) {
+        SpekPtr s = NewSpek();
+        s->Text1 = "s" + std::to_string(i);
+        s->StartX = 400;
+        s->dX = 1;
+        s->OrdinatenWerte = {1.0 + i, 2, 3, 4.5 * i};
+        s->AnzahlWerte = 4;
+        saved.push_back(std::move(s));
+    }
+    const std::string list = dir.path().toStdString() + "/list.tqd";
+    SaveTqdListFile(saved, list);
+    const FileBytes whole(list);
+    const std::string bytes(reinterpret_cast<const char*>(whole.bytes().data()), whole.bytes().size());
+    const std::string cut = writeFile(dir, "cut.tqd", bytes.substr(0, bytes.size() - 10));
+    const std::string table = writeFile(dir, "table.csv", "400,1\n401,2\n402,3\n403,4\n404,5\n");
+    const std::string bad = writeFile(dir, "bad.csv", "x,y\n1,2\n2,zz\n3,4\n4,5\n");
+    const std::string other = writeFile(dir, "table.xyz", "400,1\n401,2\n");
+    const std::string missing = dir.path().toStdString() + "/missing.tqd";
+    struct Case {
+        std::string path;
+        std::size_t records;
+        bool error;
+    };
+    for (const Case& c : {Case{list, 3, false}, Case{cut, 2, true}, Case{table, 1, false}, Case{bad, 0, true},
+                          Case{other, 0, false}, Case{missing, 0, true}}) {
+        SpekList kept;
+        std::string keptError;
+        try {
+            LoadSpectrumListInto(kept, c.path);
+        } catch (const Error& e) {
+            keptError = e.what();
+        }
+        SpekList handed;
+        std::string handedError;
+        try {
+            ForEachSpectrumInFile(c.path, [&](SpekPtr s) { handed.push_back(std::move(s)); });
+        } catch (const Error& e) {
+            handedError = e.what();
+        }
+        EXPECT_EQ(kept.size(), c.records) << c.path;
+        EXPECT_EQ(!keptError.empty(), c.error) << c.path;
+        EXPECT_EQ(handedError, keptError) << c.path;
+        ASSERT_EQ(handed.size(), kept.size()) << c.path;
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            EXPECT_EQ(handed[i]->Text1, kept[i]->Text1) << c.path;
+            EXPECT_EQ(handed[i]->DateiName, kept[i]->DateiName) << c.path;
+            EXPECT_EQ(handed[i]->StartX, kept[i]->StartX) << c.path;
+            EXPECT_EQ(handed[i]->OrdinatenWerte, kept[i]->OrdinatenWerte) << c.path;
+        }
+    }
+}

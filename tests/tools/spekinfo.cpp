@@ -35,10 +35,17 @@ using namespace ardeno;
 namespace {
 
 // The output of the whole run goes through one buffer, written out once per file and
-// whenever it has grown large: no stream formatting per value.
+// whenever it has grown past FlushBytes: no stream formatting per value, and the buffer stays
+// in the same few pages (fresh pages cost the system a step each).
+constexpr std::size_t FlushBytes = std::size_t{1} << 16;
+
 std::string& out()
 {
-    static std::string buffer;
+    static std::string buffer = [] {
+        std::string b;
+        b.reserve(2 * FlushBytes);
+        return b;
+    }();
     return buffer;
 }
 
@@ -250,7 +257,7 @@ void printRecord(const std::string& file, std::size_t index, const Spek_Type& s,
     o += ", \"y\": ";
     appendArray(o, y, summary);
     o += "}\n";
-    if (o.size() > (1u << 20))
+    if (o.size() > FlushBytes)
         flushOut();
 }
 
@@ -298,11 +305,13 @@ int main(int argc, char** argv)
 
     int status = 0;
     for (const std::string& file : files) {
-        SpekList list;
+        // Each record is printed as the pipeline hands it over and then freed: the next one's
+        // values land in the memory it leaves (the own list file hands them over one by one).
+        std::size_t records = 0;
         std::string error;
         prompts.lastMessage.clear();
         try {
-            LoadSpectrumListInto(list, file);
+            ForEachSpectrumInFile(file, [&](SpekPtr spek) { printRecord(file, records++, *spek, summary); });
         } catch (const Error& e) {
             error = e.what();
         } catch (const std::exception& e) {
@@ -310,16 +319,14 @@ int main(int argc, char** argv)
             error = e.what();
             status = 1;
         }
-        for (std::size_t i = 0; i < list.size(); ++i)
-            printRecord(file, i, *list[i], summary);
-        if (list.empty() && error.empty())
+        if (records == 0 && error.empty())
             error = prompts.lastMessage.empty() ? "No spectrum in file " + file : prompts.lastMessage;
         if (!error.empty()) {
             std::string& o = out();
             o += "{\"file\": ";
             appendText(o, file);
             o += ", \"records\": ";
-            appendInt(o, list.size());
+            appendInt(o, records);
             o += ", \"error\": ";
             appendText(o, error);
             o += "}\n";
