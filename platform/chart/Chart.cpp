@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -793,11 +794,14 @@ void Chart::drawAllSeries(Canvas& canvas)
         stalePoints += s.count();
     }
     if (!stale.empty()) {
-        // Parts of about a million points: fewer are not worth a thread.
-        const std::size_t parts = std::max<std::size_t>(1, stalePoints >> 20);
-        parallelFor(stale.size(), (stale.size() + parts - 1) / parts, [&](std::size_t begin, std::size_t end) {
+        // A thread per quarter of a million points at most: fewer are not worth one. The
+        // threads take the series one at a time, so that a thread that gets its core late (a
+        // busy machine) or series longer than the others' hold up no one.
+        const std::size_t threads = std::min<std::size_t>(stale.size(), std::max<std::size_t>(1, stalePoints >> 18));
+        std::atomic<std::size_t> next{0};
+        parallelFor(threads, 1, [&](std::size_t, std::size_t) {
             ReducedLine line;
-            for (std::size_t k = begin; k < end; ++k) {
+            for (std::size_t k = next++; k < stale.size(); k = next++) {
                 SeriesSpans& out = *stale[k]->spans_;
                 reduceSeries(*stale[k], line);
                 out.columnOrder = planReducedLine(line, out.key.frame, out.spans);

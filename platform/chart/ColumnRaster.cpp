@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -192,9 +193,22 @@ void fillSpanLayers(QImage& image, std::span<const SpanLayer> layers)
             }
         }
     };
+    // The threads take the bands one at a time, so that a thread that gets its core late
+    // holds up no one; a few bands per thread keep the searches for each band's first spans
+    // cheap beside the filling.
     const std::size_t columns = static_cast<std::size_t>(std::max(0, image.width()));
-    const std::size_t bands = std::clamp<std::size_t>(spans / 16384, 1, std::max<std::size_t>(1, columns / 16));
-    parallelFor(columns, (columns + bands - 1) / bands, band);
+    const std::size_t bands = std::clamp<std::size_t>(std::min<std::size_t>(spans / 16384, 3 * parallelThreads()), 1,
+                                                      std::max<std::size_t>(1, columns / 16));
+    if (bands == 1) {
+        band(0, columns);
+        return;
+    }
+    const std::size_t width = (columns + bands - 1) / bands;
+    std::atomic<std::size_t> next{0};
+    parallelFor(bands, 1, [&](std::size_t, std::size_t) {
+        for (std::size_t b = next++; b * width < columns; b = next++)
+            band(b * width, std::min(columns, (b + 1) * width));
+    });
 }
 
 void fillReducedLine(QImage& image, const ReducedLine& line, const RasterFrame& frame, QRgb color)
