@@ -22,6 +22,7 @@ namespace ardeno::platform::chart {
 
 class Canvas;
 class ChartTool;
+struct ColumnSlot;
 struct IndexRange;
 struct ReducedLine;
 
@@ -164,6 +165,10 @@ private:
     void drawGrid(Canvas& canvas, ChartAxis& axis);
     IndexRange visiblePoints(const LineSeries& series) const;
     void reduceSeries(const LineSeries& series, ReducedLine& out) const;
+    // For each of the series, the list in columns of the columns it shares with others of
+    // them that have the same x values, or -1.
+    std::vector<int> sharedColumns(const std::vector<LineSeries*>& series,
+                                   std::vector<std::vector<ColumnSlot>>& columns) const;
     void drawAllSeries(Canvas& canvas);
     void drawSeries(Canvas& canvas, LineSeries& series, ReducedLine& scratch);
     void drawMarks(Canvas& canvas, LineSeries& series);
