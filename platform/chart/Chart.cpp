@@ -1125,7 +1125,13 @@ QImage Chart::toImage(QSize size)
 
 void Chart::updateCache()
 {
-    cache_ = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    // The last picture is drawn over (an opaque background covers it): a new image for each
+    // redraw would have its memory mapped and cleared anew.
+    const QSize wanted = size().expandedTo(QSize(1, 1));
+    if (cache_.size() != wanted)
+        cache_ = QImage(wanted, QImage::Format_ARGB32_Premultiplied);
+    else if (backgroundColor.alpha() != 255)
+        cache_.fill(Qt::transparent);
     QPainter p(&cache_);
     PainterCanvas c(p, &cache_);
     screenPass_ = true;
