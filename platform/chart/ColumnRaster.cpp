@@ -225,11 +225,10 @@ void fillSpanLayers(QImage& image, std::span<const SpanLayer> layers)
             }
         }
     };
-    // The threads take the bands one at a time, so that a thread that gets its core late
-    // holds up no one; a few bands per thread keep the searches for each band's first spans
-    // cheap beside the filling.
+    // A band per thread at most: each band looks at every layer. The threads take the bands
+    // one at a time, so that a thread that gets its core late holds up no one.
     const std::size_t columns = static_cast<std::size_t>(std::max(0, image.width()));
-    const std::size_t bands = std::clamp<std::size_t>(std::min<std::size_t>(spans / 16384, 3 * parallelThreads()), 1,
+    const std::size_t bands = std::clamp<std::size_t>(std::min<std::size_t>(spans / 16384, parallelThreads()), 1,
                                                       std::max<std::size_t>(1, columns / 16));
     if (bands == 1) {
         band(0, columns);
