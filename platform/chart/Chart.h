@@ -165,8 +165,8 @@ private:
     void drawGrid(Canvas& canvas, ChartAxis& axis);
     IndexRange visiblePoints(const LineSeries& series) const;
     void reduceSeries(const LineSeries& series, ReducedLine& out) const;
-    // For each of the series, the list in columns of the columns it shares with others of
-    // them that have the same x values, or -1.
+    // Cuts the x values that several of the series share into columns once, each list into
+    // columns; returns for each series the index of its list, or -1 (reduced on its own).
     std::vector<int> sharedColumns(const std::vector<LineSeries*>& series,
                                    std::vector<std::vector<ColumnSlot>>& columns) const;
     void drawAllSeries(Canvas& canvas);
