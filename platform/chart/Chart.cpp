@@ -13,9 +13,12 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <tuple>
 
 namespace ardeno::platform::chart {
 
@@ -145,7 +148,10 @@ void LineSeries::addXY(double x, double y)
 
 void LineSeries::valuesChanged()
 {
-    ++version_;
+    // Versions are counted over all series, so that a version names one set of values even
+    // after a series is gone and another takes its address.
+    static std::atomic<std::uint64_t> versions{0};
+    version_ = ++versions;
     boundsValid_ = false;
     touch();
 }
@@ -762,6 +768,67 @@ void Chart::reduceSeries(const LineSeries& s, ReducedLine& out) const
         reduceMinMax(s.xValues(), s.yValues(), r.first, r.last, xm, ym, plot_.left(), width, out);
 }
 
+std::vector<int> Chart::sharedColumns(const std::vector<LineSeries*>& series,
+                                      std::vector<std::vector<ColumnSlot>>& columns) const
+{
+    // Candidates for sharing: lines reduced from sorted, finite x values, told apart by their
+    // length, order and a few values; each is then compared with the first of its kind, once
+    // per version of the two.
+    std::vector<int> of(series.size(), -1);
+    struct Candidate {
+        std::size_t count;
+        int order;
+        bool visibleOnly;
+        double front, middle, back;
+        std::size_t index;
+        auto key() const { return std::tie(count, order, visibleOnly, front, middle, back); }
+    };
+    std::vector<Candidate> candidates;
+    for (std::size_t k = 0; k < series.size(); ++k) {
+        const LineSeries& s = *series[k];
+        if (s.xOrder() == 0 || !s.allFinite())
+            continue;
+        const std::vector<double>& x = s.xValues();
+        candidates.push_back({x.size(), s.xOrder(), s.calcVisiblePoints, x.front(), x[x.size() / 2], x.back(), k});
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.key() < b.key(); });
+    std::vector<const LineSeries*> firsts;
+    for (std::size_t a = 0, b = 0; a < candidates.size(); a = b) {
+        b = a + 1;
+        while (b < candidates.size() && candidates[b].key() == candidates[a].key())
+            ++b;
+        if (b - a < 2)
+            continue;
+        const LineSeries& first = *series[candidates[a].index];
+        int group = -1;
+        for (std::size_t k = a + 1; k < b; ++k) {
+            LineSeries& s = *series[candidates[k].index];
+            LineSeries::SameX& same = s.sameX_;
+            if (same.other != &first || same.otherVersion != first.version_ || same.version != s.version_)
+                same = {&first, first.version_, s.version_,
+                        std::memcmp(s.xValues().data(), first.xValues().data(), s.count() * sizeof(double)) == 0};
+            if (!same.same)
+                continue;
+            if (group < 0) {
+                group = static_cast<int>(firsts.size());
+                firsts.push_back(&first);
+                of[candidates[a].index] = group;
+            }
+            of[candidates[k].index] = group;
+        }
+    }
+    columns.resize(firsts.size());
+    const int width = static_cast<int>(std::ceil(plot_.width()));
+    parallelFor(firsts.size(), 1, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t g = begin; g < end; ++g) {
+            const IndexRange r = visiblePoints(*firsts[g]);
+            sortedColumns(firsts[g]->xValues(), r.first, r.last, mapOf(bottom_), plot_.left(), width, columns[g]);
+        }
+    });
+    return of;
+}
+
 void Chart::drawAllSeries(Canvas& canvas)
 {
     // Lines a raster canvas writes into pixels are reduced to spans once per change of their
@@ -793,13 +860,23 @@ void Chart::drawAllSeries(Canvas& canvas)
         stalePoints += s.count();
     }
     if (!stale.empty()) {
-        // Parts of about a million points: fewer are not worth a thread.
-        const std::size_t parts = std::max<std::size_t>(1, stalePoints >> 20);
-        parallelFor(stale.size(), (stale.size() + parts - 1) / parts, [&](std::size_t begin, std::size_t end) {
+        // Series with the same x values are cut into columns once (sharedColumns).
+        std::vector<std::vector<ColumnSlot>> columns;
+        const std::vector<int> columnsOf = sharedColumns(stale, columns);
+        // A thread per quarter of a million points at most: fewer are not worth one. The
+        // threads take the series one at a time, so that a thread that gets its core late (a
+        // busy machine) or series longer than the others' hold up no one.
+        const std::size_t threads = std::min<std::size_t>(stale.size(), std::max<std::size_t>(1, stalePoints >> 18));
+        std::atomic<std::size_t> next{0};
+        parallelFor(threads, 1, [&](std::size_t, std::size_t) {
             ReducedLine line;
-            for (std::size_t k = begin; k < end; ++k) {
+            for (std::size_t k = next++; k < stale.size(); k = next++) {
                 SeriesSpans& out = *stale[k]->spans_;
-                reduceSeries(*stale[k], line);
+                if (columnsOf[k] >= 0)
+                    reduceColumns(stale[k]->yValues(), columns[static_cast<std::size_t>(columnsOf[k])], mapOf(bottom_),
+                                  mapOf(verticalAxisOf(*stale[k])), plot_.left(), width, line);
+                else
+                    reduceSeries(*stale[k], line);
                 out.columnOrder = planReducedLine(line, out.key.frame, out.spans);
                 out.pointsVisited = line.pointsVisited;
                 out.runs = line.runs.size();
@@ -1048,7 +1125,13 @@ QImage Chart::toImage(QSize size)
 
 void Chart::updateCache()
 {
-    cache_ = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    // The last picture is drawn over (an opaque background covers it): a new image for each
+    // redraw would have its memory mapped and cleared anew.
+    const QSize wanted = size().expandedTo(QSize(1, 1));
+    if (cache_.size() != wanted)
+        cache_ = QImage(wanted, QImage::Format_ARGB32_Premultiplied);
+    else if (backgroundColor.alpha() != 255)
+        cache_.fill(Qt::transparent);
     QPainter p(&cache_);
     PainterCanvas c(p, &cache_);
     screenPass_ = true;

@@ -22,6 +22,7 @@ namespace ardeno::platform::chart {
 
 class Canvas;
 class ChartTool;
+struct ColumnSlot;
 struct IndexRange;
 struct ReducedLine;
 
@@ -164,6 +165,10 @@ private:
     void drawGrid(Canvas& canvas, ChartAxis& axis);
     IndexRange visiblePoints(const LineSeries& series) const;
     void reduceSeries(const LineSeries& series, ReducedLine& out) const;
+    // Cuts the x values that several of the series share into columns once, each list into
+    // columns; returns for each series the index of its list, or -1 (reduced on its own).
+    std::vector<int> sharedColumns(const std::vector<LineSeries*>& series,
+                                   std::vector<std::vector<ColumnSlot>>& columns) const;
     void drawAllSeries(Canvas& canvas);
     void drawSeries(Canvas& canvas, LineSeries& series, ReducedLine& scratch);
     void drawMarks(Canvas& canvas, LineSeries& series);

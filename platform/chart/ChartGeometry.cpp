@@ -383,6 +383,73 @@ void reduceMinMaxSorted(std::span<const double> x, std::span<const double> y, st
     }
 }
 
+void sortedColumns(std::span<const double> x, std::size_t first, std::size_t last, const AxisMap& xMap,
+                   double plotLeft, int width, std::vector<ColumnSlot>& out)
+{
+    out.clear();
+    last = std::min(last, x.size());
+    if (last <= first)
+        return;
+    const RunMaker m(xMap, AxisMap{}, plotLeft, width);
+    out.reserve(std::min<std::size_t>(last - first, static_cast<std::size_t>(width) + 2));
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    std::size_t i = first;
+    double pi = m.px(x[first]);
+    while (i < last) {
+        // The pixels are monotonic in the index: the column's points are one block, found by
+        // stepping, then galloping and halving. lo is in the column, hi is not (or last).
+        const int c = m.column(pi);
+        const double plo = c < 0 ? -inf : c;
+        const double phi = c >= width ? inf : c + 1.0;
+        const auto inColumn = [&](std::size_t k) {
+            const double p = m.px(x[k]);
+            return p >= plo && p < phi;
+        };
+        std::size_t lo = i, hi = i + 1;
+        while (hi < last && hi < i + 16 && inColumn(hi))
+            lo = hi++;
+        if (hi == i + 16 && hi < last && inColumn(hi)) {
+            std::size_t step = 1;
+            for (lo = hi, hi = lo + 1; hi < last && inColumn(hi); hi = lo + step) {
+                lo = hi;
+                step <<= 1;
+            }
+            hi = std::min(hi, last);
+            while (hi - lo > 1) {
+                const std::size_t mid = lo + (hi - lo) / 2;
+                (inColumn(mid) ? lo : hi) = mid;
+            }
+        }
+        out.push_back({c, i, hi, pi, hi - 1 == i ? pi : m.px(x[hi - 1])});
+        i = hi;
+        if (i < last)
+            pi = m.px(x[i]);
+    }
+}
+
+void reduceColumns(std::span<const double> y, std::span<const ColumnSlot> columns, const AxisMap& xMap,
+                   const AxisMap& yMap, double plotLeft, int width, ReducedLine& out)
+{
+    startReduction(out, plotLeft, width, 0, 0);
+    const RunMaker m(xMap, yMap, plotLeft, width);
+    out.runs.reserve(columns.size());
+    for (const ColumnSlot& s : columns) {
+        // Folded as reduceMinMaxSorted folds: one by one up to 16 points, the rest in pairs.
+        const std::size_t b = s.begin, e = s.end;
+        double mn = y[b], mx = y[b];
+        const std::size_t linearEnd = std::min(e, b + 16);
+        for (std::size_t k = b + 1; k < linearEnd; ++k) {
+            const double v = y[k];
+            mn = v < mn ? v : mn;
+            mx = v > mx ? v : mx;
+        }
+        if (e > linearEnd)
+            foldMinMax(y.data() + linearEnd, e - linearEnd, mn, mx);
+        out.pointsVisited += e - b;
+        m.add(out.runs, s.column, s.pxFirst, y[b], s.pxLast, y[e - 1], mn, mx, &s == columns.data());
+    }
+}
+
 IndexRange visibleRange(std::span<const double> x, bool ascending, double xmin, double xmax)
 {
     const std::size_t n = x.size();

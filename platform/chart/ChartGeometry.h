@@ -81,6 +81,20 @@ void reduceMinMax(std::span<const double> x, std::span<const double> y, std::siz
 void reduceMinMaxSorted(std::span<const double> x, std::span<const double> y, std::size_t first, std::size_t last,
                         const AxisMap& xMap, const AxisMap& yMap, double plotLeft, int width, ReducedLine& out);
 
+// The columns of x values that are ascending or descending and all finite, as
+// reduceMinMaxSorted finds them from x alone: lines that share their x values (spectra
+// measured on one axis) are cut into columns once, and reduceColumns gives each of them
+// exactly the runs of reduceMinMaxSorted.
+struct ColumnSlot {
+    int column = 0;
+    std::size_t begin = 0, end = 0; // the points [begin, end)
+    double pxFirst = 0, pxLast = 0; // x pixels of the first and last point, from plotLeft
+};
+void sortedColumns(std::span<const double> x, std::size_t first, std::size_t last, const AxisMap& xMap,
+                   double plotLeft, int width, std::vector<ColumnSlot>& out);
+void reduceColumns(std::span<const double> y, std::span<const ColumnSlot> columns, const AxisMap& xMap,
+                   const AxisMap& yMap, double plotLeft, int width, ReducedLine& out);
+
 // The point range [first, last) of ascending or descending x values that can reach the
 // range [xmin, xmax], one point beyond each side included so the line runs to the edge.
 struct IndexRange {

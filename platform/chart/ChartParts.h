@@ -176,7 +176,14 @@ private:
     void touch();
 
     std::vector<double> x_, y_;
-    std::uint64_t version_ = 0; // counts the changes of the values
+    std::uint64_t version_ = 0; // changes with the values; no two series' values share one
+    // Whether the x values were the same as another series' at the versions compared.
+    struct SameX {
+        const LineSeries* other = nullptr;
+        std::uint64_t otherVersion = 0, version = 0;
+        bool same = false;
+    };
+    SameX sameX_;
     std::unique_ptr<SeriesSpans> spans_; // the pixels of the last drawing, while they hold
     std::vector<std::pair<int, QRectF>> markRects_;
     int updating_ = 0;

@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -122,6 +123,39 @@ void fill(QRgb* bits, qsizetype stride, int c0, int c1, int r0, int r1, QRgb col
     }
 }
 
+// The first of spans in column order that starts at column c or later. A line has about one
+// span per column: the search starts where that puts it and widens from there, so that it
+// touches a few neighbouring spans rather than a span in every part of the list.
+std::size_t firstFrom(std::span<const PixelSpan> spans, int c)
+{
+    const std::size_t n = spans.size();
+    if (n == 0 || spans[0].c0 >= c)
+        return 0;
+    // spans[lo].c0 < c; hi is n or spans[hi].c0 >= c.
+    std::size_t lo = 0, hi = n;
+    const std::size_t guess = std::min(n - 1, static_cast<std::size_t>(c - spans[0].c0));
+    std::size_t step = 1;
+    if (spans[guess].c0 < c) {
+        lo = guess;
+        while (lo + step < n && spans[lo + step].c0 < c) {
+            lo += step;
+            step <<= 1;
+        }
+        hi = std::min(n, lo + step);
+    } else {
+        hi = guess;
+        while (hi - lo > step && spans[hi - step].c0 >= c) {
+            hi -= step;
+            step <<= 1;
+        }
+        lo = std::max(lo, hi > step ? hi - step : 0);
+    }
+    return static_cast<std::size_t>(std::lower_bound(spans.begin() + static_cast<std::ptrdiff_t>(lo) + 1,
+                                                     spans.begin() + static_cast<std::ptrdiff_t>(hi), c,
+                                                     [](const PixelSpan& s, int v) { return s.c0 < v; }) -
+                                    spans.begin());
+}
+
 } // namespace
 
 std::optional<RasterFrame> rasterFrame(const QRectF& clip, QSize image, double dx, double dy, int penWidth)
@@ -181,8 +215,7 @@ void fillSpanLayers(QImage& image, std::span<const SpanLayer> layers)
         for (const SpanLayer& l : layers) {
             auto it = l.spans.begin();
             if (l.columnOrder)
-                it = std::lower_bound(l.spans.begin(), l.spans.end(), b0 - l.penWidth + 1,
-                                      [](const PixelSpan& s, int c) { return s.c0 < c; });
+                it = l.spans.begin() + static_cast<std::ptrdiff_t>(firstFrom(l.spans, b0 - l.penWidth + 1));
             for (; it != l.spans.end(); ++it) {
                 const PixelSpan& s = *it;
                 if (l.columnOrder && s.c0 > b1)
@@ -192,9 +225,21 @@ void fillSpanLayers(QImage& image, std::span<const SpanLayer> layers)
             }
         }
     };
+    // A band per thread at most: each band looks at every layer. The threads take the bands
+    // one at a time, so that a thread that gets its core late holds up no one.
     const std::size_t columns = static_cast<std::size_t>(std::max(0, image.width()));
-    const std::size_t bands = std::clamp<std::size_t>(spans / 16384, 1, std::max<std::size_t>(1, columns / 16));
-    parallelFor(columns, (columns + bands - 1) / bands, band);
+    const std::size_t bands = std::clamp<std::size_t>(std::min<std::size_t>(spans / 16384, parallelThreads()), 1,
+                                                      std::max<std::size_t>(1, columns / 16));
+    if (bands == 1) {
+        band(0, columns);
+        return;
+    }
+    const std::size_t width = (columns + bands - 1) / bands;
+    std::atomic<std::size_t> next{0};
+    parallelFor(bands, 1, [&](std::size_t, std::size_t) {
+        for (std::size_t b = next++; b * width < columns; b = next++)
+            band(b * width, std::min(columns, (b + 1) * width));
+    });
 }
 
 void fillReducedLine(QImage& image, const ReducedLine& line, const RasterFrame& frame, QRgb color)

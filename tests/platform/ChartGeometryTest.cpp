@@ -259,11 +259,12 @@ TEST(Distance, ToSegmentClampsToItsEnds)
     EXPECT_DOUBLE_EQ(distanceToSegment(1, 1, 2, 2, 2, 2), std::sqrt(2.0));
 }
 
-TEST(Reduction, SortedSearchGivesTheSameRunsAsVisitingEveryPoint)
+TEST(Reduction, SortedSearchAndSharedColumnsGiveTheSameRunsAsVisitingEveryPoint)
 {
     // The sorted reduction jumps over dense columns by predicting where they end: spacings
     // that change along the line (a unit conversion), change suddenly, or fall exactly on
-    // pixel edges must still give every run exactly.
+    // pixel edges must still give every run exactly. So must the columns cut from the x
+    // values once and filled with each line's y values, as lines sharing their x values are.
     enum class Spacing { Even, Reciprocal, Jump };
     struct Case {
         const char* name;
@@ -302,19 +303,25 @@ TEST(Reduction, SortedSearchGivesTheSameRunsAsVisitingEveryPoint)
         }
         const AxisMap xm = AxisMap::horizontal(c.min, c.max, 30, 330, c.inverted);
         const AxisMap ym = AxisMap::vertical(-1, 1, 0, 200, false);
-        ReducedLine a, b;
+        ReducedLine a, b, shared;
         reduceMinMax(x, y, c.first, c.last, xm, ym, 30, 300, a);
         reduceMinMaxSorted(x, y, c.first, c.last, xm, ym, 30, 300, b);
-        ASSERT_EQ(a.runs.size(), b.runs.size()) << c.name;
-        EXPECT_EQ(a.pointsVisited, b.pointsVisited) << c.name;
-        for (std::size_t i = 0; i < a.runs.size(); ++i) {
-            const ColumnRun &r = a.runs[i], &q = b.runs[i];
-            EXPECT_EQ(r.column, q.column) << c.name << " run " << i;
-            EXPECT_EQ(r.breakBefore, q.breakBefore) << c.name << " run " << i;
-            // The same points give the same pixels, bit for bit.
-            for (auto [u, v] : {std::pair(r.xFirst, q.xFirst), std::pair(r.yFirst, q.yFirst), std::pair(r.xLast, q.xLast),
-                                std::pair(r.yLast, q.yLast), std::pair(r.yMin, q.yMin), std::pair(r.yMax, q.yMax)})
-                ASSERT_EQ(u, v) << c.name << " run " << i;
+        std::vector<ColumnSlot> columns;
+        sortedColumns(x, c.first, c.last, xm, 30, 300, columns);
+        reduceColumns(y, columns, xm, ym, 30, 300, shared);
+        for (const auto& [how, other] : {std::pair("sorted search", &b), std::pair("shared columns", &shared)}) {
+            ASSERT_EQ(a.runs.size(), other->runs.size()) << c.name << ", " << how;
+            EXPECT_EQ(a.pointsVisited, other->pointsVisited) << c.name << ", " << how;
+            for (std::size_t i = 0; i < a.runs.size(); ++i) {
+                const ColumnRun &r = a.runs[i], &q = other->runs[i];
+                EXPECT_EQ(r.column, q.column) << c.name << ", " << how << " run " << i;
+                EXPECT_EQ(r.breakBefore, q.breakBefore) << c.name << ", " << how << " run " << i;
+                // The same points give the same pixels, bit for bit.
+                for (auto [u, v] : {std::pair(r.xFirst, q.xFirst), std::pair(r.yFirst, q.yFirst),
+                                    std::pair(r.xLast, q.xLast), std::pair(r.yLast, q.yLast),
+                                    std::pair(r.yMin, q.yMin), std::pair(r.yMax, q.yMax)})
+                    ASSERT_EQ(u, v) << c.name << ", " << how << " run " << i;
+            }
         }
     }
 }

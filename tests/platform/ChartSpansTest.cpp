@@ -57,7 +57,8 @@ int differingPixels(const QImage& a, const QImage& b)
     return n;
 }
 
-// Series of every kind the reductions and the span writer tell apart.
+// Series of every kind the reductions and the span writer tell apart. Series of one kind
+// but the unordered share their x values, as spectra measured on one axis do.
 void addSeries(Chart& chart, int count, int points, int penWidth)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -127,6 +128,18 @@ TEST_P(ChartSpans, KeptSpansDrawTheSamePixelsAsDrawingEachLine)
         v = -v;
     first->valuesChanged();
     same("values of one series changed");
+    // x values that were the same as others' are the same no longer, then again.
+    for (int k : {4, 5}) { // ascending, descending: points gathered on one x, still in order
+        std::vector<double>& x = chart.series(k)->xValuesMutable();
+        std::fill(x.begin() + static_cast<std::ptrdiff_t>(x.size() / 3),
+                  x.begin() + static_cast<std::ptrdiff_t>(x.size() / 2), x[x.size() / 3]);
+        chart.series(k)->valuesChanged();
+    }
+    chart.bottomAxis().setMinMax(500, 700); // every line reduced anew, the changed ones with the others
+    same("x values of two series that shared them changed");
+    chart.series(4)->setData(chart.series(0)->xValues(), chart.series(4)->yValues());
+    chart.bottomAxis().setMinMax(520, 610);
+    same("x values shared again");
     chart.series(1)->active = false;
     chart.series(2)->penWidth = 4;
     same("a series hidden, a pen widened");
