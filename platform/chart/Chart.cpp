@@ -150,6 +150,28 @@ void LineSeries::valuesChanged()
     touch();
 }
 
+void LineSeries::takeCurve(LineSeries& from)
+{
+    if (&from == this)
+        return;
+    x_ = std::move(from.x_);
+    y_ = std::move(from.y_);
+    version_ = from.version_;
+    spans_ = std::move(from.spans_);
+    boundsValid_ = from.boundsValid_;
+    finite_ = from.finite_;
+    minX_ = from.minX_;
+    maxX_ = from.maxX_;
+    minY_ = from.minY_;
+    maxY_ = from.maxY_;
+    order_ = from.order_;
+    allFinite_ = from.allFinite_;
+    from.x_.clear();
+    from.y_.clear();
+    from.valuesChanged();
+    touch();
+}
+
 void LineSeries::endUpdate()
 {
     if (updating_ > 0 && --updating_ == 0)
