@@ -214,8 +214,9 @@ TEST_F(SpectraListCommands, UndoOfALongListRestoresEveryRecordExactly)
 }
 
 // After each list command the chart shows what one drawn from scratch shows: every series
-// holds its record's curve to the last bit, under its legend, in the palette colour of its
-// place, and the picture is the one drawn once every curve is worked out anew.
+// holds its record's curve to the last bit, under its legend, in its record's colour (after a
+// reordering the palette colour of its place), and the picture is the one drawn once every
+// curve is worked out anew.
 TEST_F(SpectraListCommands, ListCommandsDrawWhatAChartDrawnAnewShows)
 {
     createShown();
@@ -236,7 +237,7 @@ TEST_F(SpectraListCommands, ListCommandsDrawWhatAChartDrawnAnewShows)
     const auto bitsEqual = [](const std::vector<double>& a, const std::vector<double>& b) {
         return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
     };
-    const auto check = [&](const std::string& step) {
+    const auto check = [&](const std::string& step, bool reordered) {
         SCOPED_TRACE(step);
         QApplication::processEvents();
         ASSERT_EQ(chart.seriesCount(), static_cast<int>(view().Spektren.size()));
@@ -250,33 +251,35 @@ TEST_F(SpectraListCommands, ListCommandsDrawWhatAChartDrawnAnewShows)
             EXPECT_TRUE(bitsEqual(line.xValues(), x)) << k;
             EXPECT_TRUE(bitsEqual(line.yValues(), y)) << k;
             EXPECT_EQ(line.title.toStdString(), s.Text1.str());
-            EXPECT_EQ(seriesColour(k), view().Farbskala(k)) << k;
+            EXPECT_EQ(seriesColour(k), s.Farbe) << k;
+            if (reordered)
+                EXPECT_EQ(s.Farbe, view().Farbskala(k)) << k;
         }
         const QImage shown = chart.toImage(chart.size());
         for (int k = 0; k < chart.seriesCount(); ++k)
             chart.series(k)->valuesChanged();
         EXPECT_TRUE(chart.toImage(chart.size()) == shown);
     };
-    check("opened");
+    check("opened", false);
     win->findChild<QToolButton*>("btnActionSpectraSortAZ")->click();
-    check("sorted A to Z");
+    check("sorted A to Z", true);
     // A record changed behind the chart's back: the next command shows its new curve.
     view().Spektren[5]->OrdinatenWerte[10] = 7;
     win->findChild<QToolButton*>("btnActionSpectraListReverse")->click();
-    check("reversed");
+    check("reversed", true);
     ASSERT_TRUE(ActionDataModule1()->execute("ActionSpectraSortZA"));
-    check("sorted Z to A");
+    check("sorted Z to A", true);
     for (int k = 0; k < chart.seriesCount(); k += 3)
         chart.series(k)->active = false;
     ASSERT_TRUE(ActionDataModule1()->execute("ActionRemoveHidden"));
     EXPECT_EQ(view().Spektren.size(), 26u);
-    check("hidden removed");
+    check("hidden removed", false);
     press(Qt::Key_Backspace);
     EXPECT_EQ(view().Spektren.size(), 25u);
-    check("last removed");
+    check("last removed", false);
     undo();
     undo();
-    check("undone");
+    check("undone", false);
     EXPECT_EQ(view().Spektren.size(), 40u);
 }
 
