@@ -1,17 +1,23 @@
-// The spectra list commands on a view of 5,000 spectra of 2,000 points (shown offscreen at
-// 1600 x 900): removing the hidden half, sorting the legends A to Z and reversing the list,
-// each with the undo snapshot the commands take first, the curves recomputed and one redraw.
-// Goal: under 200 ms each. The reference is one copy of every y value of the view; its figure
-// of the same run is shown beside each (x_peer). snapshot_ms is the undo snapshot's share,
-// and BM_UndoSnapshot times the snapshot alone.
+// The spectra list commands as a user meets them: the main window shown (offscreen) at
+// 1600 x 900, its current view holding 5,000 spectra of 2,000 points, and each command run as
+// its ribbon button runs it (the undo snapshot first, the list changed, the curves recomputed,
+// the ribbon and status bar brought up to date) until the window has painted the chart once
+// more. The undo stack is full beforehand, so each snapshot also drops the oldest, as after a
+// user's first few commands. Commands: removing the hidden half, removing the last spectrum,
+// sorting the legends A to Z and Z to A, and reversing the list. Goal: under 200 ms each.
+// The reference is one copy of every y value of the view; its figure of the same run is shown
+// beside each (peer_ms, and x_peer where the loop is timed whole). BM_UndoSnapshot times the
+// snapshot alone.
 
-#include "view/SpectraFrame.h"
-#include "view/SpectraListEdits.h"
+#include "shell/Commands.h"
+#include "shell/MainWin.h"
 
 #include "core/CoreSettings.h"
 #include "core/Options.h"
 #include "core/Undo.h"
 #include "platform/chart/Chart.h"
+#include "view/SpectraFrame.h"
+#include "view/SpectraListEdits.h"
 
 #include "BenchSupport.h"
 
@@ -21,10 +27,11 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
+#include <functional>
 #include <memory>
-#include <numeric>
+#include <string>
+#include <vector>
 
 using namespace ardeno;
 
@@ -32,132 +39,195 @@ namespace {
 
 constexpr int Spectra = 5000, Points = 2000;
 
-std::unique_ptr<TFrameSpectra> openView()
-{
-    SpekList list = bench::makeSpectra(Spectra, Points, 300, 0.35, [](int s, int i) {
-        return std::sin(0.01 * i + 0.001 * s);
-    });
-    auto view = std::make_unique<TFrameSpectra>();
-    view->resize(1600, 900);
-    view->show();
-    QApplication::processEvents();
-    view->InitialConfigure();
-    view->GlobalLineWidth = 0;
-    view->BeginUpdate();
-    int s = 0;
-    for (SpekPtr& p : list) {
-        // Legends in a scrambled order, so that sorting moves most spectra.
-        p->Text1 = "sample " + std::to_string((s++ * 7919) % Spectra);
-        view->Spektren.push_back(std::move(p));
-        view->ChartAddSpectrum(view->Spektren.back().get(), false);
+// The shown main window with the spectra in its current view, every chart redraw counted.
+class ShownWindow {
+public:
+    ShownWindow()
+    {
+        bench::startViews();
+        setPrompts(&prompts_);
+        win_ = std::make_unique<TMainWin>();
+        win_->resize(1600, 900);
+        win_->show();
+        QApplication::processEvents();
+        auto& chart = *view().SpectraChart;
+        auto draw = chart.afterDraw;
+        chart.afterDraw = [this, draw](platform::chart::Canvas& canvas) {
+            if (draw)
+                draw(canvas);
+            ++redraws_;
+        };
+        fill();
     }
-    view->ReCalcPlotSpectra();
-    view->EndUpdate();
-    view->SpectraChart->updateCache();
-    return view;
+    ~ShownWindow()
+    {
+        win_.reset();
+        setPrompts(nullptr);
+    }
+    ShownWindow(const ShownWindow&) = delete;
+    ShownWindow& operator=(const ShownWindow&) = delete;
+
+    TFrameSpectra& view() const { return *win_->CurrentSpectraFrame; }
+
+    // The view emptied and filled with the spectra, legends in a scrambled order (so that
+    // sorting moves most spectra), painted; the undo stack full.
+    void fill()
+    {
+        TFrameSpectra& v = view();
+        v.BeginUpdate();
+        v.RemoveAllSpectra();
+        SpekList list = bench::makeSpectra(Spectra, Points, 300, 0.35, [](int s, int i) {
+            return std::sin(0.01 * i + 0.001 * s);
+        });
+        int s = 0;
+        for (SpekPtr& p : list) {
+            p->Text1 = "sample " + std::to_string((s++ * 7919) % Spectra);
+            v.Spektren.push_back(std::move(p));
+            v.ChartAddSpectrum(v.Spektren.back().get(), false);
+        }
+        v.GlobalLineWidth = 0; // as when more than 100 spectra are opened
+        v.ReCalcPlotSpectra();
+        v.Setachsen();
+        v.EndUpdate();
+        if (v.UndoContainer)
+            while (v.UndoContainer->Steps() < options().UndoSteps)
+                v.UndoContainer->AddUndoItem(v.Spektren, v.Achsen, "opened");
+        win_->SetRibbons();
+        paint();
+    }
+    // Hides every second series, as its legend check box does.
+    void hideHalf()
+    {
+        auto& chart = *view().SpectraChart;
+        for (int k = 0; k < chart.seriesCount(); k += 2)
+            chart.series(k)->active = false;
+        chart.changed();
+        paint();
+    }
+    // The window's pending paints.
+    void paint() const { QApplication::processEvents(); }
+
+    // Runs a command as its ribbon button does, then lets the window paint; false when the
+    // command was refused or the chart was not drawn exactly once.
+    bool run(const char* command)
+    {
+        const int before = redraws_;
+        if (!ActionDataModule1()->execute(QString::fromLatin1(command)))
+            return false;
+        paint();
+        return redraws_ == before + 1;
+    }
+
+    bool sized() const
+    {
+        const auto* chart = view().SpectraChart;
+        return chart->isVisible() && chart->width() >= 1000 && chart->height() >= 500;
+    }
+
+private:
+    bench::SilentPrompts prompts_;
+    std::unique_ptr<TMainWin> win_;
+    int redraws_ = 0;
+};
+
+// Each iteration: `prepare` (untimed), then the command and the paint.
+void runCommand(benchmark::State& state, const char* command, const std::function<void(ShownWindow&)>& prepare,
+                const std::function<bool(const TFrameSpectra&)>& check)
+{
+    ShownWindow window;
+    if (!window.sized()) {
+        state.SkipWithError("the chart is not at the window's size");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (prepare)
+            prepare(window);
+        state.ResumeTiming();
+        if (!window.run(command))
+            state.SkipWithError("the command was refused or the chart not drawn once");
+        state.PauseTiming();
+        if (!check(window.view()))
+            state.SkipWithError("the list is not as the command leaves it");
+        state.ResumeTiming();
+    }
+    state.counters["plot_px"] = window.view().SpectraChart->plotRect().width();
+    bench::showPeer(state, "copy");
 }
 
-// The time the snapshots of a benchmark took.
-double& snapshotSeconds()
+// The legends in the order the sort commands give them (the list dialog's sort order).
+std::vector<std::string> sortedLegends(const TFrameSpectra& v, bool descending)
 {
-    static double seconds = 0;
-    return seconds;
+    QStringList legends;
+    for (const SpekPtr& s : v.Spektren)
+        legends.append(QString::fromStdString(s->Text1.str()));
+    std::vector<std::string> out;
+    for (int k : sortedPositions(legends, descending))
+        out.push_back(legends[k].toStdString());
+    return out;
 }
 
-// What the commands do before they change the list: the undo snapshot of the view.
-void snapshot(TFrameSpectra& view, const char* name)
+std::vector<std::string> legends(const TFrameSpectra& v)
 {
-    const auto start = std::chrono::steady_clock::now();
-    if (view.UndoContainer)
-        view.UndoContainer->AddUndoItem(view.Spektren, view.Achsen, name);
-    snapshotSeconds() += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::vector<std::string> out;
+    for (const SpekPtr& s : v.Spektren)
+        out.push_back(s->Text1.str());
+    return out;
 }
 
-void showSnapshot(benchmark::State& state)
+void sortBenchmark(benchmark::State& state, const char* command, bool descending)
 {
-    state.counters["snapshot_ms"] = snapshotSeconds() * 1e3 / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    snapshotSeconds() = 0;
-}
-
-// The chart's work after a list command: curves recomputed, one redraw.
-void redraw(TFrameSpectra& view)
-{
-    view.ReCalcPlotSpectra();
-    view.SpectraChart->updateCache();
+    std::vector<std::string> expected;
+    runCommand(
+        state, command,
+        [&expected, descending](ShownWindow& w) {
+            w.fill();
+            expected = sortedLegends(w.view(), descending);
+        },
+        [&expected](const TFrameSpectra& v) { return legends(v) == expected; });
 }
 
 void BM_RemoveHiddenHalf(benchmark::State& state)
 {
-    bench::startViews();
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto view = openView();
-        for (int k = 0; k < view->SpectraChart->seriesCount(); k += 2)
-            view->SpectraChart->series(k)->active = false;
-        state.ResumeTiming();
-        snapshot(*view, "remove hidden spectra");
-        const int removed = removeHiddenSpectra(*view);
-        redraw(*view);
-        state.PauseTiming();
-        if (removed != Spectra / 2)
-            state.SkipWithError("not half of the spectra removed");
-        view.reset();
-        state.ResumeTiming();
-    }
-    bench::showPeer(state, "copy");
-    showSnapshot(state);
+    runCommand(
+        state, "ActionRemoveHidden",
+        [](ShownWindow& w) {
+            w.fill();
+            w.hideHalf();
+        },
+        [](const TFrameSpectra& v) { return v.Spektren.size() == Spectra / 2; });
 }
 
-void BM_SortAZ(benchmark::State& state)
+void BM_RemoveLastSpectrum(benchmark::State& state)
 {
-    bench::startViews();
-    auto view = openView();
-    for (auto _ : state) {
-        snapshot(*view, "sort A-Z");
-        QStringList legends;
-        for (const SpekPtr& s : view->Spektren)
-            legends.append(QString::fromStdString(s->Text1.str()));
-        reorderSpectra(*view, sortedPositions(legends, false));
-        redraw(*view);
-        state.PauseTiming();
-        // Scrambled again for the next round.
-        std::vector<int> scramble(view->Spektren.size());
-        for (std::size_t k = 0; k < scramble.size(); ++k)
-            scramble[k] = int((k * 7919) % scramble.size());
-        reorderSpectra(*view, scramble);
-        state.ResumeTiming();
-    }
-    bench::showPeer(state, "copy");
-    showSnapshot(state);
+    int expected = Spectra;
+    runCommand(
+        state, "ActionRemoveLastSpectrum", nullptr,
+        [&expected](const TFrameSpectra& v) { return int(v.Spektren.size()) == --expected; });
 }
+
+void BM_SortAZ(benchmark::State& state) { sortBenchmark(state, "ActionSpectraSortAZ", false); }
+void BM_SortZA(benchmark::State& state) { sortBenchmark(state, "ActionSpectraSortZA", true); }
 
 void BM_Reverse(benchmark::State& state)
 {
-    bench::startViews();
-    auto view = openView();
-    std::vector<int> order(view->Spektren.size());
-    std::iota(order.rbegin(), order.rend(), 0);
-    const bench::LoopClock clock;
-    for (auto _ : state) {
-        snapshot(*view, "reverse order");
-        reorderSpectra(*view, order);
-        redraw(*view);
-    }
-    bench::showPeer(state, "copy", clock);
-    showSnapshot(state);
+    std::string first;
+    runCommand(
+        state, "ActionSpectraListReverse",
+        [&first](ShownWindow& w) { first = w.view().Spektren.front()->Text1.str(); },
+        [&first](const TFrameSpectra& v) { return v.Spektren.back()->Text1.str() == first; });
 }
 
 // The undo snapshot alone, as the list commands take it (the stack full, so each snapshot
 // also drops the oldest).
 void BM_UndoSnapshot(benchmark::State& state)
 {
-    bench::startViews();
-    auto view = openView();
+    ShownWindow window;
+    TFrameSpectra& v = window.view();
     const bench::LoopClock clock;
     for (auto _ : state)
-        snapshot(*view, "snapshot");
+        v.UndoContainer->AddUndoItem(v.Spektren, v.Achsen, "snapshot");
     bench::showPeer(state, "copy", clock);
-    snapshotSeconds() = 0;
 }
 
 // Reference: one copy of every y value of such a view.
@@ -176,6 +246,8 @@ void BM_ReferenceCopyAllValues(benchmark::State& state)
 
 BENCHMARK(BM_ReferenceCopyAllValues)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RemoveHiddenHalf)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_RemoveLastSpectrum)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_SortAZ)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_Reverse)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_SortZA)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Reverse)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_UndoSnapshot)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();

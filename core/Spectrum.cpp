@@ -44,6 +44,52 @@ SpekList CopySpekList(const SpekList& list, bool withValues)
 }
 
 namespace {
+
+// from's values in to, which keeps its memory unless that is more than twice what they need.
+void copyValues(std::vector<double>& to, const std::vector<double>& from)
+{
+    if (to.capacity() / 2 > from.size())
+        to = std::vector<double>(from);
+    else
+        to = from;
+}
+
+// CopySpek into a record that exists: afterwards it is what CopySpek(source, withValues) gives.
+void copySpekInto(Spek_Type& to, const Spek_Type& source, bool withValues)
+{
+    static_cast<SpekHeader&>(to) = source;
+    to.shownValues.clear();
+    if (withValues) {
+        copyValues(to.OrdinatenWerte, source.OrdinatenWerte);
+        copyValues(to.PixelWerte, source.PixelWerte);
+        copyValues(to.WlWerte, source.WlWerte);
+        to.AnzahlWerte = static_cast<std::int32_t>(to.OrdinatenWerte.size());
+    } else {
+        to.OrdinatenWerte = std::vector<double>();
+        to.PixelWerte = std::vector<double>();
+        to.WlWerte = std::vector<double>();
+    }
+}
+
+} // namespace
+
+SpekList CopySpekList(const SpekList& list, bool withValues, SpekList spare)
+{
+    SpekList out(list.size());
+    for (std::size_t k = 0; k < out.size() && k < spare.size(); ++k)
+        out[k] = std::move(spare[k]);
+    parallelFor(list.size(), 64, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k) {
+            if (out[k])
+                copySpekInto(*out[k], *list[k], withValues);
+            else
+                out[k] = CopySpek(*list[k], withValues);
+        }
+    });
+    return out;
+}
+
+namespace {
 const std::string& pick(const auto& table, int code)
 {
     static const std::string empty;

@@ -140,6 +140,11 @@ inline void FreeSpek(SpekPtr& p) { p.reset(); }
 
 // Deep copy of a whole list.
 SpekList CopySpekList(const SpekList& list, bool withValues = true);
+// The same copies, written into the records of `spare` as far as they go (records no longer
+// needed, such as those of a snapshot that is dropped): their value lists keep their memory
+// where it holds the values, so a copy of thousands of spectra touches no fresh memory. The
+// copies are the same as CopySpekList's to the last bit; spare records left over are freed.
+SpekList CopySpekList(const SpekList& list, bool withValues, SpekList spare);
 
 // x unit codes (xachse, Achsdata XTyp).
 namespace xunit {

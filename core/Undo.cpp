@@ -26,13 +26,45 @@ void TUndoContainer::AddUndoItem(const SpekList& spektren, const Achsdata& achse
 {
     if (!options().UseUndo)
         return;
-    TUndoItem item{itemname, CopySpekList(spektren, true), achsen};
+    // The snapshots this one displaces (the redo branch above the stack position, the saved
+    // current state and, with the stack then over its size, the oldest) give their records to
+    // the copies: a full stack reuses its oldest snapshot's memory instead of trading it for
+    // fresh memory on every step.
+    const int count = static_cast<int>(ItemList.size());
+    const int kept = FStackposition < count - 1 ? FStackposition + 1 : count;
+    const bool dropsOldest = kept > 0 && kept + 1 > options().UndoSteps;
+    SpekList spare;
+    const auto give = [&spare](SpekList& records) {
+        for (SpekPtr& r : records)
+            spare.push_back(std::move(r));
+        records.clear();
+    };
+    for (int k = kept; k < count; ++k)
+        give(ItemList[static_cast<std::size_t>(k)].USpektren);
+    if (FCurrentState)
+        give(FCurrentState->USpektren);
+    if (dropsOldest)
+        give(ItemList.front().USpektren);
+    std::optional<TUndoItem> item;
+    try {
+        item = TUndoItem{itemname, CopySpekList(spektren, true, std::move(spare)), achsen};
+    } catch (...) {
+        // The displaced snapshots gave their records away: they go, and no new one comes.
+        ItemList.erase(ItemList.begin() + kept, ItemList.end());
+        FCurrentState.reset();
+        if (dropsOldest)
+            ItemList.erase(ItemList.begin());
+        FStackposition = static_cast<int>(ItemList.size()) - 1;
+        FLastUndoStepName = ItemList.empty() ? std::string() : ItemList.back().name;
+        FLastRedoStepName.clear();
+        setHints(undoHintText(FLastUndoStepName), std::string(undotext::NoRedoStep));
+        throw;
+    }
 
     // The redo branch goes.
-    const int count = static_cast<int>(ItemList.size());
-    if (FStackposition < count - 1)
-        ItemList.erase(ItemList.begin() + (FStackposition + 1), ItemList.end());
-    ItemList.push_back(std::move(item));
+    if (kept < count)
+        ItemList.erase(ItemList.begin() + kept, ItemList.end());
+    ItemList.push_back(std::move(*item));
     // The saved current state belonged to the branch just left.
     FCurrentState.reset();
     FLastUndoStepName = itemname;

@@ -43,7 +43,9 @@ class TUndoContainer {
 public:
     // Pushes a snapshot of spektren and achsen under itemname (nothing when options().UseUndo
     // is off): drops the redo branch above the stack position and, beyond UndoSteps, the
-    // oldest snapshot. The snapshot is complete before the stack changes.
+    // oldest snapshot. The snapshot is complete before the stack changes; the snapshots it
+    // displaces lend it their records, so when the copy fails they are gone (the others stay)
+    // and the error is passed on.
     void AddUndoItem(const SpekList& spektren, const Achsdata& achsen, const std::string& itemname);
 
     // Moves steps back (1: undo) or forward (-1: redo) and restores the state there:

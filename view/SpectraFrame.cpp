@@ -8,6 +8,7 @@
 #include "core/Errors.h"
 #include "core/Numbers.h"
 #include "core/Options.h"
+#include "core/Parallel.h"
 #include "core/Prompts.h"
 #include "core/Statistics.h"
 #include "core/Undo.h"
@@ -30,6 +31,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <exception>
 #include <stdexcept>
 
 namespace ardeno {
@@ -322,7 +325,7 @@ int TFrameSpectra::normalPenWidth(const Spek_Type& spek) const
     return std::max(0, GlobalLineWidth + spek.Liniendicke - 1);
 }
 
-void TFrameSpectra::ChartAddSpectrum(SpekPointer Spek, bool OwnProperties)
+void TFrameSpectra::ChartAddSpectrum(SpekPointer Spek, bool OwnProperties, LineSeries* curve)
 {
     if (!Spek)
         return;
@@ -335,14 +338,18 @@ void TFrameSpectra::ChartAddSpectrum(SpekPointer Spek, bool OwnProperties)
     s.penWidth = normalPenWidth(*Spek);
     s.roundEnds = true;
 
-    // The record's own units in one block; CalcPlotKurve, which callers run next, converts.
-    const std::size_t n = static_cast<std::size_t>(std::max(0, Spek->AnzahlWerte));
-    std::vector<double> x(n), y(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        x[i] = Spek->xAt(i);
-        y[i] = i < Spek->OrdinatenWerte.size() ? Spek->OrdinatenWerte[i] : 0.0;
+    if (curve) {
+        s.takeCurve(*curve);
+    } else {
+        // The record's own units in one block; CalcPlotKurve, which callers run next, converts.
+        const std::size_t n = static_cast<std::size_t>(std::max(0, Spek->AnzahlWerte));
+        std::vector<double> x(n), y(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            x[i] = Spek->xAt(i);
+            y[i] = i < Spek->OrdinatenWerte.size() ? Spek->OrdinatenWerte[i] : 0.0;
+        }
+        s.setData(std::move(x), std::move(y));
     }
-    s.setData(std::move(x), std::move(y));
     s.title = qs(Spek->Text1.str());
 
     c.addSeries(std::move(series));
@@ -369,61 +376,129 @@ void TFrameSpectra::ChartAddSpectrum(SpekPointer Spek, bool OwnProperties)
     }
 }
 
-void TFrameSpectra::CalcPlotKurve(int SpekNummer)
-{
-    if (SpekNummer < 0 || SpekNummer >= static_cast<int>(Spektren.size()))
-        return;
-    const int si = seriesOfSpectrum(SpekNummer);
-    if (si < 0)
-        return;
-    LineSeries* s = drawnSeries(si);
-    const Spek_Type* spek = Spektren[static_cast<std::size_t>(SpekNummer)].get();
-    if (!s || !spek)
-        return;
+namespace {
 
-    const int n = std::max(0, spek->AnzahlWerte);
-    auto& xs = s->xValuesMutable();
-    auto& ys = s->yValuesMutable();
-    if (static_cast<int>(ys.size()) != n) {
-        xs.assign(static_cast<std::size_t>(n), 0.0);
-        ys.assign(static_cast<std::size_t>(n), 0.0);
-    }
-    const AxisConverter conv(*spek, Achsen);
-    conv.xValues(xs);
-    conv.yValues(ys);
-    if (Shifted) {
-        const double dx = spek->xOffset, dy = spek->yOffset, k = spek->yScalefactor;
-        for (double& v : xs)
+// The curve of a record in the display units of achsen (with its shift when shifted) written
+// into x and y; when it differs from the series' values in any bit, the series takes x and y
+// and leaves its old values there (room for the next curve). True when the values changed.
+bool writeCurve(const Spek_Type& spek, const Achsdata& achsen, bool shifted, LineSeries& s, std::vector<double>& x,
+                std::vector<double>& y)
+{
+    const std::size_t n = static_cast<std::size_t>(std::max(0, spek.AnzahlWerte));
+    x.resize(n);
+    y.resize(n);
+    const AxisConverter conv(spek, achsen);
+    conv.xValues(x);
+    conv.yValues(y);
+    if (shifted) {
+        const double dx = spek.xOffset, dy = spek.yOffset, k = spek.yScalefactor;
+        for (double& v : x)
             v += dx;
-        for (double& v : ys)
+        for (double& v : y)
             v = (v + dy) * k;
     }
-    s->valuesChanged();
+    std::vector<double>& xs = s.xValuesMutable();
+    std::vector<double>& ys = s.yValuesMutable();
+    const auto same = [n](const std::vector<double>& a, const std::vector<double>& b) {
+        return a.size() == n && (n == 0 || std::memcmp(a.data(), b.data(), n * sizeof(double)) == 0);
+    };
+    if (same(xs, x) && same(ys, y))
+        return false;
+    xs.swap(x);
+    ys.swap(y);
+    return true;
+}
+
+} // namespace
+
+LineSeries* TFrameSpectra::curveSeries(int SpekNummer) const
+{
+    if (SpekNummer < 0 || SpekNummer >= static_cast<int>(Spektren.size()) || !Spektren[std::size_t(SpekNummer)])
+        return nullptr;
+    const int si = seriesOfSpectrum(SpekNummer);
+    return si < 0 ? nullptr : drawnSeries(si);
+}
+
+void TFrameSpectra::CalcPlotKurve(int SpekNummer)
+{
+    LineSeries* s = curveSeries(SpekNummer);
+    if (!s)
+        return;
+    const bool changed = writeCurve(*Spektren[std::size_t(SpekNummer)], Achsen, Shifted, *s, curveX_, curveY_);
+    finishCurve(SpekNummer, *s, changed);
+}
+
+void TFrameSpectra::finishCurve(int SpekNummer, LineSeries& s, bool valuesChanged)
+{
+    const Spek_Type* spek = Spektren[static_cast<std::size_t>(SpekNummer)].get();
+    // Unchanged values keep what the chart worked out from them (bounds, the pixels of the
+    // last drawing); the chart is redrawn either way.
+    if (valuesChanged)
+        s.valuesChanged();
+    else
+        s.touch();
 
     if (!spectraViewHost().identificationPageIsCurrent())
-        s->title = qs(spek->Text1.str());
+        s.title = qs(spek->Text1.str());
     if (spek->xtransformtype >= 0 && spek->xachse != Achsen.XTyp) {
         if (Achsen.XTyp == xunit::Pixel && spek->xtransformtype < 3)
-            s->title = QString::fromLatin1(OrigPixelData) + qs(spek->Text1.str());
+            s.title = QString::fromLatin1(OrigPixelData) + qs(spek->Text1.str());
         else if (Achsen.XTyp == xunit::Nanometer &&
                  (spek->xtransformtype == xtransform::PixelToWavelengthToRaman ||
                   spek->xtransformtype == xtransform::WavelengthToRaman))
-            s->title = QString::fromLatin1(OrigWavelengthData) + qs(spek->Text1.str());
+            s.title = QString::fromLatin1(OrigWavelengthData) + qs(spek->Text1.str());
     }
-    s->calcVisiblePoints = true;
-    s->marks.visible = false;
+    s.calcVisiblePoints = true;
+    s.marks.visible = false;
 }
 
 void TFrameSpectra::ReCalcPlotSpectra()
 {
+    int first = 0, last = static_cast<int>(Spektren.size()) - 1;
     if (Flipping) {
         if (FlipEnd < FlipStart)
             return;
-        for (int i = FlipStart - 1; i <= FlipEnd - 1; ++i)
+        first = FlipStart - 1;
+        last = FlipEnd - 1;
+    }
+    const int count = std::max(0, last - first + 1);
+    if (SpectraChart->seriesCount() == 1 && Spektren.size() > 1) {
+        // One series draws several spectra: each curve in turn.
+        for (int i = first; i <= last; ++i)
             CalcPlotKurve(i);
     } else {
-        for (int i = 0; i < static_cast<int>(Spektren.size()); ++i)
-            CalcPlotKurve(i);
+        // Every spectrum has a series of its own: the curves are worked out on the thread
+        // pool, each into its own series, then finished in list order here. A record that
+        // cannot be shown leaves its series as it was; the first such error is thrown once
+        // the others are finished.
+        std::vector<LineSeries*> series(static_cast<std::size_t>(count));
+        for (int k = 0; k < count; ++k)
+            series[std::size_t(k)] = curveSeries(first + k);
+        std::vector<char> changed(series.size(), 0);
+        std::vector<std::exception_ptr> errors(series.size());
+        parallelFor(series.size(), 8, [&](std::size_t begin, std::size_t end) {
+            std::vector<double> x, y;
+            for (std::size_t k = begin; k < end; ++k) {
+                if (!series[k])
+                    continue;
+                try {
+                    changed[k] = writeCurve(*Spektren[std::size_t(first) + k], Achsen, Shifted, *series[k], x, y);
+                } catch (...) {
+                    errors[k] = std::current_exception();
+                }
+            }
+        });
+        std::exception_ptr error;
+        for (std::size_t k = 0; k < series.size(); ++k) {
+            if (errors[k]) {
+                if (!error)
+                    error = errors[k];
+            } else if (series[k]) {
+                finishCurve(first + static_cast<int>(k), *series[k], changed[k] != 0);
+            }
+        }
+        if (error)
+            std::rethrow_exception(error);
     }
     // The peak-label step of the recomputed curves, once for all series.
     if (PeakLabels_an)

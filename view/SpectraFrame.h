@@ -166,10 +166,14 @@ public:
     // Set-up after creation (the creator has made Spektren).
     void InitialConfigure();
 
-    // Series of a record already appended to Spektren (or of the flip window).
-    void ChartAddSpectrum(SpekPointer Spek, bool OwnProperties);
-    // Series values of spectrum SpekNummer in the display units of Achsen.
+    // Series of a record already appended to Spektren (or of the flip window). With curve
+    // (a series of the same record's curve, left empty), the new series takes its values and
+    // their drawing instead of the record's own values.
+    void ChartAddSpectrum(SpekPointer Spek, bool OwnProperties, platform::chart::LineSeries* curve = nullptr);
+    // Series values of spectrum SpekNummer in the display units of Achsen. Values that come
+    // out the same to the last bit leave the series' drawing as it was.
     void CalcPlotKurve(int SpekNummer);
+    // CalcPlotKurve of every spectrum shown (while flipping, those of the flip window).
     void ReCalcPlotSpectra();
     void UpdateChartLegende(int SpekNummer);
     void ChangeChartLegende(int Index, const std::string& newtext);
@@ -292,9 +296,16 @@ private:
     platform::chart::ChartAxis* addStackAxis(int seriesIndex);
     void assignStackAxis(int seriesIndex, const Spek_Type& spek);
     void removeSeriesAt(int seriesIndex);
+    // The series that draws spectrum SpekNummer; null when none does.
+    platform::chart::LineSeries* curveSeries(int SpekNummer) const;
+    // What follows new values of spectrum SpekNummer's curve in series s: its legend text, and
+    // its drawing worked out anew when the values changed.
+    void finishCurve(int SpekNummer, platform::chart::LineSeries& s, bool valuesChanged);
 
     std::map<std::string, ActionState> actions_;
     int updateDepth_ = 0;
+    // Room for a curve worked out before it is compared with its series' values.
+    std::vector<double> curveX_, curveY_;
 };
 
 // Chart colours by application style and the pens and fonts that follow the chart colour.

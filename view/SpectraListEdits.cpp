@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace ardeno {
 
@@ -132,15 +133,22 @@ std::optional<QStringList> legendLinesFor(QStringList lines, int count)
 void reorderSpectra(TFrameSpectra& view, const std::vector<int>& order)
 {
     SpekList& list = view.Spektren;
+    const std::size_t before = list.size();
     SpekList reordered;
     reordered.reserve(list.size());
+    std::vector<std::size_t> from; // the old position of each new one
+    from.reserve(list.size());
     for (int k : order)
-        if (k >= 0 && k < static_cast<int>(list.size()) && list[std::size_t(k)])
+        if (k >= 0 && k < static_cast<int>(list.size()) && list[std::size_t(k)]) {
             reordered.push_back(std::move(list[std::size_t(k)]));
+            from.push_back(std::size_t(k));
+        }
     // Whatever the order left out stays, behind the others.
-    for (SpekPtr& s : list)
-        if (s)
-            reordered.push_back(std::move(s));
+    for (std::size_t k = 0; k < list.size(); ++k)
+        if (list[k]) {
+            reordered.push_back(std::move(list[k]));
+            from.push_back(k);
+        }
     list = std::move(reordered);
 
     view.BeginUpdate();
@@ -148,13 +156,25 @@ void reorderSpectra(TFrameSpectra& view, const std::vector<int>& order)
     const bool stacked = view.Stacked;
     if (stacked)
         view.SetStacked(false);
-    view.SpectraChart->clearSeries();
+    platform::chart::Chart& chart = *view.SpectraChart;
+    // Series k draws spectrum k when every spectrum has one: the new series of a spectrum
+    // takes over its old series' curve (values and drawing), which ReCalcPlotSpectra then
+    // finds up to date, so that only the order and the colours are new.
+    std::vector<std::unique_ptr<LineSeries>> curves;
+    if (!view.Flipping && chart.seriesCount() == static_cast<int>(before) && from.size() == before) {
+        curves.resize(before);
+        for (std::size_t k = 0; k < before; ++k) {
+            curves[k] = std::make_unique<LineSeries>();
+            curves[k]->takeCurve(*chart.series(static_cast<int>(k)));
+        }
+    }
+    chart.clearSeries();
     view.AutomaticPeaks.clear();
     if (view.Flipping) {
         RedrawFlipWindow(view);
     } else {
-        for (const SpekPtr& s : list)
-            view.ChartAddSpectrum(s.get(), false);
+        for (std::size_t k = 0; k < list.size(); ++k)
+            view.ChartAddSpectrum(list[k].get(), false, curves.empty() ? nullptr : curves[from[k]].get());
     }
     if (stacked)
         view.SetStacked(true);

@@ -61,7 +61,8 @@ std::optional<QStringList> legendLinesFor(QStringList lines, int count);
 // Puts the spectra into the order of `order` (old positions, each exactly once) and draws
 // them anew: every series is freed; while flipping the flip window is drawn again (the
 // caller brings the flip controls in step), otherwise every spectrum gets a new series in the
-// palette colour of its new position. The curves are left for ReCalcPlotSpectra.
+// palette colour of its new position, taking over the curve its old series drew (where each
+// spectrum had a series of its own). The curves are left for ReCalcPlotSpectra.
 void reorderSpectra(TFrameSpectra& view, const std::vector<int>& order);
 // Removes the spectra of the given 1-based numbers (in any order, repeats and numbers outside
 // the list ignored), from the highest to the lowest.

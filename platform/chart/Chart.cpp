@@ -156,6 +156,28 @@ void LineSeries::valuesChanged()
     touch();
 }
 
+void LineSeries::takeCurve(LineSeries& from)
+{
+    if (&from == this)
+        return;
+    x_ = std::move(from.x_);
+    y_ = std::move(from.y_);
+    version_ = from.version_;
+    spans_ = std::move(from.spans_);
+    boundsValid_ = from.boundsValid_;
+    finite_ = from.finite_;
+    minX_ = from.minX_;
+    maxX_ = from.maxX_;
+    minY_ = from.minY_;
+    maxY_ = from.maxY_;
+    order_ = from.order_;
+    allFinite_ = from.allFinite_;
+    from.x_.clear();
+    from.y_.clear();
+    from.valuesChanged();
+    touch();
+}
+
 void LineSeries::endUpdate()
 {
     if (updating_ > 0 && --updating_ == 0)
@@ -491,9 +513,24 @@ void Chart::layoutLegend(Canvas& canvas, QRectF& area)
         return;
     canvas.setFont(L.font);
     L.rowHeight_ = canvas.textSize(QStringLiteral("Xg")).height() + 2;
+    if (legendTextFont_ != L.font ||
+        legendTextWidths_.size() > 2 * static_cast<qsizetype>(L.entries_.size()) + 1024) {
+        legendTextWidths_.clear();
+        legendTextFont_ = L.font;
+    }
+    const auto textWidth = [&](const QString& text) {
+        if (!screenPass_)
+            return canvas.textSize(text).width();
+        const auto known = legendTextWidths_.constFind(text);
+        if (known != legendTextWidths_.constEnd())
+            return *known;
+        const double w = canvas.textSize(text).width();
+        legendTextWidths_.insert(text, w);
+        return w;
+    };
     double textW = 0;
     for (int i : L.entries_)
-        textW = std::max(textW, canvas.textSize(series_[static_cast<std::size_t>(i)]->title).width());
+        textW = std::max(textW, textWidth(series_[static_cast<std::size_t>(i)]->title));
     const double boxW = L.checkBoxes ? L.rowHeight_ : 0;
     const int entries = static_cast<int>(L.entries_.size());
     const int maxRows = std::max(1, static_cast<int>((area.height() - 2 * LegendPad) / L.rowHeight_));

@@ -12,7 +12,10 @@
 
 #include "platform/chart/ChartParts.h"
 
+#include <QFont>
+#include <QHash>
 #include <QImage>
+#include <QString>
 #include <QWidget>
 
 #include <memory>
@@ -190,6 +193,10 @@ private:
     bool dirty_ = true;
     bool screenPass_ = false; // rendering the screen's picture (not an image, file or printer)
     QImage cache_;
+    // Widths of legend texts on the screen's picture in legendTextFont_: the legend of
+    // thousands of series is laid out without measuring every text on every redraw.
+    QHash<QString, double> legendTextWidths_;
+    QFont legendTextFont_;
     QRectF plot_;
     std::size_t lastVisited_ = 0, lastRuns_ = 0;
 

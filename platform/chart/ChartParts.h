@@ -118,6 +118,13 @@ public:
     std::vector<double>& xValuesMutable() { return x_; }
     std::vector<double>& yValuesMutable() { return y_; }
     void valuesChanged();
+    // Takes the values of `from` with what the chart worked out from them (their bounds and
+    // the pixels of its last drawing): a series made anew for the same curve draws without
+    // working it out again. `from` is left without values.
+    void takeCurve(LineSeries& from);
+    // Redraws the chart (once a batch of changes ends) for a change that leaves the values
+    // as they were: their bounds and the pixels of the last drawing still hold.
+    void touch();
 
     // Pen.
     QColor color = Qt::red;
@@ -173,7 +180,6 @@ public:
 private:
     friend class Chart;
     void bounds() const;
-    void touch();
 
     std::vector<double> x_, y_;
     std::uint64_t version_ = 0; // changes with the values; no two series' values share one

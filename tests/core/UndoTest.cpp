@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+
 #include <string>
 #include <vector>
 
@@ -186,6 +189,88 @@ TEST(UndoContainer, StepsWithoutAStateToRestoreChangeNothing)
     EXPECT_EQ(c.StackPosition(), position);
     EXPECT_EQ(v.state(), before);
     EXPECT_EQ(v.achsen.MaxY, 5);
+}
+
+// Every field of a record a snapshot keeps, values written bit for bit.
+std::vector<std::string> exactState(const SpekList& list)
+{
+    const auto bits = [](const std::vector<double>& values) {
+        std::string t = "[";
+        for (double v : values) {
+            char b[40];
+            std::snprintf(b, sizeof b, " %a", v);
+            t += b;
+        }
+        return t + "]";
+    };
+    std::vector<std::string> out;
+    for (const SpekPtr& s : list)
+        out.push_back(s->Text1.str() + "|" + s->Text2.str() + "|" + std::to_string(s->AnzahlWerte) + "|" +
+                      std::to_string(s->StartX) + "|" + std::to_string(s->xachse) + "|" + bits(s->OrdinatenWerte) +
+                      bits(s->PixelWerte) + bits(s->WlWerte));
+    return out;
+}
+
+// A full stack copies a new snapshot into the records of the one it drops, and a new step
+// after undo into those of the redo branch: records of other lengths, with or without the
+// grid lists, yet each snapshot restores its state exactly.
+TEST(UndoContainer, SnapshotsInRecordsOfDroppedOnesRestoreExactly)
+{
+    OptionsGuard guard;
+    options().UndoSteps = 2;
+    struct Shape {
+        int spectra, points;
+        bool grids;
+    };
+    const std::vector<Shape> shapes = {{3, 5, true}, {1, 40, false}, {4, 2, true}, {0, 0, false},
+                                       {2, 3, false}, {5, 1, true}, {2, 60, true}};
+    const auto make = [](const Shape& shape, int seed) {
+        SpekList list;
+        for (int k = 0; k < shape.spectra; ++k) {
+            SpekPtr s = NewSpek();
+            s->Text1 = "s" + std::to_string(seed) + "." + std::to_string(k);
+            s->Text2 = seed % 2 ? "odd" : "";
+            s->StartX = 100 + seed;
+            s->xachse = 1 + (seed + k) % 3;
+            for (int i = 0; i < shape.points; ++i)
+                s->OrdinatenWerte.push_back(std::sin(seed + 0.1 * i + k) * 1e-3 + (i == 1 ? -0.0 : 0.0));
+            if (shape.grids) {
+                s->PixelWerte.assign(s->OrdinatenWerte.size(), seed + k);
+                s->WlWerte.assign(s->OrdinatenWerte.size(), 0.5 * k - seed);
+            }
+            s->AnzahlWerte = shape.points;
+            list.push_back(std::move(s));
+        }
+        return list;
+    };
+    TUndoContainer c;
+    View v;
+    std::vector<std::vector<std::string>> states;
+    for (std::size_t k = 0; k < shapes.size(); ++k) {
+        v.spektren = make(shapes[k], static_cast<int>(k));
+        states.push_back(exactState(v.spektren));
+        c.AddUndoItem(v.spektren, v.achsen, "op" + std::to_string(k));
+        v.spektren = make({1, 7, true}, 99); // the operation
+    }
+    ASSERT_EQ(c.Steps(), 2);
+    ASSERT_TRUE(undo(c, v));
+    EXPECT_EQ(exactState(v.spektren), states[shapes.size() - 1]);
+    ASSERT_TRUE(undo(c, v));
+    EXPECT_EQ(exactState(v.spektren), states[shapes.size() - 2]);
+    EXPECT_FALSE(undo(c, v));
+
+    // A new step from here takes the records of the redo branch and of the saved current state.
+    ASSERT_TRUE(redo(c, v));
+    v.spektren = make({6, 9, false}, 50);
+    const auto branch = exactState(v.spektren);
+    c.AddUndoItem(v.spektren, v.achsen, "branch");
+    EXPECT_EQ(c.Items().back().name, "branch");
+    EXPECT_FALSE(c.CanRedo());
+    v.spektren.clear();
+    ASSERT_TRUE(undo(c, v));
+    EXPECT_EQ(exactState(v.spektren), branch);
+    ASSERT_TRUE(undo(c, v));
+    EXPECT_EQ(exactState(v.spektren), states[shapes.size() - 2]);
 }
 
 TEST(UndoHintTexts, NameTheStepOrSayThereIsNone)

@@ -3,6 +3,7 @@
 
 #include "ShellFixture.h"
 
+#include "core/Axes.h"
 #include "core/Bytes.h"
 #include "core/Undo.h"
 #include "formats/SpectrumBlock.h"
@@ -26,6 +27,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <cmath>
+#include <cstring>
 #include <functional>
 
 using namespace ardeno;
@@ -208,6 +211,76 @@ TEST_F(SpectraListCommands, UndoOfALongListRestoresEveryRecordExactly)
     undo();
     EXPECT_TRUE(blocks() == before);
     EXPECT_EQ(seriesTitles(), titles);
+}
+
+// After each list command the chart shows what one drawn from scratch shows: every series
+// holds its record's curve to the last bit, under its legend, in its record's colour (after a
+// reordering the palette colour of its place), and the picture is the one drawn once every
+// curve is worked out anew.
+TEST_F(SpectraListCommands, ListCommandsDrawWhatAChartDrawnAnewShows)
+{
+    createShown();
+    SpekList list;
+    for (int k = 0; k < 40; ++k) {
+        std::vector<double> y(60);
+        for (std::size_t i = 0; i < y.size(); ++i)
+            y[i] = std::sin(0.2 * static_cast<double>(i) + 0.3 * k) * (1 + 0.05 * k);
+        list.push_back(test::record(xunit::Nanometer, yunit::Absorbance, 400 + k % 3, 0.5, y));
+        list.back()->Text1 = "c" + std::to_string((k * 17) % 40);
+    }
+    SaveTqdListFile(list, path("curves.tqd"));
+    win->path = QStringList{QString::fromStdString(path("curves.tqd"))};
+    ActionFileOpenExecute(*win);
+    ASSERT_EQ(view().Spektren.size(), 40u);
+    platform::chart::Chart& chart = *view().SpectraChart;
+
+    const auto bitsEqual = [](const std::vector<double>& a, const std::vector<double>& b) {
+        return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+    };
+    const auto check = [&](const std::string& step, bool reordered) {
+        SCOPED_TRACE(step);
+        QApplication::processEvents();
+        ASSERT_EQ(chart.seriesCount(), static_cast<int>(view().Spektren.size()));
+        for (int k = 0; k < chart.seriesCount(); ++k) {
+            const Spek_Type& s = *view().Spektren[std::size_t(k)];
+            const platform::chart::LineSeries& line = *chart.series(k);
+            std::vector<double> x(std::size_t(s.AnzahlWerte)), y(x.size());
+            const AxisConverter conv(s, view().Achsen);
+            conv.xValues(x);
+            conv.yValues(y);
+            EXPECT_TRUE(bitsEqual(line.xValues(), x)) << k;
+            EXPECT_TRUE(bitsEqual(line.yValues(), y)) << k;
+            EXPECT_EQ(line.title.toStdString(), s.Text1.str());
+            EXPECT_EQ(seriesColour(k), s.Farbe) << k;
+            if (reordered)
+                EXPECT_EQ(s.Farbe, view().Farbskala(k)) << k;
+        }
+        const QImage shown = chart.toImage(chart.size());
+        for (int k = 0; k < chart.seriesCount(); ++k)
+            chart.series(k)->valuesChanged();
+        EXPECT_TRUE(chart.toImage(chart.size()) == shown);
+    };
+    check("opened", false);
+    win->findChild<QToolButton*>("btnActionSpectraSortAZ")->click();
+    check("sorted A to Z", true);
+    // A record changed behind the chart's back: the next command shows its new curve.
+    view().Spektren[5]->OrdinatenWerte[10] = 7;
+    win->findChild<QToolButton*>("btnActionSpectraListReverse")->click();
+    check("reversed", true);
+    ASSERT_TRUE(ActionDataModule1()->execute("ActionSpectraSortZA"));
+    check("sorted Z to A", true);
+    for (int k = 0; k < chart.seriesCount(); k += 3)
+        chart.series(k)->active = false;
+    ASSERT_TRUE(ActionDataModule1()->execute("ActionRemoveHidden"));
+    EXPECT_EQ(view().Spektren.size(), 26u);
+    check("hidden removed", false);
+    press(Qt::Key_Backspace);
+    EXPECT_EQ(view().Spektren.size(), 25u);
+    check("last removed", false);
+    undo();
+    undo();
+    check("undone", false);
+    EXPECT_EQ(view().Spektren.size(), 40u);
 }
 
 TEST_F(SpectraListCommands, DeleteAndBackspaceTypedIntoAFieldRemoveNothing)
