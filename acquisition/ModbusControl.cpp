@@ -22,6 +22,7 @@
 #include "formats/TqdFile.h"
 
 #include <QDateTime>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -146,6 +147,29 @@ TOxxiusLaser* oxxiusLaser(const TSpectrometer* s)
     return s && coreSettings().OxxiusLaserAvailable ? s->Oxxius_Laser.get() : nullptr;
 }
 
+// How often a connect or release of the laser is put off while its port is busy, 25 ms apart.
+constexpr int LaserSwitchTries = 2400;
+
+// Connects or releases the Oxxius laser of the current measurement. A status poll of the laser
+// holds its port while it waits for a reply, and a master's write can arrive in that wait and
+// run inside it: the release would find the port taken and be lost. The switch is made once the
+// poll has ended (at most a minute later).
+void switchOxxiusLaser(bool on, int triesLeft)
+{
+    TMeasurement* m = acquisitionHost().currentMeasurement();
+    TOxxiusLaser* laser = m ? oxxiusLaser(m->Spectrometer) : nullptr;
+    if (!laser)
+        return;
+    if (laser->CommLocked && triesLeft > 0) {
+        QTimer::singleShot(25, [on, triesLeft] { switchOxxiusLaser(on, triesLeft - 1); });
+        return;
+    }
+    if (on)
+        laser->Connect();
+    else
+        laser->DisConnect();
+}
+
 // The laser's state from its upper-case status text, tested in order with the later match
 // winning; -1 when none matches.
 int detailedLaserState(const std::string& status)
@@ -266,14 +290,7 @@ void TMeasurement::TriggerModBusAction(TServerItem* item)
     case sfSpan2CO2Perc: p.Span2_CO2Input = value / 100.0; break;
     case sfSpan2CH4Perc: p.Span2_CH4Input = value / 100.0; break;
     case sfTemperature: p.CellTemp = value / 100.0 + 273.15; break;
-    case sfLaserConnect:
-        if (TOxxiusLaser* laser = oxxiusLaser(Spectrometer)) {
-            if (value != 0)
-                laser->Connect();
-            else
-                laser->DisConnect();
-        }
-        break;
+    case sfLaserConnect: switchOxxiusLaser(value != 0, LaserSwitchTries); break;
     default: break; // reads
     }
 }

@@ -106,7 +106,13 @@ TEST_F(ModbusDevices, MastersReadTheDetectorAndTheLaser)
     EXPECT_EQ(test::modbusMaster(port, "rtu", 1, {"read-discrete", "0", "4"}), "ok 1 1 1 1");
     EXPECT_EQ(test::modbusMaster(port, "rtu", 1, {"read-input", "11", "2"}),
               "ok 1 " + std::to_string(laser.operationtime));
+    // A release that arrives while a status poll holds the port waits for the poll's end
+    // rather than being lost.
+    laser.CommLocked = true;
     EXPECT_EQ(test::modbusMaster(port, "rtu", 1, {"write-coil", "1", "0"}), "ok");
+    QTest::qWait(800);
+    EXPECT_TRUE(laser.SerialConnection.isOpen());
+    laser.CommLocked = false;
     EXPECT_TRUE(QTest::qWaitFor([&] { return !laser.SerialConnection.isOpen(); }, 60000));
     EXPECT_FALSE(laser.Connected);
     EXPECT_EQ(test::modbusMaster(port, "rtu", 1, {"read-discrete", "0", "1"}), "ok 0");
