@@ -11,6 +11,7 @@
 
 #include "support/BinaryImage.h"
 #include "support/DamagedInput.h"
+#include "support/ReaderOutcome.h"
 #include "support/Records.h"
 #include "support/TestEnvironment.h"
 
@@ -179,19 +180,10 @@ TEST(FossNirFile, AFileReadsAsItsBytesWhereverItIsCut)
         SCOPED_TRACE(size);
         const std::vector<std::uint8_t> bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size));
         writeFileAtomically(path, bytes);
-        const auto read = [&](auto load) {
-            test::ScopedPrompts prompts;
-            SpekList list;
-            std::string error = "none";
-            try {
-                load(list);
-            } catch (const Error& e) {
-                error = e.what();
-            }
-            return std::tuple(std::move(list), error, prompts->shown);
-        };
-        const auto [fromFile, fileError, fileShown] = read([&](SpekList& l) { LoadFossNirFile(l, path); });
-        const auto [fromBytes, bytesError, bytesShown] = read([&](SpekList& l) { decodeFossNirFile(l, bytes, path); });
+        const auto [fromFile, fileError, fileShown] =
+            test::readCatching([&](SpekList& l) { LoadFossNirFile(l, path); });
+        const auto [fromBytes, bytesError, bytesShown] =
+            test::readCatching([&](SpekList& l) { decodeFossNirFile(l, bytes, path); });
         EXPECT_EQ(fileError, bytesError);
         EXPECT_EQ(fileShown, bytesShown);
         ASSERT_EQ(fromFile.size(), fromBytes.size());

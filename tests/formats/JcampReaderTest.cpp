@@ -7,6 +7,7 @@
 #include "core/CoreSettings.h"
 #include "core/Errors.h"
 #include "core/FileIO.h"
+#include "support/ReaderOutcome.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -491,32 +492,15 @@ TEST_P(JcampFiles, ReadAsTheirBytes)
     QTemporaryDir dir;
     const std::string path = dir.path().toStdString() + "/big.jdx";
     writeFileAtomically(path, c.text);
-    const auto read = [&](auto load) {
-        test::ScopedPrompts prompts;
-        SpekList list;
-        std::string error = "none";
-        try {
-            load(list);
-        } catch (const Error& e) {
-            error = e.what();
-        }
-        return std::tuple(std::move(list), error, prompts->shown);
-    };
-    const auto [fromFile, fileError, fileShown] = read([&](SpekList& l) { LoadJcampFile(l, path); });
-    const auto [fromBytes, bytesError, bytesShown] = read([&](SpekList& l) { LoadJcampBytes(l, c.text, path); });
+    const auto [fromFile, fileError, fileShown] = test::readCatching([&](SpekList& l) { LoadJcampFile(l, path); });
+    const auto [fromBytes, bytesError, bytesShown] =
+        test::readCatching([&](SpekList& l) { LoadJcampBytes(l, c.text, path); });
     EXPECT_EQ(fileError, bytesError);
     EXPECT_EQ(fileShown, bytesShown);
     ASSERT_EQ(fromFile.size(), fromBytes.size());
     EXPECT_GT(fromFile.size(), 0u);
-    for (std::size_t r = 0; r < fromFile.size(); ++r) {
-        const Spek_Type &f = *fromFile[r], &b = *fromBytes[r];
-        EXPECT_EQ(f.Text1, b.Text1);
-        EXPECT_EQ(f.LogText, b.LogText);
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(f.StartX), std::bit_cast<std::uint64_t>(b.StartX));
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(f.dX), std::bit_cast<std::uint64_t>(b.dX));
-        ASSERT_EQ(f.OrdinatenWerte.size(), b.OrdinatenWerte.size());
-        EXPECT_EQ(std::memcmp(f.OrdinatenWerte.data(), b.OrdinatenWerte.data(), 8 * f.OrdinatenWerte.size()), 0);
-    }
+    for (std::size_t r = 0; r < fromFile.size(); ++r)
+        test::expectSameRecord(*fromFile[r], *fromBytes[r]);
 }
 
 constexpr std::size_t FirstRead = std::size_t{1} << 20; // the reader's first read of a file

@@ -7,6 +7,7 @@
 #include "core/Errors.h"
 #include "core/FileIO.h"
 #include "core/Options.h"
+#include "support/ReaderOutcome.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -194,14 +195,9 @@ void expectTheFileReadsAsItsBytes(const std::vector<std::uint8_t>& bytes)
     EXPECT_EQ(fileError, bytesError);
     ASSERT_EQ(fromFile.size(), fromBytes.size());
     for (std::size_t r = 0; r < fromFile.size(); ++r) {
-        const Spek_Type &f = *fromFile[r], &b = *fromBytes[r];
-        EXPECT_EQ(f.Text1, b.Text1);
-        EXPECT_EQ(f.LogText, b.LogText);
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(f.StartX), std::bit_cast<std::uint64_t>(b.StartX));
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(f.dX), std::bit_cast<std::uint64_t>(b.dX));
-        EXPECT_EQ(f.AnzahlWerte, b.AnzahlWerte);
-        ASSERT_EQ(f.OrdinatenWerte.size(), b.OrdinatenWerte.size());
-        EXPECT_EQ(std::memcmp(f.OrdinatenWerte.data(), b.OrdinatenWerte.data(), 8 * f.OrdinatenWerte.size()), 0) << r;
+        SCOPED_TRACE(r);
+        EXPECT_EQ(fromFile[r]->AnzahlWerte, fromBytes[r]->AnzahlWerte);
+        test::expectSameRecord(*fromFile[r], *fromBytes[r]);
     }
 }
 
