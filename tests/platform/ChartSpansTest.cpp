@@ -4,6 +4,7 @@
 
 #include "platform/chart/Canvas.h"
 #include "platform/chart/Chart.h"
+#include "support/ImageCompare.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <vector>
 
 using namespace ardeno::platform::chart;
+using ardeno::test::differingPixels;
 
 namespace {
 
@@ -43,18 +45,6 @@ QImage drawn(Chart& chart, QSize size, bool lineByLine, QPoint offset = {})
         chart.render(c, rect);
     }
     return img;
-}
-
-// The pixels that differ, as a count (0 for equal images).
-int differingPixels(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size())
-        return -1;
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            n += a.pixel(x, y) != b.pixel(x, y);
-    return n;
 }
 
 // Series of every kind the reductions and the span writer tell apart. Series of one kind

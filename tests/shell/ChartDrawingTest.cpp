@@ -9,6 +9,7 @@
 
 #include "platform/chart/Canvas.h"
 #include "platform/chart/Chart.h"
+#include "support/ImageCompare.h"
 
 #include <QImage>
 #include <QPainter>
@@ -22,6 +23,7 @@ using platform::chart::Chart;
 using platform::chart::LineSeries;
 using platform::chart::PainterCanvas;
 using platform::chart::RasterFrame;
+using test::differingPixels;
 
 namespace {
 
@@ -49,17 +51,6 @@ protected:
             chart().render(c, QRectF(QPointF(0, 0), QSizeF(chart().size())));
         }
         return img.convertToFormat(QImage::Format_RGB32);
-    }
-
-    static int differingPixels(const QImage& a, const QImage& b)
-    {
-        if (a.size() != b.size())
-            return -1;
-        int n = 0;
-        for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x)
-                n += a.pixel(x, y) != b.pixel(x, y);
-        return n;
     }
 
     // The pixel of a value pair, as last drawn.
